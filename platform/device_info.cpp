@@ -1,0 +1,121 @@
+#include "platform/device_info.h"
+
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <fstream>
+#include <limits>
+#include <sstream>
+#include <thread>
+
+namespace snow {
+namespace {
+
+constexpr std::array<std::string_view, 5> kOverrideKeys = {"cpu-mhz", "cpu-count", "screen-width",
+                                                           "screen-height", "gpu"};
+
+std::optional<std::string> readWholeFile(const std::string& path) {
+  // /proc and /sys files report size 0, so read through the stream rather than by size.
+  std::ifstream in(path);
+  if (!in) return std::nullopt;
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+std::string_view trim(std::string_view text) {
+  const auto first = text.find_first_not_of(" \t\r\n");
+  if (first == std::string_view::npos) return {};
+  const auto last = text.find_last_not_of(" \t\r\n");
+  return text.substr(first, last - first + 1);
+}
+
+std::optional<int> mhzFromMaxFreq(std::string_view text) {
+  text = trim(text);
+  long long kHz = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), kHz);
+  if (ec != std::errc() || end != text.data() + text.size() || kHz <= 0) return std::nullopt;
+  const long long mhz = (kHz + 500) / 1000;
+  if (mhz > std::numeric_limits<int>::max()) return std::nullopt;
+  return static_cast<int>(mhz);
+}
+
+std::optional<int> mhzFromCpuInfo(std::string_view text) {
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    auto end = text.find('\n', pos);
+    if (end == std::string_view::npos) end = text.size();
+    const std::string_view line = text.substr(pos, end - pos);
+    pos = end + 1;
+    if (!line.starts_with("cpu MHz")) continue;
+    const auto colon = line.find(':');
+    if (colon == std::string_view::npos) return std::nullopt;
+    const std::string_view number = trim(line.substr(colon + 1));
+    double mhz = 0;
+    const auto [numberEnd, ec] = std::from_chars(number.data(), number.data() + number.size(), mhz);
+    if (ec != std::errc() || numberEnd != number.data() + number.size() || !(mhz > 0) ||
+        mhz > std::numeric_limits<int>::max()) {
+      return std::nullopt;
+    }
+    return static_cast<int>(std::lround(mhz));
+  }
+  return std::nullopt;
+}
+
+std::optional<int> parseCount(std::string_view text) {
+  int value = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || ec != std::errc() || end != text.data() + text.size() || value < 0) {
+    return std::nullopt;
+  }
+  return value;
+}
+
+}  // namespace
+
+DeviceInfo readDeviceInfo(const DeviceFiles& files) {
+  DeviceInfo info;
+  std::optional<int> mhz;
+  if (const auto text = readWholeFile(files.cpuMaxFreq)) mhz = mhzFromMaxFreq(*text);
+  if (!mhz) {
+    if (const auto text = readWholeFile(files.cpuInfo)) mhz = mhzFromCpuInfo(*text);
+  }
+  info.cpuMhz = mhz.value_or(0);
+  info.cpuCount = static_cast<int>(std::thread::hardware_concurrency());
+  return info;
+}
+
+std::span<const std::string_view> deviceOverrideKeys() { return kOverrideKeys; }
+
+std::optional<std::string> applyDeviceOverrides(DeviceInfo& info,
+                                                const DeviceOverrides& overrides) {
+  DeviceInfo changed = info;
+  for (const auto& [key, value] : overrides) {
+    if (key == "gpu") {
+      changed.gpu = value;
+      continue;
+    }
+    int* field = key == "cpu-mhz"         ? &changed.cpuMhz
+                 : key == "cpu-count"     ? &changed.cpuCount
+                 : key == "screen-width"  ? &changed.screenWidth
+                 : key == "screen-height" ? &changed.screenHeight
+                                          : nullptr;
+    if (field == nullptr) {
+      std::string known;
+      for (const auto name : kOverrideKeys) {
+        if (!known.empty()) known += ", ";
+        known += name;
+      }
+      return "unknown device key \"" + key + "\" (known: " + known + ")";
+    }
+    const auto number = parseCount(value);
+    if (!number) {
+      return "device key " + key + " needs a non-negative whole number, got \"" + value + "\"";
+    }
+    *field = *number;
+  }
+  info = std::move(changed);
+  return std::nullopt;
+}
+
+}  // namespace snow

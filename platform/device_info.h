@@ -1,0 +1,41 @@
+#pragma once
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace snow {
+
+/// What the machine reports about itself; the game picks quality levels from it.
+struct DeviceInfo {
+  int cpuMhz = 0;           ///< nominal processor frequency, MHz; 0 when unknown
+  int cpuCount = 0;         ///< logical processors; 0 when unknown
+  int screenWidth = 1920;   ///< pixels; headless default, the window front end overwrites it
+  int screenHeight = 1080;  ///< pixels
+  std::string gpu = "headless";
+};
+
+/// Where readDeviceInfo looks; tests point these at their own files.
+struct DeviceFiles {
+  std::string cpuMaxFreq = "/sys/devices/system/cpu/cpu0/cpufreq/cpuinfo_max_freq";  ///< kHz
+  std::string cpuInfo = "/proc/cpuinfo";
+};
+
+/// Reads the processor's nominal frequency (max frequency file, else the first "cpu MHz"
+/// in the cpu info file, rounded, else 0) and count; screen and gpu keep headless values.
+DeviceInfo readDeviceInfo(const DeviceFiles& files = {});
+
+/// Key and value pairs as given by `--device KEY=VALUE,...`, in order; a later key wins.
+using DeviceOverrides = std::vector<std::pair<std::string, std::string>>;
+
+/// Keys applyDeviceOverrides understands: cpu-mhz, cpu-count, screen-width, screen-height, gpu.
+std::span<const std::string_view> deviceOverrideKeys();
+
+/// Applies all overrides or none: returns a message naming the bad key or value, and then
+/// leaves `info` as it was.
+[[nodiscard]] std::optional<std::string> applyDeviceOverrides(DeviceInfo& info,
+                                                              const DeviceOverrides& overrides);
+
+}  // namespace snow
