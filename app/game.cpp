@@ -1,0 +1,35 @@
+#include "app/game.h"
+
+#include <cstdlib>
+
+#include "core/core_components.h"
+
+namespace snow {
+
+void registerGameComponents(ComponentRegistry& registry) { registerCoreComponents(registry); }
+
+std::filesystem::path findContentDir() {
+  namespace fs = std::filesystem;
+  if (const char* env = std::getenv("SNOWHAUL_CONTENT"); env && *env) return env;
+  std::error_code ec;
+  fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+  if (!ec)
+    for (fs::path dir = exe.parent_path(); !dir.empty() && dir != dir.root_path(); dir = dir.parent_path())
+      if (fs::is_regular_file(dir / "content" / "app" / "pack.json")) return dir / "content";
+  return SNOWHAUL_SOURCE_CONTENT_DIR;
+}
+
+std::filesystem::path playerDataDir(const std::optional<std::string>& given) {
+  if (given) return *given;
+  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::filesystem::path(xdg) / "snowhaul";
+  const char* home = std::getenv("HOME");
+  return std::filesystem::path(home && *home ? home : ".") / ".local" / "share" / "snowhaul";
+}
+
+std::unique_ptr<Engine> makeGameEngine(EngineConfig config) {
+  auto engine = std::make_unique<Engine>(std::move(config));
+  registerGameComponents(engine->registry());
+  return engine;
+}
+
+}  // namespace snow

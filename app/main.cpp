@@ -1,0 +1,239 @@
+// snowhaul: plays the game, runs it headless from a script, mends a save, checks content.
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <iostream>
+#include <thread>
+
+#include "app/cli_args.h"
+#include "app/game.h"
+#include "app/headless_runner.h"
+#include "app/script.h"
+#include "core/prefs_store.h"
+#include "platform/content/check_content.h"
+#include "platform/device_info.h"
+#include "platform/prefs/prefs_store.h"
+#include "platform/scene.h"
+#include "platform/wall_clock.h"
+
+namespace snow {
+namespace {
+
+volatile std::sig_atomic_t gStop = 0;
+void onSignal(int) { gStop = 1; }
+
+int fatal(const std::string& message) {
+  std::cerr << "snowhaul: " << message << "\n";
+  return 1;
+}
+
+/// Reads steps typed on standard input while the game plays in real time.
+class ConsoleInput {
+ public:
+  ConsoleInput() : worker_([this] { readLines(); }) { worker_.detach(); }
+  std::optional<std::string> next() {
+    std::lock_guard lock(mutex_);
+    if (lines_.empty()) return std::nullopt;
+    std::string l = std::move(lines_.front());
+    lines_.erase(lines_.begin());
+    return l;
+  }
+  bool closed() {
+    std::lock_guard lock(mutex_);
+    return closed_ && lines_.empty();
+  }
+
+ private:
+  void readLines() {
+    std::string line;
+    while (std::getline(std::cin, line)) {
+      std::lock_guard lock(mutex_);
+      lines_.push_back(line);
+    }
+    std::lock_guard lock(mutex_);
+    closed_ = true;
+  }
+  std::mutex mutex_;
+  std::vector<std::string> lines_;
+  bool closed_ = false;
+  std::thread worker_;
+};
+
+int play(const PlayArgs& a) {
+  EngineConfig cfg;
+  cfg.dataDir = playerDataDir(a.dataDir);
+  cfg.contentDir = findContentDir();
+  cfg.deterministic = false;
+  cfg.seed = static_cast<std::uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+  auto engine = makeGameEngine(cfg);
+  engine->device() = readDeviceInfo();
+  if (!engine->start(kStartScene)) return fatal("cannot start; see the log above");
+  std::signal(SIGINT, onSignal);
+  std::signal(SIGTERM, onSignal);
+  std::cout << "snowhaul: playing without a window. Type script steps (tap PATH, call PATH COMPONENT OP, print ...,"
+               " quit) and press Enter; Ctrl-C ends."
+            << std::endl;
+  HeadlessRunner runner(*engine, 1.0f / 60, std::cout);
+  ConsoleInput console;
+  auto last = std::chrono::steady_clock::now();
+  while (!gStop && !engine->quitRequested()) {
+    if (auto line = console.next()) {
+      if (*line == "quit" || *line == "exit") break;
+      ScriptParse p = parseScript(*line, "input");
+      if (!p.ok())
+        for (const auto& e : p.errors) std::cout << e << std::endl;
+      else if (!runner.runScript(p.script))
+        std::cout << runner.error() << std::endl;
+      continue;
+    }
+    if (console.closed() && !isatty(STDIN_FILENO)) break;
+    auto now = std::chrono::steady_clock::now();
+    float dt = std::chrono::duration<float>(now - last).count();
+    last = now;
+    engine->runFrame(dt);
+    std::this_thread::sleep_until(now + std::chrono::microseconds(16667));
+  }
+  return 0;
+}
+
+int run(const RunArgs& a) {
+  ScriptParse script;
+  if (a.scriptFile) {
+    script = loadScriptFile(*a.scriptFile);
+    if (!script.ok()) {
+      for (const auto& e : script.errors) std::cerr << e << "\n";
+      return 2;
+    }
+  }
+  EngineConfig cfg;
+  cfg.dataDir = playerDataDir(a.dataDir);
+  cfg.contentDir = findContentDir();
+  cfg.seed = static_cast<std::uint32_t>(a.seed);
+  cfg.echoLog = !a.quiet;
+  auto engine = makeGameEngine(cfg);
+  engine->device() = readDeviceInfo();
+  if (auto err = applyDeviceOverrides(engine->device(), a.deviceOverrides)) {
+    std::cerr << "snowhaul run: " << *err << "\n";
+    return 2;
+  }
+  if (a.nowUnixMicros) engine->wallClock().fixAt(*a.nowUnixMicros);
+  std::string first = a.scene.value_or(kStartScene);
+  if (a.scene && !engine->openStore()) return fatal("cannot open the save store");
+  // A scene of a downloadable pack needs the pack at once.
+  if (a.scene && first != kStartScene && !engine->assetPacks().retrieveNow("garage")) return fatal("the content pack \"garage\" cannot be used");
+  if (!engine->start(first)) return fatal("cannot start in scene \"" + first + "\"; see the log above");
+  HeadlessRunner runner(*engine, static_cast<float>(a.frameTime), std::cout);
+  std::cout << "scene: " << engine->scene().name() << std::endl;
+  if (!runner.runScript(script.script)) {
+    std::cerr << "snowhaul run: " << (a.scriptFile ? *a.scriptFile + ":" : "") << runner.error() << "\n";
+    return 1;
+  }
+  switch (a.limit) {
+    case RunLimit::None:
+      if (!a.scriptFile) runner.runSeconds(5);
+      break;
+    case RunLimit::Frames: runner.runFrames(a.frames); break;
+    case RunLimit::Seconds: runner.runSeconds(a.seconds); break;
+    case RunLimit::UntilScene:
+      if (!runner.runUntilScene(a.untilScene, a.timeoutSeconds)) {
+        std::cerr << "snowhaul run: scene \"" << a.untilScene << "\" not reached within " << a.timeoutSeconds << " s\n";
+        return 1;
+      }
+      break;
+  }
+  return 0;
+}
+
+std::string prefText(const PrefsStore& p, const std::string& key) {
+  switch (*p.kindOf(key)) {
+    case PrefsStore::Kind::Int: return "int " + std::to_string(p.getInt(key));
+    case PrefsStore::Kind::Float: return "float " + formatFloat(p.getFloat(key));
+    case PrefsStore::Kind::String: return "string " + p.getString(key);
+  }
+  return "";
+}
+
+int prefsCommand(const PrefsArgs& a) {
+  Log log;
+  auto store = PrefsStore::open(playerDataDir(a.dataDir), log);
+  if (!store) return fatal("cannot open the save store in " + playerDataDir(a.dataDir).string());
+  switch (a.action) {
+    case PrefsAction::List:
+      for (const auto& k : store->keys()) std::cout << k << " = " << prefText(*store, k) << "\n";
+      return 0;
+    case PrefsAction::Get:
+      if (!store->hasKey(a.key)) return fatal("prefs get: no key \"" + a.key + "\"");
+      std::cout << prefText(*store, a.key) << "\n";
+      return 0;
+    case PrefsAction::Set: {
+      // A known key keeps its kind: the game would read a wrongly kinded value as zero.
+      static const PrefType kinds[] = {PrefType::Int, PrefType::Float, PrefType::String};
+      if (const PrefKeyInfo* row = findPrefKey(a.key)) {
+        PrefType want = kinds[static_cast<int>(row->kind)];
+        if (want != a.value.type) {
+          std::cerr << "snowhaul prefs: \"" << a.key << "\" holds " << prefTypeName(want) << " values, not "
+                    << prefTypeName(a.value.type) << "\n";
+          return 2;
+        }
+      }
+      switch (a.value.type) {
+        case PrefType::Int: store->setInt(a.key, a.value.intValue); break;
+        case PrefType::Float: store->setFloat(a.key, a.value.floatValue); break;
+        case PrefType::String: store->setString(a.key, a.value.text); break;
+      }
+      store->endFrame();
+      store->flush();
+      return 0;
+    }
+    case PrefsAction::Delete:
+      if (!store->hasKey(a.key)) return fatal("prefs delete: no key \"" + a.key + "\"");
+      store->deleteKey(a.key);
+      store->endFrame();
+      store->flush();
+      return 0;
+  }
+  return 0;
+}
+
+int checkContentCommand(const CheckContentArgs& a) {
+  ComponentRegistry registry;
+  Engine engine{EngineConfig{}};  // for the platform's own classes
+  registerGameComponents(engine.registry());
+  return checkContent(a.dir ? std::filesystem::path(*a.dir) : findContentDir(), engine.registry(), std::cout);
+}
+
+int bench(const BenchArgs& a) {
+  std::error_code ec;
+  std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  std::filesystem::path bin = exe.parent_path().parent_path() / "bench" / "snowhaul_bench";
+  if (!std::filesystem::exists(bin)) return fatal("the benchmarks are not built (" + bin.string() + ")");
+  std::string filter = "--benchmark_filter=" + a.filter.value_or(".");
+  execl(bin.c_str(), bin.c_str(), filter.c_str(), static_cast<char*>(nullptr));
+  return fatal("cannot run " + bin.string());
+}
+
+}  // namespace
+}  // namespace snow
+
+int main(int argc, char** argv) {
+  using namespace snow;
+  CliParse parsed = parseCommandLine(argc, argv);
+  if (!parsed.ok()) {
+    std::cerr << parsed.error->message << "\n";
+    return parsed.error->exitCode;
+  }
+  return std::visit(
+      [](const auto& c) -> int {
+        using T = std::decay_t<decltype(c)>;
+        if constexpr (std::is_same_v<T, HelpRequest>) {
+          std::cout << c.text;
+          return 0;
+        } else if constexpr (std::is_same_v<T, PlayArgs>) return play(c);
+        else if constexpr (std::is_same_v<T, RunArgs>) return run(c);
+        else if constexpr (std::is_same_v<T, PrefsArgs>) return prefsCommand(c);
+        else if constexpr (std::is_same_v<T, CheckContentArgs>) return checkContentCommand(c);
+        else return bench(c);
+      },
+      parsed.command);
+}

@@ -1,0 +1,173 @@
+#include "core/BundleDownloader.h"
+
+#include <cmath>
+
+#include "core/prefs_store.h"
+#include "core/scene_flow.h"
+#include "core/timer_stamp.h"
+#include "platform/asset_pack_delivery.h"
+#include "platform/device_info.h"
+#include "platform/engine.h"
+#include "platform/render_settings.h"
+#include "platform/scene_manager.h"
+#include "platform/wall_clock.h"
+
+namespace snow {
+
+namespace {
+constexpr const char* kPackName = "garage";
+constexpr const char* kPackSubPath = "garage/assets/assetpack/garage";
+
+/// First-run values of one processor class: what is stored and what this launch applies.
+struct FirstRunValues {
+  int lutStored;
+  bool lutNow;
+  int shadowStored;
+  int bloomStored;
+  bool dofNow;
+  int aaStored;
+  float shadowDistanceStored;
+  float shadowDistanceNow;
+  float lodStored;
+  float lodNow;
+  int snowStored;
+  float presetStored;
+  int qualityLimitStored;
+};
+
+const FirstRunValues& firstRunValues(BundleDownloader::CpuClass c) {
+  static const FirstRunValues low{0, false, 0, 0, false, 1, 10, 10, 0.35f, 0.4f, 0, 0, 1};
+  static const FirstRunValues middle{0, true, 1, 0, false, 0, 10, 16, 0.35f, 0.5f, 1, 3, 2};
+  static const FirstRunValues high{1, true, 1, 1, true, 1, 15, 20, 0.6f, 0.5f, 1, 4, 3};
+  switch (c) {
+    case BundleDownloader::CpuClass::Low: return low;
+    case BundleDownloader::CpuClass::Middle: return middle;
+    case BundleDownloader::CpuClass::High: return high;
+  }
+  return low;
+}
+}  // namespace
+
+void BundleDownloader::describe(ClassBuilder<BundleDownloader>& b) {
+  b.field("volumeProfile", &BundleDownloader::volumeProfile)
+      .field("rpasset", &BundleDownloader::rpasset)
+      .field("percentT", &BundleDownloader::percentT)
+      .field("percentFill", &BundleDownloader::percentFill)
+      .field("textList", &BundleDownloader::textList)
+      .field("texttimer", &BundleDownloader::texttimer)
+      .operation("Restart", &BundleDownloader::Restart);
+}
+
+BundleDownloader::CpuClass BundleDownloader::classify(int cpuMhz) {
+  if (cpuMhz <= 1999) return CpuClass::Low;
+  if (cpuMhz <= 2499) return CpuClass::Middle;
+  return CpuClass::High;
+}
+
+PostEffect& BundleDownloader::effect(const char* kind) {
+  PostEffect* e = volumeProfile->find(kind);
+  if (!e) throw NullReferenceError(kind);
+  return *e;
+}
+
+void BundleDownloader::onFirstFrame() {
+  time().setTargetFrameRate(60);
+  if (keys::OpenedOnceNew.exists(prefs()))
+    applyStoredSettings();
+  else
+    writeFirstRunSettings();
+  std::string packDir = (engine().dataDir() / kPackSubPath).string();
+  log().info("asset pack \"garage\" files: " + packDir);
+  log().info("asset pack \"garage\" bundle: " + packDir + "/" + kPackName);
+  startRoutine(deliverContent());
+}
+
+void BundleDownloader::applyStoredSettings() {
+  PrefsStore& p = prefs();
+  RenderSettings& r = engine().render();
+  r.masterVolume = keys::Audio.get(p);
+  effect("ColorLookup").active = keys::Lut.get(p) > 0;
+  effect("DepthOfField").active = keys::Bloom.get(p) > 0;
+  rpasset->shadowDistance = keys::ShadowDistance.get(p);
+  rpasset->renderScale = keys::RenderScale.get(p);
+  r.lodBias = keys::Lod.get(p);
+  r.textureLimit = keys::TextureQuality.get(p);
+}
+
+void BundleDownloader::writeFirstRunSettings() {
+  PrefsStore& p = prefs();
+  RenderSettings& r = engine().render();
+  keys::TextureQuality.set(p, 2);
+  r.textureLimit = 2;
+
+  keys::Audio.set(p, 1.0f);
+  keys::LookSens.set(p, 1.0f);
+  keys::SensorSens.set(p, 1.0f);
+  keys::Steer.set(p, 0);
+
+  // A device that reports 0 MHz falls in the low class.
+  const FirstRunValues& v = firstRunValues(classify(engine().device().cpuMhz));
+  keys::Lut.set(p, v.lutStored);
+  effect("ColorLookup").active = v.lutNow;
+  keys::Shadow.set(p, v.shadowStored);
+  keys::Bloom.set(p, v.bloomStored);
+  effect("DepthOfField").active = v.dofNow;
+  keys::Aa.set(p, v.aaStored);
+  keys::ShadowDistance.set(p, v.shadowDistanceStored);
+  rpasset->shadowDistance = v.shadowDistanceNow;
+  keys::Lod.set(p, v.lodStored);
+  r.lodBias = v.lodNow;
+  keys::Snow.set(p, v.snowStored);
+  keys::Preset.set(p, v.presetStored);
+  keys::QualityLimit.set(p, v.qualityLimitStored);
+
+  if (engine().device().screenHeight >= 730) {
+    keys::RenderScale.set(p, 0.33f);
+    rpasset->renderScale = 0.33f;
+  } else {
+    keys::RenderScale.set(p, 0.4f);
+    rpasset->renderScale = 0.5f;
+  }
+
+  for (int i = 0; i < keys::kFirstRunFuelVehicles; ++i) keys::fuel(i).set(p, keys::kFullTank);
+  keys::Timer.set(p, formatTimerStamp(engine().wallClock().nowUnixMicros()));
+  keys::StartVehicle.set(p, 0);
+  r.masterVolume = 1.0f;
+  // Last: a start-up cut short before this point runs the first-run branch again.
+  keys::OpenedOnceNew.set(p, 1);
+}
+
+Routine BundleDownloader::deliverContent() {
+  std::shared_ptr<AssetPackRequest> request = engine().assetPacks().retrieve(kPackName);
+  co_await waitFor(request);
+  if (!request->succeeded()) {
+    log().error(std::string(assetPackErrorName(request->error())));
+    co_return;
+  }
+  log().info("InıtilazieGarageScene");
+  PrefsStore& p = prefs();
+  if (!keys::TutoOrLoad.exists(p) || keys::TutoOrLoad.get(p) == 1) {
+    keys::TutoOrLoad.set(p, 1);
+    openThroughLoading(engine(), scenes::kTutorial);
+  } else {
+    openThroughLoading(engine(), scenes::kGarage);
+  }
+}
+
+void BundleDownloader::onFrame() {
+  Image& bar = *percentFill;
+  if (texttimer > 0) {
+    texttimer -= time().deltaTime();
+    bar.setFillAmount(bar.fillAmount() + time().deltaTime() * 0.2f);
+    return;
+  }
+  // An empty caption list keeps the last caption instead of failing every frame.
+  if (!textList.empty())
+    percentT->text = textList[static_cast<std::size_t>(engine().randomRange(0, static_cast<int>(textList.size())))];
+  texttimer = engine().randomRange(0.05f, 0.2f);
+  bar.setFillAmount(engine().randomRange(0.1f, 0.99f));
+}
+
+void BundleDownloader::Restart() { engine().scenes().load(scene().name()); }
+
+}  // namespace snow

@@ -1,0 +1,7 @@
+#pragma once
+
+namespace snow {
+class ComponentRegistry;
+/// Start-up and scene flow.
+void registerCoreComponents(ComponentRegistry& registry);
+}  // namespace snow

@@ -1,0 +1,88 @@
+#pragma once
+#include <map>
+#include <memory>
+#include <string>
+#include <typeindex>
+#include <vector>
+
+#include "platform/math.h"
+#include "platform/ref.h"
+
+namespace snow {
+
+/// Content that is not a scene object: sprites, sounds, profiles, settings objects. Assets
+/// are named, owned by the engine's library and shared by every scene that names them.
+class Asset : public Object {
+ public:
+  explicit Asset(std::string name) : name_(std::move(name)) {}
+  const std::string& name() const { return name_; }
+
+ private:
+  std::string name_;
+};
+
+/// A picture for user-interface images; until real textures exist it is a flat colour.
+class Sprite : public Asset {
+ public:
+  using Asset::Asset;
+  std::string texture;
+  Color tint;
+  Vec2 size{64, 64};
+};
+
+class AudioClip : public Asset {
+ public:
+  using Asset::Asset;
+  std::string file;
+  /// Seconds.
+  float length = 0.5f;
+};
+
+/// One post-processing effect of a volume profile; only its active flag and settings matter here.
+struct PostEffect {
+  std::string kind;  // "ColorLookup", "DepthOfField", ...
+  bool active = true;
+  std::map<std::string, float> settings;
+  /// Depth of field: "Gaussian" or "Bokeh".
+  std::string mode;
+};
+
+class VolumeProfile : public Asset {
+ public:
+  using Asset::Asset;
+  std::vector<PostEffect> effects;
+  /// The effect of that kind, or nullptr when the profile lacks it.
+  PostEffect* find(std::string_view kind);
+};
+
+/// The render pipeline's settings object.
+class RenderPipelineAsset : public Asset {
+ public:
+  using Asset::Asset;
+  float shadowDistance = 50;
+  float renderScale = 1;
+};
+
+class AssetLibrary {
+ public:
+  template <class T>
+  T& add(std::string name) {
+    auto a = std::make_unique<T>(name);
+    T& ref = *a;
+    assets_[{std::type_index(typeid(T)), std::move(name)}] = std::move(a);
+    return ref;
+  }
+  template <class T>
+  T* find(const std::string& name) const {
+    auto it = assets_.find({std::type_index(typeid(T)), name});
+    return it == assets_.end() ? nullptr : static_cast<T*>(it->second.get());
+  }
+  /// Any asset of that name whose class passes `accepts`; for content references.
+  Asset* findAny(const std::string& name, bool (*accepts)(Object*)) const;
+  std::size_t size() const { return assets_.size(); }
+
+ private:
+  std::map<std::pair<std::type_index, std::string>, std::unique_ptr<Asset>> assets_;
+};
+
+}  // namespace snow

@@ -1,0 +1,92 @@
+#include "platform/asset_pack_delivery.h"
+
+#include "platform/asset.h"
+#include "platform/engine.h"
+#include "platform/scene_manager.h"
+
+namespace snow {
+
+std::string_view assetPackErrorName(AssetPackError e) {
+  switch (e) {
+    case AssetPackError::NoError: return "NoError";
+    case AssetPackError::PackNotFound: return "PackNotFound";
+    case AssetPackError::ContentInvalid: return "ContentInvalid";
+  }
+  return "Unknown";
+}
+
+AssetPackDelivery::AssetPackDelivery(Engine& engine, std::filesystem::path contentDir, bool waitForWorker)
+    : engine_(engine), contentDir_(std::move(contentDir)), waitForWorker_(waitForWorker) {}
+
+AssetPackDelivery::~AssetPackDelivery() {
+  for (auto& j : jobs_)
+    if (j->result.valid()) j->result.wait();
+}
+
+std::shared_ptr<AssetPackRequest> AssetPackDelivery::retrieve(const std::string& packName) {
+  for (auto& r : done_)
+    if (r->packName() == packName && r->succeeded()) return r;
+  for (auto& j : jobs_)
+    if (j->request->packName() == packName) return j->request;
+  auto job = std::make_unique<Job>();
+  job->request = std::make_shared<AssetPackRequest>();
+  job->request->name_ = packName;
+  std::filesystem::path dir = contentDir_ / packName;
+  const ComponentRegistry* registry = &engine_.registry();
+  const AssetLibrary* shared = &engine_.assets();
+  std::vector<ContentError>* errors = &job->errors;
+  job->result = std::async(std::launch::async, [dir, registry, shared, errors]() -> std::unique_ptr<ContentPack> {
+    if (!std::filesystem::is_regular_file(dir / "pack.json")) return nullptr;
+    return loadContentPack(dir, *registry, shared, *errors);
+  });
+  auto req = job->request;
+  jobs_.push_back(std::move(job));
+  return req;
+}
+
+bool AssetPackDelivery::retrieveNow(const std::string& packName) {
+  if (engine_.scenes().hasPack(packName)) return true;
+  Job job;
+  job.request = std::make_shared<AssetPackRequest>();
+  job.request->name_ = packName;
+  std::filesystem::path dir = contentDir_ / packName;
+  std::unique_ptr<ContentPack> pack;
+  if (std::filesystem::is_regular_file(dir / "pack.json"))
+    pack = loadContentPack(dir, engine_.registry(), &engine_.assets(), job.errors);
+  finish(job, std::move(pack));
+  return job.request->succeeded();
+}
+
+void AssetPackDelivery::finish(Job& job, std::unique_ptr<ContentPack> pack) {
+  AssetPackRequest& r = *job.request;
+  r.finished_ = true;
+  r.errors_ = std::move(job.errors);
+  if (pack) {
+    engine_.scenes().addPack(std::move(pack));
+    r.error_ = AssetPackError::NoError;
+  } else if (r.errors_.empty()) {
+    r.error_ = AssetPackError::PackNotFound;
+    engine_.log().error("content pack \"" + r.packName() + "\" not found in " + (contentDir_ / r.packName()).string());
+  } else {
+    r.error_ = AssetPackError::ContentInvalid;
+    engine_.log().error("content pack \"" + r.packName() + "\" is invalid (" + std::to_string(r.errors_.size()) +
+                        " errors):");
+    for (const auto& e : r.errors_) engine_.log().error("  " + e.text());
+  }
+  done_.push_back(job.request);
+}
+
+void AssetPackDelivery::update() {
+  for (auto it = jobs_.begin(); it != jobs_.end();) {
+    Job& j = **it;
+    bool ready = waitForWorker_ || j.result.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+    if (!ready) {
+      ++it;
+      continue;
+    }
+    finish(j, j.result.get());
+    it = jobs_.erase(it);
+  }
+}
+
+}  // namespace snow

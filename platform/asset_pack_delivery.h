@@ -1,0 +1,66 @@
+#pragma once
+// Delivery of downloadable content packs. Here a pack is a folder of the content directory;
+// retrieving it loads and checks it on a background thread, like a download would.
+#include <filesystem>
+#include <future>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/content/content_pack.h"
+#include "platform/routine.h"
+
+namespace snow {
+
+class Engine;
+
+enum class AssetPackError { NoError, PackNotFound, ContentInvalid };
+std::string_view assetPackErrorName(AssetPackError e);
+
+/// A retrieval that a routine can wait on. isDone() means the wait is over, for good or ill.
+class AssetPackRequest : public AsyncOperation {
+ public:
+  bool isDone() const override { return finished_; }
+  /// The pack is ready to use.
+  bool succeeded() const { return finished_ && error_ == AssetPackError::NoError; }
+  AssetPackError error() const { return error_; }
+  const std::string& packName() const { return name_; }
+  const std::vector<ContentError>& contentErrors() const { return errors_; }
+
+ private:
+  friend class AssetPackDelivery;
+  std::string name_;
+  bool finished_ = false;
+  AssetPackError error_ = AssetPackError::NoError;
+  std::vector<ContentError> errors_;
+};
+
+class AssetPackDelivery {
+ public:
+  /// `waitForWorker`: headless runs take the result in the frame after the request, so a run repeats exactly.
+  AssetPackDelivery(Engine& engine, std::filesystem::path contentDir, bool waitForWorker);
+  ~AssetPackDelivery();
+
+  /// Starts retrieving the named pack (again returns the same request).
+  std::shared_ptr<AssetPackRequest> retrieve(const std::string& packName);
+  /// Loads at once, on this thread (tests, content work); false with the errors logged.
+  bool retrieveNow(const std::string& packName);
+  /// Engine, each frame: finished retrievals hand their pack to the scene manager.
+  void update();
+
+ private:
+  struct Job {
+    std::shared_ptr<AssetPackRequest> request;
+    std::future<std::unique_ptr<ContentPack>> result;
+    std::vector<ContentError> errors;
+  };
+  void finish(Job& job, std::unique_ptr<ContentPack> pack);
+
+  Engine& engine_;
+  std::filesystem::path contentDir_;
+  bool waitForWorker_;
+  std::vector<std::unique_ptr<Job>> jobs_;
+  std::vector<std::shared_ptr<AssetPackRequest>> done_;
+};
+
+}  // namespace snow

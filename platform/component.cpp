@@ -1,0 +1,48 @@
+#include "platform/component.h"
+
+#include "platform/component_type.h"
+#include "platform/engine.h"
+
+namespace snow {
+
+Component::~Component() = default;
+
+Transform& Component::transform() const { return owner_->transform(); }
+Scene& Component::scene() const { return owner_->scene(); }
+Engine& Component::engine() const { return owner_->scene().engine(); }
+Time& Component::time() const { return engine().time(); }
+PrefsStore& Component::prefs() const { return engine().prefs(); }
+Log& Component::log() const { return engine().log(); }
+
+bool Component::isActiveAndEnabled() const { return enabled_ && !destroyed_ && owner_->activeInHierarchy(); }
+
+void Component::setEnabled(bool enabled) {
+  if (enabled_ == enabled) return;
+  enabled_ = enabled;
+  if (!owner_ || !owner_->live_ || !owner_->activeInHierarchy() || !created_ || destroyed_) return;
+  Scene& s = owner_->scene();
+  if (enabled && !activated_) {
+    activated_ = true;
+    s.guarded(*this, "onActivate", &Component::onActivate);
+    s.queueFirstFrame(*this);
+  } else if (!enabled && activated_) {
+    activated_ = false;
+    s.guarded(*this, "onDeactivate", &Component::onDeactivate);
+  }
+}
+
+void Component::scheduleCall(std::function<void()> fn, float seconds) {
+  engine().scheduler().addDelayedCall(*this, std::move(fn), seconds);
+}
+
+void Component::cancelInvokes() { engine().scheduler().cancelDelayedCalls(*this); }
+
+void Component::startRoutine(Routine routine) {
+  // Like a routine of an inactive object, one started there never runs.
+  if (!owner_->activeInHierarchy()) return;
+  engine().scheduler().start(*this, std::move(routine));
+}
+
+void Component::stopAllRoutines() { engine().scheduler().stopRoutines(*this); }
+
+}  // namespace snow

@@ -1,0 +1,101 @@
+#pragma once
+#include <functional>
+#include <string>
+
+#include "platform/ref.h"
+#include "platform/routine.h"
+
+namespace snow {
+
+class ComponentType;
+class Engine;
+class Log;
+class PrefsStore;
+class Scene;
+class SceneObject;
+class Time;
+class Transform;
+struct TriggerEvent;
+struct CollisionEvent;
+
+/// Behaviour attached to a scene object. The engine calls the moments below; see
+/// engine.h for their order within a frame.
+class Component : public Object {
+ public:
+  Component() = default;
+  ~Component() override;
+
+  SceneObject& sceneObject() const { return *owner_; }
+  Transform& transform() const;
+  Scene& scene() const;
+  Engine& engine() const;
+  const ComponentType& type() const { return *type_; }
+
+  bool enabled() const { return enabled_; }
+  /// Enabling an active component runs its activation moment, disabling its deactivation.
+  void setEnabled(bool enabled);
+  bool isActiveAndEnabled() const;
+
+  // --- moments, overridden by behaviours ---------------------------------
+  /// Once, when its scene object is first active.
+  virtual void onCreate() {}
+  /// Each time it becomes active and enabled.
+  virtual void onActivate() {}
+  /// Each time it stops being active and enabled.
+  virtual void onDeactivate() {}
+  /// Once, before its first per-frame call.
+  virtual void onFirstFrame() {}
+  virtual void onFrame() {}
+  /// After every component's onFrame of this frame.
+  virtual void onAfterFrame() {}
+  /// Each fixed physics step (Time::fixedDeltaTime seconds of game time).
+  virtual void onPhysicsStep() {}
+  virtual void onTriggerEntry(const TriggerEvent&) {}
+  virtual void onCollision(const CollisionEvent&) {}
+  virtual void onDestroyed() {}
+
+  // --- services -------------------------------------------------------------
+  Time& time() const;
+  PrefsStore& prefs() const;
+  Log& log() const;
+
+  /// Calls `op` on this component after `seconds` of game time. Time scale 0 holds it back.
+  template <class C>
+  void invoke(void (C::*op)(), float seconds) {
+    scheduleCall([this, op] { (static_cast<C*>(this)->*op)(); }, seconds);
+  }
+  /// Cancels every pending delayed call of this component.
+  void cancelInvokes();
+  /// Starts a routine owned by this component: it runs at once up to its first wait and
+  /// ends when this component's scene object is deactivated or destroyed.
+  void startRoutine(Routine routine);
+  void stopAllRoutines();
+
+  template <class T>
+  T* getComponent() const;
+
+ private:
+  friend class SceneObject;
+  friend class Scene;
+  void scheduleCall(std::function<void()> fn, float seconds);
+
+  SceneObject* owner_ = nullptr;
+  const ComponentType* type_ = nullptr;
+  bool enabled_ = true;
+  bool created_ = false;
+  bool activated_ = false;  // onActivate ran and onDeactivate has not
+  bool started_ = false;
+  bool startQueued_ = false;
+  bool destroyed_ = false;
+};
+
+}  // namespace snow
+
+#include "platform/scene_object.h"
+
+namespace snow {
+template <class T>
+T* Component::getComponent() const {
+  return owner_->getComponent<T>();
+}
+}  // namespace snow

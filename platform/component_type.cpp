@@ -1,0 +1,180 @@
+#include "platform/component_type.h"
+
+#include <cxxabi.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/asset.h"
+#include "platform/scene_object.h"
+
+namespace snow {
+
+std::string demangledTypeName(const std::type_info& info) {
+  int status = 0;
+  char* d = abi::__cxa_demangle(info.name(), nullptr, nullptr, &status);
+  std::string out = status == 0 && d ? d : info.name();
+  std::free(d);
+  if (out.rfind("snow::", 0) == 0) out.erase(0, 6);
+  return out;
+}
+
+std::string_view fieldKindName(FieldKind kind) {
+  switch (kind) {
+    case FieldKind::Bool: return "bool";
+    case FieldKind::Int: return "int";
+    case FieldKind::Float: return "float";
+    case FieldKind::String: return "string";
+    case FieldKind::Vec2: return "vector2";
+    case FieldKind::Vec3: return "vector3";
+    case FieldKind::Color: return "colour";
+    case FieldKind::Enum: return "enum";
+    case FieldKind::ObjectRef: return "object reference";
+    case FieldKind::TransformRef: return "transform reference";
+    case FieldKind::ComponentRef: return "component reference";
+    case FieldKind::AssetRef: return "asset reference";
+    case FieldKind::Calls: return "call list";
+    case FieldKind::Array: return "array";
+  }
+  return "?";
+}
+
+const FieldInfo* ComponentType::field(std::string_view n) const {
+  for (const auto& f : fields)
+    if (f.name == n) return &f;
+  return nullptr;
+}
+const OperationInfo* ComponentType::operation(std::string_view n) const {
+  for (const auto& o : operations)
+    if (o.name == n) return &o;
+  return nullptr;
+}
+const ValueInfo* ComponentType::value(std::string_view n) const {
+  for (const auto& v : values)
+    if (v.name == n) return &v;
+  return nullptr;
+}
+
+ComponentType& ComponentRegistry::insert(std::unique_ptr<ComponentType> type) {
+  if (byName_.count(type->name)) throw std::logic_error("component class " + type->name + " registered twice");
+  ComponentType& ref = *type;
+  byCpp_[ref.cppType] = &ref;
+  byName_.emplace(ref.name, std::move(type));
+  return ref;
+}
+
+const ComponentType* ComponentRegistry::find(std::string_view name) const {
+  auto it = byName_.find(name);
+  return it == byName_.end() ? nullptr : it->second.get();
+}
+
+const ComponentType* ComponentRegistry::find(std::type_index cppType) const {
+  auto it = byCpp_.find(cppType);
+  return it == byCpp_.end() ? nullptr : it->second;
+}
+
+std::vector<const ComponentType*> ComponentRegistry::all() const {
+  std::vector<const ComponentType*> out;
+  for (const auto& [n, t] : byName_) out.push_back(t.get());
+  return out;
+}
+
+std::optional<int> parseInt(std::string_view s) {
+  int v = 0;
+  if (s.empty()) return std::nullopt;
+  auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+  if (ec != std::errc() || p != s.data() + s.size()) return std::nullopt;
+  return v;
+}
+
+std::optional<float> parseFloat(std::string_view s) {
+  if (s.empty()) return std::nullopt;
+  float v = 0;
+  auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+  if (ec != std::errc() || p != s.data() + s.size() || !std::isfinite(v)) return std::nullopt;
+  return v;
+}
+
+std::optional<bool> parseBool(std::string_view s) {
+  if (s == "true" || s == "1") return true;
+  if (s == "false" || s == "0") return false;
+  return std::nullopt;
+}
+
+std::string formatFloat(double v) {
+  if (v == std::floor(v) && std::fabs(v) < 1e15) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.0f", v);
+    return buf;
+  }
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.6g", v);
+  return buf;
+}
+
+std::string formatVec(const float* v, int n) {
+  std::string out = "(";
+  for (int i = 0; i < n; ++i) {
+    if (i) out += ", ";
+    out += formatFloat(v[i]);
+  }
+  return out + ")";
+}
+
+namespace {
+
+std::optional<std::string> slotText(const FieldInfo& f, FieldKind kind, void* slot, std::string_view part) {
+  auto component = [&](const float* v, int n, std::string_view names) -> std::optional<std::string> {
+    if (part.empty()) return formatVec(v, n);
+    if (part.size() == 1)
+      if (auto i = names.find(part[0]); i != std::string_view::npos && static_cast<int>(i) < n) return formatFloat(v[i]);
+    return std::nullopt;
+  };
+  switch (kind) {
+    case FieldKind::Bool: return *static_cast<bool*>(slot) ? "true" : "false";
+    case FieldKind::Int: return std::to_string(*static_cast<int*>(slot));
+    case FieldKind::Float: return formatFloat(*static_cast<float*>(slot));
+    case FieldKind::String: return *static_cast<std::string*>(slot);
+    case FieldKind::Vec2: return component(&static_cast<Vec2*>(slot)->x, 2, "xy");
+    case FieldKind::Vec3: return component(&static_cast<Vec3*>(slot)->x, 3, "xyz");
+    case FieldKind::Color: return component(&static_cast<Color*>(slot)->r, 4, "rgba");
+    case FieldKind::Enum: {
+      int v = f.getEnum(slot);
+      if (v >= 0 && static_cast<std::size_t>(v) < f.enumNames.size()) return f.enumNames[static_cast<std::size_t>(v)];
+      return std::to_string(v);
+    }
+    case FieldKind::ObjectRef:
+    case FieldKind::TransformRef:
+    case FieldKind::ComponentRef:
+    case FieldKind::AssetRef: {
+      Object* o = f.readObject(slot);
+      if (!o) return std::string("null");
+      if (auto* so = dynamic_cast<SceneObject*>(o)) return so->path();
+      if (auto* t = dynamic_cast<Transform*>(o)) return t->sceneObject().path();
+      if (auto* c = dynamic_cast<Component*>(o)) return c->sceneObject().path() + ":" + c->type().name;
+      if (auto* a = dynamic_cast<Asset*>(o)) return a->name();
+      return std::string("?");
+    }
+    case FieldKind::Calls:
+    case FieldKind::Array: return std::nullopt;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string> readFieldText(Component& c, const FieldInfo& field, std::string_view part) {
+  void* slot = field.address(c);
+  if (field.kind != FieldKind::Array) return slotText(field, field.kind, slot, part);
+  // Arrays: "length", or "3" / "3.x" for one element.
+  std::size_t n = field.arraySize(slot);
+  if (part.empty() || part == "length") return std::to_string(n);
+  std::string_view idx = part.substr(0, part.find('.'));
+  std::string_view rest = idx.size() < part.size() ? part.substr(idx.size() + 1) : std::string_view{};
+  auto i = parseInt(idx);
+  if (!i || *i < 0 || static_cast<std::size_t>(*i) >= n) return std::nullopt;
+  return slotText(field, field.elementKind, field.arrayElement(slot, static_cast<std::size_t>(*i)), rest);
+}
+
+}  // namespace snow

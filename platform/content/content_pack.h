@@ -1,0 +1,56 @@
+#pragma once
+// Content is data: scene files that list scene objects and their components with field
+// values, shared files that several scenes include, and assets. A pack is validated whole
+// when it is loaded, so building a scene from it later cannot fail.
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace snow {
+
+class AssetLibrary;
+class ComponentRegistry;
+class Scene;
+
+/// One problem found in content: where it is and what is wrong.
+struct ContentError {
+  std::string file;        // relative to the content folder
+  std::string objectPath;  // "Canvas/Panel/Knob", or empty
+  std::string field;       // "ShiftKnob.HoriLimit", or empty
+  std::string message;
+  /// "scenes/Garage.json: Canvas/Panel/Knob: ShiftKnob.HoriLimit: expected a number, got "x""
+  std::string text() const;
+};
+
+/// Builds one scene's objects into a Scene, a few at a time, so loading can run over frames.
+class SceneBuild {
+ public:
+  virtual ~SceneBuild() = default;
+  /// Builds up to `budget` more objects; true once every object exists and every reference is set.
+  virtual bool step(int budget) = 0;
+  /// 0 to 1.
+  virtual float progress() const = 0;
+};
+
+class ContentPack {
+ public:
+  virtual ~ContentPack() = default;
+  virtual const std::string& name() const = 0;
+  virtual bool hasScene(std::string_view scene) const = 0;
+  virtual std::vector<std::string> sceneNames() const = 0;
+  /// Scene names in build order (the app content declares it; other packs may leave it empty).
+  virtual const std::vector<std::string>& buildOrder() const = 0;
+  /// The pack's own assets (sprites, sounds, profiles); references look here first, then in the engine's library.
+  virtual AssetLibrary& assets() const = 0;
+  virtual std::unique_ptr<SceneBuild> build(std::string_view scene, Scene& into) const = 0;
+};
+
+/// Loads and checks the pack in `dir`. On any error returns nullptr and lists every error found.
+/// `shared` holds assets of packs loaded before (the app content) that this one may name.
+/// Touches nothing but its arguments, so it may run on a background thread.
+std::unique_ptr<ContentPack> loadContentPack(const std::filesystem::path& dir, const ComponentRegistry& registry,
+                                             const AssetLibrary* shared, std::vector<ContentError>& errors);
+
+}  // namespace snow

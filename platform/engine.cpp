@@ -1,0 +1,112 @@
+#include "platform/engine.h"
+
+#include "platform/asset.h"
+#include "platform/asset_pack_delivery.h"
+#include "platform/device_info.h"
+#include "platform/input.h"
+#include "platform/platform_components.h"
+#include "platform/prefs/prefs_store.h"
+#include "platform/render_settings.h"
+#include "platform/scene.h"
+#include "platform/scene_manager.h"
+#include "platform/ui/ui_events.h"
+#include "platform/wall_clock.h"
+
+namespace snow {
+
+Engine::Engine(EngineConfig config)
+    : config_(std::move(config)),
+      scheduler_(time_, log_),
+      device_(std::make_unique<DeviceInfo>()),
+      wallClock_(std::make_unique<WallClock>()),
+      assets_(std::make_unique<AssetLibrary>()),
+      render_(std::make_unique<RenderSettings>()),
+      input_(std::make_unique<Input>()),
+      ui_(std::make_unique<UiEvents>()),
+      random_(config_.seed) {
+  log_.setEcho(config_.echoLog);
+  scenes_ = std::make_unique<SceneManager>(*this);
+  // Headless runs (a fixed seed asked for) take finished content in a fixed frame.
+  assetPacks_ = std::make_unique<AssetPackDelivery>(*this, config_.contentDir, config_.deterministic);
+  registerPlatformComponents(registry_);
+}
+
+Engine::~Engine() {
+  // Scenes first: their components may still write saved values while going.
+  scenes_.reset();
+  scheduler_.clear();
+  if (prefs_) prefs_->endFrame();
+  prefs_.reset();
+}
+
+float Engine::randomRange(float min, float max) {
+  return std::uniform_real_distribution<float>(min, max)(random_);
+}
+
+int Engine::randomRange(int min, int max) {
+  if (max <= min) return min;
+  return std::uniform_int_distribution<int>(min, max - 1)(random_);
+}
+
+Scene& Engine::scene() { return scenes_->active(); }
+bool Engine::hasScene() const { return scenes_->hasActive(); }
+
+bool Engine::openStore() {
+  if (prefs_) return true;
+  prefs_ = config_.dataDir.empty() ? PrefsStore::inMemory() : PrefsStore::open(config_.dataDir, log_);
+  if (!prefs_) log_.error("the save store in " + config_.dataDir.string() + " cannot be opened");
+  return prefs_ != nullptr;
+}
+
+bool Engine::start(const std::string& firstScene) {
+  if (!openStore()) return false;
+  if (!assetPacks_->retrieveNow("app")) {
+    log_.error("the application's content in " + (config_.contentDir / "app").string() + " cannot be used");
+    return false;
+  }
+  if (RenderPipelineAsset* p = assets_->find<RenderPipelineAsset>("Default")) render_->pipeline = p;
+  return scenes_->loadNow(firstScene);
+}
+
+void Engine::runFrame(float unscaledDt) {
+  time_.beginFrame(unscaledDt);
+  if (wallClock_->isFixed()) wallClock_->advance(unscaledDt);
+  assetPacks_->update();
+  Scene& s = scenes_->active();
+
+  Vec2 screen{static_cast<float>(device_->screenWidth), static_cast<float>(device_->screenHeight)};
+  ui_->layOut(s, screen);
+  ui_->dispatch(s, input_->beginFrame());
+
+  s.runFirstFrames();
+
+  physicsDebt_ += time_.deltaTime_;
+  int steps = 0;
+  while (physicsDebt_ >= time_.fixedDeltaTime_ - 1e-6f) {
+    physicsDebt_ -= time_.fixedDeltaTime_;
+    time_.inPhysicsStep_ = true;
+    s.runPhysicsSteps();
+    s.stepPhysicsWorld(time_.fixedDeltaTime_);
+    time_.inPhysicsStep_ = false;
+    // A long frame owes at most the steps of the maximum frame time.
+    if (++steps >= static_cast<int>(Time::kMaximumDeltaTime / time_.fixedDeltaTime_) + 1) {
+      physicsDebt_ = 0;
+      break;
+    }
+  }
+
+  s.runFirstFrames();
+  s.runFrame();
+  scheduler_.runDelayedCalls();
+  scheduler_.runRoutines();
+  s.runAfterFrame();
+  scenes_->advanceLoads();
+  if (onRender) onRender();
+  scheduler_.runEndOfFrameRoutines();
+  s.flushDestroyed();
+  scenes_->applySceneChange();
+  if (&scenes_->active() != &s) ui_->reset();
+  prefs_->endFrame();
+}
+
+}  // namespace snow

@@ -1,0 +1,124 @@
+#pragma once
+// The engine: owns everything that lives longer than a scene.
+//
+// One frame, in this order (Engine::runFrame):
+//   1. clocks advance (game time by the time scale, real time by the frame)
+//   2. input: queued pointer, touch and key events are applied and routed to the user interface
+//   3. first-frame moments of components that became active since the last frame
+//   4. physics steps: for each whole fixed step of game time owed, every onPhysicsStep, then the
+//      world steps, then the trigger entries and collisions of that step are delivered
+//   5. first-frame moments of components activated during the physics steps
+//   6. onFrame of every active, enabled component
+//   7. delayed calls that are due
+//   8. routines whose wait is over (next frame, seconds, condition, operation)
+//   9. onAfterFrame
+//  10. background scene loading advances; rendering (front end, if any)
+//  11. routines waiting for the end of the frame
+//  12. destroyed objects are freed; a requested scene change takes effect
+//  13. the frame's saved values are handed to the save store as one transaction
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <random>
+#include <string>
+
+#include "platform/component_type.h"
+#include "platform/log.h"
+#include "platform/scheduler.h"
+#include "platform/time.h"
+
+namespace snow {
+
+class AssetLibrary;
+class AssetPackDelivery;
+class ContentPack;
+class DeviceInfoSource;
+class Input;
+class PrefsStore;
+class RenderSettings;
+class Scene;
+class SceneManager;
+class UiEvents;
+class WallClock;
+struct DeviceInfo;
+
+struct EngineConfig {
+  /// Where the save store lives; empty keeps it in memory.
+  std::filesystem::path dataDir;
+  /// Folder holding the content ("app" and the pack folders).
+  std::filesystem::path contentDir;
+  /// Headless runs fix the frame time and seed, so the same run repeats exactly.
+  std::uint32_t seed = 1;
+  /// Background work (content delivery) finishes in a fixed frame, so the same run repeats.
+  bool deterministic = true;
+  bool echoLog = true;
+};
+
+class Engine {
+ public:
+  /// Registers the platform's own component classes; the game adds its own before start().
+  explicit Engine(EngineConfig config);
+  ~Engine();
+  Engine(const Engine&) = delete;
+  Engine& operator=(const Engine&) = delete;
+
+  ComponentRegistry& registry() { return registry_; }
+  const ComponentRegistry& registry() const { return registry_; }
+  Log& log() { return log_; }
+  Time& time() { return time_; }
+  Scheduler& scheduler() { return scheduler_; }
+  PrefsStore& prefs() { return *prefs_; }
+  SceneManager& scenes() { return *scenes_; }
+  Input& input() { return *input_; }
+  UiEvents& ui() { return *ui_; }
+  AssetLibrary& assets() { return *assets_; }
+  AssetPackDelivery& assetPacks() { return *assetPacks_; }
+  RenderSettings& render() { return *render_; }
+  DeviceInfo& device() { return *device_; }
+  WallClock& wallClock() { return *wallClock_; }
+  std::mt19937& random() { return random_; }
+  /// A uniform float in [min, max].
+  float randomRange(float min, float max);
+  /// A uniform int in [min, max).
+  int randomRange(int min, int max);
+  const EngineConfig& config() const { return config_; }
+  /// The application's data folder (where the save store lives).
+  const std::filesystem::path& dataDir() const { return config_.dataDir; }
+
+  /// The scene now playing (never null once started).
+  Scene& scene();
+  bool hasScene() const;
+
+  /// Opens the save store (once; `start` does it too).
+  [[nodiscard]] bool openStore();
+  /// Opens the save store and the app content, then the first scene.
+  [[nodiscard]] bool start(const std::string& firstScene);
+  /// One frame of `unscaledDt` seconds of real time.
+  void runFrame(float unscaledDt);
+  void quit() { quitRequested_ = true; }
+  bool quitRequested() const { return quitRequested_; }
+
+  /// Called after the after-frame moments, where a window front end draws.
+  std::function<void()> onRender;
+
+ private:
+  EngineConfig config_;
+  Log log_;
+  Time time_;
+  Scheduler scheduler_;
+  ComponentRegistry registry_;
+  std::unique_ptr<PrefsStore> prefs_;
+  std::unique_ptr<DeviceInfo> device_;
+  std::unique_ptr<WallClock> wallClock_;
+  std::unique_ptr<AssetLibrary> assets_;
+  std::unique_ptr<AssetPackDelivery> assetPacks_;
+  std::unique_ptr<RenderSettings> render_;
+  std::unique_ptr<Input> input_;
+  std::unique_ptr<UiEvents> ui_;
+  std::unique_ptr<SceneManager> scenes_;
+  std::mt19937 random_;
+  bool quitRequested_ = false;
+  float physicsDebt_ = 0;
+};
+
+}  // namespace snow

@@ -1,0 +1,10 @@
+#pragma once
+
+namespace snow {
+
+class ComponentRegistry;
+
+/// Registers the engine's own component classes (user interface, physics, audio...).
+void registerPlatformComponents(ComponentRegistry& registry);
+
+}  // namespace snow

@@ -1,0 +1,106 @@
+#pragma once
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/ref.h"
+
+namespace snow {
+
+class Component;
+class ComponentRegistry;
+class Engine;
+class SceneObject;
+
+/// One loaded scene: owns its scene objects (and through them their components) and its
+/// physics world. Nothing in it survives a change of scene.
+class Scene {
+ public:
+  Scene(Engine& engine, std::string name, int buildIndex);
+  ~Scene();
+  Scene(const Scene&) = delete;
+  Scene& operator=(const Scene&) = delete;
+
+  const std::string& name() const { return name_; }
+  int buildIndex() const { return buildIndex_; }
+  Engine& engine() const { return *engine_; }
+  const ComponentRegistry& registry() const;
+
+  /// A new object at the root; `rect` gives it a rect transform (user interface).
+  SceneObject& createObject(std::string name, SceneObject* parent = nullptr, bool rect = false);
+  /// Destroys the object and its children at the end of the frame; they stop at once.
+  void destroy(SceneObject& object);
+  void destroy(Component& component);
+
+  /// Objects with no parent, in creation order.
+  std::vector<SceneObject*> roots() const;
+  /// Every object, parents before children of the same creation batch.
+  const std::vector<std::unique_ptr<SceneObject>>& objects() const { return objects_; }
+
+  // --- lookups ---------------------------------------------------------------
+  /// An active object by name, or by path ("Canvas/Panel"), or nullptr.
+  SceneObject* find(std::string_view nameOrPath) const;
+  /// Any object by path from a root, inactive ones included.
+  SceneObject* findPath(std::string_view path) const;
+  SceneObject* findWithTag(std::string_view tag) const;
+  std::vector<SceneObject*> findAllWithTag(std::string_view tag) const;
+  /// The first component of a kind on an active object.
+  template <class T>
+  T* findFirst() const;
+  template <class T>
+  std::vector<T*> findAll() const;
+
+  // --- the engine's walk, in frame order ------------------------------------------
+  /// Brings the scene to life: creation and activation moments, parents first.
+  void activate();
+  bool live() const { return live_; }
+  void runFirstFrames();
+  void runPhysicsSteps();
+  /// Steps the physics world and delivers the step's trigger entries and collisions.
+  void stepPhysicsWorld(float dt);
+  void runFrame();
+  void runAfterFrame();
+  /// Frees objects and components destroyed this frame.
+  void flushDestroyed();
+  /// Calls the moment, turning a thrown error into a log line naming object and component.
+  void guarded(Component& c, const char* moment, void (Component::*fn)());
+
+ private:
+  friend class SceneObject;
+  friend class Component;
+  void queueFirstFrame(Component& c);
+  void destroyNow(SceneObject& o);
+
+  Engine* engine_;
+  std::string name_;
+  int buildIndex_;
+  std::vector<std::unique_ptr<SceneObject>> objects_;
+  std::vector<Component*> firstFrameQueue_;
+  bool live_ = false;
+  bool pendingDestroy_ = false;
+};
+
+}  // namespace snow
+
+#include "platform/scene_object.h"
+
+namespace snow {
+
+template <class T>
+T* Scene::findFirst() const {
+  for (const auto& o : objects_)
+    if (o->activeInHierarchy() && !o->isDestroyed())
+      if (T* t = o->getComponent<T>()) return t;
+  return nullptr;
+}
+
+template <class T>
+std::vector<T*> Scene::findAll() const {
+  std::vector<T*> out;
+  for (const auto& o : objects_)
+    if (o->activeInHierarchy() && !o->isDestroyed())
+      for (T* t : o->getComponents<T>()) out.push_back(t);
+  return out;
+}
+
+}  // namespace snow

@@ -1,0 +1,123 @@
+#include "platform/scene_manager.h"
+
+#include <algorithm>
+
+#include "platform/content/content_pack.h"
+#include "platform/engine.h"
+#include "platform/scene.h"
+
+namespace snow {
+
+SceneManager::SceneManager(Engine& engine) : engine_(engine) {}
+
+SceneManager::~SceneManager() {
+  background_.clear();
+  active_.reset();
+}
+
+void SceneManager::addPack(std::shared_ptr<const ContentPack> pack) {
+  if (buildOrder_.empty()) buildOrder_ = pack->buildOrder();
+  packs_.push_back(std::move(pack));
+}
+
+bool SceneManager::hasPack(std::string_view name) const {
+  return std::any_of(packs_.begin(), packs_.end(), [&](const auto& p) { return p->name() == name; });
+}
+
+const ContentPack* SceneManager::packOf(std::string_view name) const {
+  for (const auto& p : packs_)
+    if (p->hasScene(name)) return p.get();
+  return nullptr;
+}
+
+bool SceneManager::hasScene(std::string_view name) const { return packOf(name) != nullptr; }
+
+int SceneManager::buildIndexOf(std::string_view name) const {
+  auto it = std::find(buildOrder_.begin(), buildOrder_.end(), name);
+  return it == buildOrder_.end() ? -1 : static_cast<int>(it - buildOrder_.begin());
+}
+
+std::unique_ptr<Scene> SceneManager::makeScene(const std::string& name) {
+  return std::make_unique<Scene>(engine_, name, buildIndexOf(name));
+}
+
+void SceneManager::load(const std::string& name) {
+  if (!hasScene(name)) {
+    engine_.log().error("Scene '" + name + "' cannot be loaded: no content pack holds it");
+    return;
+  }
+  pendingLoad_ = name;
+}
+
+std::shared_ptr<SceneLoad> SceneManager::loadAsync(const std::string& name) {
+  const ContentPack* pack = packOf(name);
+  if (!pack) {
+    engine_.log().error("Scene '" + name + "' cannot be loaded: no content pack holds it");
+    return nullptr;
+  }
+  Background b;
+  b.op = std::make_shared<SceneLoad>();
+  b.op->name_ = name;
+  b.scene = makeScene(name);
+  b.build = pack->build(name, *b.scene);
+  auto op = b.op;
+  background_.push_back(std::move(b));
+  return op;
+}
+
+bool SceneManager::loadNow(const std::string& name) {
+  const ContentPack* pack = packOf(name);
+  if (!pack) {
+    engine_.log().error("Scene '" + name + "' cannot be loaded: no content pack holds it");
+    return false;
+  }
+  auto scene = makeScene(name);
+  auto build = pack->build(name, *scene);
+  while (!build->step(1 << 20)) {
+  }
+  replaceWith(std::move(scene));
+  return true;
+}
+
+Scene& SceneManager::startEmpty(const std::string& name) {
+  replaceWith(makeScene(name));
+  return *active_;
+}
+
+void SceneManager::advanceLoads() {
+  for (auto& b : background_) {
+    if (b.built) continue;
+    b.built = b.build->step(kObjectsPerFrame);
+    b.op->progress_ = 0.9f * (b.built ? 1.0f : std::min(b.build->progress(), 0.999f));
+  }
+}
+
+void SceneManager::replaceWith(std::unique_ptr<Scene> next) {
+  // The old scene goes first, so nothing of it sees the new one.
+  engine_.scheduler().clear();
+  active_.reset();
+  active_ = std::move(next);
+  active_->activate();
+}
+
+void SceneManager::applySceneChange() {
+  for (auto it = background_.begin(); it != background_.end(); ++it) {
+    if (it->built && it->op->allowActivation) {
+      Background b = std::move(*it);
+      background_.erase(it);
+      // A background load wins over a plain one asked for in the same frame, as it finished first.
+      pendingLoad_.clear();
+      b.op->progress_ = 1.0f;
+      b.op->done_ = true;
+      replaceWith(std::move(b.scene));
+      return;
+    }
+  }
+  if (pendingLoad_.empty()) return;
+  std::string name = std::exchange(pendingLoad_, {});
+  // Background loads belong to the scene that asked for them.
+  background_.clear();
+  loadNow(name);
+}
+
+}  // namespace snow

@@ -1,0 +1,48 @@
+#include "platform/ui/graphics.h"
+
+#include <cmath>
+
+#include "platform/scene_object.h"
+
+namespace snow {
+
+void Image::describe(ClassBuilder<Image>& b) {
+  describeGraphic(b);
+  b.field("sprite", &Image::sprite)
+      .field("type", &Image::imageType, {"Simple", "Sliced", "Filled"})
+      .field("fillMethod", &Image::fillMethod, {"Horizontal", "Vertical", "Radial360"})
+      .field("fillOrigin", &Image::fillOrigin)
+      .field("fillAmount", &Image::fillAmount_);
+}
+
+void RawImage::describe(ClassBuilder<RawImage>& b) {
+  describeGraphic(b);
+  b.field("texture", &RawImage::texture).field("uvPosition", &RawImage::uvPosition).field("uvSize", &RawImage::uvSize);
+}
+
+void Text::describe(ClassBuilder<Text>& b) {
+  describeGraphic(b);
+  b.field("text", &Text::text).field("fontSize", &Text::fontSize).field("alignment", &Text::alignment, {"Left", "Center", "Right"});
+}
+
+void Canvas::describe(ClassBuilder<Canvas>& b) {
+  b.field("sortingOrder", &Canvas::sortingOrder)
+      .field("referenceResolution", &Canvas::referenceResolution)
+      .field("matchWidthOrHeight", &Canvas::matchWidthOrHeight);
+}
+
+void Canvas::layOut(Vec2 screen) {
+  RectTransform* rt = sceneObject().rectTransform();
+  if (!rt || rt->parent()) return;  // only a root canvas follows the screen
+  float s = 1;
+  if (referenceResolution.x > 0 && referenceResolution.y > 0 && screen.x > 0 && screen.y > 0) {
+    float lw = std::log2(screen.x / referenceResolution.x), lh = std::log2(screen.y / referenceResolution.y);
+    s = std::exp2(lw + (lh - lw) * clamp01(matchWidthOrHeight));
+  }
+  rt->setLocalScale({s, s, 1});
+  rt->setPivot({0.5f, 0.5f});
+  rt->setSizeDelta({screen.x / s, screen.y / s});
+  rt->setLocalPosition({screen.x / 2, screen.y / 2, 0});
+}
+
+}  // namespace snow

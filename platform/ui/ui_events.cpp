@@ -1,0 +1,116 @@
+#include "platform/ui/ui_events.h"
+
+#include <algorithm>
+
+#include "platform/scene.h"
+#include "platform/ui/graphics.h"
+
+namespace snow {
+
+namespace {
+
+void collectGraphics(SceneObject& o, std::vector<Graphic*>& out) {
+  if (!o.activeInHierarchy()) return;
+  for (Graphic* g : o.getComponents<Graphic>())
+    if (g->isActiveAndEnabled() && g->raycastTarget) out.push_back(g);
+  for (Transform* c : o.transform().children()) collectGraphics(c->sceneObject(), out);
+}
+
+/// Root canvases in drawing order: by sorting order, then by creation.
+std::vector<Canvas*> rootCanvases(Scene& scene) {
+  std::vector<Canvas*> out;
+  for (SceneObject* r : scene.roots())
+    if (Canvas* c = r->getComponent<Canvas>(); c && r->activeInHierarchy()) out.push_back(c);
+  std::stable_sort(out.begin(), out.end(), [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+  return out;
+}
+
+Component* handlerFor(SceneObject* o, PointerHandler::Kind kind) {
+  for (Transform* t = o ? &o->transform() : nullptr; t; t = t->parent())
+    for (const auto& c : t->sceneObject().components())
+      if (auto* h = dynamic_cast<PointerHandler*>(c.get()); h && c->isActiveAndEnabled() && (h->pointerKinds() & kind))
+        return c.get();
+  return nullptr;
+}
+
+PointerHandler* asHandler(const Ref<Component>& c) {
+  Component* p = c.get();
+  return p && p->isActiveAndEnabled() ? dynamic_cast<PointerHandler*>(p) : nullptr;
+}
+
+}  // namespace
+
+void UiEvents::layOut(Scene& scene, Vec2 screen) {
+  for (SceneObject* r : scene.roots())
+    if (Canvas* c = r->getComponent<Canvas>()) c->layOut(screen);
+}
+
+Graphic* UiEvents::hit(Scene& scene, Vec2 screen) const {
+  Graphic* top = nullptr;
+  for (Canvas* c : rootCanvases(scene)) {
+    std::vector<Graphic*> gs;
+    collectGraphics(c->sceneObject(), gs);
+    for (Graphic* g : gs)
+      if (RectTransform* rt = g->sceneObject().rectTransform(); rt && rt->containsWorldPoint(screen)) top = g;
+  }
+  return top;
+}
+
+void UiEvents::dispatch(Scene& scene, const std::vector<PointerChange>& changes) {
+  for (const PointerChange& ch : changes) {
+    PointerEventData e;
+    e.pointerId = ch.id;
+    e.position = ch.position;
+    switch (ch.kind) {
+      case PointerChange::Kind::Down: {
+        Graphic* g = hit(scene, ch.position);
+        if (!g) break;
+        SceneObject* o = &g->sceneObject();
+        Press p;
+        p.down = handlerFor(o, PointerHandler::Down);
+        p.click = handlerFor(o, PointerHandler::Click);
+        p.drag = handlerFor(o, PointerHandler::Drag);
+        p.pressPosition = p.last = ch.position;
+        e.pressPosition = ch.position;
+        presses_[ch.id] = p;
+        if (PointerHandler* h = asHandler(p.down)) h->onPointerDown(e);
+        break;
+      }
+      case PointerChange::Kind::Move: {
+        auto it = presses_.find(ch.id);
+        if (it == presses_.end()) break;
+        Press& p = it->second;
+        e.pressPosition = p.pressPosition;
+        e.delta = ch.position - p.last;
+        p.last = ch.position;
+        if (PointerHandler* h = asHandler(p.drag)) {
+          if (!p.dragging) {
+            p.dragging = true;
+            h->onBeginDrag(e);
+          }
+          h->onDrag(e);
+        }
+        break;
+      }
+      case PointerChange::Kind::Up: {
+        auto it = presses_.find(ch.id);
+        if (it == presses_.end()) break;
+        Press p = it->second;
+        presses_.erase(it);
+        e.pressPosition = p.pressPosition;
+        e.delta = ch.position - p.last;
+        if (PointerHandler* h = asHandler(p.down ? p.down : p.click)) h->onPointerUp(e);
+        if (p.click) {
+          Graphic* g = hit(scene, ch.position);
+          if (g && handlerFor(&g->sceneObject(), PointerHandler::Click) == p.click.get())
+            if (PointerHandler* h = asHandler(p.click)) h->onPointerClick(e);
+        }
+        if (p.dragging)
+          if (PointerHandler* h = asHandler(p.drag)) h->onEndDrag(e);
+        break;
+      }
+    }
+  }
+}
+
+}  // namespace snow

@@ -1,0 +1,37 @@
+#pragma once
+#include <map>
+#include <vector>
+
+#include "platform/input.h"
+#include "platform/ref.h"
+#include "platform/ui/pointer_handler.h"
+
+namespace snow {
+
+class Component;
+class Graphic;
+class Scene;
+class SceneObject;
+
+/// Routes pointer changes to the user interface: the topmost pointer-catching graphic under
+/// the pointer decides which object gets the press, the drag and the click.
+class UiEvents {
+ public:
+  /// Root canvases take the screen's size (engine, each frame before dispatch).
+  void layOut(Scene& scene, Vec2 screen);
+  void dispatch(Scene& scene, const std::vector<PointerChange>& changes);
+  /// The topmost pointer-catching graphic at a screen point, or nullptr.
+  Graphic* hit(Scene& scene, Vec2 screen) const;
+  /// Forgets presses (a scene change).
+  void reset() { presses_.clear(); }
+
+ private:
+  struct Press {
+    Ref<Component> down, click, drag;
+    Vec2 pressPosition, last;
+    bool dragging = false;
+  };
+  std::map<int, Press> presses_;
+};
+
+}  // namespace snow

@@ -1,0 +1,259 @@
+// The frame order, delayed calls, routines and object lifetimes of the engine.
+#include <gtest/gtest.h>
+
+#include "platform/component_type.h"
+#include "platform/time.h"
+#include "tests/support/engine_fixture.h"
+
+namespace snow::test {
+namespace {
+
+/// Writes every moment it sees to a journal, tagged with its own name.
+class Recorder : public Component {
+ public:
+  std::vector<std::string>* journal = nullptr;
+  std::string tagName = "r";
+  bool throwInFrame = false;
+
+  void note(const std::string& what) {
+    if (journal) journal->push_back(tagName + ":" + what);
+  }
+  void onCreate() override { note("create"); }
+  void onActivate() override { note("activate"); }
+  void onDeactivate() override { note("deactivate"); }
+  void onFirstFrame() override {
+    note("first");
+    invoke(&Recorder::delayed, 0.0f);
+    startRoutine(steps());
+  }
+  void onFrame() override {
+    note("frame");
+    if (throwInFrame) throw NullReferenceError("Needle");
+  }
+  void onAfterFrame() override { note("after"); }
+  void onPhysicsStep() override { note("physics"); }
+  void onDestroyed() override { note("destroyed"); }
+  void delayed() { note("delayed"); }
+  Routine steps() {
+    note("routine-start");
+    co_await nextFrame();
+    note("routine-next");
+    co_await endOfFrame();
+    note("routine-end-of-frame");
+  }
+};
+
+class Waiter : public Component {
+ public:
+  std::vector<std::string> seen;
+  void gameTick() { seen.push_back("call"); }
+  Routine game() {
+    co_await waitSeconds(1.0);
+    seen.push_back("game");
+  }
+  Routine real() {
+    co_await waitRealSeconds(1.0);
+    seen.push_back("real");
+  }
+  Routine forever() {
+    for (;;) {
+      co_await nextFrame();
+      seen.push_back("tick");
+    }
+  }
+  Routine child() {
+    co_await waitSeconds(0.5);
+    seen.push_back("child");
+  }
+  Routine parent() {
+    co_await child();
+    seen.push_back("parent");
+  }
+};
+
+class FrameLoopTest : public EngineFixture {
+ protected:
+  void registerComponents(ComponentRegistry& r) override {
+    r.add<Recorder>("Recorder");
+    r.add<Waiter>("Waiter");
+  }
+  /// A recorder whose journal sees its creation too: it is added while its object is off.
+  Recorder& recorder(const std::string& name, SceneObject* parent = nullptr) {
+    SceneObject& o = scene().createObject(name, parent);
+    o.setActive(false);
+    auto& r = o.addComponent<Recorder>();
+    r.journal = &journal;
+    r.tagName = name;
+    o.setActive(true);
+    return r;
+  }
+  std::vector<std::string> journal;
+};
+
+TEST_F(FrameLoopTest, OneFrameRunsEveryMomentInTheWrittenOrder) {
+  recorder("a");
+  journal.clear();  // creation and activation ran when it was added to the live scene
+  // 0.02 s of game time: exactly one physics step this frame.
+  engine->runFrame(0.02f);
+  EXPECT_EQ(journal, (std::vector<std::string>{"a:first", "a:routine-start", "a:physics", "a:frame", "a:delayed",
+                                               "a:after"}));
+  journal.clear();
+  engine->runFrame(0.02f);
+  EXPECT_EQ(journal, (std::vector<std::string>{"a:physics", "a:frame", "a:routine-next", "a:after",
+                                               "a:routine-end-of-frame"}));
+}
+
+TEST_F(FrameLoopTest, ActivatingInALiveSceneCreatesAndActivatesAtOnce) {
+  recorder("a");
+  EXPECT_EQ(journal, (std::vector<std::string>{"a:create", "a:activate"}));
+}
+
+TEST_F(FrameLoopTest, InactiveObjectsWaitForActivationAndDeactivationStopsRoutines) {
+  SceneObject& parent = scene().createObject("p");
+  parent.setActive(false);
+  Recorder& r = recorder("c", &parent);
+  EXPECT_TRUE(journal.empty());
+  parent.setActive(true);
+  EXPECT_EQ(journal, (std::vector<std::string>{"c:create", "c:activate"}));
+  runFrames(1);
+  EXPECT_EQ(engine->scheduler().runningRoutines(r), 1u);
+  parent.setActive(false);
+  EXPECT_EQ(engine->scheduler().runningRoutines(r), 0u);
+  EXPECT_EQ(journal.back(), "c:deactivate");
+  journal.clear();
+  parent.setActive(true);
+  runFrames(1, 0.02f);
+  // Created and started once only; activation again.
+  EXPECT_EQ(journal, (std::vector<std::string>{"c:activate", "c:physics", "c:frame", "c:after"}));
+}
+
+TEST_F(FrameLoopTest, DisablingAComponentKeepsItsRoutinesButStopsItsFrames) {
+  SceneObject& o = scene().createObject("w");
+  Waiter& w = o.addComponent<Waiter>();
+  w.startRoutine(w.forever());
+  runFrames(2);
+  w.setEnabled(false);
+  runFrames(2);
+  EXPECT_EQ(w.seen.size(), 4u);
+  o.setActive(false);
+  runFrames(2);
+  EXPECT_EQ(w.seen.size(), 4u);
+}
+
+TEST_F(FrameLoopTest, TimeScaleZeroHoldsGameTimeButNotRealTime) {
+  Waiter& w = scene().createObject("w").addComponent<Waiter>();
+  w.startRoutine(w.game());
+  w.startRoutine(w.real());
+  w.invoke(&Waiter::gameTick, 0.5f);
+  Recorder& r = recorder("r");
+  engine->time().setTimeScale(0);
+  journal.clear();
+  runSeconds(2.0);
+  EXPECT_EQ(w.seen, std::vector<std::string>{"real"});
+  EXPECT_EQ(std::count(journal.begin(), journal.end(), "r:physics"), 0);
+  EXPECT_DOUBLE_EQ(engine->time().time(), 0.0);
+  engine->time().setTimeScale(1);
+  runSeconds(1.1);
+  EXPECT_EQ(w.seen, (std::vector<std::string>{"real", "call", "game"}));
+  (void)r;
+}
+
+TEST_F(FrameLoopTest, PhysicsStepsFollowGameTimeInWholeSteps) {
+  recorder("r");
+  journal.clear();
+  runSeconds(1.0);  // 60 frames of 1/60 s: 50 steps of 0.02 s
+  EXPECT_EQ(std::count(journal.begin(), journal.end(), "r:physics"), 50);
+  engine->time().setTimeScale(0.5f);
+  journal.clear();
+  runSeconds(1.0);
+  EXPECT_EQ(std::count(journal.begin(), journal.end(), "r:physics"), 25);
+}
+
+TEST_F(FrameLoopTest, DelayedCallsRunInDueOrderAndOnlyCancellingDropsThem) {
+  Waiter& w = scene().createObject("w").addComponent<Waiter>();
+  w.invoke(&Waiter::gameTick, 0.3f);
+  w.invoke(&Waiter::gameTick, 0.1f);  // a later call does not cancel the earlier one
+  runSeconds(0.2);
+  EXPECT_EQ(w.seen.size(), 1u);
+  runSeconds(0.2);
+  EXPECT_EQ(w.seen.size(), 2u);
+  w.invoke(&Waiter::gameTick, 0.1f);
+  w.cancelInvokes();
+  runSeconds(0.5);
+  EXPECT_EQ(w.seen.size(), 2u);
+}
+
+TEST_F(FrameLoopTest, AwaitingARoutineRunsItAsAChild) {
+  Waiter& w = scene().createObject("w").addComponent<Waiter>();
+  w.startRoutine(w.parent());
+  runSeconds(0.4);
+  EXPECT_TRUE(w.seen.empty());
+  runSeconds(0.3);
+  EXPECT_EQ(w.seen, (std::vector<std::string>{"child", "parent"}));
+}
+
+TEST_F(FrameLoopTest, AnErrorInOneComponentIsLoggedAndTheFrameGoesOn) {
+  Recorder& bad = recorder("bad");
+  bad.throwInFrame = true;
+  recorder("good");
+  journal.clear();
+  runFrames(1);
+  EXPECT_NE(std::find(journal.begin(), journal.end(), "good:frame"), journal.end());
+  EXPECT_TRUE(logHas("NullReferenceException in bad (Recorder.onFrame): Needle"));
+}
+
+TEST_F(FrameLoopTest, DestroyingTakesEffectAtTheEndOfTheFrame) {
+  SceneObject& parent = scene().createObject("p");
+  Recorder& child = recorder("c", &parent);
+  Ref<Recorder> ref(&child);
+  runFrames(3);  // its routine has ended
+  journal.clear();
+  scene().destroy(parent);
+  EXPECT_TRUE(ref);  // still there until the frame ends
+  runFrames(1);
+  EXPECT_FALSE(ref);
+  EXPECT_EQ(journal, (std::vector<std::string>{"c:deactivate", "c:destroyed"}));
+  EXPECT_EQ(scene().findPath("p/c"), nullptr);
+  EXPECT_THROW(ref->note("x"), NullReferenceError);
+}
+
+TEST_F(FrameLoopTest, ObjectsCreatedDuringAFrameStartInTheNextWithTheirFirstFrameFirst) {
+  recorder("a");
+  runFrames(1);
+  journal.clear();
+  recorder("late");
+  EXPECT_EQ(journal, (std::vector<std::string>{"late:create", "late:activate"}));
+  journal.clear();
+  runFrames(1);
+  ASSERT_GE(journal.size(), 2u);
+  auto first = std::find(journal.begin(), journal.end(), "late:first");
+  auto frame = std::find(journal.begin(), journal.end(), "late:frame");
+  EXPECT_LT(first, frame);
+}
+
+TEST_F(FrameLoopTest, LookupsSeeOnlyActiveObjects) {
+  SceneObject& a = scene().createObject("GameEngine");
+  a.tag = "Player";
+  SceneObject& b = scene().createObject("Hidden", &a);
+  b.addComponent<Waiter>();
+  EXPECT_EQ(scene().find("GameEngine"), &a);
+  EXPECT_EQ(scene().findWithTag("Player"), &a);
+  EXPECT_NE(scene().findFirst<Waiter>(), nullptr);
+  a.setActive(false);
+  EXPECT_EQ(scene().find("GameEngine"), nullptr);
+  EXPECT_EQ(scene().findWithTag("Player"), nullptr);
+  EXPECT_EQ(scene().findFirst<Waiter>(), nullptr);
+  EXPECT_EQ(scene().findPath("GameEngine/Hidden"), &b);  // paths reach inactive objects
+}
+
+TEST_F(FrameLoopTest, TimeCountsFramesAndClampsLongStalls) {
+  runFrames(3, 0.1f);
+  EXPECT_EQ(engine->time().frameCount(), 3);
+  EXPECT_NEAR(engine->time().time(), 0.3, 1e-6);
+  engine->runFrame(5.0f);
+  EXPECT_NEAR(engine->time().deltaTime(), Time::kMaximumDeltaTime, 1e-6);
+  EXPECT_NEAR(engine->time().unscaledTime(), 5.3, 1e-6);
+}
+
+}  // namespace
+}  // namespace snow::test
