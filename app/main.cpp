@@ -11,6 +11,7 @@
 #include "app/headless_runner.h"
 #include "app/script.h"
 #include "core/prefs_store.h"
+#include "platform/asset_pack_delivery.h"
 #include "platform/content/check_content.h"
 #include "platform/device_info.h"
 #include "platform/prefs/prefs_store.h"
@@ -124,7 +125,6 @@ int run(const RunArgs& a) {
   if (a.scene && first != kStartScene && !engine->assetPacks().retrieveNow("garage")) return fatal("the content pack \"garage\" cannot be used");
   if (!engine->start(first)) return fatal("cannot start in scene \"" + first + "\"; see the log above");
   HeadlessRunner runner(*engine, static_cast<float>(a.frameTime), std::cout);
-  std::cout << "scene: " << engine->scene().name() << std::endl;
   if (!runner.runScript(script.script)) {
     std::cerr << "snowhaul run: " << (a.scriptFile ? *a.scriptFile + ":" : "") << runner.error() << "\n";
     return 1;

@@ -75,14 +75,20 @@ class AssetLibrary {
   template <class T>
   T* find(const std::string& name) const {
     auto it = assets_.find({std::type_index(typeid(T)), name});
-    return it == assets_.end() ? nullptr : static_cast<T*>(it->second.get());
+    if (it != assets_.end()) return static_cast<T*>(it->second.get());
+    for (const AssetLibrary* f : fallbacks_)
+      if (T* t = f->find<T>(name)) return t;
+    return nullptr;
   }
+  /// Looks in `other` too when a name is not here (a loaded pack's assets, for every later pack).
+  void addFallback(const AssetLibrary* other) { fallbacks_.push_back(other); }
   /// Any asset of that name whose class passes `accepts`; for content references.
   Asset* findAny(const std::string& name, bool (*accepts)(Object*)) const;
   std::size_t size() const { return assets_.size(); }
 
  private:
   std::map<std::pair<std::type_index, std::string>, std::unique_ptr<Asset>> assets_;
+  std::vector<const AssetLibrary*> fallbacks_;
 };
 
 }  // namespace snow

@@ -16,7 +16,19 @@ std::string_view assetPackErrorName(AssetPackError e) {
 }
 
 AssetPackDelivery::AssetPackDelivery(Engine& engine, std::filesystem::path contentDir, bool waitForWorker)
-    : engine_(engine), contentDir_(std::move(contentDir)), waitForWorker_(waitForWorker) {}
+    : engine_(engine), contentDir_(std::move(contentDir)), waitForWorker_(waitForWorker), source_(folderSource()) {}
+
+AssetPackDelivery::Source AssetPackDelivery::folderSource() const {
+  // Captures only what a worker thread may read: the folder, the class list, the shared assets.
+  std::filesystem::path root = contentDir_;
+  const ComponentRegistry* registry = &engine_.registry();
+  const AssetLibrary* shared = &engine_.assets();
+  return [root, registry, shared](const std::string& name, std::vector<ContentError>& errors) -> std::unique_ptr<ContentPack> {
+    std::filesystem::path dir = root / name;
+    if (!std::filesystem::is_regular_file(dir / "pack.json")) return nullptr;
+    return loadContentPack(dir, *registry, shared, errors);
+  };
+}
 
 AssetPackDelivery::~AssetPackDelivery() {
   for (auto& j : jobs_)
@@ -31,14 +43,8 @@ std::shared_ptr<AssetPackRequest> AssetPackDelivery::retrieve(const std::string&
   auto job = std::make_unique<Job>();
   job->request = std::make_shared<AssetPackRequest>();
   job->request->name_ = packName;
-  std::filesystem::path dir = contentDir_ / packName;
-  const ComponentRegistry* registry = &engine_.registry();
-  const AssetLibrary* shared = &engine_.assets();
   std::vector<ContentError>* errors = &job->errors;
-  job->result = std::async(std::launch::async, [dir, registry, shared, errors]() -> std::unique_ptr<ContentPack> {
-    if (!std::filesystem::is_regular_file(dir / "pack.json")) return nullptr;
-    return loadContentPack(dir, *registry, shared, *errors);
-  });
+  job->result = std::async(std::launch::async, [source = source_, packName, errors] { return source(packName, *errors); });
   auto req = job->request;
   jobs_.push_back(std::move(job));
   return req;
@@ -49,11 +55,7 @@ bool AssetPackDelivery::retrieveNow(const std::string& packName) {
   Job job;
   job.request = std::make_shared<AssetPackRequest>();
   job.request->name_ = packName;
-  std::filesystem::path dir = contentDir_ / packName;
-  std::unique_ptr<ContentPack> pack;
-  if (std::filesystem::is_regular_file(dir / "pack.json"))
-    pack = loadContentPack(dir, engine_.registry(), &engine_.assets(), job.errors);
-  finish(job, std::move(pack));
+  finish(job, source_(packName, job.errors));
   return job.request->succeeded();
 }
 
@@ -62,6 +64,7 @@ void AssetPackDelivery::finish(Job& job, std::unique_ptr<ContentPack> pack) {
   r.finished_ = true;
   r.errors_ = std::move(job.errors);
   if (pack) {
+    engine_.assets().addFallback(&pack->assets());
     engine_.scenes().addPack(std::move(pack));
     r.error_ = AssetPackError::NoError;
   } else if (r.errors_.empty()) {

@@ -2,6 +2,7 @@
 // Delivery of downloadable content packs. Here a pack is a folder of the content directory;
 // retrieving it loads and checks it on a background thread, like a download would.
 #include <filesystem>
+#include <functional>
 #include <future>
 #include <memory>
 #include <string>
@@ -48,6 +49,11 @@ class AssetPackDelivery {
   /// Engine, each frame: finished retrievals hand their pack to the scene manager.
   void update();
 
+  /// Where packs come from: by default the content folder. Tests and tools give their own
+  /// (a pack made in code, or nullptr with errors for a failed delivery).
+  using Source = std::function<std::unique_ptr<ContentPack>(const std::string& pack, std::vector<ContentError>& errors)>;
+  void setSource(Source source) { source_ = std::move(source); }
+
  private:
   struct Job {
     std::shared_ptr<AssetPackRequest> request;
@@ -55,10 +61,12 @@ class AssetPackDelivery {
     std::vector<ContentError> errors;
   };
   void finish(Job& job, std::unique_ptr<ContentPack> pack);
+  Source folderSource() const;
 
   Engine& engine_;
   std::filesystem::path contentDir_;
   bool waitForWorker_;
+  Source source_;
   std::vector<std::unique_ptr<Job>> jobs_;
   std::vector<std::shared_ptr<AssetPackRequest>> done_;
 };

@@ -54,8 +54,12 @@ bool Engine::hasScene() const { return scenes_->hasActive(); }
 bool Engine::openStore() {
   if (prefs_) return true;
   prefs_ = config_.dataDir.empty() ? PrefsStore::inMemory() : PrefsStore::open(config_.dataDir, log_);
-  if (!prefs_) log_.error("the save store in " + config_.dataDir.string() + " cannot be opened");
-  return prefs_ != nullptr;
+  if (!prefs_) {
+    // Better to play without saving than not at all; the player is told why.
+    log_.error("the save store in " + config_.dataDir.string() + " cannot be opened: progress will not be saved this time");
+    prefs_ = PrefsStore::inMemory();
+  }
+  return true;
 }
 
 bool Engine::start(const std::string& firstScene) {

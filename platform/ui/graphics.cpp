@@ -9,7 +9,7 @@ namespace snow {
 void Image::describe(ClassBuilder<Image>& b) {
   describeGraphic(b);
   b.field("sprite", &Image::sprite)
-      .field("type", &Image::imageType, {"Simple", "Sliced", "Filled"})
+      .field("imageType", &Image::imageType, {"Simple", "Sliced", "Filled"})
       .field("fillMethod", &Image::fillMethod, {"Horizontal", "Vertical", "Radial360"})
       .field("fillOrigin", &Image::fillOrigin)
       .field("fillAmount", &Image::fillAmount_);
