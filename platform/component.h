@@ -15,8 +15,8 @@ class Scene;
 class SceneObject;
 class Time;
 class Transform;
-struct TriggerEvent;
-struct CollisionEvent;
+struct TriggerEntry;
+struct Collision;
 
 /// Behaviour attached to a scene object. The engine calls the moments below; see
 /// engine.h for their order within a frame.
@@ -50,8 +50,10 @@ class Component : public Object {
   virtual void onAfterFrame() {}
   /// Each fixed physics step (Time::fixedDeltaTime seconds of game time).
   virtual void onPhysicsStep() {}
-  virtual void onTriggerEntry(const TriggerEvent&) {}
-  virtual void onCollision(const CollisionEvent&) {}
+  /// Something entered a trigger volume of this object (or this object entered one).
+  virtual void onTriggerEntry(const TriggerEntry&) {}
+  /// This object started touching something.
+  virtual void onCollision(const Collision&) {}
   virtual void onDestroyed() {}
 
   // --- services -------------------------------------------------------------

@@ -1,0 +1,66 @@
+#pragma once
+#include "platform/component_type.h"
+#include "platform/physics/physics_types.h"
+
+namespace snow {
+
+class Rigidbody;
+
+/// Joins the Rigidbody of its object to `connectedBody` (or to the world when empty) at
+/// `anchor` (m, in the object's space). A trailer hitch is a ball joint.
+class Joint : public Component {
+ public:
+  Ref<Rigidbody> connectedBody;
+  Vec3 anchor;
+  /// Hinge axis in the object's space.
+  Vec3 axis{1, 0, 0};
+  bool useLimits = false;
+  /// deg.
+  float minAngle = 0, maxAngle = 0;
+
+  template <class C>
+  static void describeJoint(ClassBuilder<C>& b) {
+    b.field("connectedBody", &Joint::connectedBody)
+        .field("anchor", &Joint::anchor)
+        .field("axis", &Joint::axis)
+        .field("useLimits", &Joint::useLimits)
+        .field("minAngle", &Joint::minAngle)
+        .field("maxAngle", &Joint::maxAngle);
+  }
+  void onFirstFrame() override;
+  void onDeactivate() override;
+  void onDestroyed() override;
+  JointId id() const { return id_; }
+
+ protected:
+  virtual JointType jointType() const = 0;
+
+ private:
+  JointId id_;
+};
+
+class FixedJoint : public Joint {
+ public:
+  static void describe(ClassBuilder<FixedJoint>& b) { describeJoint(b); }
+
+ protected:
+  JointType jointType() const override { return JointType::Fixed; }
+};
+
+class BallJoint : public Joint {
+ public:
+  static void describe(ClassBuilder<BallJoint>& b) { describeJoint(b); }
+
+ protected:
+  JointType jointType() const override { return JointType::Ball; }
+};
+
+class HingeJoint : public Joint {
+ public:
+  static void describe(ClassBuilder<HingeJoint>& b) { describeJoint(b); }
+
+ protected:
+  JointType jointType() const override { return JointType::Hinge; }
+};
+
+}  // namespace snow

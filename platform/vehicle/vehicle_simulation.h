@@ -1,0 +1,168 @@
+#pragma once
+// The heavy-vehicle simulation under every drivable vehicle: engine, gearbox, driven axles,
+// brakes, steering, resistance, sounds and the inputs of the touch driving controls.
+// Numbered gears are its own business; the game chooses the direction and the driven axles.
+// The game's VehicleController derives from it and adds fuel, trip counters and cargo.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/component_type.h"
+
+namespace snow {
+
+class AudioSource;
+class FollowCamera;
+class Rigidbody;
+class WheelCollider;
+struct Collision;
+
+enum class DriveType { Front, Rear, AllWheel, Biased };
+enum class SteeringMode { TouchButtons, SteeringWheel, Tilt };
+
+class VehicleSimulation : public Component {
+ public:
+  // --- set-up, from the content --------------------------------------------------
+  /// Front axle wheels (steered).
+  std::vector<Ref<WheelCollider>> frontWheels;
+  /// Rear axle wheels.
+  std::vector<Ref<WheelCollider>> rearWheels;
+  /// Further rear axles, in order from the front; driven only while `extraAxlesDriven`.
+  std::vector<Ref<WheelCollider>> extraRearWheels;
+  /// rpm.
+  float idleRpm = 700;
+  float maxEngineRpm = 2600;
+  /// rpm at which the torque curve peaks.
+  float peakTorqueRpm = 1400;
+  /// N·m at the peak.
+  float maxEngineTorque = 1800;
+  /// Forward gear ratios, first gear first (each smaller than the one before).
+  std::vector<float> gearRatios{6.5f, 4.2f, 2.8f, 1.9f, 1.35f, 1.0f};
+  float reverseRatio = 6.0f;
+  float finalDrive = 4.1f;
+  /// Shift up above, down below (rpm).
+  float shiftUpRpm = 2200;
+  float shiftDownRpm = 1100;
+  /// N·m per braked wheel.
+  float brakeTorque = 9000;
+  float handbrakeTorque = 12000;
+  /// deg at standstill, narrowing to `highSpeedSteerAngle` at `maxSpeed`.
+  float maxSteerAngle = 35;
+  float highSpeedSteerAngle = 8;
+  /// km/h.
+  float maxSpeed = 90;
+  /// Rolling resistance coefficient (of the weight) and air drag (N per (m/s)²).
+  float rollingResistance = 0.012f;
+  float airDrag = 4.0f;
+  /// Share of the torque sent to the front axle with the biased drive type.
+  float frontBias = 0.35f;
+  /// Collisions at lower relative speed (m/s) are ignored.
+  float minCollisionForce = 2.0f;
+  Ref<AudioSource> engineSound;
+  Ref<AudioSource> reverseSound;
+  Ref<AudioSource> gearSound;
+  Ref<FollowCamera> followCamera;
+
+  // --- state the game sets and reads --------------------------------------------------
+  /// Fuel units in the tank; at 0 or less there is no throttle and the engine stops.
+  float tankLevel = 100;
+  /// 1 forward, 0 neutral, -1 reverse: multiplies the drive torque.
+  int direction = 0;
+  DriveType driveType = DriveType::Rear;
+  bool extraAxlesDriven = false;
+  /// With `extraAxlesDriven`, only the first two extra wheels get torque.
+  bool onlyRear = false;
+  SteeringMode steeringMode = SteeringMode::TouchButtons;
+  /// The driver may drive (off while walking).
+  bool canControl = true;
+
+  // --- inputs from the touch driving controls (or keys) ----------------------------------
+  /// 0..1.
+  void setThrottle(float t);
+  /// 0..1.
+  void setBrake(float b);
+  /// -1 (left) .. 1 (right).
+  void setSteering(float s);
+  void setHandbrake(bool on);
+
+  // --- what the simulation reports ------------------------------------------------------
+  /// km/h, the body's speed, refreshed each physics step.
+  float speed() const { return speed_; }
+  /// rpm.
+  float engineRpm() const { return engineRpm_; }
+  /// 0..1 as applied (0 without fuel or control).
+  float throttleInput() const { return throttleApplied_; }
+  float brakeInput() const { return brakeInput_; }
+  /// deg: the steering limit at the current speed.
+  float steeringLimit() const;
+  /// deg: the front wheels' steer angle.
+  float frontSteerAngle() const;
+  /// 1-based numbered gear within the direction.
+  int gear() const { return gear_; }
+  bool engineRunning() const { return engineRunning_; }
+  Rigidbody* rigidbody() const;
+  /// Called for every collision the simulation does not ignore (the game keeps its crash rule here).
+  std::function<void(const Collision&)> onHardCollision;
+
+  /// Declares the set-up and state fields and the reported values; derived classes call it.
+  template <class C>
+  static void describeSimulation(ClassBuilder<C>& b);
+
+  void onCreate() override;
+  void onFrame() override;
+  void onPhysicsStep() override;
+  void onCollision(const Collision& c) override;
+
+ private:
+  float speed_ = 0, engineRpm_ = 0, throttleInput_ = 0, throttleApplied_ = 0, brakeInput_ = 0, steerInput_ = 0;
+  bool handbrake_ = false, engineRunning_ = true;
+  int gear_ = 1;
+  float shiftTimer_ = 0;
+  bool warnedNonFinite_ = false;
+};
+
+template <class C>
+void VehicleSimulation::describeSimulation(ClassBuilder<C>& b) {
+  b.field("frontWheels", &VehicleSimulation::frontWheels)
+      .field("rearWheels", &VehicleSimulation::rearWheels)
+      .field("extraRearWheels", &VehicleSimulation::extraRearWheels)
+      .field("idleRpm", &VehicleSimulation::idleRpm)
+      .field("maxEngineRpm", &VehicleSimulation::maxEngineRpm)
+      .field("peakTorqueRpm", &VehicleSimulation::peakTorqueRpm)
+      .field("maxEngineTorque", &VehicleSimulation::maxEngineTorque)
+      .field("gearRatios", &VehicleSimulation::gearRatios)
+      .field("reverseRatio", &VehicleSimulation::reverseRatio)
+      .field("finalDrive", &VehicleSimulation::finalDrive)
+      .field("shiftUpRpm", &VehicleSimulation::shiftUpRpm)
+      .field("shiftDownRpm", &VehicleSimulation::shiftDownRpm)
+      .field("brakeTorque", &VehicleSimulation::brakeTorque)
+      .field("handbrakeTorque", &VehicleSimulation::handbrakeTorque)
+      .field("maxSteerAngle", &VehicleSimulation::maxSteerAngle)
+      .field("highSpeedSteerAngle", &VehicleSimulation::highSpeedSteerAngle)
+      .field("maxSpeed", &VehicleSimulation::maxSpeed)
+      .field("rollingResistance", &VehicleSimulation::rollingResistance)
+      .field("airDrag", &VehicleSimulation::airDrag)
+      .field("frontBias", &VehicleSimulation::frontBias)
+      .field("minCollisionForce", &VehicleSimulation::minCollisionForce)
+      .field("engineSound", &VehicleSimulation::engineSound)
+      .field("reverseSound", &VehicleSimulation::reverseSound)
+      .field("gearSound", &VehicleSimulation::gearSound)
+      .field("followCamera", &VehicleSimulation::followCamera)
+      .field("tankLevel", &VehicleSimulation::tankLevel)
+      .field("direction", &VehicleSimulation::direction)
+      .field("driveType", &VehicleSimulation::driveType, {"Front", "Rear", "AllWheel", "Biased"})
+      .field("extraAxlesDriven", &VehicleSimulation::extraAxlesDriven)
+      .field("onlyRear", &VehicleSimulation::onlyRear)
+      .field("steeringMode", &VehicleSimulation::steeringMode, {"TouchButtons", "SteeringWheel", "Tilt"})
+      .field("canControl", &VehicleSimulation::canControl)
+      .value("speed", [](const VehicleSimulation& v) { return v.speed(); })
+      .value("engineRpm", [](const VehicleSimulation& v) { return v.engineRpm(); })
+      .value("throttleInput", [](const VehicleSimulation& v) { return v.throttleInput(); })
+      .value("brakeInput", [](const VehicleSimulation& v) { return v.brakeInput(); })
+      .value("steeringLimit", [](const VehicleSimulation& v) { return v.steeringLimit(); })
+      .value("frontSteerAngle", [](const VehicleSimulation& v) { return v.frontSteerAngle(); })
+      .value("gear", [](const VehicleSimulation& v) { return v.gear(); })
+      .value("engineRunning", [](const VehicleSimulation& v) { return v.engineRunning(); });
+}
+
+}  // namespace snow
