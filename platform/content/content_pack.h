@@ -50,6 +50,8 @@ class ContentPack {
 /// Loads and checks the pack in `dir`. On any error returns nullptr and lists every error found.
 /// `shared` holds assets of packs loaded before (the app content) that this one may name.
 /// Touches nothing but its arguments, so it may run on a background thread.
+/// The pack keeps pointers to assets in `shared`, which must outlive it. Build into a scene
+/// that is not yet activated: objects then get their values before any lifecycle moment.
 std::unique_ptr<ContentPack> loadContentPack(const std::filesystem::path& dir, const ComponentRegistry& registry,
                                              const AssetLibrary* shared, std::vector<ContentError>& errors);
 

@@ -1,0 +1,15 @@
+#pragma once
+// `snowhaul check-content`: every pack of a content folder loaded and checked, every error listed.
+#include <filesystem>
+#include <iosfwd>
+
+namespace snow {
+
+class ComponentRegistry;
+
+/// Loads `contentDir`/app, then every other pack folder (one holding a pack.json) with the app's
+/// assets as shared ones, and prints each error on its own line, then "content OK: N packs, M
+/// scenes" or "N errors". Returns 0 when the content is clean, 1 otherwise.
+int checkContent(const std::filesystem::path& contentDir, const ComponentRegistry& registry, std::ostream& out);
+
+}  // namespace snow

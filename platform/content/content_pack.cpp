@@ -1,0 +1,179 @@
+#include "platform/content/content_pack.h"
+
+#include <algorithm>
+#include <map>
+#include <stdexcept>
+
+#include "platform/asset.h"
+#include "platform/content/asset_reader.h"
+#include "platform/content/json_source.h"
+#include "platform/content/scene_compiler.h"
+#include "platform/content/scene_plan.h"
+#include "platform/content/scene_reader.h"
+
+namespace snow {
+
+std::string ContentError::text() const {
+  std::string out;
+  for (const std::string* part : {&file, &objectPath, &field})
+    if (!part->empty()) out += *part + ": ";
+  return out + message;
+}
+
+namespace content {
+namespace {
+
+// Making objects is most of the work; setting references once they all exist is the rest.
+constexpr float kObjectsShare = 0.9f;
+
+class PlanBuild final : public SceneBuild {
+ public:
+  PlanBuild(std::shared_ptr<const ScenePlan> plan, std::shared_ptr<const AssetLibrary> assets, Scene& into)
+      : plan_(std::move(plan)), assets_(std::move(assets)), scene_(into) {}
+
+  bool step(int budget) override {
+    if (linked_) return true;
+    const std::size_t total = plan_->objects.size();
+    for (; budget > 0 && built_.objects.size() < total; --budget) buildObject(*plan_, scene_, built_);
+    // Setting the references is the last unit of work: a step that used its budget on objects leaves it for the next.
+    if (built_.objects.size() == total && budget > 0) {
+      linkObjects(*plan_, built_);
+      linked_ = true;
+    }
+    return linked_;
+  }
+
+  float progress() const override {
+    if (linked_) return 1.0f;
+    const std::size_t total = plan_->objects.size();
+    return total == 0 ? 0.0f : kObjectsShare * static_cast<float>(built_.objects.size()) / static_cast<float>(total);
+  }
+
+ private:
+  std::shared_ptr<const ScenePlan> plan_;
+  std::shared_ptr<const AssetLibrary> assets_;  // the plan points into them
+  Scene& scene_;
+  BuiltObjects built_;
+  bool linked_ = false;
+};
+
+class LoadedPack final : public ContentPack {
+ public:
+  const std::string& name() const override { return name_; }
+  bool hasScene(std::string_view scene) const override { return scenes_.find(scene) != scenes_.end(); }
+  std::vector<std::string> sceneNames() const override { return sceneOrder_; }
+  const std::vector<std::string>& buildOrder() const override { return buildOrder_; }
+  AssetLibrary& assets() const override { return *assets_; }
+  std::unique_ptr<SceneBuild> build(std::string_view scene, Scene& into) const override {
+    auto it = scenes_.find(scene);
+    if (it == scenes_.end())
+      throw std::invalid_argument("content pack " + name_ + " has no scene " + std::string(scene));
+    return std::make_unique<PlanBuild>(it->second, assets_, into);
+  }
+
+  std::string name_;
+  std::vector<std::string> buildOrder_;
+  std::vector<std::string> sceneOrder_;
+  std::map<std::string, std::shared_ptr<const ScenePlan>, std::less<>> scenes_;
+  std::shared_ptr<AssetLibrary> assets_ = std::make_shared<AssetLibrary>();
+};
+
+// "content/garage/" -> "garage": errors name files from the content folder down.
+std::string packLabel(const std::filesystem::path& dir) {
+  std::filesystem::path p = dir.lexically_normal();
+  if (!p.has_filename()) p = p.parent_path();
+  std::string label = p.filename().string();
+  if (label.empty() || label == "." || label == "..") {
+    std::error_code ec;
+    std::filesystem::path abs = std::filesystem::absolute(dir, ec).lexically_normal();
+    if (!abs.has_filename()) abs = abs.parent_path();
+    label = abs.filename().string();
+  }
+  return label;
+}
+
+void readPackFile(const Json& j, const ComponentRegistry& registry,
+                  const AssetLibrary* shared, SourceFiles& files, LoadedPack& pack) {
+  ErrorList& errors = files.errors();
+  const Site site{files.label("pack.json"), "", ""};
+  auto fail = [&](const std::string& field, std::string message) { errors.add(Site{site.file, "", field}, std::move(message)); };
+  if (!j.is_object()) {
+    fail("", "expected {\"name\", \"scenes\", ...}, got " + describe(j));
+    return;
+  }
+  checkKeys(j, {"name", "buildOrder", "scenes", "assets"}, errors, site);
+
+  auto name = j.find("name");
+  if (name == j.end()) fail("name", "missing \"name\"");
+  else if (!name->is_string() || name->get_ref<const std::string&>().empty()) fail("name", "expected the pack's name, got " + describe(*name));
+  else pack.name_ = name->get<std::string>();
+
+  if (auto order = j.find("buildOrder"); order != j.end()) {
+    if (!order->is_array()) fail("buildOrder", "expected a list of scene names, got " + describe(*order));
+    else
+      for (std::size_t i = 0; i < order->size(); ++i) {
+        const Json& s = (*order)[i];
+        std::string at = "buildOrder[" + std::to_string(i) + "]";
+        if (!s.is_string() || s.get_ref<const std::string&>().empty()) fail(at, "expected a scene name, got " + describe(s));
+        else if (std::find(pack.buildOrder_.begin(), pack.buildOrder_.end(), s.get<std::string>()) != pack.buildOrder_.end())
+          fail(at, "scene " + inQuotes(s.get<std::string>()) + " is listed twice");
+        else pack.buildOrder_.push_back(s.get<std::string>());
+      }
+  }
+
+  // Assets first: scenes name them.
+  if (auto assets = j.find("assets"); assets != j.end()) {
+    if (!assets->is_array()) fail("assets", "expected a list of asset files, got " + describe(*assets));
+    else
+      for (std::size_t i = 0; i < assets->size(); ++i) {
+        const Json& a = (*assets)[i];
+        std::string at = "assets[" + std::to_string(i) + "]";
+        if (!a.is_string()) fail(at, "expected a file path, got " + describe(a));
+        else readAssets(files, a.get<std::string>(), Site{site.file, "", at}, *pack.assets_);
+      }
+  }
+
+  auto scenes = j.find("scenes");
+  if (scenes == j.end()) return;
+  if (!scenes->is_object()) {
+    fail("scenes", "expected {\"SceneName\": \"scenes/File.json\", ...}, got " + describe(*scenes));
+    return;
+  }
+  ScratchComponents scratch;
+  SceneReader reader(files, registry, scratch);
+  SceneCompiler compiler(files, registry, scratch, *pack.assets_, shared);
+  for (const auto& [sceneName, file] : scenes->items()) {
+    std::string at = "scenes." + sceneName;
+    if (sceneName.empty()) {
+      fail(at, "a scene's name cannot be empty");
+      continue;
+    }
+    if (!file.is_string()) {
+      fail(at, "expected a scene file path, got " + describe(file));
+      continue;
+    }
+    auto raw = reader.read(file.get<std::string>(), Site{site.file, "", at});
+    if (!raw) continue;
+    if (pack.scenes_.count(sceneName)) continue;  // a duplicate key, reported by the parser
+    pack.sceneOrder_.push_back(sceneName);
+    pack.scenes_[sceneName] = std::make_shared<const ScenePlan>(compiler.compile(*raw));
+  }
+}
+
+}  // namespace
+}  // namespace content
+
+std::unique_ptr<ContentPack> loadContentPack(const std::filesystem::path& dir, const ComponentRegistry& registry,
+                                             const AssetLibrary* shared, std::vector<ContentError>& errors) {
+  using namespace content;
+  ErrorList list(errors);
+  SourceFiles files(dir, packLabel(dir), list);
+  auto pack = std::make_unique<LoadedPack>();
+  if (const Json* j = files.load("pack.json", Site{files.label("pack.json"), "", ""}, ""))
+    readPackFile(*j, registry, shared, files, *pack);
+  list.removeDuplicates();
+  if (list.count() > 0) return nullptr;
+  return pack;
+}
+
+}  // namespace snow

@@ -1,0 +1,196 @@
+#include "platform/content/json_source.h"
+
+#include <algorithm>
+#include <cctype>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <unordered_set>
+
+namespace snow::content {
+
+void ErrorList::add(const Site& at, std::string message) {
+  out_.push_back(ContentError{at.file, at.objectPath, at.field, std::move(message)});
+}
+
+void ErrorList::removeDuplicates() {
+  std::unordered_set<std::string> seen;
+  auto first = out_.begin() + static_cast<std::ptrdiff_t>(start_);
+  auto kept = std::remove_if(first, out_.end(), [&](const ContentError& e) { return !seen.insert(e.text()).second; });
+  out_.erase(kept, out_.end());
+}
+
+std::string inQuotes(std::string_view text) {
+  // Appending, not "\"" + text + "\"": GCC 12 at -O2 warns falsely (-Wrestrict) on that form.
+  std::string out;
+  out.reserve(text.size() + 2);
+  out += '"';
+  out += text;
+  out += '"';
+  return out;
+}
+
+namespace {
+
+// nlohmann reports the byte it stopped at (counted from 1); we turn that into what an editor shows.
+std::string lineColumn(std::string_view text, std::size_t byte) {
+  std::size_t pos = std::min(byte == 0 ? 0 : byte - 1, text.size());
+  std::string_view before = text.substr(0, pos);
+  auto line = 1 + std::count(before.begin(), before.end(), '\n');
+  std::size_t newline = before.rfind('\n');
+  std::size_t column = newline == std::string_view::npos ? pos + 1 : pos - newline;
+  return "line " + std::to_string(line) + ", column " + std::to_string(column);
+}
+
+// "[json.exception.parse_error.101] parse error at line 3, column 5: syntax error ..." -> "syntax error ..."
+std::string parserReason(std::string_view what) {
+  if (auto c = what.find("column "); c != std::string_view::npos)
+    if (auto colon = what.find(": ", c); colon != std::string_view::npos) return std::string(what.substr(colon + 2));
+  if (auto b = what.find("] "); b != std::string_view::npos) return std::string(what.substr(b + 2));
+  return std::string(what);
+}
+
+}  // namespace
+
+std::optional<Json> parseJson(std::string_view text, std::string& error, std::vector<std::string>& duplicates) {
+  struct Container {
+    bool isObject;
+    std::string name;  // the key this container is the value of
+    std::set<std::string> keys;
+  };
+  std::vector<Container> stack;
+  std::string lastKey;
+  auto callback = [&](int, Json::parse_event_t event, Json& parsed) {
+    switch (event) {
+      case Json::parse_event_t::object_start: stack.push_back({true, lastKey, {}}); break;
+      case Json::parse_event_t::array_start: stack.push_back({false, lastKey, {}}); break;
+      case Json::parse_event_t::object_end:
+      case Json::parse_event_t::array_end:
+        if (!stack.empty()) stack.pop_back();
+        lastKey.clear();
+        break;
+      case Json::parse_event_t::key:
+        lastKey = parsed.get<std::string>();
+        if (!stack.empty() && stack.back().isObject && !stack.back().keys.insert(lastKey).second)
+          duplicates.push_back("duplicate key " + inQuotes(lastKey) +
+                               (stack.back().name.empty() ? "" : " in " + inQuotes(stack.back().name)));
+        break;
+      case Json::parse_event_t::value: break;
+    }
+    return true;
+  };
+  try {
+    return Json::parse(text.begin(), text.end(), callback);
+  } catch (const Json::parse_error& e) {
+    error = lineColumn(text, e.byte) + ": " + parserReason(e.what());
+  } catch (const Json::exception& e) {
+    error = parserReason(e.what());
+  }
+  return std::nullopt;
+}
+
+SourceFiles::SourceFiles(std::filesystem::path packDir, std::string label, ErrorList& errors)
+    : dir_(std::move(packDir)), label_(std::move(label)), errors_(errors) {}
+
+std::string SourceFiles::label(std::string_view rel) const { return label_ + "/" + std::string(rel); }
+
+std::optional<std::string> SourceFiles::normalize(std::string_view rel) {
+  if (rel.empty()) return std::nullopt;
+  std::filesystem::path p(rel);
+  if (p.is_absolute() || p.has_root_name()) return std::nullopt;
+  p = p.lexically_normal();
+  std::string s = p.generic_string();
+  if (s.empty() || s == "." || s == ".." || s.rfind("../", 0) == 0) return std::nullopt;
+  return s;
+}
+
+const Json* SourceFiles::load(std::string_view relIn, const Site& namedAt, std::string_view what) {
+  auto norm = normalize(relIn);
+  if (!norm) {
+    errors_.add(namedAt, (what.empty() ? std::string("path") : std::string(what)) + " " + inQuotes(relIn) +
+                             " is not a path inside the pack folder");
+    return nullptr;
+  }
+  auto it = files_.find(*norm);
+  if (it == files_.end()) {
+    Entry entry;
+    std::ifstream in(dir_ / *norm, std::ios::binary);
+    std::error_code ec;
+    if (in && !std::filesystem::is_directory(dir_ / *norm, ec)) {
+      entry.found = true;
+      std::ostringstream text;
+      text << in.rdbuf();
+      std::string error;
+      std::vector<std::string> duplicates;
+      auto json = parseJson(text.str(), error, duplicates);
+      Site here{label(*norm), "", ""};
+      if (!json) errors_.add(here, error);
+      for (auto& d : duplicates) errors_.add(here, d);
+      if (json) entry.json = std::make_unique<Json>(std::move(*json));
+    }
+    it = files_.emplace(*norm, std::move(entry)).first;
+  }
+  if (!it->second.found)
+    errors_.add(namedAt, what.empty() ? std::string("file not found") : std::string(what) + " " + inQuotes(*norm) + " not found");
+  return it->second.json.get();
+}
+
+std::string describe(const Json& v) {
+  switch (v.type()) {
+    case Json::value_t::string: {
+      const auto& s = v.get_ref<const std::string&>();
+      return inQuotes(s.size() > 40 ? s.substr(0, 37) + "..." : s);
+    }
+    case Json::value_t::null: return "null";
+    case Json::value_t::object: return "an object";
+    case Json::value_t::array: {
+      std::string d = v.dump();
+      return d.size() <= 40 ? d : "an array of " + std::to_string(v.size());
+    }
+    default: return v.dump();
+  }
+}
+
+namespace {
+std::size_t editDistance(std::string_view a, std::string_view b) {
+  std::vector<std::size_t> row(b.size() + 1);
+  for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
+  for (std::size_t i = 1; i <= a.size(); ++i) {
+    std::size_t diag = row[0];
+    row[0] = i;
+    for (std::size_t j = 1; j <= b.size(); ++j) {
+      std::size_t up = row[j];
+      bool same = std::tolower(static_cast<unsigned char>(a[i - 1])) == std::tolower(static_cast<unsigned char>(b[j - 1]));
+      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diag + (same ? 0 : 1)});
+      diag = up;
+    }
+  }
+  return row[b.size()];
+}
+}  // namespace
+
+std::string closestName(std::string_view name, const std::vector<std::string>& names) {
+  std::string best;
+  std::size_t bestDistance = std::max<std::size_t>(1, name.size() / 3) + 1;
+  for (const auto& n : names) {
+    std::size_t d = editDistance(name, n);
+    if (d < bestDistance) {
+      bestDistance = d;
+      best = n;
+    }
+  }
+  return best;
+}
+
+void checkKeys(const Json& object, const std::vector<std::string_view>& allowed, ErrorList& errors, Site site,
+               std::string_view prefix) {
+  std::vector<std::string> names(allowed.begin(), allowed.end());
+  for (const auto& [key, value] : object.items()) {
+    if (std::find(allowed.begin(), allowed.end(), key) != allowed.end()) continue;
+    site.field = std::string(prefix) + key;
+    std::string close = closestName(key, names);
+    errors.add(site, close.empty() ? "unknown key" : "unknown key (did you mean " + inQuotes(close) + "?)");
+  }
+}
+
+}  // namespace snow::content

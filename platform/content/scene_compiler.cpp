@@ -1,0 +1,393 @@
+#include "platform/content/scene_compiler.h"
+
+#include <algorithm>
+
+#include "platform/asset.h"
+#include "platform/content/field_value.h"
+
+namespace snow::content {
+
+namespace {
+
+// Longer operation lists are not spelled out in an "unknown operation" message.
+constexpr std::size_t kListedOperationsMax = 12;
+
+bool anyAsset(Object*) { return true; }
+
+// The library can only filter by a plain function, so try the asset classes we know, then any
+// asset of that name; the field's own assignObject decides which one fits.
+std::vector<Asset*> assetsNamed(const AssetLibrary& lib, const std::string& name) {
+  std::vector<Asset*> out;
+  for (Asset* a : {static_cast<Asset*>(lib.find<Sprite>(name)), static_cast<Asset*>(lib.find<AudioClip>(name)),
+                   static_cast<Asset*>(lib.find<VolumeProfile>(name)),
+                   static_cast<Asset*>(lib.find<RenderPipelineAsset>(name)), lib.findAny(name, anyAsset)})
+    if (a && std::find(out.begin(), out.end(), a) == out.end()) out.push_back(a);
+  return out;
+}
+
+// "Target" for a field of Ref<game::Target>: messages use the names content is written with.
+std::string shortName(const std::string& typeName) {
+  std::size_t colons = typeName.rfind("::");
+  return colons == std::string::npos ? typeName : typeName.substr(colons + 2);
+}
+
+std::string operationList(const ComponentType& type) {
+  if (type.operations.empty() || type.operations.size() > kListedOperationsMax) return {};
+  std::string list;
+  for (const auto& o : type.operations) list += (list.empty() ? "" : ", ") + o.name;
+  return " (operations: " + list + ")";
+}
+
+}  // namespace
+
+SceneCompiler::SceneCompiler(SourceFiles& files, const ComponentRegistry& registry, ScratchComponents& scratch,
+                             const AssetLibrary& own, const AssetLibrary* shared)
+    : files_(files), registry_(registry), scratch_(scratch), own_(own), shared_(shared) {}
+
+ScenePlan SceneCompiler::compile(RawScene& scene) {
+  scene_ = &scene;
+  ScenePlan plan;
+  std::vector<const RawObject*> order;
+  for (const auto& r : scene.roots) flatten(*r, -1, plan, order);
+  for (std::size_t i = 0; i < order.size(); ++i) {
+    for (const RawComponent& rc : order[i]->components) {
+      ComponentPlan cp;
+      cp.type = rc.type;
+      cp.enabled = rc.enabled;
+      for (const RawField& f : rc.fields) compileField(f, *order[i], *rc.type, cp);
+      plan.objects[i].components.push_back(std::move(cp));
+    }
+  }
+  scene_ = nullptr;
+  return plan;
+}
+
+void SceneCompiler::flatten(RawObject& o, int parent, ScenePlan& plan, std::vector<const RawObject*>& order) {
+  o.index = static_cast<int>(plan.objects.size());
+  ObjectPlan& p = plan.objects.emplace_back(o.plan);
+  p.parent = parent;
+  order.push_back(&o);
+  for (const auto& c : o.children) flatten(*c, o.index, plan, order);
+}
+
+const Json* SceneCompiler::expand(const Json& v, Site& site) {
+  const Json* cur = &v;
+  while (cur->is_object() && cur->contains("$include")) {
+    if (cur->size() != 1) {
+      files_.errors().add(site, "\"$include\" stands alone: no other keys beside it");
+      return nullptr;
+    }
+    const Json& file = (*cur)["$include"];
+    if (!file.is_string()) {
+      files_.errors().add(site, "\"$include\" expects a file path, got " + describe(file));
+      return nullptr;
+    }
+    auto norm = SourceFiles::normalize(file.get<std::string>());
+    if (norm && std::find(valueIncludes_.begin(), valueIncludes_.end(), *norm) != valueIncludes_.end()) {
+      std::string chain;
+      for (auto it = std::find(valueIncludes_.begin(), valueIncludes_.end(), *norm); it != valueIncludes_.end(); ++it)
+        chain += *it + " -> ";
+      files_.errors().add(site, "include cycle: " + chain + *norm);
+      return nullptr;
+    }
+    const Json* next = files_.load(file.get<std::string>(), site, "included file");
+    if (!next) return nullptr;
+    valueIncludes_.push_back(*norm);
+    site.file = files_.label(*norm);
+    cur = next;
+  }
+  return cur;
+}
+
+void SceneCompiler::compileField(const RawField& raw, const RawObject& owner, const ComponentType& type,
+                                 ComponentPlan& out) {
+  const FieldInfo& f = *raw.info;
+  Site site{files_.label(raw.context->file), owner.path(), type.name + "." + f.name};
+  const std::size_t mark = valueIncludes_.size();
+  const Json* v = expand(*raw.value, site);
+  Assignment a{&f, f.kind == FieldKind::Array, {}};
+  bool ok = v != nullptr;
+  if (ok && f.kind == FieldKind::Array) {
+    if (!v->is_array()) {
+      files_.errors().add(site, "expected an array, got " + describe(*v));
+      ok = false;
+    } else {
+      // Every bad element is worth its own line, so keep going after one fails.
+      for (std::size_t i = 0; i < v->size(); ++i) {
+        Site at = site;
+        at.field += "[" + std::to_string(i) + "]";
+        const std::size_t elementMark = valueIncludes_.size();
+        const Json* e = expand((*v)[i], at);
+        auto value = e ? compileSlot(f, f.elementKind, type, *e, raw, at) : std::nullopt;
+        valueIncludes_.resize(elementMark);
+        if (value) a.values.push_back(std::move(*value));
+        else ok = false;
+      }
+    }
+  } else if (ok) {
+    auto value = compileSlot(f, f.kind, type, *v, raw, site);
+    if (value) a.values.push_back(std::move(*value));
+    else ok = false;
+  }
+  valueIncludes_.resize(mark);
+  if (!ok) return;
+  (isLinkKind(f.slotKind()) ? out.links : out.plain).push_back(std::move(a));
+}
+
+std::optional<SlotValue> SceneCompiler::compileSlot(const FieldInfo& f, FieldKind kind, const ComponentType& owner,
+                                                    const Json& v, const RawField& raw, const Site& site) {
+  std::string error;
+  std::optional<SlotValue> out;
+  switch (kind) {
+    case FieldKind::ObjectRef:
+    case FieldKind::TransformRef: {
+      if (v.is_null()) return SlotValue(RefTarget{});
+      if (!v.is_string()) {
+        error = "expected an object path or null, got " + describe(v);
+        break;
+      }
+      const RawObject* o = resolve(v.get_ref<const std::string&>(), *raw.context, error);
+      if (!o) break;
+      if (kind == FieldKind::ObjectRef) return SlotValue(RefTarget{o->index, RefTarget::Part::Object, 0});
+      // A transform slot takes any transform or only a rect one; there is no third kind.
+      if (f.refTypeName == "RectTransform" && !o->plan.rect) {
+        error = inQuotes(o->path()) + " has a plain transform; this field needs a RectTransform";
+        break;
+      }
+      if (f.refTypeName != "Transform" && f.refTypeName != "RectTransform") {
+        error = "content cannot set a reference to a " + shortName(f.refTypeName);
+        break;
+      }
+      return SlotValue(RefTarget{o->index, RefTarget::Part::Transform, 0});
+    }
+    case FieldKind::ComponentRef: out = componentRef(f, owner, v, raw, error); break;
+    case FieldKind::AssetRef: out = assetRef(f, owner, v, error); break;
+    case FieldKind::Calls: return calls(v, raw, site);
+    case FieldKind::Array: error = "arrays of arrays cannot be set from content"; break;
+    default: out = readPlainSlot(f, kind, v, error); break;
+  }
+  if (!out) files_.errors().add(site, error);
+  return out;
+}
+
+const RawObject* SceneCompiler::resolve(std::string_view path, const SourceContext& context, std::string& error) const {
+  auto fail = [&](const std::string& why) -> const RawObject* {
+    error = "no object at " + inQuotes(path) + " (" + why + ")";
+    return nullptr;
+  };
+  std::string why;
+  const RawObject* found = nullptr;
+  if (path == "." || path == "./") return context.fileRoot;
+  if (path.rfind("./", 0) == 0) {
+    found = walkPath(*context.fileRoot, path.substr(2), why);
+  } else {
+    std::size_t slash = path.find('/');
+    std::string_view first = path.substr(0, slash);
+    // Siblings may share a name; as in the scene, the first one wins.
+    auto it = std::find_if(scene_->roots.begin(), scene_->roots.end(), [&](const auto& r) { return r->plan.name == first; });
+    if (it == scene_->roots.end()) return fail(first.empty() ? "empty path" : "no root object " + inQuotes(first));
+    found = slash == std::string_view::npos ? it->get() : walkPath(**it, path.substr(slash + 1), why);
+  }
+  return found ? found : fail(why);
+}
+
+std::optional<SceneCompiler::Target> SceneCompiler::target(std::string_view text, const SourceContext& context,
+                                                           std::string& error) const {
+  Target t;
+  std::string_view path = text;
+  std::size_t colon = text.rfind(':');
+  if (colon != std::string_view::npos && text.find('/', colon) == std::string_view::npos) {
+    std::string_view typeName = text.substr(colon + 1);
+    t.type = registry_.find(typeName);
+    if (t.type) {
+      path = text.substr(0, colon);
+    } else if (!resolve(text, context, error)) {
+      // Not an object whose name holds a ':' either.
+      error = "unknown component type " + inQuotes(typeName) + " in " + inQuotes(text);
+      return std::nullopt;
+    }
+  }
+  t.object = resolve(path, context, error);
+  if (!t.object) return std::nullopt;
+  return t;
+}
+
+std::optional<SlotValue> SceneCompiler::componentRef(const FieldInfo& f, const ComponentType& owner, const Json& v,
+                                                     const RawField& raw, std::string& error) {
+  if (v.is_null()) return SlotValue(RefTarget{});
+  if (!v.is_string()) {
+    error = "expected \"Path\" or \"Path:Type\" or null, got " + describe(v);
+    return std::nullopt;
+  }
+  auto t = target(v.get_ref<const std::string&>(), *raw.context, error);
+  if (!t) return std::nullopt;
+  void* slot = scratch_.slot(owner, f);
+  auto fits = [&](const RawComponent& c) {
+    bool ok = f.assignObject(slot, &scratch_.of(*c.type));
+    f.assignObject(slot, nullptr);
+    return ok;
+  };
+  const auto& cs = t->object->components;
+  auto pick = [&](auto pred) -> int {
+    for (std::size_t i = 0; i < cs.size(); ++i)
+      if (pred(cs[i])) return static_cast<int>(i);
+    return -1;
+  };
+  int index = -1;
+  if (t->type) {
+    // As SceneObject::findComponent: the class itself first, then one derived from it.
+    index = pick([&](const RawComponent& c) { return c.type == t->type; });
+    if (index < 0) index = pick([&](const RawComponent& c) { return scratch_.isA(*c.type, *t->type); });
+    if (index < 0) {
+      error = inQuotes(t->object->path()) + " has no " + t->type->name;
+      return std::nullopt;
+    }
+    if (!fits(cs[static_cast<std::size_t>(index)])) {
+      error = t->type->name + " on " + inQuotes(t->object->path()) + " is not a " + shortName(f.refTypeName);
+      return std::nullopt;
+    }
+  } else {
+    index = pick(fits);
+    if (index < 0) {
+      error = inQuotes(t->object->path()) + " has no " + shortName(f.refTypeName);
+      return std::nullopt;
+    }
+  }
+  return SlotValue(RefTarget{t->object->index, RefTarget::Part::Component, index});
+}
+
+std::optional<SlotValue> SceneCompiler::assetRef(const FieldInfo& f, const ComponentType& owner, const Json& v,
+                                                 std::string& error) {
+  if (v.is_null()) return SlotValue(AssetValue{});
+  if (!v.is_string()) {
+    error = "expected an asset name or null, got " + describe(v);
+    return std::nullopt;
+  }
+  const std::string& name = v.get_ref<const std::string&>();
+  void* slot = scratch_.slot(owner, f);
+  std::vector<Asset*> seen;
+  for (const AssetLibrary* lib : {&own_, shared_}) {
+    if (!lib) continue;
+    for (Asset* a : assetsNamed(*lib, name)) {
+      seen.push_back(a);
+      bool ok = f.assignObject(slot, a);
+      f.assignObject(slot, nullptr);
+      if (ok) return SlotValue(AssetValue{a});
+    }
+  }
+  if (seen.empty()) error = "no asset named " + inQuotes(name);
+  else error = "asset " + inQuotes(name) + " is a " + shortName(demangledTypeName(typeid(*seen.front()))) + ", not a " + shortName(f.refTypeName);
+  return std::nullopt;
+}
+
+std::optional<SlotValue> SceneCompiler::calls(const Json& v, const RawField& raw, const Site& site) {
+  if (v.is_null()) return SlotValue(CallPlan{});
+  if (!v.is_array()) {
+    files_.errors().add(site, "expected a list of calls [{\"target\", \"op\", \"args\"}], got " + describe(v));
+    return std::nullopt;
+  }
+  CallPlan plan;
+  bool ok = true;
+  for (std::size_t i = 0; i < v.size(); ++i) {
+    Site at = site;
+    at.field += "[" + std::to_string(i) + "]";
+    const std::size_t mark = valueIncludes_.size();
+    const Json* e = expand(v[i], at);
+    auto c = e ? call(*e, raw, at) : std::nullopt;
+    valueIncludes_.resize(mark);
+    if (c) plan.calls.push_back(std::move(*c));
+    else ok = false;
+  }
+  if (!ok) return std::nullopt;
+  return SlotValue(std::move(plan));
+}
+
+std::optional<CallPlan::Call> SceneCompiler::call(const Json& v, const RawField& raw, const Site& site) {
+  ErrorList& errors = files_.errors();
+  if (!v.is_object()) {
+    errors.add(site, "expected {\"target\", \"op\", \"args\"}, got " + describe(v));
+    return std::nullopt;
+  }
+  checkKeys(v, {"target", "op", "args"}, errors, site, site.field + ".");
+  auto targetIt = v.find("target");
+  auto opIt = v.find("op");
+  if (targetIt == v.end() || !targetIt->is_string() || opIt == v.end() || !opIt->is_string()) {
+    errors.add(site, "a call needs \"target\" and \"op\" as text");
+    return std::nullopt;
+  }
+  std::string error;
+  auto t = target(targetIt->get_ref<const std::string&>(), *raw.context, error);
+  if (!t) {
+    errors.add(site, error);
+    return std::nullopt;
+  }
+  const std::string& opName = opIt->get_ref<const std::string&>();
+  const auto& cs = t->object->components;
+  CallPlan::Call out;
+  out.object = t->object->index;
+  out.component = -1;
+  if (t->type) {
+    for (int pass = 0; pass < 2 && out.component < 0; ++pass)
+      for (std::size_t i = 0; i < cs.size(); ++i)
+        if (pass == 0 ? cs[i].type == t->type : scratch_.isA(*cs[i].type, *t->type)) {
+          out.component = static_cast<int>(i);
+          break;
+        }
+    if (out.component < 0) {
+      errors.add(site, inQuotes(t->object->path()) + " has no " + t->type->name);
+      return std::nullopt;
+    }
+    const ComponentType& actual = *cs[static_cast<std::size_t>(out.component)].type;
+    out.operation = actual.operation(opName);
+    if (!out.operation) out.operation = t->type->operation(opName);
+    if (!out.operation) {
+      errors.add(site, t->type->name + " has no operation " + inQuotes(opName) + operationList(*t->type));
+      return std::nullopt;
+    }
+  } else {
+    for (std::size_t i = 0; i < cs.size() && !out.operation; ++i)
+      if ((out.operation = cs[i].type->operation(opName))) out.component = static_cast<int>(i);
+    if (!out.operation) {
+      errors.add(site, "no component on " + inQuotes(t->object->path()) + " has an operation " + inQuotes(opName));
+      return std::nullopt;
+    }
+  }
+  if (auto argsIt = v.find("args"); argsIt != v.end()) {
+    if (!argsIt->is_array()) {
+      errors.add(site, "\"args\" must be a list, got " + describe(*argsIt));
+      return std::nullopt;
+    }
+    for (const Json& a : *argsIt) {
+      if (a.is_string()) out.args.push_back(a.get<std::string>());
+      else if (a.is_boolean() || a.is_number()) out.args.push_back(a.dump());
+      else {
+        errors.add(site, "arguments are text, numbers or true/false, got " + describe(a));
+        return std::nullopt;
+      }
+    }
+  }
+  const auto& params = out.operation->params;
+  // A one-parameter operation bound with no arguments gets the control's value when it fires.
+  if (out.args.size() != params.size() && !(out.args.empty() && params.size() == 1)) {
+    errors.add(site, opName + " takes " + std::to_string(params.size()) + " argument(s), got " +
+                         std::to_string(out.args.size()));
+    return std::nullopt;
+  }
+  for (std::size_t i = 0; i < out.args.size(); ++i) {
+    const std::string& a = out.args[i];
+    const char* problem = nullptr;
+    switch (params[i]) {
+      case FieldKind::Int: problem = parseInt(a) ? nullptr : "is not a whole number"; break;
+      case FieldKind::Float: problem = parseFloat(a) ? nullptr : "is not a number"; break;
+      case FieldKind::Bool: problem = parseBool(a) ? nullptr : "is not true or false"; break;
+      default: break;
+    }
+    if (problem) {
+      errors.add(site, "argument " + std::to_string(i + 1) + " of " + opName + ": " + inQuotes(a) + " " + problem);
+      return std::nullopt;
+    }
+  }
+  return out;
+}
+
+}  // namespace snow::content

@@ -1,0 +1,105 @@
+#pragma once
+// A checked scene: what the loader found valid, as instructions that building replays.
+// Every index, type and value in here was checked when the plan was made, so applying it
+// cannot fail; validation and building share this one description and cannot drift apart.
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "platform/component_type.h"
+#include "platform/math.h"
+
+namespace snow {
+class Asset;
+class Scene;
+class SceneObject;
+}  // namespace snow
+
+namespace snow::content {
+
+struct EnumValue {
+  int index = 0;
+};
+
+/// A scene object, its transform or one of its components, by position in the plan.
+struct RefTarget {
+  enum class Part { Object, Transform, Component };
+  int object = -1;  // -1: an empty reference
+  Part part = Part::Object;
+  int component = 0;  // index among the object's components in the plan
+};
+
+struct AssetValue {
+  Asset* asset = nullptr;
+};
+
+struct CallPlan {
+  struct Call {
+    int object = 0;
+    int component = 0;
+    const OperationInfo* operation = nullptr;
+    std::vector<std::string> args;
+  };
+  std::vector<Call> calls;
+};
+
+/// One slot's value: the field itself, or one element of an array field.
+using SlotValue = std::variant<bool, int, float, std::string, Vec2, Vec3, Color, EnumValue, RefTarget, AssetValue, CallPlan>;
+
+struct Assignment {
+  const FieldInfo* field = nullptr;
+  /// Values are the elements of an array field; otherwise there is exactly one.
+  bool array = false;
+  std::vector<SlotValue> values;
+};
+
+struct ComponentPlan {
+  const ComponentType* type = nullptr;
+  bool enabled = true;
+  /// Set as the object is made.
+  std::vector<Assignment> plain;
+  /// References, assets and call lists: set once every object of the scene exists.
+  std::vector<Assignment> links;
+};
+
+/// Absent parts keep the engine's defaults, but for the anchored position, which is (0, 0).
+struct RectPlan {
+  std::optional<Vec2> anchorMin, anchorMax, pivot, size, position;
+};
+
+struct ObjectPlan {
+  std::string name;
+  std::string tag;
+  int layer = 0;
+  bool active = true;
+  int parent = -1;
+  Vec3 position{};
+  /// Euler degrees.
+  Vec3 rotation{};
+  Vec3 scale = Vec3::one();
+  std::optional<RectPlan> rect;
+  std::vector<ComponentPlan> components;
+};
+
+struct ScenePlan {
+  /// Depth first: a parent always comes before its children.
+  std::vector<ObjectPlan> objects;
+};
+
+/// What building has made so far, by plan index.
+struct BuiltObjects {
+  std::vector<SceneObject*> objects;
+  std::vector<std::vector<Component*>> components;
+};
+
+/// True for the kinds set in the last step (references, assets, call lists).
+bool isLinkKind(FieldKind kind);
+
+/// Makes the next object of the plan (index built.objects.size()) in `scene`: transform,
+/// components and their plain values.
+void buildObject(const ScenePlan& plan, Scene& scene, BuiltObjects& built);
+/// Sets every reference, asset and call list; every object must exist.
+void linkObjects(const ScenePlan& plan, const BuiltObjects& built);
+
+}  // namespace snow::content

@@ -1,0 +1,22 @@
+#include "platform/content/scratch_components.h"
+
+namespace snow::content {
+
+Component& ScratchComponents::of(const ComponentType& type) {
+  auto& c = made_[&type];
+  if (!c) c = type.create();
+  return *c;
+}
+
+bool ScratchComponents::isA(const ComponentType& actual, const ComponentType& wanted) {
+  return &actual == &wanted || (wanted.isInstance && wanted.isInstance(&of(actual)));
+}
+
+void* ScratchComponents::slot(const ComponentType& owner, const FieldInfo& field) {
+  void* s = field.address(of(owner));
+  if (field.kind != FieldKind::Array) return s;
+  field.arrayResize(s, 1);
+  return field.arrayElement(s, 0);
+}
+
+}  // namespace snow::content
