@@ -55,6 +55,9 @@ struct BodyDesc {
   BodyType type = BodyType::Dynamic;
   float mass = 1.0f;            ///< kg, dynamic bodies
   Vec3 centerOfMass;            ///< m, body space
+  /// Keep the centre of mass at the colliders' centroid (by volume) as colliders come and go;
+  /// setting the centre of mass by hand ends this.
+  bool automaticCenterOfMass = false;
   bool useGravity = true;
   AxisLock freezeRotation;      ///< world axes
   float linearDamping = 0.0f;   ///< 1/s: speed decays as exp(-damping * t)

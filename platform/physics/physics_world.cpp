@@ -75,6 +75,7 @@ struct ColliderRec {
   float restitution = 0;
   uint64_t userData = 0;
   btTransform offset = btTransform::getIdentity();  // shape frame in the collider frame
+  Vec3 center;  // of the shape, collider space (meshes need not be centred on their origin)
   float volume = 0;
   std::vector<Vec3> vertices;
   std::vector<int> indices;
@@ -91,6 +92,7 @@ struct BodyRec {
   BodyType type = BodyType::Dynamic;
   float mass = 1;
   Vec3 com;
+  bool autoCom = false;
   bool useGravity = true;
   AxisLock freeze;
   bool canSleep = true;
@@ -382,7 +384,7 @@ struct PhysicsWorld::Impl {
       btMatrix3x3 rot = (toBt(c->pose) * c->offset).getBasis();
       btMatrix3x3 diag(local.x(), 0, 0, 0, local.y(), 0, 0, 0, local.z());
       btMatrix3x3 rotated = rot * diag * rot.transpose();
-      btVector3 d = toBt(c->pose.position - b.com);
+      btVector3 d = toBt(c->pose.position + c->pose.rotation * c->center - b.com);
       float d2 = d.length2();
       for (int r = 0; r < 3; ++r)
         for (int k = 0; k < 3; ++k)
@@ -450,7 +452,36 @@ struct PhysicsWorld::Impl {
     b.rigid->setAngularVelocity(w);
   }
 
+  // Moves the centre of mass, leaving the body's origin and its material's motion alone.
+  void shiftCenterOfMass(BodyRec& b, Vec3 local) {
+    btTransform origin = originTransform(b);
+    btVector3 oldCom = b.rigid->getCenterOfMassPosition();
+    b.com = local;
+    btTransform t = origin * translation(local);
+    btVector3 v = b.rigid->getLinearVelocity() + b.rigid->getAngularVelocity().cross(t.getOrigin() - oldCom);
+    b.rigid->setWorldTransform(t);
+    b.rigid->setInterpolationWorldTransform(t);
+    b.rigid->setLinearVelocity(v);
+    for (JointId j : b.joints) refreshJointFrames(*joints.get(j));
+  }
+
+  Vec3 colliderCentroid(const BodyRec& b) const {
+    Vec3 sum;
+    float total = 0;
+    for (ColliderId id : b.solids) {
+      const ColliderRec* c = colliders.get(id);
+      float v = std::max(c->volume, 1e-6f);
+      sum += (c->pose.position + c->pose.rotation * c->center) * v;
+      total += v;
+    }
+    return total > 0 ? sum / total : Vec3{};
+  }
+
   void rebuildCompound(BodyRec& b) {
+    if (b.autoCom) {
+      Vec3 centroid = colliderCentroid(b);
+      if (!(centroid == b.com)) shiftCenterOfMass(b, centroid);
+    }
     btCompoundShape& shape = *b.compound;
     while (shape.getNumChildShapes() > 0) shape.removeChildShapeByIndex(shape.getNumChildShapes() - 1);
     for (ColliderId id : b.solids) {
@@ -465,6 +496,22 @@ struct PhysicsWorld::Impl {
     if (b.rigid->getBroadphaseHandle()) world->updateSingleAabb(b.rigid.get());
   }
 
+  // Sleeping bodies do not notice the world changing under them: wake those near a static
+  // thing that moved or went away.
+  void wakeAround(const btCollisionObject& obj) {
+    struct Waker : btBroadphaseAabbCallback {
+      bool process(const btBroadphaseProxy* proxy) override {
+        auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
+        if (!o->isStaticOrKinematicObject()) o->activate(true);
+        return true;
+      }
+    } waker;
+    btVector3 lo, hi;
+    obj.getCollisionShape()->getAabb(obj.getWorldTransform(), lo, hi);
+    btVector3 margin(0.1f, 0.1f, 0.1f);
+    broadphase->aabbTest(lo - margin, hi + margin, waker);
+  }
+
   void syncTriggers(BodyRec& b) {
     if (b.triggers.empty()) return;
     btTransform origin = originTransform(b);
@@ -476,12 +523,16 @@ struct PhysicsWorld::Impl {
   }
 
   void placeBody(BodyRec& b, const btTransform& origin, bool teleport) {
+    if (b.type == BodyType::Static) wakeAround(*b.rigid);
     btTransform t = origin * translation(b.com);
     b.rigid->setWorldTransform(t);
     if (teleport) b.rigid->setInterpolationWorldTransform(t);
     if (b.rigid->getBroadphaseHandle()) world->updateSingleAabb(b.rigid.get());
     syncTriggers(b);
-    if (b.type != BodyType::Static) b.rigid->activate(true);
+    if (b.type != BodyType::Static)
+      b.rigid->activate(true);
+    else
+      wakeAround(*b.rigid);
   }
 
   void refreshJointFrames(JointRec& j) {
@@ -1092,7 +1143,8 @@ BodyId PhysicsWorld::createBody(const BodyDesc& d) {
   BodyRec rec;
   rec.type = d.type;
   rec.mass = d.type == BodyType::Dynamic ? d.mass : std::max(d.mass, 0.0f);
-  rec.com = d.centerOfMass;
+  rec.com = d.automaticCenterOfMass ? Vec3{} : d.centerOfMass;
+  rec.autoCom = d.automaticCenterOfMass;
   rec.useGravity = d.useGravity;
   rec.freeze = d.freezeRotation;
   rec.canSleep = d.canSleep;
@@ -1132,6 +1184,7 @@ void PhysicsWorld::destroyBody(BodyId id) {
     w.colliders.remove(c);
   }
   w.world->removeRigidBody(b->rigid.get());
+  w.wakeAround(*b->rigid);
   for (ColliderId c : b->solids) {
     w.forgetPairsOf(c.index);
     w.colliders.remove(c);
@@ -1252,18 +1305,22 @@ void PhysicsWorld::setCenterOfMass(BodyId id, Vec3 local) {
   BodyRec* b = w.bodies.get(id);
   if (!b) return w.warnBody(id, "setCenterOfMass", "no such body");
   if (!isFinite(local)) return w.warnBody(id, "setCenterOfMass", Impl::kNotFinite);
-  btTransform origin = w.originTransform(*b);
-  btVector3 oldCom = b->rigid->getCenterOfMassPosition();
-  b->com = local;
-  btTransform t = origin * translation(local);
-  // The material keeps moving as it did: the new centre's velocity includes the spin.
-  btVector3 v = b->rigid->getLinearVelocity() + b->rigid->getAngularVelocity().cross(t.getOrigin() - oldCom);
-  b->rigid->setWorldTransform(t);
-  b->rigid->setInterpolationWorldTransform(t);
-  b->rigid->setLinearVelocity(v);
+  b->autoCom = false;
+  w.shiftCenterOfMass(*b, local);
   w.rebuildCompound(*b);
-  for (JointId j : b->joints) w.refreshJointFrames(*w.joints.get(j));
   b->rigid->activate(true);
+}
+void PhysicsWorld::useAutomaticCenterOfMass(BodyId id) {
+  Impl& w = *impl_;
+  BodyRec* b = w.bodies.get(id);
+  if (!b) return w.warnBody(id, "useAutomaticCenterOfMass", "no such body");
+  b->autoCom = true;
+  w.rebuildCompound(*b);
+  b->rigid->activate(true);
+}
+bool PhysicsWorld::usesAutomaticCenterOfMass(BodyId id) const {
+  const BodyRec* b = impl_->bodies.get(id);
+  return b && b->autoCom;
 }
 Vec3 PhysicsWorld::worldCenterOfMass(BodyId id) const {
   const BodyRec* b = impl_->bodies.get(id);
@@ -1464,6 +1521,7 @@ ColliderId PhysicsWorld::createCollider(const ColliderDesc& d, BodyId bodyId) {
       hi = {std::max(hi.x, v.x), std::max(hi.y, v.y), std::max(hi.z, v.z)};
     }
     Vec3 ext = hi - lo;
+    rec.center = (lo + hi) * 0.5f;
     rec.volume = std::max(ext.x, 1e-3f) * std::max(ext.y, 1e-3f) * std::max(ext.z, 1e-3f);
     rec.vertices = mesh->vertices;
     rec.uvs = mesh->uvs;
@@ -1555,6 +1613,7 @@ void PhysicsWorld::destroyCollider(ColliderId id) {
   if (c->object) {
     w.world->removeCollisionObject(c->object.get());
     if (body) std::erase(body->triggers, id);
+    if (!body && !c->trigger) w.wakeAround(*c->object);
   }
   bool solid = !c->object;
   w.forgetPairsOf(id.index);
@@ -1629,8 +1688,11 @@ void PhysicsWorld::setLocalPose(ColliderId id, Pose pose) {
     return w.warnCollider(id, "setLocalPose", Impl::kNotFinite);
   c->pose = pose;
   if (c->object) {
+    bool still = !w.bodies.get(c->body);
+    if (still) w.wakeAround(*c->object);
     c->object->setWorldTransform(w.colliderTransform(*c) * c->offset);
     w.world->updateSingleAabb(c->object.get());
+    if (still) w.wakeAround(*c->object);
   } else if (BodyRec* b = w.bodies.get(c->body)) {
     w.rebuildCompound(*b);
   }

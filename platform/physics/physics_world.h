@@ -80,6 +80,9 @@ class PhysicsWorld {
   Vec3 centerOfMass(BodyId body) const;
   void setCenterOfMass(BodyId body, Vec3 localPoint);
   Vec3 worldCenterOfMass(BodyId body) const;
+  /// From now on the centre of mass follows the colliders' centroid (by volume).
+  void useAutomaticCenterOfMass(BodyId body);
+  bool usesAutomaticCenterOfMass(BodyId body) const;
   /// kg·m², diagonal about the centre of mass, derived from the colliders and the mass.
   Vec3 inertia(BodyId body) const;
 

@@ -106,6 +106,28 @@ TEST_F(BodiesTest, ALoadShiftedPastTheSupportTipsTheBody) {
   EXPECT_GT(left.y, right.y + 1.0f);
 }
 
+TEST_F(BodiesTest, AutomaticCentreOfMassFollowsTheColliders) {
+  BodyDesc d;
+  d.position = {10, 5, 0};
+  d.automaticCenterOfMass = true;
+  d.useGravity = false;
+  BodyId body = world.createBody(d);
+  ColliderDesc small, big;
+  small.shape = BoxShape{{0.5f, 0.5f, 0.5f}};  // 1 m³ at the origin
+  big.shape = BoxShape{{1, 1, 1.5f}};          // 12 m³ at x = 4
+  big.pose.position = {4, 0, 0};
+  world.createCollider(small, body);
+  ColliderId bigId = world.createCollider(big, body);
+  EXPECT_NEAR(world.centerOfMass(body).x, 4.0f * 12 / 13, 1e-4f);
+  EXPECT_NEAR(world.position(body).x, 10, 1e-5f);  // the origin stays put
+  world.destroyCollider(bigId);
+  EXPECT_NEAR(world.centerOfMass(body).x, 0, 1e-5f);
+  world.setCenterOfMass(body, {0, -1, 0});
+  EXPECT_FALSE(world.usesAutomaticCenterOfMass(body));
+  world.createCollider(big, body);
+  EXPECT_EQ(world.centerOfMass(body), Vec3(0, -1, 0));
+}
+
 TEST_F(BodiesTest, MassAndShapeGiveTheInertia) {
   BodyId box = addBox({0, 0, 0}, {1, 0.5f, 2}, 12);
   Vec3 i = world.inertia(box);
@@ -163,6 +185,20 @@ TEST_F(BodiesTest, ASlowlyGlidingCrateDoesNotFallAsleepMidGlide) {
   world.setLinearVelocity(crate, {});
   runSeconds(3);
   EXPECT_TRUE(world.isSleeping(crate));
+}
+
+TEST_F(BodiesTest, TakingAwayWhatASleepingCrateStandsOnDropsIt) {
+  addGround();
+  ColliderDesc shelf;
+  shelf.shape = BoxShape{{1, 0.1f, 1}};
+  shelf.pose.position = {0, 2, 0};
+  ColliderId shelfId = world.createCollider(shelf);
+  BodyId crate = addBox({0, 2.6f, 0}, {0.5f, 0.5f, 0.5f}, 20);
+  runSeconds(4);
+  ASSERT_TRUE(world.isSleeping(crate));
+  world.destroyCollider(shelfId);
+  runSeconds(1.5f);
+  EXPECT_NEAR(world.position(crate).y, 0.5f, 0.02f);
 }
 
 TEST_F(BodiesTest, DampingDecaysSpeedExponentially) {

@@ -78,6 +78,23 @@ TEST_F(EventsTest, TriggerOnAMovingBodyFindsWhatItSweepsOver) {
   EXPECT_EQ(countTriggers(TriggerEvent::Kind::Exit), 1);
 }
 
+TEST_F(EventsTest, TriggerMovedOntoASleepingCrateFindsIt) {
+  // A mission marker that hops from waypoint to waypoint.
+  addGround();
+  ColliderId marker = world.createCollider(triggerBox({-20, 1, 0}, {2, 1, 2}, 7));
+  BodyId crate = addBox({0, 0.5f, 0}, {0.5f, 0.5f, 0.5f}, 20);
+  record(200);
+  ASSERT_TRUE(world.isSleeping(crate));
+  EXPECT_TRUE(triggers.empty());
+  world.setLocalPose(marker, {{0, 1, 0}, {}});
+  record(3);
+  ASSERT_EQ(countTriggers(TriggerEvent::Kind::Enter), 1);
+  EXPECT_EQ(triggers.front().otherBody, crate);
+  world.setLocalPose(marker, {{20, 1, 0}, {}});
+  record(3);
+  EXPECT_EQ(countTriggers(TriggerEvent::Kind::Exit), 1);
+}
+
 class ImpactSpeedTest : public EventsTest, public ::testing::WithParamInterface<float> {};
 
 TEST_P(ImpactSpeedTest, CollisionBeginCarriesTheImpactSpeed) {
