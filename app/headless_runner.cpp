@@ -26,10 +26,14 @@ void HeadlessRunner::runSeconds(double s) { runFrames(static_cast<std::int64_t>(
 
 bool HeadlessRunner::runUntilScene(const std::string& name, double timeout) {
   double end = engine_.time().unscaledTime() + timeout;
+  bool arrived = false;
   while (engine_.scene().name() != name) {
     if (engine_.time().unscaledTime() >= end || engine_.quitRequested()) return false;
     frame();
+    arrived = true;
   }
+  // A scene that just arrived has not had its first frame yet: give it that, as a player sees it.
+  if (arrived) frame();
   return true;
 }
 

@@ -197,7 +197,6 @@ int prefsCommand(const PrefsArgs& a) {
 }
 
 int checkContentCommand(const CheckContentArgs& a) {
-  ComponentRegistry registry;
   Engine engine{EngineConfig{}};  // for the platform's own classes
   registerGameComponents(engine.registry());
   return checkContent(a.dir ? std::filesystem::path(*a.dir) : findContentDir(), engine.registry(), std::cout);

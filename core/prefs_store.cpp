@@ -5,10 +5,19 @@
 namespace snow {
 namespace keys {
 
-FloatKey fuel(int vehicle) { return {"Fuel" + std::to_string(vehicle)}; }
-IntKey selectedMission(int vehicle, int map) { return {"C" + std::to_string(vehicle) + "M" + std::to_string(map)}; }
+namespace {
+// Built by appending: GCC 12 warns falsely on "literal" + std::string temporaries at -O2.
+std::string composed(std::initializer_list<std::pair<const char*, int>> parts) {
+  std::string key;
+  for (const auto& [prefix, number] : parts) key.append(prefix).append(std::to_string(number));
+  return key;
+}
+}  // namespace
+
+FloatKey fuel(int vehicle) { return {composed({{"Fuel", vehicle}})}; }
+IntKey selectedMission(int vehicle, int map) { return {composed({{"C", vehicle}, {"M", map}})}; }
 IntKey missionCompleted(int map, int vehicle, int mission) {
-  return {"M" + std::to_string(map) + "C" + std::to_string(vehicle) + "L" + std::to_string(mission)};
+  return {composed({{"M", map}, {"C", vehicle}, {"L", mission}})};
 }
 IntKey owned(std::string_view contentKey) { return {std::string(contentKey)}; }
 

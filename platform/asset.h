@@ -1,6 +1,7 @@
 #pragma once
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <typeindex>
 #include <vector>
@@ -76,18 +77,24 @@ class AssetLibrary {
   T* find(const std::string& name) const {
     auto it = assets_.find({std::type_index(typeid(T)), name});
     if (it != assets_.end()) return static_cast<T*>(it->second.get());
+    std::lock_guard lock(fallbackMutex_);
     for (const AssetLibrary* f : fallbacks_)
       if (T* t = f->find<T>(name)) return t;
     return nullptr;
   }
   /// Looks in `other` too when a name is not here (a loaded pack's assets, for every later pack).
-  void addFallback(const AssetLibrary* other) { fallbacks_.push_back(other); }
+  void addFallback(const AssetLibrary* other) {
+    std::lock_guard lock(fallbackMutex_);
+    fallbacks_.push_back(other);
+  }
   /// Any asset of that name whose class passes `accepts`; for content references.
   Asset* findAny(const std::string& name, bool (*accepts)(Object*)) const;
   std::size_t size() const { return assets_.size(); }
 
  private:
   std::map<std::pair<std::type_index, std::string>, std::unique_ptr<Asset>> assets_;
+  // A pack may be loading on a worker thread while another pack joins the list.
+  mutable std::mutex fallbackMutex_;
   std::vector<const AssetLibrary*> fallbacks_;
 };
 
