@@ -66,6 +66,7 @@ uint64_t pairKey(uint32_t a, uint32_t b) { return (uint64_t{a} << 32) | b; }
 }  // namespace
 
 struct ColliderRec {
+  ColliderId id;
   ShapeKind kind = ShapeKind::Box;
   BodyId body;
   Pose pose;
@@ -710,13 +711,25 @@ struct PhysicsWorld::Impl {
   // ---- queries
   RaycastHit makeHit(const btCollisionObject* obj, int part, int index, const btVector3& point,
                      const btVector3& normal, float distance) const {
+    const ColliderRec* c = colliders.get(colliderOf(obj, part, index));
+    if (!c) {
+      RaycastHit h;
+      h.point = toVec(point);
+      h.normal = toVec(normal);
+      h.distance = distance;
+      return h;
+    }
+    return makeHit(*c, part, index, point, normal, distance);
+  }
+
+  RaycastHit makeHit(const ColliderRec& rec, int part, int index, const btVector3& point,
+                     const btVector3& normal, float distance) const {
     RaycastHit h;
     h.point = toVec(point);
     h.normal = toVec(normal.length2() > 0 ? normal.normalized() : normal);
     h.distance = distance;
-    h.collider = colliderOf(obj, part, index);
-    const ColliderRec* c = colliders.get(h.collider);
-    if (!c) return h;
+    h.collider = rec.id;
+    const ColliderRec* c = &rec;
     h.body = c->body;
     h.userData = c->userData;
     if (c->kind == ShapeKind::HeightField) {
@@ -748,42 +761,180 @@ struct PhysicsWorld::Impl {
     return {1.0f - v - w, v, w};
   }
 
-  struct RayCollector : btCollisionWorld::RayResultCallback {
+  // Ray casts are ours down to the collider: boxes, spheres and capsules are intersected
+  // exactly (Bullet's GJK ray misses about 2% of rays on a 4 km box and flips normals), meshes,
+  // height fields and hulls go to Bullet one collider at a time, so every hit names its
+  // collider directly, compound bodies included.
+  struct RayQuery : btBroadphaseRayCallback {
     const Impl& impl;
     const QueryFilter& filter;
-    btVector3 from, to;
+    btVector3 from, dir;
     float length;
     bool all;
     std::optional<RaycastHit> closest;
     std::vector<RaycastHit> hits;
-    RayCollector(const Impl& i, const QueryFilter& f, btVector3 a, btVector3 b, float len, bool every)
-        : impl(i), filter(f), from(a), to(b), length(len), all(every) {
-      // Bullet's default ray against convex shapes is off by millimetres: wheels feel that.
-      m_flags |= btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
-    }
-    bool needsCollision(btBroadphaseProxy* proxy) const override {
-      return impl.objectPasses(static_cast<const btCollisionObject*>(proxy->m_clientObject), filter);
-    }
-    btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorld) override {
-      int part = r.m_localShapeInfo ? r.m_localShapeInfo->m_shapePart : -1;
-      int index = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
-      const ColliderRec* c = impl.colliders.get(impl.colliderOf(r.m_collisionObject, part, index));
-      if (!c || (filter.layerMask & (1u << c->layer)) == 0) return m_closestHitFraction;
-      btVector3 normal = normalInWorld ? r.m_hitNormalLocal
-                                       : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
-      btVector3 point = from.lerp(to, r.m_hitFraction);
-      RaycastHit h = impl.makeHit(r.m_collisionObject, part, index, point, normal,
-                                  r.m_hitFraction * length);
-      m_collisionObject = r.m_collisionObject;
-      if (all) {
-        hits.push_back(h);
-        return m_closestHitFraction;
+
+    RayQuery(const Impl& i, const QueryFilter& f, btVector3 origin, btVector3 direction, float len, bool every)
+        : impl(i), filter(f), from(origin), dir(direction), length(len), all(every) {
+      for (int k = 0; k < 3; ++k) {
+        m_rayDirectionInverse[k] = dir[k] == 0 ? BT_LARGE_FLOAT : 1.0f / dir[k];
+        m_signs[k] = m_rayDirectionInverse[k] < 0;
       }
-      closest = h;
-      m_closestHitFraction = r.m_hitFraction;
-      return r.m_hitFraction;
+      m_lambda_max = len;
+    }
+    float reach() const { return closest ? closest->distance : length; }
+
+    void run() {
+      impl.broadphase->rayTest(from, from + dir * length, *this);
+    }
+
+    bool process(const btBroadphaseProxy* proxy) override {
+      auto* obj = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+      if (!impl.objectPasses(obj, filter)) return true;
+      uint32_t slot = static_cast<uint32_t>(obj->getUserIndex2());
+      if (obj->getUserIndex() == kColliderObject) {
+        if (const ColliderRec* c = impl.colliders.atIndex(slot))
+          test(obj, *c, obj->getWorldTransform());
+      } else if (const BodyRec* b = impl.bodies.atIndex(slot)) {
+        const btCompoundShape& compound = *b->compound;
+        for (int k = 0; k < compound.getNumChildShapes(); ++k) {
+          const ColliderRec& c = *impl.colliders.get(b->solids[static_cast<size_t>(k)]);
+          test(obj, c, obj->getWorldTransform() * compound.getChildTransform(k));
+        }
+      }
+      return true;
+    }
+
+    void offer(const ColliderRec& c, float distance, btVector3 normal, int part, int index) {
+      if (distance < 0 || distance > reach()) return;
+      btVector3 point = from + dir * distance;
+      RaycastHit h = impl.makeHit(c, part, index, point, normal, distance);
+      if (all) hits.push_back(h);
+      if (!closest || distance < closest->distance) closest = h;
+    }
+
+    void test(const btCollisionObject* obj, const ColliderRec& c, const btTransform& frame) {
+      if ((filter.layerMask & (1u << c.layer)) == 0) return;
+      float limit = all ? length : reach();
+      bool analytic = c.kind == ShapeKind::Box || c.kind == ShapeKind::Sphere || c.kind == ShapeKind::Capsule;
+      btVector3 o, d, n;
+      if (analytic) {
+        btTransform inv = frame.inverse();
+        o = inv * from;
+        d = inv.getBasis() * dir;
+      }
+      float t = -1;
+      switch (c.kind) {
+        case ShapeKind::Box:
+          t = rayBox(o, d, static_cast<const btBoxShape&>(*c.shape).getHalfExtentsWithMargin(), n);
+          break;
+        case ShapeKind::Sphere:
+          t = raySphere(o, d, btVector3(0, 0, 0), static_cast<const btSphereShape&>(*c.shape).getRadius(), n);
+          break;
+        case ShapeKind::Capsule: {
+          const auto& cap = static_cast<const btCapsuleShape&>(*c.shape);
+          t = rayCapsule(o, d, cap.getRadius(), cap.getHalfHeight(), n);
+          break;
+        }
+        default: {
+          // Bullet, for this one shape.
+          struct One : btCollisionWorld::RayResultCallback {
+            RayQuery& q;
+            const btCollisionObject* obj;
+            const ColliderRec& c;
+            One(RayQuery& query, const btCollisionObject* o, const ColliderRec& rec) : q(query), obj(o), c(rec) {
+              m_flags |= btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
+            }
+            btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorld) override {
+              int part = r.m_localShapeInfo ? r.m_localShapeInfo->m_shapePart : -1;
+              int index = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
+              btVector3 normal = normalInWorld ? r.m_hitNormalLocal
+                                               : obj->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+              q.offer(c, r.m_hitFraction * q.length, normal, part, index);
+              if (!q.all) m_closestHitFraction = r.m_hitFraction;
+              return m_closestHitFraction;
+            }
+          } one(*this, obj, c);
+          one.m_closestHitFraction = limit / length;
+          btTransform rayFrom(btQuaternion::getIdentity(), from);
+          btTransform rayTo(btQuaternion::getIdentity(), from + dir * length);
+          btCollisionWorld::rayTestSingle(rayFrom, rayTo, const_cast<btCollisionObject*>(obj), c.shape.get(), frame, one);
+          return;
+        }
+      }
+      if (t >= 0 && t <= limit) offer(c, t, frame.getBasis() * n, -1, -1);
     }
   };
+
+  // Exact intersections in the shape's frame, `d` of unit length. A ray starting inside the
+  // shape does not hit it, as with meshes seen from behind.
+  static float rayBox(const btVector3& o, const btVector3& d, const btVector3& h, btVector3& n) {
+    float enter = -BT_LARGE_FLOAT, exit = BT_LARGE_FLOAT;
+    int axis = -1;
+    for (int k = 0; k < 3; ++k) {
+      if (std::fabs(d[k]) < 1e-12f) {
+        if (o[k] < -h[k] || o[k] > h[k]) return -1;
+        continue;
+      }
+      float t0 = (-h[k] - o[k]) / d[k], t1 = (h[k] - o[k]) / d[k];
+      if (t0 > t1) std::swap(t0, t1);
+      if (t0 > enter) {
+        enter = t0;
+        axis = k;
+      }
+      exit = std::min(exit, t1);
+      if (enter > exit) return -1;
+    }
+    if (axis < 0 || enter < 0) return -1;
+    n = btVector3(0, 0, 0);
+    n[axis] = d[axis] > 0 ? -1.0f : 1.0f;
+    return enter;
+  }
+
+  static float raySphere(const btVector3& o, const btVector3& d, const btVector3& c, float r, btVector3& n) {
+    btVector3 m = o - c;
+    float b = m.dot(d), q = m.length2() - r * r;
+    if (q < 0) return -1;  // inside
+    float disc = b * b - q;
+    if (b > 0 || disc < 0) return -1;
+    float t = -b - std::sqrt(disc);
+    n = (m + d * t) / r;
+    return t;
+  }
+
+  static float rayCapsule(const btVector3& o, const btVector3& d, float r, float halfHeight, btVector3& n) {
+    // Inside: nearest point of the axis segment within the radius.
+    float ay = std::clamp(o.y(), -halfHeight, halfHeight);
+    if ((o - btVector3(0, ay, 0)).length2() < r * r) return -1;
+    float best = -1;
+    // The side: the infinite cylinder, kept where it lies between the caps.
+    float a = d.x() * d.x() + d.z() * d.z();
+    if (a > 1e-12f) {
+      float b = o.x() * d.x() + o.z() * d.z();
+      float q = o.x() * o.x() + o.z() * o.z() - r * r;
+      float disc = b * b - a * q;
+      if (disc >= 0) {
+        float t = (-b - std::sqrt(disc)) / a;
+        float y = o.y() + d.y() * t;
+        if (t >= 0 && y >= -halfHeight && y <= halfHeight) {
+          best = t;
+          n = btVector3(o.x() + d.x() * t, 0, o.z() + d.z() * t) / r;
+        }
+      }
+    }
+    for (float cy : {-halfHeight, halfHeight}) {
+      btVector3 capN;
+      float t = raySphere(o, d, btVector3(0, cy, 0), r, capN);
+      if (t >= 0 && (best < 0 || t < best)) {
+        float y = o.y() + d.y() * t;
+        if ((cy > 0 && y >= cy) || (cy < 0 && y <= cy)) {
+          best = t;
+          n = capN;
+        }
+      }
+    }
+    return best;
+  }
 
   struct SweepCollector : btCollisionWorld::ConvexResultCallback {
     const Impl& impl;
@@ -858,11 +1009,11 @@ struct PhysicsWorld::Impl {
     filter.layerMask = w.desc.groundMask;
     filter.hitTriggers = false;
     filter.ignoreBody = w.body;
-    RayCollector cb(*this, filter, top, top + down * length, length, false);
-    world->rayTest(top, top + down * length, cb);
-    w.hit = cb.closest.has_value();
+    RayQuery q(*this, filter, top, down, length, false);
+    q.run();
+    w.hit = q.closest.has_value();
     if (!w.hit) return;
-    const RaycastHit& h = *cb.closest;
+    const RaycastHit& h = *q.closest;
     w.hitDistance = h.distance;
     w.hitPoint = toBt(h.point);
     w.hitNormal = toBt(h.normal);
@@ -1579,6 +1730,7 @@ ColliderId PhysicsWorld::createCollider(const ColliderDesc& d, BodyId bodyId) {
 
   ColliderId id = w.colliders.add(std::move(rec));
   ColliderRec& c = *w.colliders.get(id);
+  c.id = id;
   c.shape->setUserIndex(static_cast<int>(id.index));
   bool ownObject = c.trigger || !body;
   if (ownObject) {
@@ -1715,10 +1867,9 @@ std::optional<RaycastHit> PhysicsWorld::raycast(Vec3 origin, Vec3 direction, flo
   }
   Vec3 dir = direction.normalized();
   if (maxDistance <= 0 || dir.lengthSquared() == 0) return std::nullopt;
-  btVector3 from = toBt(origin), to = toBt(origin + dir * maxDistance);
-  Impl::RayCollector cb(w, filter, from, to, maxDistance, false);
-  w.world->rayTest(from, to, cb);
-  return cb.closest;
+  Impl::RayQuery q(w, filter, toBt(origin), toBt(dir), maxDistance, false);
+  q.run();
+  return q.closest;
 }
 
 std::vector<RaycastHit> PhysicsWorld::raycastAll(Vec3 origin, Vec3 direction, float maxDistance,
@@ -1730,12 +1881,11 @@ std::vector<RaycastHit> PhysicsWorld::raycastAll(Vec3 origin, Vec3 direction, fl
   }
   Vec3 dir = direction.normalized();
   if (maxDistance <= 0 || dir.lengthSquared() == 0) return {};
-  btVector3 from = toBt(origin), to = toBt(origin + dir * maxDistance);
-  Impl::RayCollector cb(w, filter, from, to, maxDistance, true);
-  w.world->rayTest(from, to, cb);
-  std::stable_sort(cb.hits.begin(), cb.hits.end(),
+  Impl::RayQuery q(w, filter, toBt(origin), toBt(dir), maxDistance, true);
+  q.run();
+  std::stable_sort(q.hits.begin(), q.hits.end(),
                    [](const RaycastHit& a, const RaycastHit& b) { return a.distance < b.distance; });
-  return std::move(cb.hits);
+  return std::move(q.hits);
 }
 
 std::optional<RaycastHit> PhysicsWorld::sphereCast(Vec3 origin, float radius, Vec3 direction,

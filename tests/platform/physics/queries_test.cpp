@@ -112,6 +112,49 @@ TEST_F(QueriesTest, HeightFieldHitGivesHeightNormalAndGridPosition) {
   }
 }
 
+struct PrimitiveRay {
+  const char* name;
+  ShapeDesc shape;
+  Pose pose;
+  Vec3 origin, direction;
+  float distance;  // expected; < 0: a miss
+  Vec3 normal;
+};
+
+class PrimitiveRayTest : public PhysicsTest, public ::testing::WithParamInterface<PrimitiveRay> {};
+
+TEST_P(PrimitiveRayTest, HitsExactly) {
+  const PrimitiveRay& c = GetParam();
+  ColliderDesc d;
+  d.shape = c.shape;
+  d.pose = c.pose;
+  world.createCollider(d);
+  auto hit = world.raycast(c.origin, c.direction, 50);
+  if (c.distance < 0) {
+    EXPECT_FALSE(hit);
+    return;
+  }
+  ASSERT_TRUE(hit);
+  EXPECT_NEAR(hit->distance, c.distance, 1e-4f);
+  EXPECT_NEAR(dot(hit->normal, c.normal), 1, 1e-4f);
+}
+
+const Quat kOnItsSide = Quat::angleAxis(90, Vec3::forward());
+INSTANTIATE_TEST_SUITE_P(
+    Shapes, PrimitiveRayTest,
+    ::testing::Values(
+        // Bullet's own ray test misses a few percent of rays on a box this big.
+        PrimitiveRay{"HugeBox", BoxShape{{2000, 0.5f, 2000}}, {{0, -0.5f, 0}, {}}, {37.3f, 0.8f, -61.9f}, {0.05f, -1, 0.03f}, 0.8f * std::sqrt(1 + 0.0025f + 0.0009f), {0, 1, 0}},
+        // A cube turned 45°: the face towards -x,+z lies on -x + z = sqrt 2.
+        PrimitiveRay{"TurnedBox", BoxShape{{1, 1, 1}}, {{0, 0, 0}, Quat::angleAxis(45, Vec3::up())}, {-5, 0, 0.3f}, {1, 0, 0}, 5 + 0.3f - std::sqrt(2.0f), Vec3{-1, 0, 1}.normalized()},
+        PrimitiveRay{"Sphere", SphereShape{2}, {{0, 0, 10}, {}}, {0, 0, 0}, {0, 0, 1}, 8, {0, 0, -1}},
+        PrimitiveRay{"CapsuleSide", CapsuleShape{0.5f, 3}, {{0, 0, 0}, {}}, {-4, 1, 0}, {1, 0, 0}, 3.5f, {-1, 0, 0}},
+        PrimitiveRay{"CapsuleCap", CapsuleShape{0.5f, 3}, {{0, 0, 0}, {}}, {0, 6, 0}, {0, -1, 0}, 4.5f, {0, 1, 0}},
+        PrimitiveRay{"CapsuleOnItsSide", CapsuleShape{0.5f, 3}, {{0, 0, 0}, kOnItsSide}, {0, 6, 0}, {0, -1, 0}, 5.5f, {0, 1, 0}},
+        PrimitiveRay{"StartsInside", BoxShape{{1, 1, 1}}, {{0, 0, 0}, {}}, {0, 0, 0}, {1, 0, 0}, -1, {}},
+        PrimitiveRay{"PassesBeside", SphereShape{1}, {{0, 0, 5}, {}}, {1.01f, 0, 0}, {0, 0, 1}, -1, {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(QueriesTest, LayerMaskTriggersAndIgnoredBodyAreSkipped) {
   auto box = [&](float y, int layer, bool trigger, BodyId body = {}) {
     ColliderDesc d;
