@@ -35,8 +35,6 @@ enum ObjectKind : int { kNoObject = 0, kBodyObject = 1, kColliderObject = 2 };
 enum SubjectKind : int { kWorldSubject, kBodySubject, kColliderSubject, kJointSubject,
                          kWheelSubject, kCharacterSubject };
 
-enum class ShapeKind { Box, Sphere, Capsule, Mesh, HullMesh, HeightField };
-
 // Contacts closer than this count as touching (Bullet keeps points a little beyond contact).
 constexpr float kTouchDistance = 0.01f;
 // Share of a joint's drift corrected per step. Bullet's 0.2 let a whipping two-link chain
@@ -64,6 +62,12 @@ float dampingFraction(float perSecond) {
 uint64_t pairKey(uint32_t a, uint32_t b) { return (uint64_t{a} << 32) | b; }
 
 }  // namespace
+
+// What the world keeps per handle. A named namespace, not an anonymous one: the world's
+// Impl holds these, and a name of their own keeps them apart from any other file's records.
+namespace bullet_world_records {
+
+enum class ShapeKind { Box, Sphere, Capsule, Mesh, HullMesh, HeightField };
 
 struct ColliderRec {
   ColliderId id;
@@ -146,6 +150,10 @@ struct CharacterRec {
   Vec3 position;
   bool grounded = false;
 };
+
+}  // namespace bullet_world_records
+
+using namespace bullet_world_records;
 
 struct PhysicsWorld::Impl {
   struct PairFilter : btOverlapFilterCallback {
@@ -235,7 +243,7 @@ struct PhysicsWorld::Impl {
     for (int i = objects.size() - 1; i >= 0; --i) world->removeCollisionObject(objects[i]);
   }
 
-  // ---- warnings
+  // Warnings
   template <class Id>
   static std::string describe(const char* kind, Id id) {
     std::ostringstream s;
@@ -274,7 +282,7 @@ struct PhysicsWorld::Impl {
   }
   static constexpr const char* kNotFinite = "a value is not a finite number";
 
-  // ---- object classification
+  // Object classification
   ObjectInfo info(const btCollisionObject* obj) const {
     ObjectInfo i;
     if (!obj) return i;
@@ -345,7 +353,7 @@ struct PhysicsWorld::Impl {
     return b->solids.front();
   }
 
-  // ---- body helpers
+  // Body helpers
   btTransform originTransform(const BodyRec& b) const {
     return b.rigid->getWorldTransform() * translation(-b.com);
   }
@@ -576,7 +584,7 @@ struct PhysicsWorld::Impl {
     std::erase_if(overlappingBefore, involves);
   }
 
-  // ---- contacts
+  // Contacts
   void adjustContacts(btBroadphasePair& pair) {
     if (!pair.m_algorithm) return;
     dispatcher->scratch.resize(0);
@@ -708,7 +716,7 @@ struct PhysicsWorld::Impl {
     return e;
   }
 
-  // ---- queries
+  // Queries
   RaycastHit makeHit(const btCollisionObject* obj, int part, int index, const btVector3& point,
                      const btVector3& normal, float distance) const {
     const ColliderRec* c = colliders.get(colliderOf(obj, part, index));
@@ -1000,7 +1008,7 @@ struct PhysicsWorld::Impl {
     return cb.hit;
   }
 
-  // ---- wheels
+  // Wheels
   void castWheel(WheelRec& w, const btTransform& origin) {
     btVector3 top = origin * toBt(w.desc.position);
     btVector3 down = origin.getBasis() * btVector3(0, -1, 0);
@@ -1172,7 +1180,7 @@ struct PhysicsWorld::Impl {
     }
   }
 
-  // ---- the step
+  // The step
   void step(float dt) {
     collisionEvents.clear();
     triggerEvents.clear();
@@ -1214,7 +1222,7 @@ struct PhysicsWorld::Impl {
   }
 };
 
-// ---- the public face: validate, then hand over
+// The public face: validate, then hand over
 
 PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<Impl>()) {}
 PhysicsWorld::~PhysicsWorld() = default;
@@ -1274,7 +1282,7 @@ uint32_t PhysicsWorld::collisionMask(int layer) const {
   return layer >= 0 && layer < kLayerCount ? impl_->matrix[layer] : 0;
 }
 
-// ---- bodies
+// Bodies
 
 BodyId PhysicsWorld::createBody(const BodyDesc& d) {
   Impl& w = *impl_;
@@ -1602,7 +1610,7 @@ void PhysicsWorld::addAngularImpulse(BodyId id, Vec3 impulse) {
   b->rigid->activate(true);
 }
 
-// ---- colliders
+// Colliders
 
 ColliderId PhysicsWorld::createCollider(const ColliderDesc& d, BodyId bodyId) {
   Impl& w = *impl_;
@@ -1856,7 +1864,7 @@ Pose PhysicsWorld::worldPose(ColliderId id) const {
   return {toVec(t.getOrigin()), toQuat(t.getRotation())};
 }
 
-// ---- queries
+// Queries
 
 std::optional<RaycastHit> PhysicsWorld::raycast(Vec3 origin, Vec3 direction, float maxDistance,
                                                 const QueryFilter& filter) const {
@@ -1934,7 +1942,7 @@ std::vector<Penetration> PhysicsWorld::capsuleOverlaps(Vec3 center, float radius
 const std::vector<CollisionEvent>& PhysicsWorld::collisionEvents() const { return impl_->collisionEvents; }
 const std::vector<TriggerEvent>& PhysicsWorld::triggerEvents() const { return impl_->triggerEvents; }
 
-// ---- joints
+// Joints
 
 JointId PhysicsWorld::createJoint(const JointDesc& d) {
   Impl& w = *impl_;
@@ -2010,7 +2018,7 @@ void PhysicsWorld::destroyJoint(JointId id) {
 }
 bool PhysicsWorld::isValid(JointId id) const { return impl_->joints.contains(id); }
 
-// ---- wheels
+// Wheels
 
 WheelId PhysicsWorld::addWheel(BodyId bodyId, const WheelDesc& d) {
   Impl& w = *impl_;
@@ -2095,7 +2103,7 @@ WheelState PhysicsWorld::wheelState(WheelId id) const {
   return wheel ? wheel->state : WheelState{};
 }
 
-// ---- characters
+// Characters
 
 CharacterId PhysicsWorld::createCharacter(const CharacterDesc& d) {
   Impl& w = *impl_;
