@@ -142,7 +142,10 @@ class PhysicsWorld {
   std::vector<Penetration> capsuleOverlaps(Vec3 center, float radius, float height,
                                            const QueryFilter& filter = {}) const;
 
-  // Events of the last step.
+  // Events of the last step, readable until the next one. One collision begin per pair of
+  // colliders that started touching (a body's colliders count one by one); trigger entries
+  // and exits per (trigger, other collider). A collider destroyed while touching or inside
+  // a trigger gets no exit. Both lists are sorted by collider slots, so their order is stable.
   const std::vector<CollisionEvent>& collisionEvents() const;
   const std::vector<TriggerEvent>& triggerEvents() const;
 

@@ -215,6 +215,34 @@ TEST_F(WheelsTest, TriggersAreNotGround) {
   for (WheelId w : truck.wheels) EXPECT_NEAR(world.wheelState(w).hitPoint.y, 0, 1e-3f);
 }
 
+TEST_F(WheelsTest, DrivesOverRollingHeightFieldTerrain) {
+  // 2 m grid over 400 m with hills up to about 8% grade, as on the map.
+  HeightFieldShape f;
+  f.columns = f.rows = 201;
+  f.sizeX = f.sizeZ = 400;
+  for (int r = 0; r < f.rows; ++r)
+    for (int c = 0; c < f.columns; ++c)
+      f.heights.push_back(4 * std::sin(c * 2.0f / 50) * std::cos(r * 2.0f / 70) + std::sin((c + r) * 2.0f / 23));
+  ColliderDesc terrain;
+  terrain.shape = f;
+  terrain.pose.position = {-200, 0, -200};
+  terrain.friction = 0.8f;
+  world.createCollider(terrain);
+  float ground = world.raycast({0, 50, 0}, {0, -1, 0}, 100)->point.y;
+  Truck truck = makeTruck(world, {0, ground + 1.2f, 0});
+  runSeconds(2);
+  drive(truck, 3000);
+  int airborne = 0;
+  for (int i = 0; i < 750; ++i) {
+    world.step(kStep);
+    for (WheelId w : truck.wheels) airborne += world.wheelState(w).grounded ? 0 : 1;
+  }
+  EXPECT_GT(world.position(truck.body).z, 60.0f);
+  EXPECT_GT((world.rotation(truck.body) * Vec3::up()).y, 0.95f);
+  EXPECT_EQ(airborne, 0);
+  EXPECT_TRUE(world.warnings().empty());
+}
+
 TEST_F(WheelsTest, WheelsReportWhatTheyStandOn) {
   ColliderDesc road;
   road.shape = BoxShape{{50, 0.5f, 50}};
