@@ -1,6 +1,7 @@
 #include "app/cli_args.h"
 
 #include <array>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <ctime>
@@ -13,7 +14,7 @@ namespace snow {
 namespace {
 
 constexpr std::string_view kProgram = "snowhaul";
-constexpr std::string_view kCommandList = "play, run, prefs, check-content, bench, help";
+constexpr std::string_view kCommandList = "play, run, shot, prefs, check-content, bench, help";
 
 constexpr std::string_view kGeneralUsage =
     "usage: snowhaul COMMAND [OPTIONS]\n"
@@ -21,6 +22,7 @@ constexpr std::string_view kGeneralUsage =
     "commands:\n"
     "  play            play the game (in a window where a display exists)\n"
     "  run             run headless with a fixed frame time, driven by an input script\n"
+    "  shot            run headless like run, then save what the screen shows as a PNG\n"
     "  prefs           list, read, set or delete the saved preferences\n"
     "  check-content   check the content pack and report every error\n"
     "  bench           run the benchmarks\n"
@@ -29,9 +31,13 @@ constexpr std::string_view kGeneralUsage =
     "\"snowhaul COMMAND --help\" shows a command's options.\n";
 
 constexpr std::string_view kPlayUsage =
-    "usage: snowhaul play [--data-dir DIR]\n"
+    "usage: snowhaul play [--data-dir DIR] [--window | --headless]\n"
     "\n"
-    "  --data-dir DIR   keep saved preferences in DIR instead of the player's data folder\n";
+    "Plays in a window when a display exists (DISPLAY or WAYLAND_DISPLAY), else headless.\n"
+    "\n"
+    "  --data-dir DIR   keep saved preferences in DIR instead of the player's data folder\n"
+    "  --window         play in a window; fail when none can be opened\n"
+    "  --headless       play without a window, taking script steps typed on standard input\n";
 
 constexpr std::string_view kRunUsage =
     "usage: snowhaul run [OPTIONS]\n"
@@ -54,6 +60,22 @@ constexpr std::string_view kRunUsage =
     "  --quiet                 do not echo the log\n"
     "\n"
     "--frames, --seconds and --until-scene exclude each other.\n";
+
+constexpr std::string_view kShotUsage =
+    "usage: snowhaul shot --out FILE.png [OPTIONS]\n"
+    "\n"
+    "Runs the game headless like \"run\" (fixed frame time), drawing with an offscreen GL\n"
+    "context, and saves the last frame as an RGB PNG.\n"
+    "\n"
+    "  --out FILE.png          where to save the picture (required)\n"
+    "  --size WxH              picture and screen size in pixels, 16 to 8192 each\n"
+    "                          (default 1280x720); sets the device's screen size\n"
+    "  --data-dir DIR          keep saved preferences in DIR\n"
+    "  --device KEY=VALUE,...  override what the machine reports, as for run\n"
+    "  --scene NAME            start in scene NAME instead of the first one\n"
+    "  --script FILE           play the input script FILE first\n"
+    "  --frames N              then run N frames (default: 5 seconds without a script,\n"
+    "                          none after one)\n";
 
 constexpr std::string_view kPrefsUsage =
     "usage: snowhaul prefs [--data-dir DIR] ACTION\n"
@@ -213,14 +235,90 @@ std::optional<std::string> secondsAtLeastZero(std::string_view option, std::stri
 }
 
 CliParse parsePlay(std::span<const std::string_view> args) {
-  static constexpr std::array<OptionSpec, 1> kSpecs = {{{"--data-dir", true}}};
+  static constexpr std::array<OptionSpec, 3> kSpecs = {
+      {{"--data-dir", true}, {"--window", false}, {"--headless", false}}};
   SplitArgs split;
   if (auto error = splitArgs(args, kSpecs, split)) return fail("play", *error);
   if (auto error = checkRepeats(split)) return fail("play", *error);
   if (auto error = noPositionals(split)) return fail("play", *error);
   PlayArgs play;
-  for (const auto& option : split.options) play.dataDir = std::string(option.value);
+  for (const auto& option : split.options) {
+    if (option.name == "--data-dir") {
+      play.dataDir = std::string(option.value);
+      continue;
+    }
+    if (play.mode != PlayMode::Auto) return fail("play", "--window and --headless cannot be used together");
+    play.mode = option.name == "--window" ? PlayMode::Window : PlayMode::Headless;
+  }
   return success(play);
+}
+
+// "WxH", both whole numbers in range.
+std::optional<std::string> parseSize(std::string_view text, int& width, int& height) {
+  constexpr int64_t kMin = 16, kMax = 8192;
+  const auto x = text.find('x');
+  const auto w = x == std::string_view::npos ? std::nullopt : parseWholeNumber(text.substr(0, x));
+  const auto h = x == std::string_view::npos ? std::nullopt : parseWholeNumber(text.substr(x + 1));
+  if (!w || !h) return "--size needs WIDTHxHEIGHT in pixels such as 1280x720, got " + inQuotes(text);
+  if (*w < kMin || *w > kMax || *h < kMin || *h > kMax) {
+    return "--size needs a width and height of 16 to 8192 pixels, got " + inQuotes(text);
+  }
+  width = static_cast<int>(*w);
+  height = static_cast<int>(*h);
+  return std::nullopt;
+}
+
+CliParse parseShot(std::span<const std::string_view> args) {
+  static constexpr std::array<OptionSpec, 7> kSpecs = {{
+      {"--data-dir", true},
+      {"--device", true},
+      {"--scene", true},
+      {"--script", true},
+      {"--frames", true},
+      {"--out", true},
+      {"--size", true},
+  }};
+  constexpr std::string_view kCommand = "shot";
+  SplitArgs split;
+  if (auto error = splitArgs(args, kSpecs, split)) return fail(kCommand, *error);
+  if (auto error = checkRepeats(split, "--device")) return fail(kCommand, *error);
+  if (auto error = noPositionals(split)) return fail(kCommand, *error);
+
+  ShotArgs shot;
+  for (const auto& [name, value] : split.options) {
+    std::optional<std::string> error;
+    if (name == "--data-dir") {
+      shot.dataDir = std::string(value);
+    } else if (name == "--device") {
+      error = parseDeviceList(value, shot.deviceOverrides);
+    } else if (name == "--scene") {
+      shot.scene = std::string(value);
+    } else if (name == "--script") {
+      shot.scriptFile = std::string(value);
+    } else if (name == "--frames") {
+      int64_t frames = 0;
+      error = wholeNumberAtLeastZero(name, value, frames);
+      shot.frames = frames;
+    } else if (name == "--out") {
+      std::string lower(value);
+      for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      if (!lower.ends_with(".png")) {
+        error = "--out needs a file name ending in .png, got " + inQuotes(value);
+      }
+      shot.outFile = std::string(value);
+    } else if (name == "--size") {
+      error = parseSize(value, shot.width, shot.height);
+    }
+    if (error) return fail(kCommand, *error);
+  }
+  if (shot.outFile.empty()) return fail(kCommand, "needs --out FILE.png");
+  if (!shot.deviceOverrides.empty()) {
+    DeviceInfo scratch;
+    if (auto error = applyDeviceOverrides(scratch, shot.deviceOverrides)) {
+      return fail(kCommand, "--device: " + *error);
+    }
+  }
+  return success(shot);
 }
 
 CliParse parseRun(std::span<const std::string_view> args) {
@@ -530,6 +628,7 @@ std::string usageText(std::string_view command) {
   if (command.empty()) return std::string(kGeneralUsage);
   if (command == "play") return std::string(kPlayUsage);
   if (command == "run") return std::string(kRunUsage);
+  if (command == "shot") return std::string(kShotUsage);
   if (command == "prefs") return std::string(kPrefsUsage);
   if (command == "check-content") return std::string(kCheckContentUsage);
   if (command == "bench") return std::string(kBenchUsage);
@@ -560,9 +659,10 @@ CliParse parseCommandLine(std::span<const std::string_view> args) {
     std::string_view name;
     Parser parse;
   };
-  static constexpr std::array<Entry, 5> kCommands = {{
+  static constexpr std::array<Entry, 6> kCommands = {{
       {"play", parsePlay},
       {"run", parseRun},
+      {"shot", parseShot},
       {"prefs", parsePrefs},
       {"check-content", parseCheckContent},
       {"bench", parseBench},

@@ -46,9 +46,17 @@ struct HelpRequest {
   std::string text;
 };
 
+/// Where `play` shows the game.
+enum class PlayMode {
+  Auto,      ///< in a window when a display exists, else headless
+  Window,    ///< --window: in a window, or fail
+  Headless,  ///< --headless: never a window
+};
+
 /// `snowhaul play`
 struct PlayArgs {
   std::optional<std::string> dataDir;  ///< absent: the player's data folder
+  PlayMode mode = PlayMode::Auto;
 };
 
 /// What ends a headless run.
@@ -76,6 +84,18 @@ struct RunArgs {
   bool quiet = false;
 };
 
+/// `snowhaul shot`: a headless run, like `run`, that ends by saving what the screen shows.
+struct ShotArgs {
+  std::optional<std::string> dataDir;
+  DeviceOverrides deviceOverrides;   ///< checked already; apply after readDeviceInfo()
+  std::optional<std::string> scene;  ///< first scene; absent: the build order's first
+  std::optional<std::string> scriptFile;
+  std::optional<int64_t> frames;  ///< frames after the script, >= 0; absent: as `run` without a limit
+  std::string outFile;            ///< the PNG to write; ends in ".png"
+  int width = 1280;               ///< --size WxH, pixels, 16..8192
+  int height = 720;
+};
+
 enum class PrefsAction { List, Get, Set, Delete };
 
 /// `snowhaul prefs`
@@ -97,7 +117,7 @@ struct BenchArgs {
 };
 
 using Command =
-    std::variant<HelpRequest, PlayArgs, RunArgs, PrefsArgs, CheckContentArgs, BenchArgs>;
+    std::variant<HelpRequest, PlayArgs, RunArgs, PrefsArgs, CheckContentArgs, BenchArgs, ShotArgs>;
 
 /// A message for stderr (one line, except the usage shown when no command is given).
 struct CliError {

@@ -7,9 +7,12 @@
 #include <thread>
 
 #include "app/cli_args.h"
+#include "app/engine_setup.h"
 #include "app/game.h"
 #include "app/headless_runner.h"
 #include "app/script.h"
+#include "app/shot_command.h"
+#include "app/window_loop.h"
 #include "core/prefs_store.h"
 #include "platform/asset_pack_delivery.h"
 #include "platform/content/check_content.h"
@@ -17,6 +20,7 @@
 #include "platform/prefs/prefs_store.h"
 #include "platform/scene.h"
 #include "platform/wall_clock.h"
+#include "platform/window/window.h"
 
 namespace snow {
 namespace {
@@ -69,9 +73,21 @@ int play(const PlayArgs& a) {
   cfg.seed = static_cast<std::uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count());
   auto engine = makeGameEngine(cfg);
   engine->device() = readDeviceInfo();
+  // The window comes first: the first scene lays itself out for the window's screen.
+  std::unique_ptr<WindowFrontEnd> window;
+  if (a.mode == PlayMode::Window || (a.mode == PlayMode::Auto && displayAvailable())) {
+    std::string error;
+    window = WindowFrontEnd::open(*engine, error);
+    if (!window && a.mode == PlayMode::Window) return fatal(error);
+    if (!window) std::cerr << "snowhaul: " << error << "; playing without a window" << std::endl;
+  }
   if (!engine->start(kStartScene)) return fatal("cannot start; see the log above");
   std::signal(SIGINT, onSignal);
   std::signal(SIGTERM, onSignal);
+  if (window) {
+    window->run([] { return gStop != 0; });
+    return 0;
+  }
   std::cout << "snowhaul: playing without a window. Type script steps (tap PATH, call PATH COMPONENT OP, print ...,"
                " quit) and press Enter; Ctrl-C ends."
             << std::endl;
@@ -107,23 +123,22 @@ int run(const RunArgs& a) {
       return 2;
     }
   }
-  EngineConfig cfg;
-  cfg.dataDir = playerDataDir(a.dataDir);
-  cfg.contentDir = findContentDir();
-  cfg.seed = static_cast<std::uint32_t>(a.seed);
-  cfg.echoLog = !a.quiet;
-  auto engine = makeGameEngine(cfg);
-  engine->device() = readDeviceInfo();
-  if (auto err = applyDeviceOverrides(engine->device(), a.deviceOverrides)) {
-    std::cerr << "snowhaul run: " << *err << "\n";
-    return 2;
+  HeadlessStart start;
+  start.dataDir = a.dataDir;
+  start.deviceOverrides = a.deviceOverrides;
+  start.nowUnixMicros = a.nowUnixMicros;
+  start.scene = a.scene;
+  start.seed = static_cast<std::uint32_t>(a.seed);
+  start.quiet = a.quiet;
+  StartedEngine started = startHeadlessEngine(start);
+  if (!started.engine) {
+    if (started.exitCode == 2) {
+      std::cerr << "snowhaul run: " << started.error << "\n";
+      return 2;
+    }
+    return fatal(started.error);
   }
-  if (a.nowUnixMicros) engine->wallClock().fixAt(*a.nowUnixMicros);
-  std::string first = a.scene.value_or(kStartScene);
-  if (a.scene && !engine->openStore()) return fatal("cannot open the save store");
-  // A scene of a downloadable pack needs the pack at once.
-  if (a.scene && first != kStartScene && !engine->assetPacks().retrieveNow("garage")) return fatal("the content pack \"garage\" cannot be used");
-  if (!engine->start(first)) return fatal("cannot start in scene \"" + first + "\"; see the log above");
+  auto& engine = started.engine;
   HeadlessRunner runner(*engine, static_cast<float>(a.frameTime), std::cout);
   if (!runner.runScript(script.script)) {
     std::cerr << "snowhaul run: " << (a.scriptFile ? *a.scriptFile + ":" : "") << runner.error() << "\n";
@@ -232,6 +247,7 @@ int main(int argc, char** argv) {
         else if constexpr (std::is_same_v<T, RunArgs>) return run(c);
         else if constexpr (std::is_same_v<T, PrefsArgs>) return prefsCommand(c);
         else if constexpr (std::is_same_v<T, CheckContentArgs>) return checkContentCommand(c);
+        else if constexpr (std::is_same_v<T, ShotArgs>) return shotCommand(c);
         else return bench(c);
       },
       parsed.command);

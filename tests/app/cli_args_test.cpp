@@ -64,6 +64,9 @@ TEST(CliArgs, HelpIsShownForEveryCommandAndExitsCleanly) {
       {{"prefs", "set", "-h"}, "usage: snowhaul prefs"},
       {{"check-content", "--help"}, "usage: snowhaul check-content"},
       {{"bench", "--help"}, "--filter REGEX"},
+      {{"shot", "--help"}, "usage: snowhaul shot"},
+      {{"help", "shot"}, "--size WxH"},
+      {{"play", "--help"}, "--window"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(joined(c.args));
@@ -112,6 +115,94 @@ TEST(CliArgs, PlayTakesADataFolderInEitherSpelling) {
   const CliParse bare = parse({"play"});
   ASSERT_TRUE(bare.ok());
   EXPECT_FALSE(std::get<PlayArgs>(bare.command).dataDir.has_value());
+}
+
+TEST(CliArgs, PlayChoosesBetweenWindowAndHeadless) {
+  struct Case {
+    std::initializer_list<std::string_view> args;
+    PlayMode mode;
+  };
+  const Case cases[] = {
+      {{"play"}, PlayMode::Auto},
+      {{"play", "--window"}, PlayMode::Window},
+      {{"play", "--headless", "--data-dir", "/d"}, PlayMode::Headless},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(joined(c.args));
+    const CliParse result = parse(c.args);
+    ASSERT_TRUE(result.ok()) << result.error->message;
+    EXPECT_EQ(std::get<PlayArgs>(result.command).mode, c.mode);
+  }
+  const CliParse both = parse({"play", "--headless", "--window"});
+  ASSERT_FALSE(both.ok());
+  EXPECT_EQ(both.error->message, "snowhaul play: --window and --headless cannot be used together");
+  const CliParse twice = parse({"play", "--window", "--window"});
+  ASSERT_FALSE(twice.ok());
+  EXPECT_EQ(twice.error->message, "snowhaul play: --window given twice");
+  EXPECT_FALSE(parse({"play", "--window=yes"}).ok());
+}
+
+TEST(CliArgs, ShotTakesEveryOptionAndNeedsAPngToWrite) {
+  const CliParse bare = parse({"shot", "--out", "start.png"});
+  ASSERT_TRUE(bare.ok()) << bare.error->message;
+  const auto& defaults = std::get<ShotArgs>(bare.command);
+  EXPECT_EQ(defaults.outFile, "start.png");
+  EXPECT_EQ(defaults.width, 1280);
+  EXPECT_EQ(defaults.height, 720);
+  EXPECT_FALSE(defaults.frames.has_value());
+  EXPECT_FALSE(defaults.scene.has_value());
+  EXPECT_FALSE(defaults.scriptFile.has_value());
+
+  const CliParse full = parse({"shot", "--data-dir", "/tmp/x", "--device", "gpu=Adreno 610", "--device=cpu-count=4",
+                               "--scene", "DriveTest", "--script", "drive.script", "--frames", "0", "--out=/tmp/A.PNG",
+                               "--size", "16x8192"});
+  ASSERT_TRUE(full.ok()) << full.error->message;
+  const auto& shot = std::get<ShotArgs>(full.command);
+  EXPECT_EQ(shot.dataDir, "/tmp/x");
+  const DeviceOverrides expected = {{"gpu", "Adreno 610"}, {"cpu-count", "4"}};
+  EXPECT_EQ(shot.deviceOverrides, expected);
+  EXPECT_EQ(shot.scene, "DriveTest");
+  EXPECT_EQ(shot.scriptFile, "drive.script");
+  EXPECT_EQ(shot.frames, 0);
+  EXPECT_EQ(shot.outFile, "/tmp/A.PNG");
+  EXPECT_EQ(shot.width, 16);
+  EXPECT_EQ(shot.height, 8192);
+}
+
+TEST(CliArgs, ShotRejectsBadValuesWithOneLineNamingThem) {
+  struct Case {
+    std::initializer_list<std::string_view> args;
+    std::string_view message;
+  };
+  const Case cases[] = {
+      {{"shot"}, "snowhaul shot: needs --out FILE.png"},
+      {{"shot", "--frames", "3"}, "needs --out FILE.png"},
+      {{"shot", "--out", "start.jpg"}, "--out needs a file name ending in .png, got \"start.jpg\""},
+      {{"shot", "--out"}, "--out needs a value"},
+      {{"shot", "--out", "a.png", "--out", "b.png"}, "--out given twice"},
+      {{"shot", "--out", "a.png", "--size", "1280"}, "--size needs WIDTHxHEIGHT in pixels such as 1280x720, got \"1280\""},
+      {{"shot", "--out", "a.png", "--size", "1280x"}, "--size needs WIDTHxHEIGHT"},
+      {{"shot", "--out", "a.png", "--size", "x720"}, "--size needs WIDTHxHEIGHT"},
+      {{"shot", "--out", "a.png", "--size", "1280X720"}, "--size needs WIDTHxHEIGHT"},
+      {{"shot", "--out", "a.png", "--size", "-5x720"}, "--size needs a width and height of 16 to 8192 pixels"},
+      {{"shot", "--out", "a.png", "--size", "15x720"}, "--size needs a width and height of 16 to 8192 pixels"},
+      {{"shot", "--out", "a.png", "--size", "1280x8193"}, "of 16 to 8192 pixels, got \"1280x8193\""},
+      {{"shot", "--out", "a.png", "--frames", "-1"}, "--frames must not be negative"},
+      {{"shot", "--out", "a.png", "--frames", "ten"}, "--frames needs a whole number"},
+      {{"shot", "--out", "a.png", "--device", "cpu-ghz=3"}, "--device: unknown device key \"cpu-ghz\""},
+      {{"shot", "--out", "a.png", "--seconds", "2"}, "unknown option \"--seconds\""},
+      {{"shot", "--out", "a.png", "b.png"}, "unexpected argument \"b.png\""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(joined(c.args));
+    const CliParse result = parse(c.args);
+    ASSERT_FALSE(result.ok());
+    EXPECT_EQ(result.error->exitCode, 2);
+    const std::string& message = result.error->message;
+    EXPECT_TRUE(message.starts_with("snowhaul shot: ")) << message;
+    EXPECT_NE(message.find(c.message), std::string::npos) << message;
+    EXPECT_EQ(message.find('\n'), std::string::npos) << message;
+  }
 }
 
 TEST(CliArgs, MainArgumentsSkipTheProgramName) {

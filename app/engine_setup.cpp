@@ -1,0 +1,47 @@
+#include "app/engine_setup.h"
+
+#include "app/game.h"
+#include "platform/asset_pack_delivery.h"
+#include "platform/scene.h"
+#include "platform/wall_clock.h"
+
+namespace snow {
+
+StartedEngine startHeadlessEngine(const HeadlessStart& start) {
+  StartedEngine out;
+  EngineConfig cfg;
+  cfg.dataDir = playerDataDir(start.dataDir);
+  cfg.contentDir = findContentDir();
+  cfg.seed = start.seed;
+  cfg.echoLog = !start.quiet;
+  auto engine = makeGameEngine(cfg);
+  engine->device() = readDeviceInfo();
+  if (auto err = applyDeviceOverrides(engine->device(), start.deviceOverrides)) {
+    out.error = *err;
+    out.exitCode = 2;
+    return out;
+  }
+  if (start.screenWidth) engine->device().screenWidth = *start.screenWidth;
+  if (start.screenHeight) engine->device().screenHeight = *start.screenHeight;
+  if (start.nowUnixMicros) engine->wallClock().fixAt(*start.nowUnixMicros);
+  std::string first = start.scene.value_or(kStartScene);
+  out.exitCode = 1;
+  if (start.scene && !engine->openStore()) {
+    out.error = "cannot open the save store";
+    return out;
+  }
+  // A scene of a downloadable pack needs the pack at once.
+  if (start.scene && first != kStartScene && !engine->assetPacks().retrieveNow("garage")) {
+    out.error = "the content pack \"garage\" cannot be used";
+    return out;
+  }
+  if (!engine->start(first)) {
+    out.error = "cannot start in scene \"" + first + "\"; see the log above";
+    return out;
+  }
+  out.exitCode = 0;
+  out.engine = std::move(engine);
+  return out;
+}
+
+}  // namespace snow

@@ -1,0 +1,36 @@
+#pragma once
+// The start-up that `run` and `shot` share: a deterministic engine with the game's classes,
+// the machine's report with the command line's overrides, started in the first scene.
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/device_info.h"
+#include "platform/engine.h"
+
+namespace snow {
+
+/// How a headless run starts.
+struct HeadlessStart {
+  std::optional<std::string> dataDir;
+  DeviceOverrides deviceOverrides;
+  std::optional<int64_t> nowUnixMicros;  ///< fixed wall clock; absent: real time
+  std::optional<std::string> scene;      ///< absent: the start scene
+  std::uint32_t seed = 1;
+  bool quiet = false;
+  /// Pixels; when set, the device's screen size (a screenshot's size wins over overrides).
+  std::optional<int> screenWidth, screenHeight;
+};
+
+/// A started engine, or the message and exit code to fail with.
+struct StartedEngine {
+  std::unique_ptr<Engine> engine;
+  std::string error;  ///< one line for stderr, without the program's name
+  int exitCode = 0;
+};
+
+/// Builds the game's engine and starts it as `start` says.
+StartedEngine startHeadlessEngine(const HeadlessStart& start);
+
+}  // namespace snow

@@ -1,0 +1,74 @@
+#include "app/shot_command.h"
+
+#include <iostream>
+
+#include "app/engine_setup.h"
+#include "app/headless_runner.h"
+#include "app/script.h"
+#include "platform/scene.h"
+#include "platform/ui/ui_events.h"
+#include "platform/window/renderer.h"
+#include "platform/window/window.h"
+
+namespace snow {
+
+int shotCommand(const ShotArgs& a) {
+  ScriptParse script;
+  if (a.scriptFile) {
+    script = loadScriptFile(*a.scriptFile);
+    if (!script.ok()) {
+      for (const auto& e : script.errors) std::cerr << e << "\n";
+      return 2;
+    }
+  }
+  // No X server is needed: without a display SDL draws through Mesa in memory.
+  preferOffscreenVideo();
+  std::string error;
+  // The picture is drawn into a buffer of its own; the window only carries the GL context.
+  auto window = Window::open({.title = "Snowhaul shot", .width = 64, .height = 64, .resizable = false,
+                              .vsync = false, .hidden = true},
+                             error);
+  if (!window) {
+    std::cerr << "snowhaul shot: " << error << "\n";
+    return 1;
+  }
+  HeadlessStart start;
+  start.dataDir = a.dataDir;
+  start.deviceOverrides = a.deviceOverrides;
+  start.scene = a.scene;
+  start.screenWidth = a.width;
+  start.screenHeight = a.height;
+  StartedEngine started = startHeadlessEngine(start);
+  if (!started.engine) {
+    std::cerr << "snowhaul shot: " << started.error << "\n";
+    return started.exitCode;
+  }
+  Engine& engine = *started.engine;
+  auto renderer = Renderer::create(engine, {}, error);
+  if (!renderer) {
+    std::cerr << "snowhaul shot: " << error << "\n";
+    return 1;
+  }
+  HeadlessRunner runner(engine, 1.0f / 60, std::cout);
+  if (!runner.runScript(script.script)) {
+    std::cerr << "snowhaul shot: " << (a.scriptFile ? *a.scriptFile + ":" : "") << runner.error() << "\n";
+    return 1;
+  }
+  if (a.frames) runner.runFrames(*a.frames);
+  else if (!a.scriptFile) runner.runSeconds(5);
+  // A scene that took over at the end of the last frame has not been laid out yet.
+  engine.ui().layOut(engine.scene(), {static_cast<float>(a.width), static_cast<float>(a.height)});
+  if (!renderer->drawOffscreen(a.width, a.height)) {
+    std::cerr << "snowhaul shot: the GL driver refuses a " << a.width << "x" << a.height << " picture\n";
+    return 1;
+  }
+  if (!renderer->saveScreenshot(a.outFile)) {
+    std::cerr << "snowhaul shot: cannot write " << a.outFile << "\n";
+    return 1;
+  }
+  std::cout << "snowhaul shot: " << a.outFile << " (" << a.width << "x" << a.height << ", scene "
+            << engine.scene().name() << ", frame " << engine.time().frameCount() << ")" << std::endl;
+  return 0;
+}
+
+}  // namespace snow

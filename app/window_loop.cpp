@@ -1,0 +1,75 @@
+#include "app/window_loop.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <thread>
+
+#include "platform/window/renderer.h"
+#include "platform/window/window.h"
+
+namespace snow {
+
+WindowFrontEnd::WindowFrontEnd(Engine& engine, std::unique_ptr<Window> window, std::unique_ptr<Renderer> renderer)
+    : engine_(engine), window_(std::move(window)), renderer_(std::move(renderer)) {
+  engine_.onRender = [this] { renderer_->draw(window_->drawableWidth(), window_->drawableHeight()); };
+}
+
+WindowFrontEnd::~WindowFrontEnd() {
+  engine_.onRender = nullptr;
+  renderer_.reset();  // its GL objects go while the context is still there
+}
+
+std::unique_ptr<WindowFrontEnd> WindowFrontEnd::open(Engine& engine, std::string& error) {
+  auto window = Window::open({}, error);
+  if (!window) return nullptr;
+  // Without a display SDL quietly falls back to drawing in memory: a window nobody sees.
+  // Only someone who asked for that driver by name gets it.
+  std::string driver = window->videoDriver();
+  const char* asked = std::getenv("SDL_VIDEODRIVER");
+  if ((driver == "offscreen" || driver == "dummy") && !(asked && driver == asked)) {
+    error = "no display to open a window on (DISPLAY and WAYLAND_DISPLAY are not set)";
+    return nullptr;
+  }
+  auto renderer = Renderer::create(engine, {}, error);
+  if (!renderer) return nullptr;
+  engine.log().info("window: " + window->glDescription());
+  // The first frame lays the canvases out for the screen the player sees.
+  window->pumpEvents(engine);
+  return std::unique_ptr<WindowFrontEnd>(new WindowFrontEnd(engine, std::move(window), std::move(renderer)));
+}
+
+void WindowFrontEnd::saveScreenshot() {
+  std::error_code ec;
+  std::filesystem::path dir = engine_.dataDir() / "screenshots";
+  std::filesystem::create_directories(dir, ec);
+  std::time_t now = std::time(nullptr);
+  char stamp[32];
+  std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", std::localtime(&now));
+  std::filesystem::path file = dir / ("snowhaul-" + std::string(stamp) + ".png");
+  if (renderer_->saveScreenshot(file)) engine_.log().info("screenshot saved: " + file.string());
+}
+
+void WindowFrontEnd::run(const std::function<bool()>& stop) {
+  using Clock = std::chrono::steady_clock;
+  auto last = Clock::now();
+  while (!engine_.quitRequested() && !(stop && stop())) {
+    bool screenshot = window_->pumpEvents(engine_);
+    if (engine_.quitRequested()) break;
+    auto start = Clock::now();
+    float dt = std::min(std::chrono::duration<float>(start - last).count(), kMaxFrameTime);
+    last = start;
+    engine_.runFrame(dt);
+    // The frame is still in the back buffer until the swap.
+    if (screenshot) saveScreenshot();
+    window_->swap();
+    // Vsync normally paces the loop; where the driver ignores it, keep to the target rate
+    // (or 60 frames a second) instead of spinning.
+    int fps = engine_.time().targetFrameRate();
+    auto budget = std::chrono::microseconds(1000000 / (fps > 0 ? fps : 60));
+    std::this_thread::sleep_until(start + budget);
+  }
+}
+
+}  // namespace snow

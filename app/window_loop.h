@@ -1,0 +1,42 @@
+#pragma once
+// The game in a window: the window, its renderer and the real-time loop that feeds the engine
+// the window's events and frame times.
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/engine.h"
+
+namespace snow {
+
+class Renderer;
+class Window;
+
+class WindowFrontEnd {
+ public:
+  ~WindowFrontEnd();
+  WindowFrontEnd(const WindowFrontEnd&) = delete;
+  WindowFrontEnd& operator=(const WindowFrontEnd&) = delete;
+
+  /// Opens the window and its renderer and gives the engine the window's screen size, so
+  /// open it before the engine starts; nullptr with `error` when no window can be had.
+  [[nodiscard]] static std::unique_ptr<WindowFrontEnd> open(Engine& engine, std::string& error);
+
+  /// Plays until the window is closed, the game quits or `stop` says so (a signal).
+  /// F12 saves a screenshot into the data folder.
+  void run(const std::function<bool()>& stop);
+
+ private:
+  WindowFrontEnd(Engine& engine, std::unique_ptr<Window> window, std::unique_ptr<Renderer> renderer);
+  void saveScreenshot();
+
+  Engine& engine_;
+  std::unique_ptr<Window> window_;
+  std::unique_ptr<Renderer> renderer_;
+};
+
+/// Longest frame time handed to the engine, s: after a stall (a dragged window, a debugger)
+/// the game takes one long step instead of leaping ahead.
+inline constexpr float kMaxFrameTime = 0.1f;
+
+}  // namespace snow

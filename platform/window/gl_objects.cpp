@@ -1,0 +1,206 @@
+#include "platform/window/gl_objects.h"
+
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <cstddef>
+
+#include "platform/window/mesh_data.h"
+
+namespace snow {
+
+namespace {
+
+bool compile(GLuint shader, const char* source, std::string& error) {
+  glShaderSource(shader, 1, &source, nullptr);
+  glCompileShader(shader);
+  GLint ok = 0;
+  glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+  if (ok) return true;
+  char log[2048] = {};
+  glGetShaderInfoLog(shader, sizeof log, nullptr, log);
+  error = log;
+  return false;
+}
+
+const void* byteOffset(std::size_t n) { return reinterpret_cast<const void*>(n); }
+
+}  // namespace
+
+// --- GlProgram ----------------------------------------------------------------------
+
+GlProgram::~GlProgram() {
+  if (id_) glDeleteProgram(id_);
+}
+
+bool GlProgram::build(const char* vertexSource, const char* fragmentSource, std::string& error) {
+  GLuint vs = glCreateShader(GL_VERTEX_SHADER), fs = glCreateShader(GL_FRAGMENT_SHADER);
+  bool ok = compile(vs, vertexSource, error) && compile(fs, fragmentSource, error);
+  if (ok) {
+    id_ = glCreateProgram();
+    glAttachShader(id_, vs);
+    glAttachShader(id_, fs);
+    glLinkProgram(id_);
+    GLint linked = 0;
+    glGetProgramiv(id_, GL_LINK_STATUS, &linked);
+    if (!linked) {
+      char log[2048] = {};
+      glGetProgramInfoLog(id_, sizeof log, nullptr, log);
+      error = log;
+      ok = false;
+    }
+  }
+  glDeleteShader(vs);
+  glDeleteShader(fs);
+  return ok;
+}
+
+void GlProgram::use() const { glUseProgram(id_); }
+
+int GlProgram::location(const char* name) {
+  auto it = locations_.find(std::string_view(name));
+  if (it != locations_.end()) return it->second;
+  int loc = glGetUniformLocation(id_, name);
+  locations_.emplace(name, loc);
+  return loc;
+}
+
+void GlProgram::setMat4(const char* name, const float* m) { glUniformMatrix4fv(location(name), 1, GL_FALSE, m); }
+void GlProgram::setMat3(const char* name, const float* m) { glUniformMatrix3fv(location(name), 1, GL_FALSE, m); }
+void GlProgram::setVec2(const char* name, Vec2 v) { glUniform2f(location(name), v.x, v.y); }
+void GlProgram::setVec3(const char* name, Vec3 v) { glUniform3f(location(name), v.x, v.y, v.z); }
+void GlProgram::setVec4(const char* name, Color c) { glUniform4f(location(name), c.r, c.g, c.b, c.a); }
+void GlProgram::setFloat(const char* name, float v) { glUniform1f(location(name), v); }
+void GlProgram::setInt(const char* name, int v) { glUniform1i(location(name), v); }
+
+// --- GlMesh -------------------------------------------------------------------------
+
+GlMesh::~GlMesh() {
+  if (ibo_) glDeleteBuffers(1, &ibo_);
+  if (vbo_) glDeleteBuffers(1, &vbo_);
+  if (vao_) glDeleteVertexArrays(1, &vao_);
+}
+
+void GlMesh::upload(const MeshData& mesh) {
+  if (!vao_) {
+    glGenVertexArrays(1, &vao_);
+    glGenBuffers(1, &vbo_);
+    glGenBuffers(1, &ibo_);
+    glBindVertexArray(vao_);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo_);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), byteOffset(offsetof(MeshVertex, position)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), byteOffset(offsetof(MeshVertex, normal)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), byteOffset(offsetof(MeshVertex, color)));
+  } else {
+    glBindVertexArray(vao_);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+  }
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.vertices.size() * sizeof(MeshVertex)),
+               mesh.vertices.data(), GL_STATIC_DRAW);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.indices.size() * sizeof(std::uint32_t)),
+               mesh.indices.data(), GL_STATIC_DRAW);
+  count_ = static_cast<int>(mesh.indices.size());
+  glBindVertexArray(0);
+}
+
+void GlMesh::draw() const {
+  if (!count_) return;
+  glBindVertexArray(vao_);
+  glDrawElements(GL_TRIANGLES, count_, GL_UNSIGNED_INT, nullptr);
+  glBindVertexArray(0);
+}
+
+// --- GlUiStream ---------------------------------------------------------------------
+
+GlUiStream::~GlUiStream() {
+  if (vbo_) glDeleteBuffers(1, &vbo_);
+  if (vao_) glDeleteVertexArrays(1, &vao_);
+}
+
+void GlUiStream::draw(const std::vector<UiVertex>& triangles) {
+  if (triangles.empty()) return;
+  if (!vao_) {
+    glGenVertexArrays(1, &vao_);
+    glGenBuffers(1, &vbo_);
+    glBindVertexArray(vao_);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex), byteOffset(offsetof(UiVertex, position)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex), byteOffset(offsetof(UiVertex, uv)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(UiVertex), byteOffset(offsetof(UiVertex, color)));
+  }
+  glBindVertexArray(vao_);
+  glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+  std::size_t bytes = triangles.size() * sizeof(UiVertex);
+  if (bytes > capacity_) {
+    capacity_ = std::max(bytes, capacity_ * 2);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(capacity_), nullptr, GL_STREAM_DRAW);
+  }
+  glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), triangles.data());
+  glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(triangles.size()));
+  glBindVertexArray(0);
+}
+
+// --- GlTexture ----------------------------------------------------------------------
+
+GlTexture::~GlTexture() {
+  if (id_) glDeleteTextures(1, &id_);
+}
+
+void GlTexture::uploadAlpha(int width, int height, const std::uint8_t* pixels) {
+  if (!id_) glGenTextures(1, &id_);
+  glBindTexture(GL_TEXTURE_2D, id_);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, width, height, 0, GL_RED, GL_UNSIGNED_BYTE, pixels);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+}
+
+void GlTexture::bind() const {
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, id_);
+}
+
+// --- GlFrameTarget ------------------------------------------------------------------
+
+GlFrameTarget::~GlFrameTarget() { release(); }
+
+void GlFrameTarget::release() {
+  if (fbo_) glDeleteFramebuffers(1, &fbo_);
+  if (color_) glDeleteRenderbuffers(1, &color_);
+  if (depth_) glDeleteRenderbuffers(1, &depth_);
+  fbo_ = color_ = depth_ = 0;
+  width_ = height_ = 0;
+}
+
+bool GlFrameTarget::bind(int width, int height) {
+  if (fbo_ && (width != width_ || height != height_)) release();
+  if (!fbo_) {
+    glGenFramebuffers(1, &fbo_);
+    glGenRenderbuffers(1, &color_);
+    glGenRenderbuffers(1, &depth_);
+    glBindRenderbuffer(GL_RENDERBUFFER, color_);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+    glBindRenderbuffer(GL_RENDERBUFFER, depth_);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color_);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth_);
+    width_ = width;
+    height_ = height;
+  }
+  glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+  return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+}
+
+void GlFrameTarget::unbind() { glBindFramebuffer(GL_FRAMEBUFFER, 0); }
+
+}  // namespace snow

@@ -1,0 +1,113 @@
+#pragma once
+// Owners of the GL objects the renderer uses. GL names are plain unsigned ints here so that no
+// GL header leaks out of the .cpp files. Every call needs the window's context current.
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/math.h"
+
+namespace snow {
+
+struct MeshData;
+
+class GlProgram {
+ public:
+  GlProgram() = default;
+  ~GlProgram();
+  GlProgram(const GlProgram&) = delete;
+  GlProgram& operator=(const GlProgram&) = delete;
+
+  /// Compiles and links; false with `error` holding the compiler's log.
+  [[nodiscard]] bool build(const char* vertexSource, const char* fragmentSource, std::string& error);
+  void use() const;
+  void setMat4(const char* name, const float* columnMajor16);
+  void setMat3(const char* name, const float* columnMajor9);
+  void setVec2(const char* name, Vec2 v);
+  void setVec3(const char* name, Vec3 v);
+  void setVec4(const char* name, Color c);
+  void setFloat(const char* name, float v);
+  void setInt(const char* name, int v);
+
+ private:
+  int location(const char* name);
+  unsigned id_ = 0;
+  std::map<std::string, int, std::less<>> locations_;
+};
+
+/// A static triangle mesh: position, normal and colour per vertex.
+class GlMesh {
+ public:
+  GlMesh() = default;
+  ~GlMesh();
+  GlMesh(const GlMesh&) = delete;
+  GlMesh& operator=(const GlMesh&) = delete;
+
+  void upload(const MeshData& mesh);
+  void draw() const;
+  bool empty() const { return count_ == 0; }
+
+ private:
+  unsigned vao_ = 0, vbo_ = 0, ibo_ = 0;
+  int count_ = 0;
+};
+
+/// One vertex of the user interface, in screen pixels.
+struct UiVertex {
+  Vec2 position;
+  Vec2 uv;
+  Color color;
+};
+
+/// A stream of user-interface triangles, refilled for every batch.
+class GlUiStream {
+ public:
+  GlUiStream() = default;
+  ~GlUiStream();
+  GlUiStream(const GlUiStream&) = delete;
+  GlUiStream& operator=(const GlUiStream&) = delete;
+
+  void draw(const std::vector<UiVertex>& triangles);
+
+ private:
+  unsigned vao_ = 0, vbo_ = 0;
+  std::size_t capacity_ = 0;
+};
+
+/// A one-channel texture (an alpha mask: glyphs, or a single white texel).
+class GlTexture {
+ public:
+  GlTexture() = default;
+  ~GlTexture();
+  GlTexture(const GlTexture&) = delete;
+  GlTexture& operator=(const GlTexture&) = delete;
+
+  void uploadAlpha(int width, int height, const std::uint8_t* pixels);
+  void bind() const;
+
+ private:
+  unsigned id_ = 0;
+};
+
+/// An offscreen colour and depth buffer.
+class GlFrameTarget {
+ public:
+  GlFrameTarget() = default;
+  ~GlFrameTarget();
+  GlFrameTarget(const GlFrameTarget&) = delete;
+  GlFrameTarget& operator=(const GlFrameTarget&) = delete;
+
+  /// Binds it for drawing and reading, sized `width` x `height` (resized when it differs);
+  /// false when the driver refuses it.
+  [[nodiscard]] bool bind(int width, int height);
+  /// Back to the window's own buffer.
+  static void unbind();
+
+ private:
+  void release();
+  unsigned fbo_ = 0, color_ = 0, depth_ = 0;
+  int width_ = 0, height_ = 0;
+};
+
+}  // namespace snow

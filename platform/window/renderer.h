@@ -1,0 +1,61 @@
+#pragma once
+// Draws an engine's active scene with OpenGL: sky, terrain and shapes seen through the main
+// camera, then every canvas on top. Needs the GL context of a Window to be current.
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/math.h"
+#include "platform/window/font.h"
+
+namespace snow {
+
+class Engine;
+
+struct RenderOptions {
+  /// Draws static box colliders that have no ShapeRenderer as grey boxes.
+  bool debugColliders = false;
+  /// The TrueType font of every label; read on first use.
+  std::filesystem::path fontPath = kDefaultFontPath;
+};
+
+/// A picture read back from a GL buffer: RGB, 3 bytes a pixel, rows from the top.
+struct RgbImage {
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint8_t> pixels;
+  /// The colour at (x, y) counted from the top left, each channel 0..1.
+  Color at(int x, int y) const;
+};
+
+class Renderer {
+ public:
+  ~Renderer();
+  Renderer(const Renderer&) = delete;
+  Renderer& operator=(const Renderer&) = delete;
+
+  /// Builds shaders and meshes in the current context; nullptr with `error` when it cannot.
+  [[nodiscard]] static std::unique_ptr<Renderer> create(Engine& engine, const RenderOptions& options,
+                                                        std::string& error);
+
+  /// Draws the engine's scene into the window's buffer, `width` x `height` pixels.
+  void draw(int width, int height);
+  /// Draws into an offscreen buffer of that size instead (screenshots and tests, where a
+  /// hidden window's own buffer may hold nothing); false when the buffer cannot be made.
+  [[nodiscard]] bool drawOffscreen(int width, int height);
+  /// The picture last drawn, read back from the buffer it went to.
+  RgbImage capture() const;
+  /// Writes the picture last drawn as an RGB PNG; false (and a log line) when it cannot.
+  [[nodiscard]] bool saveScreenshot(const std::filesystem::path& path) const;
+
+  RenderOptions& options();
+
+ private:
+  struct Impl;
+  explicit Renderer(std::unique_ptr<Impl> impl);
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace snow

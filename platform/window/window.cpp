@@ -1,0 +1,206 @@
+#include "platform/window/window.h"
+
+#include <SDL.h>
+#include <epoxy/gl.h>
+
+#include <cstdlib>
+#include <set>
+
+#include "platform/device_info.h"
+#include "platform/engine.h"
+#include "platform/input.h"
+
+namespace snow {
+
+namespace {
+
+// The names the game's controls and menus read; letters and digits go by their own name.
+std::string keyName(SDL_Keycode key) {
+  switch (key) {
+    case SDLK_UP: return "Up";
+    case SDLK_DOWN: return "Down";
+    case SDLK_LEFT: return "Left";
+    case SDLK_RIGHT: return "Right";
+    case SDLK_SPACE: return "Space";
+    case SDLK_ESCAPE: return "Escape";
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER: return "Return";
+    default: break;
+  }
+  if (key >= SDLK_a && key <= SDLK_z) return std::string(1, static_cast<char>('A' + (key - SDLK_a)));
+  if (key >= SDLK_0 && key <= SDLK_9) return std::string(1, static_cast<char>('0' + (key - SDLK_0)));
+  return {};
+}
+
+}  // namespace
+
+struct Window::Impl {
+  SDL_Window* window = nullptr;
+  SDL_GLContext context = nullptr;
+  bool mouseHeld = false;
+  std::set<std::string> keysHeld;
+
+  ~Impl() {
+    if (context) SDL_GL_DeleteContext(context);
+    if (window) SDL_DestroyWindow(window);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  }
+
+  Vec2 drawableSize() const {
+    int w = 0, h = 0;
+    SDL_GL_GetDrawableSize(window, &w, &h);
+    return {static_cast<float>(w), static_cast<float>(h)};
+  }
+
+  // Window coordinates (top left, points) to drawable pixels from the bottom left.
+  Vec2 pointer(int x, int y) const {
+    int ww = 1, wh = 1;
+    SDL_GetWindowSize(window, &ww, &wh);
+    Vec2 d = drawableSize();
+    float sx = ww > 0 ? d.x / static_cast<float>(ww) : 1, sy = wh > 0 ? d.y / static_cast<float>(wh) : 1;
+    return {static_cast<float>(x) * sx, d.y - static_cast<float>(y) * sy};
+  }
+
+  // A window that loses focus never sees the key or button come up: let go of them now, or
+  // the truck keeps driving.
+  void releaseAll(Input& input) {
+    for (const std::string& k : keysHeld) input.queueKeyUp(k);
+    keysHeld.clear();
+    if (mouseHeld) {
+      int x = 0, y = 0;
+      SDL_GetMouseState(&x, &y);
+      input.queuePointerUp(0, pointer(x, y));
+      mouseHeld = false;
+    }
+  }
+};
+
+Window::Window(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+Window::~Window() = default;
+
+std::unique_ptr<Window> Window::open(const WindowOptions& options, std::string& error) {
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    error = std::string("cannot start the video system: ") + SDL_GetError();
+    return nullptr;
+  }
+  auto impl = std::make_unique<Impl>();
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_FLAGS, SDL_GL_CONTEXT_FORWARD_COMPATIBLE_FLAG);
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+  Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
+  if (options.resizable) flags |= SDL_WINDOW_RESIZABLE;
+  flags |= options.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
+  impl->window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                  options.width, options.height, flags);
+  if (!impl->window) {
+    error = std::string("cannot open a window: ") + SDL_GetError();
+    return nullptr;
+  }
+  impl->context = SDL_GL_CreateContext(impl->window);
+  if (!impl->context) {
+    error = std::string("cannot create an OpenGL 3.3 core context: ") + SDL_GetError();
+    return nullptr;
+  }
+  SDL_GL_MakeCurrent(impl->window, impl->context);
+  if (epoxy_gl_version() < 33) {
+    error = "the OpenGL context is older than 3.3 (" + std::to_string(epoxy_gl_version()) + ")";
+    return nullptr;
+  }
+  // Without vsync the loop's own frame cap still keeps it from spinning.
+  SDL_GL_SetSwapInterval(options.vsync ? 1 : 0);
+  return std::unique_ptr<Window>(new Window(std::move(impl)));
+}
+
+int Window::drawableWidth() const { return static_cast<int>(impl_->drawableSize().x); }
+int Window::drawableHeight() const { return static_cast<int>(impl_->drawableSize().y); }
+
+std::string Window::glDescription() const {
+  auto text = [](GLenum what) {
+    const GLubyte* s = glGetString(what);
+    return s ? std::string(reinterpret_cast<const char*>(s)) : std::string("?");
+  };
+  return text(GL_RENDERER) + ", OpenGL " + text(GL_VERSION) + ", video driver " + SDL_GetCurrentVideoDriver();
+}
+
+std::string Window::videoDriver() const {
+  const char* d = SDL_GetCurrentVideoDriver();
+  return d ? d : "";
+}
+
+bool Window::pumpEvents(Engine& engine) {
+  Input& input = engine.input();
+  bool screenshot = false;
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) {
+    switch (e.type) {
+      case SDL_QUIT: engine.quit(); break;
+      case SDL_WINDOWEVENT:
+        if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) impl_->releaseAll(input);
+        break;
+      case SDL_MOUSEBUTTONDOWN:
+        // Touch screens also send mouse events; the finger events below already cover them.
+        if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
+        impl_->mouseHeld = true;
+        input.queuePointerDown(0, impl_->pointer(e.button.x, e.button.y));
+        break;
+      case SDL_MOUSEMOTION:
+        if (e.motion.which == SDL_TOUCH_MOUSEID || !impl_->mouseHeld) break;
+        input.queuePointerMove(0, impl_->pointer(e.motion.x, e.motion.y));
+        break;
+      case SDL_MOUSEBUTTONUP:
+        if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || !impl_->mouseHeld) break;
+        impl_->mouseHeld = false;
+        input.queuePointerUp(0, impl_->pointer(e.button.x, e.button.y));
+        break;
+      case SDL_FINGERDOWN:
+      case SDL_FINGERMOTION:
+      case SDL_FINGERUP: {
+        Vec2 d = impl_->drawableSize();
+        Vec2 p{e.tfinger.x * d.x, (1 - e.tfinger.y) * d.y};
+        int id = static_cast<int>(e.tfinger.fingerId);
+        if (e.type == SDL_FINGERDOWN) input.queuePointerDown(id, p);
+        else if (e.type == SDL_FINGERMOTION) input.queuePointerMove(id, p);
+        else input.queuePointerUp(id, p);
+        break;
+      }
+      case SDL_KEYDOWN: {
+        if (e.key.repeat) break;
+        if (e.key.keysym.sym == SDLK_F12) screenshot = true;
+        std::string name = keyName(e.key.keysym.sym);
+        if (name.empty() || !impl_->keysHeld.insert(name).second) break;
+        input.queueKeyDown(name);
+        break;
+      }
+      case SDL_KEYUP: {
+        std::string name = keyName(e.key.keysym.sym);
+        if (name.empty() || impl_->keysHeld.erase(name) == 0) break;
+        input.queueKeyUp(name);
+        break;
+      }
+      default: break;
+    }
+  }
+  Vec2 d = impl_->drawableSize();
+  engine.device().screenWidth = static_cast<int>(d.x);
+  engine.device().screenHeight = static_cast<int>(d.y);
+  return screenshot;
+}
+
+void Window::swap() { SDL_GL_SwapWindow(impl_->window); }
+
+bool displayAvailable() {
+  auto set = [](const char* name) {
+    const char* v = std::getenv(name);
+    return v && *v;
+  };
+  return set("DISPLAY") || set("WAYLAND_DISPLAY");
+}
+
+void preferOffscreenVideo() {
+  if (!displayAvailable()) setenv("SDL_VIDEODRIVER", "offscreen", 0);
+}
+
+}  // namespace snow

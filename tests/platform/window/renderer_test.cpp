@@ -1,0 +1,355 @@
+// Renders small scenes offscreen and looks at the pixels. Skipped where no GL context can be
+// had (SDL's offscreen driver with Mesa normally gives one even without a display).
+#include "platform/window/renderer.h"
+
+#include <gtest/gtest.h>
+#include <stb_image.h>
+
+#include <functional>
+
+#include "platform/asset.h"
+#include "platform/device_info.h"
+#include "platform/physics/collider.h"
+#include "platform/render/camera.h"
+#include "platform/render/shape_renderer.h"
+#include "platform/ui/graphics.h"
+#include "platform/window/window.h"
+#include "tests/support/engine_fixture.h"
+
+namespace snow {
+namespace {
+
+constexpr int kWidth = 160, kHeight = 90;
+constexpr Color kRed{1, 0, 0, 1}, kGreen{0, 1, 0, 1}, kBlue{0, 0, 1, 1};
+
+bool near(Color a, Color b, float tolerance = 0.03f) {
+  return std::fabs(a.r - b.r) <= tolerance && std::fabs(a.g - b.g) <= tolerance && std::fabs(a.b - b.b) <= tolerance;
+}
+
+std::string text(Color c) {
+  return "(" + std::to_string(c.r) + ", " + std::to_string(c.g) + ", " + std::to_string(c.b) + ")";
+}
+
+class RendererTest : public test::EngineFixture {
+ protected:
+  void registerComponents(ComponentRegistry& r) override {
+    if (!r.find(std::type_index(typeid(ShapeRenderer)))) r.add<ShapeRenderer>("ShapeRenderer");
+  }
+
+  void SetUp() override {
+    EngineFixture::SetUp();
+    preferOffscreenVideo();
+    std::string error;
+    window = Window::open({.title = "renderer test", .width = kWidth, .height = kHeight, .resizable = false,
+                           .vsync = false, .hidden = true},
+                          error);
+    if (!window) GTEST_SKIP() << "no GL context here: " << error;
+    attachRenderer();
+  }
+
+  void attachRenderer() {
+    std::string error;
+    renderer = Renderer::create(*engine, {}, error);
+    ASSERT_TRUE(renderer) << error;
+    engine->device().screenWidth = kWidth;
+    engine->device().screenHeight = kHeight;
+  }
+
+  /// A fresh engine and scene for the next case of a table.
+  void restart() {
+    renderer.reset();
+    restartEngine();
+    attachRenderer();
+  }
+
+  void TearDown() override {
+    renderer.reset();  // its GL objects go before the context
+    window.reset();
+    EngineFixture::TearDown();
+  }
+
+  /// A frame (so canvases lay themselves out), then a picture of it.
+  RgbImage render() {
+    runFrames(1);
+    EXPECT_TRUE(renderer->drawOffscreen(kWidth, kHeight));
+    return renderer->capture();
+  }
+
+  // The table cases below build their scenes through these.
+ public:
+  AssetLibrary& assets() { return engine->assets(); }
+
+  SceneObject& canvas(int sortingOrder = 0, Vec2 referenceResolution = {}) {
+    SceneObject& o = scene().createObject("Canvas", nullptr, true);
+    auto& c = o.addComponent<Canvas>();
+    c.sortingOrder = sortingOrder;
+    c.referenceResolution = referenceResolution;
+    return o;
+  }
+
+  /// An image of `size` pixels whose centre is `offset` from the canvas's centre.
+  Image& image(SceneObject& parent, Vec2 offset, Vec2 size, Color color) {
+    SceneObject& o = scene().createObject("Image", &parent, true);
+    RectTransform& rt = *o.rectTransform();
+    rt.setSizeDelta(size);
+    rt.setAnchoredPosition(offset);
+    auto& img = o.addComponent<Image>();
+    img.color = color;
+    return img;
+  }
+
+  Text& label(SceneObject& parent, Vec2 size, const std::string& words, Text::Align align) {
+    SceneObject& o = scene().createObject("Label", &parent, true);
+    o.rectTransform()->setSizeDelta(size);
+    auto& t = o.addComponent<Text>();
+    t.text = words;
+    t.fontSize = 20;
+    t.alignment = align;
+    t.color = {1, 1, 1, 1};
+    return t;
+  }
+
+ protected:
+  std::unique_ptr<Window> window;
+  std::unique_ptr<Renderer> renderer;
+};
+
+// Pixels are counted from the top left; the canvas from the bottom left. The centre is (80, 45).
+struct Probe {
+  int x, y;
+  std::optional<Color> expected;  ///< none: the sky behind the user interface
+};
+
+struct UiCase {
+  const char* name;
+  std::function<void(RendererTest&)> build;
+  std::vector<Probe> probes;
+};
+
+TEST_F(RendererTest, UserInterfaceShowsWhereAndInWhatOrderItIsLaidOut) {
+  const UiCase cases[] = {
+      {"an image covers its rectangle only",
+       [](RendererTest& t) { t.image(t.canvas(), {}, {40, 40}, kRed); },
+       {{80, 45, kRed}, {62, 28, kRed}, {98, 62, kRed}, {55, 45, {}}, {80, 20, {}}}},
+      {"a horizontal fill from the left shows its left part",
+       [](RendererTest& t) {
+         Image& bar = t.image(t.canvas(), {}, {120, 20}, kRed);
+         bar.imageType = Image::Type::Filled;
+         bar.setFillAmount(0.5f);
+       },
+       {{25, 45, kRed}, {78, 45, kRed}, {83, 45, {}}, {135, 45, {}}}},
+      {"a horizontal fill from the right shows its right part",
+       [](RendererTest& t) {
+         Image& bar = t.image(t.canvas(), {}, {120, 20}, kRed);
+         bar.imageType = Image::Type::Filled;
+         bar.fillOrigin = 1;
+         bar.setFillAmount(0.25f);
+       },
+       {{60, 45, {}}, {105, 45, {}}, {113, 45, kRed}, {138, 45, kRed}}},
+      {"a vertical fill grows from the bottom",
+       [](RendererTest& t) {
+         Image& bar = t.image(t.canvas(), {}, {20, 80}, kRed);
+         bar.imageType = Image::Type::Filled;
+         bar.fillMethod = Image::FillMethod::Vertical;
+         bar.setFillAmount(0.25f);
+       },
+       {{80, 82, kRed}, {80, 68, kRed}, {80, 62, {}}, {80, 10, {}}}},
+      {"a radial fill is a pie sweeping clockwise from the bottom",
+       [](RendererTest& t) {
+         Image& dial = t.image(t.canvas(), {}, {60, 60}, kRed);
+         dial.imageType = Image::Type::Filled;
+         dial.fillMethod = Image::FillMethod::Radial360;
+         dial.setFillAmount(0.25f);
+       },
+       {{65, 60, kRed}, {95, 60, {}}, {65, 30, {}}, {95, 30, {}}}},
+      {"an empty fill shows nothing",
+       [](RendererTest& t) {
+         Image& bar = t.image(t.canvas(), {}, {120, 20}, kRed);
+         bar.imageType = Image::Type::Filled;
+         bar.setFillAmount(0);
+       },
+       {{25, 45, {}}, {80, 45, {}}}},
+      {"a later sibling covers an earlier one",
+       [](RendererTest& t) {
+         SceneObject& c = t.canvas();
+         t.image(c, {}, {40, 40}, kRed);
+         t.image(c, {10, 0}, {40, 40}, kBlue);
+       },
+       {{65, 45, kRed}, {80, 45, kBlue}, {105, 45, kBlue}}},
+      {"a canvas of higher sorting order covers one made after it",
+       [](RendererTest& t) {
+         t.image(t.canvas(5), {}, {40, 40}, kGreen);
+         t.image(t.canvas(0), {}, {60, 20}, kRed);
+       },
+       {{80, 45, kGreen}, {55, 45, kRed}}},
+      {"an image turns with its transform",
+       [](RendererTest& t) {
+         Image& bar = t.image(t.canvas(), {}, {80, 10}, kRed);
+         bar.transform().setLocalEulerAngles({0, 0, 90});
+       },
+       {{80, 15, kRed}, {80, 75, kRed}, {50, 45, {}}, {110, 45, {}}}},
+      {"a canvas with a reference resolution scales to the screen",
+       [](RendererTest& t) { t.image(t.canvas(0, {80, 45}), {10, 0}, {20, 20}, kRed); },
+       {{84, 45, kRed}, {118, 26, kRed}, {76, 45, {}}, {124, 45, {}}}},
+      {"a sprite tints its image",
+       [](RendererTest& t) {
+         auto& sprite = t.assets().add<Sprite>("tint");
+         sprite.tint = {0, 1, 1, 1};
+         t.image(t.canvas(), {}, {40, 40}, {1, 0, 1, 1}).sprite = &sprite;
+       },
+       {{80, 45, kBlue}}},
+      {"a half transparent image blends over what is behind",
+       [](RendererTest& t) {
+         SceneObject& c = t.canvas();
+         t.image(c, {}, {40, 40}, kBlue);
+         t.image(c, {}, {40, 40}, {1, 0, 0, 0.5f});
+       },
+       {{80, 45, Color{0.5f, 0, 0.5f, 1}}}},
+  };
+  for (const UiCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    restart();
+    RendererTest& self = *this;
+    c.build(self);
+    RgbImage sky;
+    {
+      // The sky at each probe, from the same scene with its canvases switched off.
+      runFrames(1);
+      std::vector<SceneObject*> roots = scene().roots();
+      for (SceneObject* r : roots) r->setActive(false);
+      sky = render();
+      for (SceneObject* r : roots) r->setActive(true);
+    }
+    RgbImage img = render();
+    for (const Probe& p : c.probes) {
+      Color want = p.expected ? *p.expected : sky.at(p.x, p.y);
+      EXPECT_TRUE(near(img.at(p.x, p.y), want))
+          << "at (" << p.x << ", " << p.y << "): " << text(img.at(p.x, p.y)) << ", expected " << text(want);
+    }
+  }
+}
+
+TEST_F(RendererTest, LabelsDrawGlyphsInsideTheirRectangleAligned) {
+  struct Case {
+    Text::Align align;
+    float minMeanX, maxMeanX;  // where the glyphs' ink lies, pixels
+  };
+  const Case cases[] = {{Text::Align::Left, 5, 50}, {Text::Align::Center, 70, 90}, {Text::Align::Right, 110, 155}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.align));
+    restart();
+    SceneObject& root = canvas();
+    image(root, {}, {kWidth, kHeight}, {0, 0, 0, 1});
+    label(root, {150, 40}, "HIH", c.align);
+    RgbImage img = render();
+    if (engine->log().contains("labels are not drawn")) GTEST_SKIP() << "the font is not installed";
+    int ink = 0, inkOutside = 0;
+    double sumX = 0;
+    for (int y = 0; y < kHeight; ++y)
+      for (int x = 0; x < kWidth; ++x) {
+        if (img.at(x, y).r < 0.5f) continue;
+        bool inside = x >= 5 && x < 155 && y >= 25 && y < 65;
+        (inside ? ink : inkOutside)++;
+        sumX += x;
+      }
+    EXPECT_GT(ink, 60) << "hardly any glyph pixels";
+    EXPECT_EQ(inkOutside, 0);
+    double meanX = ink ? sumX / ink : 0;
+    EXPECT_GE(meanX, c.minMeanX);
+    EXPECT_LE(meanX, c.maxMeanX);
+  }
+}
+
+TEST_F(RendererTest, ShapesInFrontOfTheCameraCoverTheCentreAndNothingBehindIt) {
+  struct Case {
+    ShapeRenderer::Shape shape;
+    float z;  // m in front of the camera
+    bool covers;
+  };
+  const Case cases[] = {{ShapeRenderer::Shape::Box, 5, true},
+                        {ShapeRenderer::Shape::Cylinder, 5, true},
+                        {ShapeRenderer::Shape::Sphere, 5, true},
+                        {ShapeRenderer::Shape::Box, -5, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.shape) * 100 + static_cast<int>(c.z));
+    restart();
+    SceneObject& cam = scene().createObject("Camera");
+    cam.addComponent<Camera>();
+    SceneObject& thing = scene().createObject("Thing");
+    thing.transform().setPosition({0, 0, c.z});
+    auto& shape = thing.addComponent<ShapeRenderer>();
+    shape.shape = c.shape;
+    shape.color = kRed;
+    RgbImage img = render();
+    Color centre = img.at(kWidth / 2, kHeight / 2), corner = img.at(2, 2);
+    bool reddish = centre.r > centre.g + 0.25f && centre.r > centre.b + 0.25f;
+    EXPECT_EQ(reddish, c.covers) << "centre " << text(centre);
+    // A 1 m solid 5 m away fills a small part of a 60 degree view; the corners are sky.
+    EXPECT_GE(corner.b, corner.r) << "corner " << text(corner);
+  }
+}
+
+TEST_F(RendererTest, ObjectScaleAndShapeOffsetPlaceTheShape) {
+  SceneObject& cam = scene().createObject("Camera");
+  cam.addComponent<Camera>();
+  SceneObject& thing = scene().createObject("Thing");
+  thing.transform().setPosition({0, 0, 10});
+  thing.transform().setLocalScale({2, 2, 2});
+  auto& shape = thing.addComponent<ShapeRenderer>();
+  shape.offset = {1.5f, 0, 0};  // object space: 3 m to the right after the scale
+  shape.color = kRed;
+  RgbImage img = render();
+  auto reddish = [&](int x, int y) {
+    Color c = img.at(x, y);
+    return c.r > c.g + 0.25f;
+  };
+  EXPECT_FALSE(reddish(kWidth / 2, kHeight / 2));
+  // 3 m right at 10 m: tan = 0.3 of the half height tan(30 deg) = 0.577, in pixels from the centre.
+  int x = kWidth / 2 + static_cast<int>(0.3f / 0.577f * kHeight / 2);
+  EXPECT_TRUE(reddish(x, kHeight / 2));
+}
+
+TEST_F(RendererTest, TerrainBelowTheCameraIsSnow) {
+  SceneObject& cam = scene().createObject("Camera");
+  cam.addComponent<Camera>();
+  cam.transform().setPosition({50, 20, 50});
+  cam.transform().setLocalEulerAngles({90, 0, 0});  // looking straight down
+  SceneObject& ground = scene().createObject("Ground");
+  auto& terrain = ground.addComponent<TerrainCollider>();
+  terrain.resolution = 33;
+  terrain.size = {100, 10, 100};
+  terrain.heights.assign(33 * 33, 0.2f);
+  terrain.rebuild();
+  RgbImage img = render();
+  Color centre = img.at(kWidth / 2, kHeight / 2);
+  EXPECT_GT(centre.r, 0.75f) << text(centre);
+  EXPECT_GE(centre.b, centre.r) << "snow is white going blue, " << text(centre);
+  EXPECT_LT(std::fabs(centre.r - centre.g), 0.1f) << text(centre);
+}
+
+TEST_F(RendererTest, ScreenshotsAreOpaqueRgbPngsOfWhatWasDrawn) {
+  test::TempDir out;
+  std::filesystem::path file = out.path() / "shot.png";
+  EXPECT_FALSE(renderer->saveScreenshot(file)) << "nothing drawn yet";
+  image(canvas(), {}, {40, 40}, {1, 0, 0, 0.5f});
+  RgbImage img = render();
+  ASSERT_TRUE(renderer->saveScreenshot(file));
+  int w = 0, h = 0, channels = 0;
+  unsigned char* png = stbi_load(file.c_str(), &w, &h, &channels, 0);
+  ASSERT_NE(png, nullptr);
+  EXPECT_EQ(w, kWidth);
+  EXPECT_EQ(h, kHeight);
+  EXPECT_EQ(channels, 3);
+  for (auto [x, y] : {std::pair{80, 45}, std::pair{5, 5}}) {
+    const unsigned char* p = png + (y * w + x) * channels;
+    Color c = img.at(x, y);
+    EXPECT_NEAR(p[0] / 255.0f, c.r, 0.01f);
+    EXPECT_NEAR(p[1] / 255.0f, c.g, 0.01f);
+    EXPECT_NEAR(p[2] / 255.0f, c.b, 0.01f);
+  }
+  stbi_image_free(png);
+  EXPECT_FALSE(renderer->saveScreenshot(out.path() / "no-such-folder" / "shot.png"));
+}
+
+}  // namespace
+}  // namespace snow
