@@ -1,6 +1,11 @@
 #include "platform/platform_components.h"
 
 #include "platform/component_type.h"
+#include "platform/physics/character_controller.h"
+#include "platform/physics/collider.h"
+#include "platform/physics/joint.h"
+#include "platform/physics/rigidbody.h"
+#include "platform/physics/wheel_collider.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/graphics.h"
 
@@ -17,6 +22,18 @@ void registerPlatformComponents(ComponentRegistry& r) {
   r.add<Slider>("Slider");
   r.add<Dropdown>("Dropdown");
   r.add<EventTrigger>("EventTrigger");
+  // Physics. The abstract Collider and Joint are not registered: content names the kinds.
+  r.add<Rigidbody>("Rigidbody");
+  r.add<BoxCollider>("BoxCollider");
+  r.add<SphereCollider>("SphereCollider");
+  r.add<CapsuleCollider>("CapsuleCollider");
+  r.add<MeshCollider>("MeshCollider");
+  r.add<TerrainCollider>("TerrainCollider");
+  r.add<WheelCollider>("WheelCollider");
+  r.add<CharacterController>("CharacterController");
+  r.add<FixedJoint>("FixedJoint");
+  r.add<BallJoint>("BallJoint");
+  r.add<HingeJoint>("HingeJoint");
 }
 
 }  // namespace snow

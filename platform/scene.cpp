@@ -4,6 +4,7 @@
 
 #include "platform/component_type.h"
 #include "platform/engine.h"
+#include "platform/physics/physics_scene.h"
 
 namespace snow {
 
@@ -195,7 +196,14 @@ void Scene::runPhysicsSteps() {
   });
 }
 
-void Scene::stepPhysicsWorld(float) {}
+void Scene::stepPhysicsWorld(float dt) {
+  if (physics_) physics_->step(dt);
+}
+
+PhysicsScene& Scene::physics() {
+  if (!physics_) physics_ = std::make_unique<PhysicsScene>(*this, engine_->log());
+  return *physics_;
+}
 
 void Scene::runFrame() {
   walk(objects_, [this](Component& c) {
@@ -214,12 +222,25 @@ void Scene::guarded(Component& c, const char* moment, void (Component::*fn)()) {
   try {
     (c.*fn)();
   } catch (const NullReferenceError& e) {
-    engine_->log().error("NullReferenceException in " + c.sceneObject().path() + " (" + c.type().name + "." +
-                         moment + "): " + e.what());
+    logMomentError(c, moment, e.what(), true);
   } catch (const std::exception& e) {
-    engine_->log().error("error in " + c.sceneObject().path() + " (" + c.type().name + "." + moment +
-                         "): " + e.what());
+    logMomentError(c, moment, e.what(), false);
   }
+}
+
+void Scene::guarded(Component& c, const char* moment, const std::function<void()>& call) {
+  try {
+    call();
+  } catch (const NullReferenceError& e) {
+    logMomentError(c, moment, e.what(), true);
+  } catch (const std::exception& e) {
+    logMomentError(c, moment, e.what(), false);
+  }
+}
+
+void Scene::logMomentError(Component& c, const char* moment, const char* what, bool nullReference) {
+  engine_->log().error(std::string(nullReference ? "NullReferenceException in " : "error in ") +
+                       c.sceneObject().path() + " (" + c.type().name + "." + moment + "): " + what);
 }
 
 }  // namespace snow

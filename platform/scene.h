@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@ namespace snow {
 class Component;
 class ComponentRegistry;
 class Engine;
+class PhysicsScene;
 class SceneObject;
 
 /// One loaded scene: owns its scene objects (and through them their components) and its
@@ -58,22 +60,30 @@ class Scene {
   void runPhysicsSteps();
   /// Steps the physics world and delivers the step's trigger entries and collisions.
   void stepPhysicsWorld(float dt);
+  /// The scene's physics, made on first use.
+  PhysicsScene& physics();
+  bool hasPhysics() const { return physics_ != nullptr; }
   void runFrame();
   void runAfterFrame();
   /// Frees objects and components destroyed this frame.
   void flushDestroyed();
   /// Calls the moment, turning a thrown error into a log line naming object and component.
   void guarded(Component& c, const char* moment, void (Component::*fn)());
+  /// The same for a moment that takes arguments (trigger entries, collisions).
+  void guarded(Component& c, const char* moment, const std::function<void()>& call);
 
  private:
   friend class SceneObject;
   friend class Component;
   void queueFirstFrame(Component& c);
   void destroyNow(SceneObject& o);
+  void logMomentError(Component& c, const char* moment, const char* what, bool nullReference);
 
   Engine* engine_;
   std::string name_;
   int buildIndex_;
+  // Before the objects: their components leave the world as they go, so it must outlive them.
+  std::unique_ptr<PhysicsScene> physics_;
   std::vector<std::unique_ptr<SceneObject>> objects_;
   std::vector<Component*> firstFrameQueue_;
   bool live_ = false;

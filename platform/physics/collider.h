@@ -29,9 +29,13 @@ class Collider : public Component {
 
   /// The body it is part of, or nullptr when static.
   Rigidbody* attachedRigidbody() const;
+  /// Empty while inactive.
   ColliderId id() const { return id_; }
   /// The shape in the object's space, before its scale.
   virtual ShapeDesc shape() const = 0;
+  /// Rebuilds the collider now. Box, sphere and capsule fields set by code are picked up at
+  /// the next physics step anyway; mesh and terrain data need this (or setMesh).
+  void rebuild();
 
   template <class C>
   static void describeCollider(ClassBuilder<C>& b) {
@@ -42,12 +46,30 @@ class Collider : public Component {
   }
 
  protected:
-  /// Rebuilds the collider after a change of shape fields.
-  void rebuild();
+  /// Height fields never move: they stay static under a Rigidbody.
+  virtual bool staticOnly() const { return false; }
+  /// Whether shape() is cheap enough to compare every step (not for meshes and terrains).
+  virtual bool shapeFollowsFields() const { return true; }
+  /// Turns the shape's own frame into the object's (a capsule along X or Z).
+  virtual Quat shapeRotation() const { return {}; }
 
  private:
   friend class PhysicsScene;
+  // What was last handed to the world, to notice what code changed since.
+  struct Applied {
+    ShapeDesc shape;
+    Pose pose;
+    Vec3 scale;
+    bool isTrigger = false;
+    float friction = 0, bounciness = 0;
+    int layer = 0;
+    float volume = 0;  // m³, of the scaled shape
+    float reach = 0;   // m, from its pose to its farthest point
+  };
   ColliderId id_;
+  Rigidbody* owner_ = nullptr;  // the body it is attached to, while it is
+  bool registered_ = false;
+  Applied applied_;
 };
 
 class BoxCollider : public Collider {
@@ -73,6 +95,9 @@ class CapsuleCollider : public Collider {
   int direction = 1;
   ShapeDesc shape() const override;
   static void describe(ClassBuilder<CapsuleCollider>& b);
+
+ protected:
+  Quat shapeRotation() const override;
 };
 
 /// A triangle mesh given in the content (or by code); keeps texture coordinates for ray hits.
@@ -85,21 +110,38 @@ class MeshCollider : public Collider {
   static void describe(ClassBuilder<MeshCollider>& b);
   /// Replaces the mesh (code that builds terrain or snow surfaces).
   void setMesh(std::vector<Vec3> v, std::vector<int> tris, std::vector<Vec2> uvs);
+
+ protected:
+  bool shapeFollowsFields() const override { return false; }
 };
 
-/// A height-field ground: `resolution` x `resolution` samples over `size` (x, max height, z).
+/// A height-field ground: `resolution` x `resolution` samples over `size` (x, max height, z),
+/// the first sample at the object's origin (plus `center`), columns along +X, rows along +Z.
 /// Heights come from `heights` (0..1, row by row) when given, else from the built-in rolling
-/// hills with `hillSeed`, so a map-sized terrain needs no data file.
+/// hills with `hillSeed`, so a map-sized terrain needs no data file. Always static.
 class TerrainCollider : public Collider {
  public:
   int resolution = 129;
+  /// m.
   Vec3 size{1000, 40, 1000};
   std::vector<float> heights;
   int hillSeed = 0;
   ShapeDesc shape() const override;
-  /// Ground height (m, world) under a world point, from the samples.
+  /// Ground height (m, world) under a world point, from the samples as the collider has them;
+  /// off the terrain, the height at the nearest edge.
   float heightAt(Vec3 worldPoint) const;
+  /// The samples (0..1, row by row) as the collider uses them: `heights`, or the hills.
+  const std::vector<float>& samples() const;
   static void describe(ClassBuilder<TerrainCollider>& b);
+
+ protected:
+  bool staticOnly() const override { return true; }
+  bool shapeFollowsFields() const override { return false; }
+
+ private:
+  // The samples of the last build, made from the fields then.
+  mutable std::vector<float> samples_;
+  mutable int sampleResolution_ = 0;
 };
 
 }  // namespace snow

@@ -7,7 +7,9 @@ namespace snow {
 class Rigidbody;
 
 /// Joins the Rigidbody of its object to `connectedBody` (or to the world when empty) at
-/// `anchor` (m, in the object's space). A trailer hitch is a ball joint.
+/// `anchor` (m, in the object's space), from its first frame on. A trailer hitch is a ball
+/// joint. A body that leaves the world takes its joints along; they are made again, from the
+/// poses of that moment, when it comes back.
 class Joint : public Component {
  public:
   Ref<Rigidbody> connectedBody;
@@ -28,15 +30,23 @@ class Joint : public Component {
         .field("maxAngle", &Joint::maxAngle);
   }
   void onFirstFrame() override;
+  void onActivate() override;
   void onDeactivate() override;
   void onDestroyed() override;
+  /// Empty until the first frame, while inactive, or while either body is out of the world.
   JointId id() const { return id_; }
 
  protected:
   virtual JointType jointType() const = 0;
 
  private:
+  friend class PhysicsScene;
+  /// Joins the bodies as they stand now; false while one of them has no body.
+  bool make();
+  void unmake();
   JointId id_;
+  bool wanted_ = false;  // its first frame has run: it is made whenever both bodies exist
+  bool reported_ = false;
 };
 
 class FixedJoint : public Joint {

@@ -8,7 +8,9 @@ class PhysicsScene;
 
 /// A simulated body. Colliders on its object and on children without a body of their own
 /// make up its shape. After each physics step its transform follows the body; a transform
-/// moved by code between steps teleports the body.
+/// moved by code between steps teleports the body. While inactive it is out of the world
+/// (nothing moves or hits it); active again, it starts afresh where its transform is.
+/// Fields set by code take effect at the next physics step; the setters act at once.
 class Rigidbody : public Component {
  public:
   /// kg.
@@ -59,12 +61,28 @@ class Rigidbody : public Component {
   /// m/s of the body's material at a world point.
   Vec3 pointVelocity(Vec3 worldPoint) const;
 
+  /// Empty while inactive.
   BodyId id() const { return id_; }
+  bool hasBody() const { return id_.valid(); }
   PhysicsScene& physicsScene() const;
 
  private:
   friend class PhysicsScene;
+  // Field values as last handed to the world, to notice fields set by code.
+  struct Applied {
+    float mass = 0, drag = 0, angularDrag = 0;
+    bool isKinematic = false, useGravity = false, freezeRotation = false, automaticCenterOfMass = false;
+    Vec3 centerOfMass;
+  };
   BodyId id_;
+  Applied applied_;
+  // The pose the transform had after the last sync: anything else was moved by code.
+  Vec3 seenPosition_;
+  Quat seenRotation_;
+  bool hasKinematicTarget_ = false;
+  Vec3 kinematicTarget_;
+  // m, from the origin to the far side of its farthest collider (for waking it).
+  float reach_ = 0;
 };
 
 }  // namespace snow

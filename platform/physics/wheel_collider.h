@@ -6,8 +6,9 @@ namespace snow {
 
 class Rigidbody;
 
-/// A wheel on the nearest Rigidbody above it. Its transform is the top of the suspension;
-/// the wheel hangs along the body's down axis.
+/// A wheel on the nearest Rigidbody on its object or above. Its transform is the top of the
+/// suspension; the wheel hangs along the body's down axis. Torques and steering reach the
+/// world at once; set-up fields set by code at the next physics step.
 class WheelCollider : public Component {
  public:
   /// m.
@@ -47,11 +48,21 @@ class WheelCollider : public Component {
   void worldPose(Vec3& position, Quat& rotation) const;
 
   Rigidbody* attachedRigidbody() const;
+  /// Empty while inactive or without a Rigidbody above it.
   WheelId id() const { return id_; }
 
  private:
   friend class PhysicsScene;
+  // Set-up fields as last handed to the world, to notice fields set by code.
+  struct Applied {
+    float radius = 0, suspensionDistance = 0, wheelMass = 0, spring = 0, damper = 0;
+    float forwardStiffness = 0, sidewaysStiffness = 0;
+    Vec3 position;  // body space
+  };
   WheelId id_;
+  Rigidbody* owner_ = nullptr;
+  bool registered_ = false;
+  Applied applied_;
   float motorTorque_ = 0, brakeTorque_ = 0, steerAngle_ = 0;
 };
 
