@@ -55,14 +55,15 @@ void WindowFrontEnd::run(const std::function<bool()>& stop) {
   using Clock = std::chrono::steady_clock;
   auto last = Clock::now();
   while (!engine_.quitRequested() && !(stop && stop())) {
-    bool screenshot = window_->pumpEvents(engine_);
+    FrontEndKeys keys = window_->pumpEvents(engine_);
+    if (keys.toggleColliders) renderer_->options().debugColliders = !renderer_->options().debugColliders;
     if (engine_.quitRequested()) break;
     auto start = Clock::now();
     float dt = std::min(std::chrono::duration<float>(start - last).count(), kMaxFrameTime);
     last = start;
     engine_.runFrame(dt);
     // The frame is still in the back buffer until the swap.
-    if (screenshot) saveScreenshot();
+    if (keys.screenshot) saveScreenshot();
     window_->swap();
     // Vsync normally paces the loop; where the driver ignores it, keep to the target rate
     // (or 60 frames a second) instead of spinning.

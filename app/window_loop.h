@@ -23,7 +23,7 @@ class WindowFrontEnd {
   [[nodiscard]] static std::unique_ptr<WindowFrontEnd> open(Engine& engine, std::string& error);
 
   /// Plays until the window is closed, the game quits or `stop` says so (a signal).
-  /// F12 saves a screenshot into the data folder.
+  /// F12 saves a screenshot into the data folder; F3 shows or hides bare box colliders.
   void run(const std::function<bool()>& stop);
 
  private:

@@ -113,7 +113,7 @@ MeshData terrainMesh(const std::vector<float>& grid, Vec3 size) {
   float lo = h(0, 0), hi = lo;
   for (int j = 0; j < n; ++j)
     for (int i = 0; i < n; ++i) lo = std::min(lo, h(i, j)), hi = std::max(hi, h(i, j));
-  const Color hollow{0.80f, 0.86f, 0.95f, 1}, crest{0.97f, 0.98f, 1.0f, 1}, slope{0.78f, 0.82f, 0.90f, 1};
+  const Color hollow{0.76f, 0.84f, 0.97f, 1}, crest{0.97f, 0.98f, 1.0f, 1}, slope{0.80f, 0.84f, 0.92f, 1};
   m.vertices.reserve(grid.size());
   for (int j = 0; j < n; ++j)
     for (int i = 0; i < n; ++i) {

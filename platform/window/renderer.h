@@ -50,6 +50,7 @@ class Renderer {
   /// Writes the picture last drawn as an RGB PNG; false (and a log line) when it cannot.
   [[nodiscard]] bool saveScreenshot(const std::filesystem::path& path) const;
 
+  /// The options in use; debugColliders may change between frames, the font is read once.
   RenderOptions& options();
 
  private:

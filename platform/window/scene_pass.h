@@ -20,8 +20,8 @@ struct SceneLook {
   Color belowHorizon{0.74f, 0.77f, 0.82f, 1};
   Vec3 sunDirection{0.35f, -0.80f, 0.45f};  ///< the way the light travels
   Color sun{0.52f, 0.50f, 0.47f, 1};
-  Color skyAmbient{0.56f, 0.60f, 0.67f, 1};
-  Color groundAmbient{0.40f, 0.42f, 0.46f, 1};
+  Color skyAmbient{0.50f, 0.54f, 0.61f, 1};
+  Color groundAmbient{0.40f, 0.41f, 0.44f, 1};  ///< snow throws light back up
   Color debugBox{0.55f, 0.57f, 0.60f, 1};
 };
 

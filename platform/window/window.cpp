@@ -40,10 +40,10 @@ struct Window::Impl {
   bool mouseHeld = false;
   std::set<std::string> keysHeld;
 
+  // The video system and the GL library stay for the life of the process (see open()).
   ~Impl() {
     if (context) SDL_GL_DeleteContext(context);
     if (window) SDL_DestroyWindow(window);
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
   }
 
   Vec2 drawableSize() const {
@@ -79,8 +79,14 @@ Window::Window(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 Window::~Window() = default;
 
 std::unique_ptr<Window> Window::open(const WindowOptions& options, std::string& error) {
+  // Mesa leaks a little each time its GL library is unloaded, which the sanitizer build then
+  // reports against us: load it once and keep it, and the video system with it.
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     error = std::string("cannot start the video system: ") + SDL_GetError();
+    return nullptr;
+  }
+  if (SDL_GL_LoadLibrary(nullptr) != 0) {
+    error = std::string("cannot load the OpenGL library: ") + SDL_GetError();
     return nullptr;
   }
   auto impl = std::make_unique<Impl>();
@@ -130,9 +136,9 @@ std::string Window::videoDriver() const {
   return d ? d : "";
 }
 
-bool Window::pumpEvents(Engine& engine) {
+FrontEndKeys Window::pumpEvents(Engine& engine) {
   Input& input = engine.input();
-  bool screenshot = false;
+  FrontEndKeys keys;
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
     switch (e.type) {
@@ -168,7 +174,8 @@ bool Window::pumpEvents(Engine& engine) {
       }
       case SDL_KEYDOWN: {
         if (e.key.repeat) break;
-        if (e.key.keysym.sym == SDLK_F12) screenshot = true;
+        if (e.key.keysym.sym == SDLK_F12) keys.screenshot = true;
+        if (e.key.keysym.sym == SDLK_F3) keys.toggleColliders = true;
         std::string name = keyName(e.key.keysym.sym);
         if (name.empty() || !impl_->keysHeld.insert(name).second) break;
         input.queueKeyDown(name);
@@ -186,7 +193,7 @@ bool Window::pumpEvents(Engine& engine) {
   Vec2 d = impl_->drawableSize();
   engine.device().screenWidth = static_cast<int>(d.x);
   engine.device().screenHeight = static_cast<int>(d.y);
-  return screenshot;
+  return keys;
 }
 
 void Window::swap() { SDL_GL_SwapWindow(impl_->window); }

@@ -19,6 +19,12 @@ struct WindowOptions {
   bool hidden = false;
 };
 
+/// Keys meant for the front end itself, not the game.
+struct FrontEndKeys {
+  bool screenshot = false;      ///< F12
+  bool toggleColliders = false;  ///< F3: bare box colliders on or off
+};
+
 class Window {
  public:
   ~Window();
@@ -39,9 +45,9 @@ class Window {
 
   /// Hands every waiting event to the engine: mouse and touch as pointers (from the bottom
   /// left, in drawable pixels), keys by the names the game uses, the drawable size as the
-  /// device's screen size; closing the window asks the engine to quit. Also reports whether
-  /// the screenshot key (F12) was pressed since the last call.
-  bool pumpEvents(Engine& engine);
+  /// device's screen size; closing the window asks the engine to quit. Reports the front
+  /// end's own keys pressed since the last call.
+  FrontEndKeys pumpEvents(Engine& engine);
   /// Shows the frame drawn since the last swap.
   void swap();
 

@@ -309,6 +309,23 @@ TEST_F(RendererTest, ObjectScaleAndShapeOffsetPlaceTheShape) {
   EXPECT_TRUE(reddish(x, kHeight / 2));
 }
 
+TEST_F(RendererTest, BareStaticBoxCollidersShowOnlyWhenAskedFor) {
+  SceneObject& cam = scene().createObject("Camera");
+  cam.addComponent<Camera>();
+  SceneObject& wall = scene().createObject("Wall");
+  wall.transform().setPosition({0, 0, 5});
+  wall.addComponent<BoxCollider>().size = {2, 2, 1};
+  const Color sky = render().at(kWidth / 2, kHeight / 2);
+  renderer->options().debugColliders = true;
+  const Color grey = render().at(kWidth / 2, kHeight / 2);
+  EXPECT_GT(std::fabs(grey.r - sky.r) + std::fabs(grey.b - sky.b), 0.1f) << text(sky) << " " << text(grey);
+  EXPECT_LT(std::fabs(grey.r - grey.b), 0.1f) << "grey, " << text(grey);
+  // One that has a look of its own shows only that.
+  wall.addComponent<ShapeRenderer>().color = kRed;
+  const Color red = render().at(kWidth / 2, kHeight / 2);
+  EXPECT_GT(red.r, red.g + 0.25f) << text(red);
+}
+
 TEST_F(RendererTest, TerrainBelowTheCameraIsSnow) {
   SceneObject& cam = scene().createObject("Camera");
   cam.addComponent<Camera>();
