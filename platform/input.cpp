@@ -1,6 +1,7 @@
 #include "platform/input.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace snow {
 
@@ -9,6 +10,15 @@ void Input::queuePointerMove(int id, Vec2 p) { queue_.push_back({Event::Kind::Po
 void Input::queuePointerUp(int id, Vec2 p) { queue_.push_back({Event::Kind::PointerUp, id, p, {}}); }
 void Input::queueKeyDown(const std::string& k) { queue_.push_back({Event::Kind::KeyDown, 0, {}, k}); }
 void Input::queueKeyUp(const std::string& k) { queue_.push_back({Event::Kind::KeyUp, 0, {}, k}); }
+
+void Input::setAxis(const std::string& name, float value) {
+  axes_[name] = std::isfinite(value) ? std::clamp(value, -1.0f, 1.0f) : 0.0f;
+}
+
+float Input::axis(const std::string& name) const {
+  auto it = axes_.find(name);
+  return it == axes_.end() ? 0.0f : it->second;
+}
 
 const Touch* Input::touchById(int id) const {
   for (const auto& t : touches_)

@@ -1,4 +1,5 @@
 #pragma once
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -45,6 +46,12 @@ class Input {
   bool keyDown(const std::string& k) const { return down_.count(k) > 0; }
   bool keyUp(const std::string& k) const { return up_.count(k) > 0; }
 
+  /// A named analogue input such as "tilt", -1..1 (clamped; not a number reads as 0). Unlike
+  /// pointer and key events it holds from the moment it is set: a sensor reports a level, not an edge.
+  void setAxis(const std::string& name, float value);
+  /// The axis's last value, 0 when never set.
+  float axis(const std::string& name) const;
+
   /// Engine: applies the queued events and returns the pointer changes of this frame.
   std::vector<PointerChange> beginFrame();
 
@@ -60,6 +67,7 @@ class Input {
   std::vector<int> ended_;
   Vec2 pointer_;
   std::set<std::string> held_, down_, up_;
+  std::map<std::string, float, std::less<>> axes_;
 };
 
 }  // namespace snow

@@ -1,13 +1,18 @@
 #include "platform/platform_components.h"
 
 #include "platform/component_type.h"
+#include "platform/audio/audio_source.h"
 #include "platform/physics/character_controller.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/joint.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/physics/wheel_collider.h"
+#include "platform/render/camera.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/graphics.h"
+#include "platform/vehicle/steering_wheel_control.h"
+#include "platform/vehicle/touch_driving_controls.h"
+#include "platform/vehicle/vehicle_simulation.h"
 
 namespace snow {
 
@@ -34,6 +39,14 @@ void registerPlatformComponents(ComponentRegistry& r) {
   r.add<FixedJoint>("FixedJoint");
   r.add<BallJoint>("BallJoint");
   r.add<HingeJoint>("HingeJoint");
+  r.add<AudioSource>("AudioSource");
+  r.add<Camera>("Camera");
+  r.add<FollowCamera>("FollowCamera");
+  // The game registers its own vehicle class derived from this one; platform tests and plain
+  // content use the base.
+  r.add<VehicleSimulation>("VehicleSimulation");
+  r.add<TouchDrivingControls>("TouchDrivingControls");
+  r.add<SteeringWheelControl>("SteeringWheelControl");
 }
 
 }  // namespace snow

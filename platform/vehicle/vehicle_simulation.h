@@ -4,6 +4,7 @@
 // Numbered gears are its own business; the game chooses the direction and the driven axles.
 // The game's VehicleController derives from it and adds fuel, trip counters and cargo.
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -35,7 +36,7 @@ class VehicleSimulation : public Component {
   /// rpm at which the torque curve peaks.
   float peakTorqueRpm = 1400;
   /// N·m at the peak.
-  float maxEngineTorque = 1800;
+  float maxEngineTorque = 800;
   /// Forward gear ratios, first gear first (each smaller than the one before).
   std::vector<float> gearRatios{6.5f, 4.2f, 2.8f, 1.9f, 1.35f, 1.0f};
   float reverseRatio = 6.0f;
@@ -88,15 +89,21 @@ class VehicleSimulation : public Component {
   // --- what the simulation reports ------------------------------------------------------
   /// km/h, the body's speed, refreshed each physics step.
   float speed() const { return speed_; }
+  /// m/s along the body's heading, refreshed each physics step; negative while rolling backwards.
+  float forwardSpeed() const { return forwardSpeed_; }
   /// rpm.
   float engineRpm() const { return engineRpm_; }
   /// 0..1 as applied (0 without fuel or control).
   float throttleInput() const { return throttleApplied_; }
-  float brakeInput() const { return brakeInput_; }
+  /// 0..1 as applied (1 without control).
+  float brakeInput() const { return brakeApplied_; }
+  /// -1..1 as given by the controls (before the control flag and the limit).
+  float steeringInput() const { return steerInput_; }
+  bool handbrakeInput() const { return handbrake_; }
   /// deg: the steering limit at the current speed.
   float steeringLimit() const;
   /// deg: the front wheels' steer angle.
-  float frontSteerAngle() const;
+  float frontSteerAngle() const { return steerAngle_; }
   /// 1-based numbered gear within the direction.
   int gear() const { return gear_; }
   bool engineRunning() const { return engineRunning_; }
@@ -114,11 +121,40 @@ class VehicleSimulation : public Component {
   void onCollision(const Collision& c) override;
 
  private:
-  float speed_ = 0, engineRpm_ = 0, throttleInput_ = 0, throttleApplied_ = 0, brakeInput_ = 0, steerInput_ = 0;
+  /// -1, 0 or 1 from `direction`.
+  int directionSign() const;
+  /// Ratio of the current gear in the current direction, final drive excluded.
+  float gearRatio() const;
+  /// Engine torque share (0..1) at `rpm`.
+  float torqueCurve(float rpm) const;
+  /// `value` when finite, else `fallback`, logging the first time any value was not.
+  float finiteOr(float value, float fallback, const char* what);
+  void reportNonFinite(const char* what);
+  /// Fills drive_ with the driven wheels and their shares of the drive torque.
+  void collectDrive();
+  /// Speed over the maximum speed; nullopt when that is not a number (no maximum speed).
+  std::optional<float> speedFraction() const;
+  void refreshSpeed(Rigidbody& body);
+  /// Shifts on the engine speed the road speed gives in this gear (rpm; negative rolling the other way).
+  void changeGear(float roadRpm);
+  void applyWheels(float wheelTorque, float dt);
+  void applyDrag(Rigidbody& body);
+  void updateSounds();
+
+  float speed_ = 0, forwardSpeed_ = 0, engineRpm_ = 0;
+  float throttleInput_ = 0, throttleApplied_ = 0, brakeInput_ = 0, brakeApplied_ = 0, steerInput_ = 0;
+  float steerAngle_ = 0;
   bool handbrake_ = false, engineRunning_ = true;
-  int gear_ = 1;
+  int gear_ = 1, lastDirection_ = 0;
+  /// s the clutch stays open for the gear change under way.
   float shiftTimer_ = 0;
-  bool warnedNonFinite_ = false;
+  bool warnedNonFinite_ = false, warnedNoBody_ = false;
+  Ref<Rigidbody> body_;
+  struct WheelShare {
+    WheelCollider* wheel;
+    float share;  // of the drive torque, the shares summing to 1
+  };
+  std::vector<WheelShare> drive_;
 };
 
 template <class C>
@@ -162,7 +198,9 @@ void VehicleSimulation::describeSimulation(ClassBuilder<C>& b) {
       .value("steeringLimit", [](const VehicleSimulation& v) { return v.steeringLimit(); })
       .value("frontSteerAngle", [](const VehicleSimulation& v) { return v.frontSteerAngle(); })
       .value("gear", [](const VehicleSimulation& v) { return v.gear(); })
-      .value("engineRunning", [](const VehicleSimulation& v) { return v.engineRunning(); });
+      .value("engineRunning", [](const VehicleSimulation& v) { return v.engineRunning(); })
+      .value("steeringInput", [](const VehicleSimulation& v) { return v.steeringInput(); })
+      .value("handbrakeInput", [](const VehicleSimulation& v) { return v.handbrakeInput(); });
 }
 
 }  // namespace snow

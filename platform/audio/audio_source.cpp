@@ -1,0 +1,90 @@
+#include "platform/audio/audio_source.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/engine.h"
+#include "platform/render_settings.h"
+
+namespace snow {
+
+void AudioSource::describe(ClassBuilder<AudioSource>& b) {
+  b.field("clip", &AudioSource::clip)
+      .field("volume", &AudioSource::volume)
+      .field("pitch", &AudioSource::pitch)
+      .field("loop", &AudioSource::loop)
+      .field("playOnAwake", &AudioSource::playOnAwake)
+      .operation("Play", &AudioSource::play)
+      .operation("Stop", &AudioSource::stop)
+      .value("isPlaying", [](const AudioSource& a) { return a.isPlaying(); })
+      .value("playCount", [](const AudioSource& a) { return a.playCount(); })
+      .value("time", [](const AudioSource& a) { return a.playbackTime(); })
+      .value("effectiveVolume", [](const AudioSource& a) { return a.effectiveVolume(); });
+}
+
+void AudioSource::play() {
+  ++playCount_;
+  time_ = 0;
+  // Content may leave the clip out (headless packs carry no sound files): a looping source
+  // still plays, silently, so what the game set going can be read back.
+  playing_ = clipLength() > 0 || loop;
+}
+
+void AudioSource::stop() {
+  playing_ = false;
+  time_ = 0;
+  oneShots_.clear();
+}
+
+void AudioSource::playOneShot(Ref<AudioClip> oneShot, float volumeScale) {
+  ++playCount_;
+  if (AudioClip* c = oneShot.get(); c && c->length > 0)
+    oneShots_.push_back({c->length, std::isfinite(volumeScale) ? clamp01(volumeScale) : 0.0f});
+}
+
+void AudioSource::setPlaybackTime(float seconds) {
+  if (!std::isfinite(seconds)) return;
+  time_ = std::clamp(seconds, 0.0f, clipLength());
+}
+
+float AudioSource::effectiveVolume() const {
+  float v = clamp01(volume) * clamp01(engine().render().masterVolume);
+  return std::isfinite(v) ? v : 0.0f;
+}
+
+float AudioSource::clipLength() const {
+  AudioClip* c = clip.get();
+  return c && std::isfinite(c->length) ? std::max(0.0f, c->length) : 0.0f;
+}
+
+void AudioSource::onActivate() {
+  if (playOnAwake) play();
+}
+
+void AudioSource::onDeactivate() { stop(); }
+
+void AudioSource::onFrame() {
+  // Sound goes on through a paused game, as a device would play it: real time, not game time.
+  float dt = time().unscaledDeltaTime();
+  float rate = std::isfinite(pitch) ? std::max(0.0f, pitch) : 1.0f;
+  float step = dt * rate;
+  for (OneShot& s : oneShots_) s.left -= step;
+  std::erase_if(oneShots_, [](const OneShot& s) { return s.left <= 0; });
+  if (!playing_) return;
+  float length = clipLength();
+  if (length <= 0) {
+    playing_ = loop;
+    time_ = 0;
+    return;
+  }
+  time_ += step;
+  if (time_ < length) return;
+  if (loop) {
+    time_ = std::fmod(time_, length);
+  } else {
+    playing_ = false;
+    time_ = 0;
+  }
+}
+
+}  // namespace snow

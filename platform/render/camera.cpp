@@ -1,0 +1,89 @@
+#include "platform/render/camera.h"
+
+#include <cmath>
+
+#include "platform/device_info.h"
+#include "platform/engine.h"
+#include "platform/scene.h"
+
+namespace snow {
+
+void Camera::describe(ClassBuilder<Camera>& b) {
+  b.field("fieldOfView", &Camera::fieldOfView)
+      .field("nearClip", &Camera::nearClip)
+      .field("farClip", &Camera::farClip)
+      .value("aspect", [](const Camera& c) { return c.aspect(); });
+}
+
+float Camera::aspect() const {
+  const DeviceInfo& d = engine().device();
+  if (d.screenWidth <= 0 || d.screenHeight <= 0) return 1;
+  return static_cast<float>(d.screenWidth) / static_cast<float>(d.screenHeight);
+}
+
+Vec3 Camera::worldToViewport(Vec3 world) const {
+  Vec3 local = transform().inverseTransformDirection(world - transform().position());
+  float depth = local.z;
+  // A field of view outside (0, 180) has no projection; keep the numbers finite.
+  float fov = std::clamp(std::isfinite(fieldOfView) ? fieldOfView : 60.0f, 1.0f, 179.0f);
+  float halfHeight = std::tan(fov * 0.5f * kDeg2Rad);
+  float halfWidth = halfHeight * aspect();
+  // A point in the camera's own plane projects to infinity: put it far off to its side.
+  float d = std::fabs(depth) < 1e-6f ? std::copysign(1e-6f, depth == 0 ? 1.0f : depth) : depth;
+  float x = local.x / (d * halfWidth);
+  float y = local.y / (d * halfHeight);
+  return {0.5f + 0.5f * x, 0.5f + 0.5f * y, depth};
+}
+
+Camera* Camera::main(const Scene& scene) {
+  for (SceneObject* o : scene.findAllWithTag("MainCamera"))
+    if (Camera* c = o->getComponent<Camera>(); c && c->isActiveAndEnabled()) return c;
+  for (Camera* c : scene.findAll<Camera>())
+    if (c->isActiveAndEnabled()) return c;
+  return nullptr;
+}
+
+// --- FollowCamera -----------------------------------------------------------------
+
+void FollowCamera::describe(ClassBuilder<FollowCamera>& b) {
+  b.field("target", &FollowCamera::target)
+      .field("distance", &FollowCamera::distance)
+      .field("height", &FollowCamera::height)
+      .field("damping", &FollowCamera::damping)
+      .operation("Snap", &FollowCamera::snap);
+}
+
+Vec3 FollowCamera::heading() const {
+  Vec3 f = target->forward();
+  Vec3 flat{f.x, 0, f.z};
+  if (flat.lengthSquared() > 1e-4f) lastHeading_ = flat.normalized();
+  return lastHeading_;
+}
+
+Vec3 FollowCamera::desiredPosition() const {
+  Transform* t = target.get();
+  if (!t) return transform().position();
+  return t->position() - heading() * distance + Vec3::up() * height;
+}
+
+void FollowCamera::snap() {
+  Transform* t = target.get();
+  if (!t) return;
+  transform().setPosition(desiredPosition());
+  transform().lookAt(t->position());
+  snapNext_ = false;
+}
+
+void FollowCamera::onAfterFrame() {
+  Transform* t = target.get();
+  if (!t) return;
+  if (snapNext_ || !(damping > 0) || !std::isfinite(damping)) return snap();
+  // Frame-rate independent: the same share of the gap closes per second at any frame time.
+  float k = 1.0f - std::exp(-damping * time().deltaTime());
+  Vec3 p = lerp(transform().position(), desiredPosition(), k);
+  if (!p.isFinite()) return snap();
+  transform().setPosition(p);
+  transform().lookAt(t->position());
+}
+
+}  // namespace snow
