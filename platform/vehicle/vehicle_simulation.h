@@ -8,14 +8,16 @@
 #include <string>
 #include <vector>
 
+// The referenced classes are complete here: describeSimulation, instantiated by every derived
+// class, makes the content's reference slots for them.
+#include "platform/audio/audio_source.h"
 #include "platform/component_type.h"
+#include "platform/physics/wheel_collider.h"
+#include "platform/render/camera.h"
 
 namespace snow {
 
-class AudioSource;
-class FollowCamera;
 class Rigidbody;
-class WheelCollider;
 struct Collision;
 
 enum class DriveType { Front, Rear, AllWheel, Biased };
@@ -114,6 +116,7 @@ class VehicleSimulation : public Component {
   /// Declares the set-up and state fields and the reported values; derived classes call it.
   template <class C>
   static void describeSimulation(ClassBuilder<C>& b);
+  static void describe(ClassBuilder<VehicleSimulation>& b) { describeSimulation(b); }
 
   void onCreate() override;
   void onFrame() override;

@@ -473,6 +473,39 @@ INSTANTIATE_TEST_SUITE_P(Cases, NonFiniteTest,
                                            BadValueCase{"ZeroMaxEngineRpm", 90, 0}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// --- registration -------------------------------------------------------------------------
+
+// Content and scripts reach these classes only by the names they are registered under.
+TEST_F(VehicleTest, ContentAndScriptsReachTheClassesByName) {
+  struct Expect {
+    const char* type;
+    std::vector<const char*> fields, values, operations;
+  };
+  for (const Expect& e : std::vector<Expect>{
+           {"VehicleSimulation",
+            {"frontWheels", "extraRearWheels", "gearRatios", "driveType", "maxSpeed", "minCollisionForce",
+             "engineSound", "followCamera", "tankLevel", "direction", "onlyRear", "steeringMode", "canControl"},
+            {"speed", "engineRpm", "throttleInput", "steeringLimit", "gear", "engineRunning"},
+            {}},
+           {"AudioSource", {"clip", "volume", "pitch", "loop", "playOnAwake"}, {"isPlaying", "playCount", "time"}, {}},
+           {"Camera", {"fieldOfView", "nearClip", "farClip"}, {}, {}},
+           {"FollowCamera", {"target", "distance", "height", "damping"}, {}, {}},
+           {"TouchDrivingControls",
+            {"vehicle", "buttonsPanel", "wheelPanel", "tiltPanel"},
+            {},
+            {"GasDown", "GasUp", "BrakeDown", "BrakeUp", "LeftDown", "LeftUp", "RightDown", "RightUp", "HandbrakeDown",
+             "HandbrakeUp"}},
+           {"SteeringWheelControl", {"maxAngle"}, {"steering"}, {}}}) {
+    const ComponentType* t = engine->registry().find(e.type);
+    ASSERT_NE(t, nullptr) << e.type;
+    for (const char* f : e.fields) EXPECT_NE(t->field(f), nullptr) << e.type << "." << f;
+    for (const char* v : e.values) EXPECT_NE(t->value(v), nullptr) << e.type << "." << v;
+    for (const char* o : e.operations) EXPECT_NE(t->operation(o), nullptr) << e.type << "." << o;
+  }
+  EXPECT_EQ(engine->registry().find("VehicleSimulation")->field("driveType")->enumNames,
+            (std::vector<std::string>{"Front", "Rear", "AllWheel", "Biased"}));
+}
+
 // --- collisions, camera, sound -------------------------------------------------------------
 
 TEST_F(VehicleTest, OnlyCollisionsAtOrAboveTheMinimumReachTheGame) {
