@@ -30,8 +30,9 @@ StartedEngine startHeadlessEngine(const HeadlessStart& start) {
     out.error = "cannot open the save store";
     return out;
   }
-  // A scene of a downloadable pack needs the pack at once.
-  if (start.scene && first != kStartScene && !engine->assetPacks().retrieveNow("garage")) {
+  // A scene of a downloadable pack needs the pack at once, after the app's, whose assets it names.
+  if (start.scene && first != kStartScene &&
+      !(engine->assetPacks().retrieveNow("app") && engine->assetPacks().retrieveNow("garage"))) {
     out.error = "the content pack \"garage\" cannot be used";
     return out;
   }

@@ -3,10 +3,14 @@
 #include <cstdlib>
 
 #include "core/core_components.h"
+#include "vehicle/vehicle_components.h"
 
 namespace snow {
 
-void registerGameComponents(ComponentRegistry& registry) { registerCoreComponents(registry); }
+void registerGameComponents(ComponentRegistry& registry) {
+  registerCoreComponents(registry);
+  registerVehicleComponents(registry);
+}
 
 std::filesystem::path findContentDir() {
   namespace fs = std::filesystem;

@@ -214,7 +214,7 @@ int prefsCommand(const PrefsArgs& a) {
 int checkContentCommand(const CheckContentArgs& a) {
   Engine engine{EngineConfig{}};  // for the platform's own classes
   registerGameComponents(engine.registry());
-  return checkContent(a.dir ? std::filesystem::path(*a.dir) : findContentDir(), engine.registry(), std::cout);
+  return checkContent(a.dir ? std::filesystem::path(*a.dir) : findContentDir(), engine.registry(), std::cout, &engine);
 }
 
 int bench(const BenchArgs& a) {

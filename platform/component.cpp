@@ -19,6 +19,7 @@ bool Component::isActiveAndEnabled() const { return enabled_ && !destroyed_ && o
 void Component::setEnabled(bool enabled) {
   if (enabled_ == enabled) return;
   enabled_ = enabled;
+  if (owner_) owner_->scene().structureChanged();
   if (!owner_ || !owner_->live_ || !owner_->activeInHierarchy() || !created_ || destroyed_) return;
   Scene& s = owner_->scene();
   if (enabled && !activated_) {

@@ -61,6 +61,12 @@ struct ValueInfo {
   std::function<std::string(const Component&)> read;
 };
 
+/// What a class's own check found wrong with one component's set-up.
+struct FieldProblem {
+  std::string field;  // "gearRatios", "extraRearWheels[1]"
+  std::string message;
+};
+
 class ComponentType {
  public:
   std::string name;
@@ -70,6 +76,9 @@ class ComponentType {
   std::vector<FieldInfo> fields;
   std::vector<OperationInfo> operations;
   std::vector<ValueInfo> values;
+  /// Checks of a set-up that single values cannot show (a vehicle without wheels); run on a
+  /// built scene by the content check.
+  std::function<void(const Component&, std::vector<FieldProblem>&)> check;
   // Moments the class overrides: the engine only walks components that have work.
   bool hasFrame = false, hasAfterFrame = false, hasPhysicsStep = false;
 
@@ -218,6 +227,13 @@ class ClassBuilder {
       callWith(static_cast<C&>(c), fn, args, std::index_sequence_for<A...>{});
     };
     type_.operations.push_back(std::move(info));
+    return *this;
+  }
+
+  /// A check of the whole set-up, for the content check (see ComponentType::check).
+  template <class F>
+  ClassBuilder& check(F fn) {
+    type_.check = [fn](const Component& c, std::vector<FieldProblem>& problems) { fn(static_cast<const C&>(c), problems); };
     return *this;
   }
 

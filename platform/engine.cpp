@@ -32,7 +32,9 @@ Engine::Engine(EngineConfig config)
 }
 
 Engine::~Engine() {
-  // Scenes first: their components may still write saved values while going.
+  // A pack still loading reads the loaded packs' assets: let it finish before they go.
+  assetPacks_.reset();
+  // Scenes next: their components may still write saved values while going.
   scenes_.reset();
   scheduler_.clear();
   if (prefs_) prefs_->endFrame();
@@ -109,7 +111,6 @@ void Engine::runFrame(float unscaledDt) {
   scheduler_.runEndOfFrameRoutines();
   s.flushDestroyed();
   scenes_->applySceneChange();
-  if (&scenes_->active() != &s) ui_->reset();
   prefs_->endFrame();
 }
 

@@ -1,6 +1,7 @@
 #include "platform/platform_components.h"
 
 #include "platform/component_type.h"
+#include "platform/render/shape_renderer.h"
 #include "platform/audio/audio_source.h"
 #include "platform/physics/character_controller.h"
 #include "platform/physics/collider.h"
@@ -18,6 +19,7 @@ namespace snow {
 
 void registerPlatformComponents(ComponentRegistry& r) {
   r.add<Canvas>("Canvas");
+  r.add<ShapeRenderer>("ShapeRenderer");
   r.add<Graphic>("Graphic");
   r.add<Image>("Image");
   r.add<RawImage>("RawImage");

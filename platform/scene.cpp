@@ -38,6 +38,7 @@ SceneObject& Scene::createObject(std::string name, SceneObject* parent, bool rec
   auto o = std::make_unique<SceneObject>(*this, std::move(name), rect);
   SceneObject& ref = *o;
   objects_.push_back(std::move(o));
+  structureChanged();
   ref.live_ = live_;
   if (parent)
     ref.transform().setParent(&parent->transform(), false);
@@ -82,6 +83,7 @@ void Scene::destroyNow(SceneObject& o) {
 void Scene::flushDestroyed() {
   if (!pendingDestroy_) return;
   pendingDestroy_ = false;
+  structureChanged();
   for (auto& o : objects_) {
     if (o->destroyed_) {
       destroyNow(*o);

@@ -1,5 +1,6 @@
 #pragma once
 #include <functional>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -67,6 +68,10 @@ class Scene {
   void runAfterFrame();
   /// Frees objects and components destroyed this frame.
   void flushDestroyed();
+  /// Changes whenever objects, components, parents or active states change; lets walkers
+  /// that only care about structure (the user interface's canvases) cache what they found.
+  std::uint64_t structureVersion() const { return structureVersion_; }
+  void structureChanged() { ++structureVersion_; }
   /// Calls the moment, turning a thrown error into a log line naming object and component.
   void guarded(Component& c, const char* moment, void (Component::*fn)());
   /// The same for a moment that takes arguments (trigger entries, collisions).
@@ -88,6 +93,7 @@ class Scene {
   std::vector<Component*> firstFrameQueue_;
   bool live_ = false;
   bool pendingDestroy_ = false;
+  std::uint64_t structureVersion_ = 0;
 };
 
 }  // namespace snow

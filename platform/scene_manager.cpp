@@ -5,6 +5,7 @@
 #include "platform/content/content_pack.h"
 #include "platform/engine.h"
 #include "platform/scene.h"
+#include "platform/ui/ui_events.h"
 
 namespace snow {
 
@@ -95,6 +96,7 @@ void SceneManager::advanceLoads() {
 void SceneManager::replaceWith(std::unique_ptr<Scene> next) {
   // The old scene goes first, so nothing of it sees the new one.
   engine_.scheduler().clear();
+  engine_.ui().reset();
   active_.reset();
   active_ = std::move(next);
   active_->activate();

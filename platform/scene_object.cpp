@@ -26,7 +26,10 @@ void SceneObject::setActive(bool active) {
   refreshActive();
 }
 
-void SceneObject::parentChanged() { refreshActive(); }
+void SceneObject::parentChanged() {
+  scene_->structureChanged();
+  refreshActive();
+}
 
 void SceneObject::refreshActive() {
   if (!live_ || destroyed_) return;
@@ -34,6 +37,7 @@ void SceneObject::refreshActive() {
   bool now = activeSelf_ && (!p || p->sceneObject().activeInHierarchy_);
   if (now != activeInHierarchy_) {
     activeInHierarchy_ = now;
+    scene_->structureChanged();
     Scene& s = *scene_;
     if (now) {
       // Creation then activation, component by component; a component may switch its own object off.
@@ -84,6 +88,7 @@ void SceneObject::attach(std::unique_ptr<Component> c, const ComponentType& type
   c->type_ = &type;
   Component& ref = *c;
   components_.push_back(std::move(c));
+  scene_->structureChanged();
   if (live_ && activeInHierarchy_) {
     ref.created_ = true;
     scene_->guarded(ref, "onCreate", &Component::onCreate);

@@ -7,6 +7,7 @@
 #include "platform/asset.h"
 #include "platform/content/asset_reader.h"
 #include "platform/content/content_pack.h"
+#include "platform/scene.h"
 
 namespace snow {
 
@@ -14,7 +15,8 @@ namespace {
 constexpr const char* kAppPack = "app";
 }
 
-int checkContent(const std::filesystem::path& contentDir, const ComponentRegistry& registry, std::ostream& out) {
+int checkContent(const std::filesystem::path& contentDir, const ComponentRegistry& registry, std::ostream& out,
+                 Engine* engine) {
   std::vector<ContentError> errors;
   std::vector<std::unique_ptr<ContentPack>> packs;
   std::map<std::string, std::string, std::less<>> sceneOwner;  // scene name -> pack folder
@@ -50,6 +52,12 @@ int checkContent(const std::filesystem::path& contentDir, const ComponentRegistr
   for (auto& [folder, pack] : others) note(folder, std::move(pack));
   std::size_t sceneCount = 0;
   for (const auto& p : packs) sceneCount += p->sceneNames().size();
+  if (engine && errors.empty())
+    for (const auto& p : packs)
+      for (const std::string& name : p->sceneNames()) {
+        Scene scratch(*engine, name, -1);
+        for (ContentError& e : p->checkScene(name, scratch)) errors.push_back(std::move(e));
+      }
   const std::size_t packCount = packs.size();
 
   for (const ContentError& e : errors) out << e.text() << '\n';

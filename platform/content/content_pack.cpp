@@ -70,6 +70,24 @@ class LoadedPack final : public ContentPack {
       throw std::invalid_argument("content pack " + name_ + " has no scene " + std::string(scene));
     return std::make_unique<PlanBuild>(it->second, assets_, into);
   }
+  std::vector<ContentError> checkScene(std::string_view scene, Scene& scratch) const override {
+    auto it = scenes_.find(scene);
+    if (it == scenes_.end()) return {};
+    const ScenePlan& plan = *it->second;
+    BuiltObjects built;
+    while (built.objects.size() < plan.objects.size()) buildObject(plan, scratch, built);
+    linkObjects(plan, built);
+    std::vector<ContentError> errors;
+    for (std::size_t i = 0; i < built.objects.size(); ++i)
+      for (Component* c : built.components[i]) {
+        if (!c || !c->type().check) continue;
+        std::vector<FieldProblem> problems;
+        c->type().check(*c, problems);
+        for (const FieldProblem& p : problems)
+          errors.push_back(ContentError{plan.objects[i].file, built.objects[i]->path(), c->type().name + "." + p.field, p.message});
+      }
+    return errors;
+  }
 
   std::string name_;
   std::vector<std::string> buildOrder_;

@@ -45,6 +45,9 @@ class ContentPack {
   /// The pack's own assets (sprites, sounds, profiles); references look here first, then in the engine's library.
   virtual AssetLibrary& assets() const = 0;
   virtual std::unique_ptr<SceneBuild> build(std::string_view scene, Scene& into) const = 0;
+  /// Builds the scene into `scratch` (a scene that is not running) and lists what the component
+  /// classes' own checks find wrong in it, each naming the file the object is written in.
+  virtual std::vector<ContentError> checkScene(std::string_view scene, Scene& scratch) const = 0;
 };
 
 /// Loads and checks the pack in `dir`. On any error returns nullptr and lists every error found.

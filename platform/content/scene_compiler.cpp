@@ -66,6 +66,7 @@ void SceneCompiler::flatten(RawObject& o, int parent, ScenePlan& plan, std::vect
   o.index = static_cast<int>(plan.objects.size());
   ObjectPlan& p = plan.objects.emplace_back(o.plan);
   p.parent = parent;
+  if (o.context) p.file = files_.label(o.context->file);
   order.push_back(&o);
   for (const auto& c : o.children) flatten(*c, o.index, plan, order);
 }

@@ -69,6 +69,8 @@ struct RectPlan {
 };
 
 struct ObjectPlan {
+  /// The file the object is written in (an included one for included objects).
+  std::string file;
   std::string name;
   std::string tag;
   int layer = 0;

@@ -16,14 +16,6 @@ void collectGraphics(SceneObject& o, std::vector<Graphic*>& out) {
   for (Transform* c : o.transform().children()) collectGraphics(c->sceneObject(), out);
 }
 
-/// Root canvases in drawing order: by sorting order, then by creation.
-std::vector<Canvas*> rootCanvases(Scene& scene) {
-  std::vector<Canvas*> out;
-  for (SceneObject* r : scene.roots())
-    if (Canvas* c = r->getComponent<Canvas>(); c && r->activeInHierarchy()) out.push_back(c);
-  std::stable_sort(out.begin(), out.end(), [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; });
-  return out;
-}
 
 Component* handlerFor(SceneObject* o, PointerHandler::Kind kind) {
   for (Transform* t = o ? &o->transform() : nullptr; t; t = t->parent())
@@ -40,14 +32,25 @@ PointerHandler* asHandler(const Ref<Component>& c) {
 
 }  // namespace
 
-void UiEvents::layOut(Scene& scene, Vec2 screen) {
+const std::vector<Canvas*>& UiEvents::canvases(Scene& scene) const {
+  if (cachedScene_ == &scene && cachedVersion_ == scene.structureVersion()) return canvases_;
+  canvases_.clear();
   for (SceneObject* r : scene.roots())
-    if (Canvas* c = r->getComponent<Canvas>()) c->layOut(screen);
+    if (Canvas* c = r->getComponent<Canvas>(); c && r->activeInHierarchy()) canvases_.push_back(c);
+  // Drawing order: by sorting order, then by creation.
+  std::stable_sort(canvases_.begin(), canvases_.end(), [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+  cachedScene_ = &scene;
+  cachedVersion_ = scene.structureVersion();
+  return canvases_;
+}
+
+void UiEvents::layOut(Scene& scene, Vec2 screen) {
+  for (Canvas* c : canvases(scene)) c->layOut(screen);
 }
 
 Graphic* UiEvents::hit(Scene& scene, Vec2 screen) const {
   Graphic* top = nullptr;
-  for (Canvas* c : rootCanvases(scene)) {
+  for (Canvas* c : canvases(scene)) {
     std::vector<Graphic*> gs;
     collectGraphics(c->sceneObject(), gs);
     for (Graphic* g : gs)

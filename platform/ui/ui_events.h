@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <map>
 #include <vector>
 
@@ -22,16 +23,25 @@ class UiEvents {
   void dispatch(Scene& scene, const std::vector<PointerChange>& changes);
   /// The topmost pointer-catching graphic at a screen point, or nullptr.
   Graphic* hit(Scene& scene, Vec2 screen) const;
-  /// Forgets presses (a scene change).
-  void reset() { presses_.clear(); }
+  /// Forgets presses and what it found (a scene change).
+  void reset() {
+    presses_.clear();
+    cachedScene_ = nullptr;
+    canvases_.clear();
+  }
 
  private:
+  /// Root canvases in drawing order, found again only when the scene's structure changed.
+  const std::vector<class Canvas*>& canvases(Scene& scene) const;
   struct Press {
     Ref<Component> down, click, drag;
     Vec2 pressPosition, last;
     bool dragging = false;
   };
   std::map<int, Press> presses_;
+  mutable const Scene* cachedScene_ = nullptr;
+  mutable std::uint64_t cachedVersion_ = 0;
+  mutable std::vector<class Canvas*> canvases_;
 };
 
 }  // namespace snow

@@ -28,6 +28,7 @@ class FakePack : public ContentPack {
   }
   const std::vector<std::string>& buildOrder() const override { return order_; }
   AssetLibrary& assets() const override { return assets_; }
+  std::vector<ContentError> checkScene(std::string_view, Scene&) const override { return {}; }
   std::unique_ptr<SceneBuild> build(std::string_view s, Scene& into) const override {
     const auto& e = scenes_.at(std::string(s));
     return std::make_unique<Build>(e.first, e.second, into);

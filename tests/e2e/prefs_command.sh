@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# `snowhaul prefs` mends a save: set, get, list, delete; a known key keeps its kind.
+set -uo pipefail
+snowhaul=$1
+data=$(mktemp -d)
+trap 'rm -rf "$data"' EXIT
+fail() { echo "FAIL: $*"; exit 1; }
+p() { "$snowhaul" prefs --data-dir "$data" "$@"; }
+
+p set DRVBL int 1200 || fail "set DRVBL"
+p set Fuel3 float 42.5 || fail "set Fuel3"
+p set Load string "Garage" || fail "set Load"
+[ "$(p get DRVBL)" = "int 1200" ] || fail "get DRVBL: $(p get DRVBL)"
+[ "$(p get Fuel3)" = "float 42.5" ] || fail "get Fuel3: $(p get Fuel3)"
+p list | grep -qx "Load = string Garage" || fail "list"
+p set Fuel3 int 7 2>/dev/null; [ $? -eq 2 ] || fail "a float key took an int"
+p set DRVBL int 12x 2>/dev/null; [ $? -eq 2 ] || fail "a bad number was taken"
+[ "$(p get Fuel3)" = "float 42.5" ] || fail "Fuel3 changed by a refused set"
+p delete Load || fail "delete"
+p get Load 2>/dev/null; [ $? -eq 1 ] || fail "a deleted key is still there"
+# The game reads what the tool wrote.
+"$snowhaul" run --data-dir "$data" --quiet --frames 1 >/dev/null || fail "the game does not start on the mended save"
+[ "$(p get DRVBL)" = "int 1200" ] || fail "the game lost DRVBL"
+echo "prefs command: 1 passed, 0 failed"

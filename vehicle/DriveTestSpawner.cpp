@@ -1,0 +1,25 @@
+#include "vehicle/DriveTestSpawner.h"
+
+#include "core/prefs_store.h"
+#include "platform/log.h"
+#include "platform/scene_object.h"
+#include "vehicle/VehicleController.h"
+
+namespace snow {
+
+void DriveTestSpawner::onCreate() {
+  int chosen = keys::CarId.get(prefs());
+  if (chosen < 0 || chosen >= static_cast<int>(vehicles.size())) {
+    log().error("DriveTest: \"CarID\" is " + std::to_string(chosen) + ", but there are only " +
+                std::to_string(vehicles.size()) + " vehicles; driving vehicle 0");
+    chosen = 0;
+  }
+  for (std::size_t i = 0; i < vehicles.size(); ++i)
+    if (SceneObject* v = vehicles[i].get(); v && static_cast<int>(i) != chosen) v->setActive(false);
+  SceneObject& v = *vehicles[static_cast<std::size_t>(chosen)];
+  // Tagged before it comes to life, so its own components already see it as the player.
+  if (auto* c = v.getComponentInChildren<VehicleController>(true)) c->sceneObject().tag = "Player";
+  v.setActive(true);
+}
+
+}  // namespace snow

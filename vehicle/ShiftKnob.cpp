@@ -1,0 +1,187 @@
+#include "vehicle/ShiftKnob.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/audio/audio_source.h"
+#include "platform/input.h"
+#include "platform/engine.h"
+#include "platform/physics/wheel_collider.h"
+#include "platform/scene.h"
+#include "vehicle/CarUIPool.h"
+#include "vehicle/VehicleController.h"
+
+namespace snow {
+
+namespace {
+// Indices into _clips.
+enum Clip { ClipGate = 0, ClipEngage = 1, ClipNearMiss = 2 };
+}
+
+void ShiftKnob::describe(ClassBuilder<ShiftKnob>& b) {
+  b.field("_vehicle", &ShiftKnob::_vehicle)
+      .field("_cui", &ShiftKnob::_cui)
+      .field("Knob", &ShiftKnob::Knob)
+      .field("_3Axle", &ShiftKnob::_3Axle)
+      .field("moving", &ShiftKnob::moving)
+      .field("_CanHorizontal", &ShiftKnob::_CanHorizontal)
+      .field("_CanVertical", &ShiftKnob::_CanVertical)
+      .field("wasvertical", &ShiftKnob::wasvertical)
+      .field("vert", &ShiftKnob::vert)
+      .field("hori", &ShiftKnob::hori)
+      .field("directon", &ShiftKnob::directon)
+      .field("column", &ShiftKnob::column)
+      .field("HoriLimit", &ShiftKnob::HoriLimit)
+      .field("ShiftBG", &ShiftKnob::ShiftBG)
+      .field("shiftsprts", &ShiftKnob::shiftsprts)
+      .field("_ssound", &ShiftKnob::_ssound)
+      .field("_clips", &ShiftKnob::_clips)
+      .field("TooFast", &ShiftKnob::TooFast)
+      .operation("StartMove", &ShiftKnob::StartMove)
+      .operation("StopMove", &ShiftKnob::StopMove)
+      .operation("fastclose", &ShiftKnob::fastclose)
+      .operation("CalculateShift", &ShiftKnob::CalculateShift);
+}
+
+void ShiftKnob::play(int clip) {
+  if (AudioSource* s = _ssound.get(); s && clip < static_cast<int>(_clips.size()))
+    if (AudioClip* c = _clips[static_cast<std::size_t>(clip)].get()) s->playOneShot(c);
+}
+
+void ShiftKnob::Init(VehicleController& vehicle) {
+  _vehicle = &vehicle;
+  _cui = vehicle.getComponent<CarUIPool>();
+  _3Axle = !vehicle.extraRearWheels.empty();
+  std::size_t sprite = _3Axle ? 1 : 0;
+  if (sprite < shiftsprts.size()) ShiftBG->sprite = shiftsprts[sprite];
+}
+
+void ShiftKnob::onFirstFrame() {
+  VehicleController* v = scene().findFirst<VehicleController>();
+  if (!v) throw NullReferenceError("no VehicleController in the scene for the gear knob");
+  Init(*v);
+  CalculateShift();
+}
+
+void ShiftKnob::StartMove() {
+  if (grabAllowed(_vehicle->speed())) {
+    moving = true;
+    setEnabled(true);
+    return;
+  }
+  play(ClipNearMiss);
+  TooFast->setActive(true);
+  cancelInvokes();
+  invoke(&ShiftKnob::fastclose, kWarningTime);
+}
+
+void ShiftKnob::fastclose() { TooFast->setActive(false); }
+
+void ShiftKnob::StopMove() {
+  moving = false;
+  CalculateShift();
+}
+
+bool ShiftKnob::vertCalculate() const {
+  float x = Knob->localPosition().x;
+  if (x > HoriLimit - kDragMargin) return true;
+  if (_3Axle) return std::fabs(x) < kMiddle;
+  return x < kDragMargin - HoriLimit;
+}
+
+float ShiftKnob::getHori() const {
+  float x = Knob->localPosition().x;
+  if (x > HoriLimit - kDragMargin) return HoriLimit;
+  if (_3Axle && std::fabs(x) < kMiddle) return 0;
+  if (x < kDragMargin - HoriLimit) return -HoriLimit;
+  return x;
+}
+
+void ShiftKnob::CalculateShift() {
+  Vec3 p = Knob->localPosition();
+  if (p.y > kEngage) {
+    directon = 1;
+    play(ClipEngage);
+  } else if (p.y < -kEngage) {
+    directon = -1;
+    play(ClipEngage);
+  } else {
+    directon = 0;
+    if (std::fabs(p.y) > kNearMiss) play(ClipNearMiss);
+  }
+  if (p.x > HoriLimit - kReleaseMargin)
+    column = 3;
+  else if (_3Axle && std::fabs(p.x) < kMiddle)
+    column = 2;
+  else if (p.x < kReleaseMargin - HoriLimit)
+    column = 1;
+  else
+    column = 0;
+
+  VehicleController& v = *_vehicle;
+  v.direction = directon;
+  switch (column) {
+    case 3:
+      v.driveType = DriveType::AllWheel;
+      v.extraAxlesDriven = true;
+      v.onlyRear = false;
+      break;
+    case 2:
+      v.driveType = DriveType::AllWheel;
+      v.extraAxlesDriven = false;
+      v.onlyRear = true;
+      break;
+    case 1:
+      v.driveType = DriveType::Rear;
+      v.extraAxlesDriven = false;
+      break;
+    default: break;
+  }
+  _cui->WakeElements(directon, column);
+}
+
+void ShiftKnob::onFrame() {
+  if (moving)
+    drag();
+  else
+    returnToCentre();
+}
+
+void ShiftKnob::drag() {
+  Transform& knob = *Knob;
+  Vec2 pointer = engine().input().pointerPosition();
+  knob.setPosition({pointer.x, pointer.y, knob.position().z});
+  Vec3 local = knob.localPosition();
+  // Both gates use last frame's permissions: the knob leaves the channel only inside a column.
+  vert = _CanVertical ? std::clamp(local.y, -kVerticalLimit, kVerticalLimit) : 0;
+  if (_CanHorizontal) hori = std::clamp(local.x, -HoriLimit, HoriLimit);
+  knob.setLocalPosition({hori, vert, 0});
+  if (std::fabs(vert) < kChannel) {
+    _CanHorizontal = true;
+  } else if (_CanHorizontal) {
+    _CanHorizontal = false;
+    hori = getHori();
+  }
+  _CanVertical = vertCalculate();
+  if (_CanVertical && !wasvertical) play(ClipGate);
+  wasvertical = _CanVertical;
+}
+
+void ShiftKnob::returnToCentre() {
+  Transform& knob = *Knob;
+  Vec3 p = knob.localPosition();
+  float step = kSpringBack * time().deltaTime();
+  if (directon == 0 && p.y != 0) {
+    vert = moveTowards(p.y, 0, step);
+    knob.setLocalPosition({p.x, vert, p.z});
+    return;
+  }
+  if (directon == 0 && p.x != 0) {
+    hori = moveTowards(p.x, 0, step);
+    knob.setLocalPosition({hori, 0, p.z});
+    return;
+  }
+  setEnabled(false);
+}
+
+}  // namespace snow

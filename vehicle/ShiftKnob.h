@@ -1,0 +1,65 @@
+#pragma once
+#include <vector>
+
+#include "platform/asset.h"
+#include "platform/component_type.h"
+#include "platform/ui/graphics.h"
+
+namespace snow {
+
+class AudioSource;
+class CarUIPool;
+class VehicleController;
+
+/// The on-screen gear knob: its height in the gate picks forward, neutral or reverse, its
+/// column the driven axles. A change is only taken while the vehicle almost stands.
+class ShiftKnob : public Component {
+ public:
+  Ref<VehicleController> _vehicle;
+  Ref<CarUIPool> _cui;
+  /// The logical knob; its local position is the knob state.
+  Ref<Transform> Knob;
+  bool _3Axle = false;
+  bool moving = false;
+  bool _CanHorizontal = false;
+  bool _CanVertical = false;
+  bool wasvertical = false;
+  float vert = 0;
+  float hori = 0;
+  int directon = 0;
+  int column = 0;
+  /// Half-width of the gate (knob units); more than 10.
+  float HoriLimit = 40;
+  Ref<Image> ShiftBG;
+  /// Gate pictures for two and for three columns.
+  std::vector<Ref<Sprite>> shiftsprts;
+  Ref<AudioSource> _ssound;
+  /// Gate click, engage, near miss.
+  std::vector<Ref<AudioClip>> _clips;
+  Ref<SceneObject> TooFast;
+
+  static constexpr float kVerticalLimit = 60, kEngage = 50, kNearMiss = 40, kChannel = 11, kMiddle = 6,
+                         kDragMargin = 5, kReleaseMargin = 10, kSpringBack = 200, kGrabSpeed = 7, kWarningTime = 3;
+
+  /// A grab is taken only while the vehicle is slower than this (km/h).
+  static bool grabAllowed(float speedKmh) { return speedKmh < kGrabSpeed; }
+
+  void Init(VehicleController& vehicle);
+  void StartMove();
+  void StopMove();
+  void fastclose();
+  void CalculateShift();
+  bool vertCalculate() const;
+  float getHori() const;
+
+  void onFirstFrame() override;
+  void onFrame() override;
+  static void describe(ClassBuilder<ShiftKnob>& b);
+
+ private:
+  void drag();
+  void returnToCentre();
+  void play(int clip);
+};
+
+}  // namespace snow

@@ -1,0 +1,96 @@
+#include "vehicle/VehicleController.h"
+
+#include <algorithm>
+
+#include "core/prefs_store.h"
+#include "platform/audio/audio_source.h"
+#include "platform/physics/wheel_collider.h"
+#include "platform/render/camera.h"
+#include "platform/engine.h"
+#include "platform/time.h"
+
+namespace snow {
+
+bool steeringModeFromSetting(int value, SteeringMode& mode) {
+  switch (value) {
+    case 0: mode = SteeringMode::TouchButtons; return true;
+    case 1: mode = SteeringMode::SteeringWheel; return true;
+    case 2: mode = SteeringMode::Tilt; return true;
+    default: return false;
+  }
+}
+
+void VehicleController::describe(ClassBuilder<VehicleController>& b) {
+  describeSimulation(b);
+  b.field("tankCapacity", &VehicleController::tankCapacity)
+      .field("consumptionRate", &VehicleController::consumptionRate)
+      .field("fuelConsumption", &VehicleController::fuelConsumption)
+      .field("fuelConsumed", &VehicleController::fuelConsumed)
+      .field("tripTimer", &VehicleController::tripTimer)
+      .field("distanceDriven", &VehicleController::distanceDriven)
+      .field("carrying", &VehicleController::carrying)
+      .field("speedLimit", &VehicleController::speedLimit)
+      .field("cargoPool", &VehicleController::cargoPool)
+      .check(checkSetUp);
+}
+
+void VehicleController::checkSetUp(const VehicleController& v, std::vector<FieldProblem>& problems) {
+  if (v.frontWheels.empty() && v.rearWheels.empty() && v.extraRearWheels.empty())
+    problems.push_back({"frontWheels", "a vehicle needs wheels: frontWheels and rearWheels are empty"});
+  if (v.gearRatios.empty()) problems.push_back({"gearRatios", "a vehicle needs at least one forward gear"});
+  for (std::size_t i = 0; i < v.gearRatios.size(); ++i) {
+    float r = v.gearRatios[i];
+    if (r <= 0)
+      problems.push_back({"gearRatios[" + std::to_string(i) + "]", "gear ratio " + formatFloat(r) + " must be more than 0"});
+    else if (i > 0 && r >= v.gearRatios[i - 1])
+      problems.push_back({"gearRatios[" + std::to_string(i) + "]", "gears out of order: gear " + std::to_string(i + 1) +
+                                                                      " (" + formatFloat(r) + ") must be lower than gear " +
+                                                                      std::to_string(i) + " (" + formatFloat(v.gearRatios[i - 1]) + ")"});
+  }
+  // An extra axle is a further rear axle: behind the front axle and not one of its wheels.
+  const Transform& self = v.transform();
+  float frontAxle = 1e30f;  // the rearmost front wheel
+  for (const auto& w : v.frontWheels)
+    if (w) frontAxle = std::min(frontAxle, self.inverseTransformPoint(w->transform().position()).z);
+  for (std::size_t i = 0; i < v.extraRearWheels.size(); ++i) {
+    const WheelCollider* w = v.extraRearWheels[i].get();
+    if (!w) continue;
+    std::string field = "extraRearWheels[" + std::to_string(i) + "]";
+    bool isFront = std::any_of(v.frontWheels.begin(), v.frontWheels.end(), [&](const auto& f) { return f.get() == w; });
+    float z = self.inverseTransformPoint(w->transform().position()).z;
+    if (isFront || (!v.frontWheels.empty() && z >= frontAxle))
+      problems.push_back({field, "\"" + w->sceneObject().path() + "\" is not a rear wheel: extra axles go behind the front axle"});
+  }
+}
+
+void VehicleController::onCreate() {
+  VehicleSimulation::onCreate();
+  steeringModeFromSetting(keys::Steer.get(prefs()), steeringMode);
+  tankCapacity = 100;
+  consumptionRate = 0.5f;
+  tankLevel = keys::fuel(keys::CarId.get(prefs())).get(prefs());
+}
+
+void VehicleController::onFrame() {
+  VehicleSimulation::onFrame();
+  tripTimer += time().deltaTime();
+}
+
+void VehicleController::onPhysicsStep() {
+  VehicleSimulation::onPhysicsStep();
+  float dt = time().fixedDeltaTime();
+  if (fuelConsumption) runFuelStep(engineRpm(), dt);
+  countDistance(speed(), dt);
+}
+
+void VehicleController::runFuelStep(float rpm, float stepSeconds) {
+  float burnt = rpm / 10000.0f * consumptionRate * stepSeconds;
+  tankLevel -= burnt;
+  fuelConsumed += burnt;
+  tankLevel = std::clamp(tankLevel, 0.0f, tankCapacity);
+  keys::fuel(keys::CarId.get(prefs())).set(prefs(), tankLevel);
+}
+
+void VehicleController::countDistance(float kmh, float stepSeconds) { distanceDriven += kmh * stepSeconds; }
+
+}  // namespace snow

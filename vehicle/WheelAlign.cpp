@@ -1,0 +1,51 @@
+#include "vehicle/WheelAlign.h"
+
+#include "platform/physics/physics_scene.h"
+#include "platform/physics/rigidbody.h"
+#include "platform/physics/wheel_collider.h"
+#include "platform/scene.h"
+#include "platform/time.h"
+#include "vehicle/VehicleController.h"
+
+namespace snow {
+
+void WheelAlign::describe(ClassBuilder<WheelAlign>& b) { b.field("Wheel", &WheelAlign::Wheel); }
+
+void WheelAlign::onFrame() {
+  WheelCollider& w = *Wheel;
+  Transform& wt = w.transform();
+  Vec3 centre = wt.position();
+  Vec3 up = wt.up();
+  // The vehicle's own colliders are not ground: its layer is left out of the ray.
+  int ownLayer = w.sceneObject().layer;
+  std::uint32_t mask = ownLayer == 0 ? kAllLayers : ~(1u << ownLayer);
+  auto hit = scene().physics().raycast(centre, -up, w.suspensionDistance + w.radius, mask);
+  if (hit)
+    transform().setPosition(hit->point + up * w.radius);
+  else
+    transform().setPosition(centre - up * w.suspensionDistance);
+  transform().rotateLocal(Vec3::right(), w.rpm() / 60 * 360 * time().deltaTime());
+}
+
+void TrailerCOMChanger::describe(ClassBuilder<TrailerCOMChanger>& b) {
+  b.field("Com", &TrailerCOMChanger::Com)
+      .field("_body", &TrailerCOMChanger::_body)
+      .field("_car", &TrailerCOMChanger::_car)
+      .field("colliders", &TrailerCOMChanger::colliders);
+}
+
+void TrailerCOMChanger::onFirstFrame() { _body->setCenterOfMass(Com->localPosition()); }
+
+void TrailerCOMChanger::onFrame() {
+  float torque = _car->throttleInput() * static_cast<float>(_car->direction);
+  for (auto& w : colliders) w->setMotorTorque(torque);
+}
+
+void StableAxe::onFrame() {
+  transform().setPosition(Fix->position());
+  transform().lookAt(Look->position());
+}
+
+void AxsSync::onAfterFrame() { transform().lookAt(Target->position()); }
+
+}  // namespace snow

@@ -1,0 +1,7 @@
+#pragma once
+
+namespace snow {
+class ComponentRegistry;
+/// Vehicle controls and machinery.
+void registerVehicleComponents(ComponentRegistry& registry);
+}  // namespace snow
