@@ -14,7 +14,10 @@ void Rigidbody::describe(ClassBuilder<Rigidbody>& b) {
       .field("angularDrag", &Rigidbody::angularDrag)
       .field("centerOfMass", &Rigidbody::centerOfMassField)
       .field("automaticCenterOfMass", &Rigidbody::automaticCenterOfMass)
-      .value("speed", [](const Rigidbody& r) { return r.velocity().length(); });
+      .value("speed", [](const Rigidbody& r) { return r.velocity().length(); })
+      .check([](const Rigidbody& r, std::vector<FieldProblem>& problems) {
+        if (!(r.mass > 0)) problems.push_back({"mass", "mass " + formatFloat(r.mass) + " must be more than 0 kg"});
+      });
 }
 
 // The body itself is made on activation, which follows creation at once when the object is
