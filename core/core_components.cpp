@@ -3,6 +3,7 @@
 #include "core/BundleDownloader.h"
 #include "core/LoaderBarImageController.h"
 #include "core/MenuEngine.h"
+#include "core/SceneLink.h"
 #include "core/TutorialOrLoading.h"
 #include "core/loadinng.h"
 
@@ -15,6 +16,7 @@ void registerCoreComponents(ComponentRegistry& r) {
   r.add<TutorialOrLoading>("TutorialOrLoading");
   r.add<MenuEngine>("MenuEngine");
   r.add<MainMenuEngine>("MainMenuEngine");
+  r.add<SceneLink>("SceneLink");
 }
 
 }  // namespace snow
