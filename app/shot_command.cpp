@@ -1,5 +1,6 @@
 #include "app/shot_command.h"
 
+#include <filesystem>
 #include <iostream>
 
 #include "app/engine_setup.h"
@@ -20,6 +21,13 @@ int shotCommand(const ShotArgs& a) {
       for (const auto& e : script.errors) std::cerr << e << "\n";
       return 2;
     }
+  }
+  // Refuse a folder that is not there now, not after a long run.
+  std::filesystem::path folder = std::filesystem::path(a.outFile).parent_path();
+  std::error_code ec;
+  if (!folder.empty() && !std::filesystem::is_directory(folder, ec)) {
+    std::cerr << "snowhaul shot: --out: the folder " << folder.string() << " does not exist\n";
+    return 2;
   }
   // No X server is needed: without a display SDL draws through Mesa in memory.
   preferOffscreenVideo();

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "platform/device_info.h"
 #include "platform/window/renderer.h"
 #include "platform/window/window.h"
 
@@ -35,6 +36,8 @@ std::unique_ptr<WindowFrontEnd> WindowFrontEnd::open(Engine& engine, std::string
   auto renderer = Renderer::create(engine, {}, error);
   if (!renderer) return nullptr;
   engine.log().info("window: " + window->glDescription());
+  // What draws the game is the machine's GPU as far as the game's quality choice goes.
+  engine.device().gpu = window->glRenderer();
   // The first frame lays the canvases out for the screen the player sees.
   window->pumpEvents(engine);
   return std::unique_ptr<WindowFrontEnd>(new WindowFrontEnd(engine, std::move(window), std::move(renderer)));

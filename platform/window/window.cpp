@@ -123,13 +123,18 @@ std::unique_ptr<Window> Window::open(const WindowOptions& options, std::string& 
 int Window::drawableWidth() const { return static_cast<int>(impl_->drawableSize().x); }
 int Window::drawableHeight() const { return static_cast<int>(impl_->drawableSize().y); }
 
-std::string Window::glDescription() const {
-  auto text = [](GLenum what) {
-    const GLubyte* s = glGetString(what);
-    return s ? std::string(reinterpret_cast<const char*>(s)) : std::string("?");
-  };
-  return text(GL_RENDERER) + ", OpenGL " + text(GL_VERSION) + ", video driver " + SDL_GetCurrentVideoDriver();
+namespace {
+std::string glText(GLenum what) {
+  const GLubyte* s = glGetString(what);
+  return s ? std::string(reinterpret_cast<const char*>(s)) : std::string("?");
 }
+}  // namespace
+
+std::string Window::glDescription() const {
+  return glText(GL_RENDERER) + ", OpenGL " + glText(GL_VERSION) + ", video driver " + videoDriver();
+}
+
+std::string Window::glRenderer() const { return glText(GL_RENDERER); }
 
 std::string Window::videoDriver() const {
   const char* d = SDL_GetCurrentVideoDriver();

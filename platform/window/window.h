@@ -40,6 +40,8 @@ class Window {
   int drawableHeight() const;
   /// Renderer and version of the GL context, for the log.
   std::string glDescription() const;
+  /// The GL renderer's name ("llvmpipe (LLVM 15.0.6, 256 bits)", a GPU's name...).
+  std::string glRenderer() const;
   /// SDL's video driver in use ("x11", "wayland", "offscreen"...).
   std::string videoDriver() const;
 
