@@ -146,7 +146,7 @@ bool wantsHelp(std::span<const std::string_view> args) {
 // Words starting with "--" are options ("--name value" or "--name=value"); anything else,
 // "-1" included, is positional. After "--" everything is positional.
 std::optional<std::string> splitArgs(std::span<const std::string_view> args,
-                                     std::span<const OptionSpec> specs, SplitArgs& out) {
+                                     std::span<const OptionSpec> defs, SplitArgs& out) {
   bool optionsEnded = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string_view arg = args[i];
@@ -160,12 +160,12 @@ std::optional<std::string> splitArgs(std::span<const std::string_view> args,
     }
     const auto equals = arg.find('=');
     const std::string_view name = arg.substr(0, equals);
-    const OptionSpec* spec = nullptr;
-    for (const auto& candidate : specs) {
-      if (candidate.name == name) spec = &candidate;
+    const OptionSpec* def = nullptr;
+    for (const auto& candidate : defs) {
+      if (candidate.name == name) def = &candidate;
     }
-    if (spec == nullptr) return "unknown option " + inQuotes(name);
-    if (!spec->takesValue) {
+    if (def == nullptr) return "unknown option " + inQuotes(name);
+    if (!def->takesValue) {
       if (equals != std::string_view::npos) return std::string(name) + " takes no value";
       out.options.push_back({name, {}});
       continue;
@@ -444,20 +444,20 @@ CliParse parsePrefs(std::span<const std::string_view> args) {
       {"set", PrefsAction::Set, 4, "set KEY int|float|string VALUE"},
       {"delete", PrefsAction::Delete, 2, "delete KEY"},
   }};
-  const ActionSpec* spec = nullptr;
+  const ActionSpec* def = nullptr;
   for (const auto& candidate : kActions) {
-    if (candidate.name == action) spec = &candidate;
+    if (candidate.name == action) def = &candidate;
   }
-  if (spec == nullptr) {
+  if (def == nullptr) {
     return fail("prefs", "unknown action " + inQuotes(action) + " (list, get, set or delete)");
   }
   const std::string command = "prefs " + std::string(action);
-  if (words.size() != spec->words) {
-    return fail(command, "usage is \"prefs " + std::string(spec->usage) + "\", got " +
+  if (words.size() != def->words) {
+    return fail(command, "usage is \"prefs " + std::string(def->usage) + "\", got " +
                              std::to_string(words.size() - 1) + " argument" +
                              (words.size() == 2 ? "" : "s"));
   }
-  prefs.action = spec->action;
+  prefs.action = def->action;
   if (words.size() >= 2) {
     prefs.key = std::string(words[1]);
     if (prefs.key.empty()) return fail(command, "KEY must not be empty");

@@ -124,20 +124,20 @@ Tokens tokenize(std::string_view line) {
   return out;
 }
 
-std::string arityMessage(const StepSpec& spec, std::size_t given) {
+std::string arityMessage(const StepSpec& def, std::size_t given) {
   std::string expected;
-  if (spec.maxArgs == kAnyCount) {
-    expected = "at least " + std::to_string(spec.minArgs);
-  } else if (spec.minArgs == spec.maxArgs) {
-    expected = std::to_string(spec.minArgs);
+  if (def.maxArgs == kAnyCount) {
+    expected = "at least " + std::to_string(def.minArgs);
+  } else if (def.minArgs == def.maxArgs) {
+    expected = std::to_string(def.minArgs);
   } else {
-    expected = std::to_string(spec.minArgs) + " to " + std::to_string(spec.maxArgs);
+    expected = std::to_string(def.minArgs) + " to " + std::to_string(def.maxArgs);
   }
-  std::string message = std::string(spec.name) + " takes " + expected + " argument" +
-                        (expected == "1" ? "" : "s") + " (" + std::string(spec.usage) + "), got " +
+  std::string message = std::string(def.name) + " takes " + expected + " argument" +
+                        (expected == "1" ? "" : "s") + " (" + std::string(def.usage) + "), got " +
                         std::to_string(given);
-  const bool endsWithText = spec.usage.ends_with("TEXT") || spec.usage.ends_with("VALUE");
-  if (given > spec.maxArgs && endsWithText) message += ": put quotes around text with spaces";
+  const bool endsWithText = def.usage.ends_with("TEXT") || def.usage.ends_with("VALUE");
+  if (given > def.maxArgs && endsWithText) message += ": put quotes around text with spaces";
   return message;
 }
 
@@ -165,13 +165,13 @@ std::optional<std::string> checkSeconds(std::string_view what, std::string_view 
 }
 
 // Checks the arguments of a step whose arity is already right.
-std::optional<std::string> checkStep(const StepSpec& spec, ScriptStep& step) {
+std::optional<std::string> checkStep(const StepSpec& def, ScriptStep& step) {
   const auto& args = step.args;
-  if (spec.startsWithPath) {
+  if (def.startsWithPath) {
     step.path = args[0];
     if (auto error = checkPath(step.path, step.pathNames)) return error;
   }
-  const std::string name(spec.name);
+  const std::string name(def.name);
   switch (step.kind) {
     case StepKind::Frames: {
       const auto frames = parseWholeNumber(args[0]);
@@ -316,22 +316,22 @@ ScriptParse parseScript(std::string_view text, std::string fileName) {
     }
     if (tokens.words.empty()) continue;
     const std::string& word = tokens.words.front();
-    const auto spec = std::find_if(kSteps.begin(), kSteps.end(),
+    const auto def = std::find_if(kSteps.begin(), kSteps.end(),
                                    [&word](const StepSpec& s) { return s.name == word; });
-    if (spec == kSteps.end()) {
+    if (def == kSteps.end()) {
       report(lineNumber, "unknown step " + inQuotes(word));
       continue;
     }
     ScriptStep step;
     step.line = lineNumber;
-    step.kind = spec->kind;
+    step.kind = def->kind;
     step.args.assign(std::make_move_iterator(tokens.words.begin() + 1),
                      std::make_move_iterator(tokens.words.end()));
-    if (step.args.size() < spec->minArgs || step.args.size() > spec->maxArgs) {
-      report(lineNumber, arityMessage(*spec, step.args.size()));
+    if (step.args.size() < def->minArgs || step.args.size() > def->maxArgs) {
+      report(lineNumber, arityMessage(*def, step.args.size()));
       continue;
     }
-    if (auto error = checkStep(*spec, step)) {
+    if (auto error = checkStep(*def, step)) {
       report(lineNumber, *error);
       continue;
     }
