@@ -1124,7 +1124,9 @@ struct PhysicsWorld::Impl {
       TyreOutput out = solveTyre(in, w.omega);
       w.omega = out.angularVelocity;
 
-      btVector3 total = up * force + fwd * out.forwardForce + side * out.sideForce;
+      // The spring pushes along the ground's normal: along the body's up it would push a pitched
+      // truck along flat ground, and a parked one would creep.
+      btVector3 total = n * force + fwd * out.forwardForce + side * out.sideForce;
       if (dynamic) body.applyForce(total, rel);
       if (groundBody && ground->type == BodyType::Dynamic) {
         groundBody->applyForce(-total, groundRel);
