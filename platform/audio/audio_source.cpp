@@ -38,6 +38,7 @@ void AudioSource::stop() {
 
 void AudioSource::playOneShot(Ref<AudioClip> oneShot, float volumeScale) {
   ++playCount_;
+  lastOneShot_ = oneShot;
   if (AudioClip* c = oneShot.get(); c && c->length > 0)
     oneShots_.push_back({c->length, std::isfinite(volumeScale) ? clamp01(volumeScale) : 0.0f});
 }

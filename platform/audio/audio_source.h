@@ -33,6 +33,8 @@ class AudioSource : public Component {
   int playCount() const { return playCount_; }
   /// One-shots still sounding.
   int oneShotsPlaying() const { return static_cast<int>(oneShots_.size()); }
+  /// The clip of the latest one-shot, or nullptr (what a control just sounded).
+  AudioClip* lastOneShot() const { return lastOneShot_.get(); }
   /// What would reach the speaker: volume × the engine's master volume, 0..1.
   float effectiveVolume() const;
 
@@ -51,6 +53,7 @@ class AudioSource : public Component {
     float volume;  // 0..1, the source's volume scale at the call
   };
   std::vector<OneShot> oneShots_;
+  Ref<AudioClip> lastOneShot_;
 };
 
 }  // namespace snow

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "app/game.h"
+#include "platform/audio/audio_source.h"
 #include "platform/input.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/rigidbody.h"
@@ -67,6 +68,8 @@ class ShiftKnobTest : public EngineFixture {
     knob->HoriLimit = 40;
     knob->ShiftBG = &panel.addComponent<Image>();
     knob->shiftsprts = {&two, &three};
+    knob->_ssound = &panel.addComponent<AudioSource>();
+    knob->_clips = {&click, &engage, &nearMiss};
     knob->TooFast = &scene().createObject("TooFast", &canvas, true);
     knob->TooFast->setActive(false);
     car.setActive(true);
@@ -94,7 +97,11 @@ class ShiftKnobTest : public EngineFixture {
     runFrames(1);
   }
 
+  /// The clip the knob sounded last, or nullptr.
+  const AudioClip* sounded() const { return knob->_ssound->lastOneShot(); }
+
   Sprite two{"gate2"}, three{"gate3"};
+  AudioClip click{"click"}, engage{"engage"}, nearMiss{"nearMiss"};
   VehicleController* vehicle = nullptr;
   CarUIPool* pool = nullptr;
   ShiftKnob* knob = nullptr;
@@ -120,6 +127,25 @@ TEST_F(ShiftKnobTest, EngageThresholdsAreStrict) {
     releaseAt(40, c.y);
     EXPECT_EQ(knob->directon, c.direction) << c.y;
     EXPECT_EQ(vehicle->direction, c.direction) << c.y;
+  }
+}
+
+TEST_F(ShiftKnobTest, ReleasesSoundTheEngageOrTheNearMiss) {
+  build(false);
+  struct Case {
+    float y;
+    const AudioClip* expected;
+  };
+  for (Case c : {Case{55, &engage}, Case{-55, &engage}, Case{45, &nearMiss}, Case{-45, &nearMiss}, Case{40, nullptr},
+                 Case{0, nullptr}}) {
+    int before = knob->_ssound->playCount();
+    releaseAt(40, c.y);
+    if (c.expected) {
+      EXPECT_EQ(knob->_ssound->playCount(), before + 1) << c.y;
+      EXPECT_EQ(sounded(), c.expected) << c.y;
+    } else {
+      EXPECT_EQ(knob->_ssound->playCount(), before) << c.y;  // silent
+    }
   }
 }
 
