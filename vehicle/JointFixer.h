@@ -14,17 +14,4 @@ class JointFixer : public Component {
   static void describe(ClassBuilder<JointFixer>& b) { b.field("_angle", &JointFixer::_angle); }
 };
 
-/// Removes a share of a body's motion every physics step.
-class FrictionJoint3D : public Component {
- public:
-  /// Fraction of velocity removed per physics step.
-  float Friction = 0;
-  void onCreate() override;
-  void onPhysicsStep() override;
-  static void describe(ClassBuilder<FrictionJoint3D>& b) { b.field("Friction", &FrictionJoint3D::Friction); }
-
- private:
-  Ref<class Rigidbody> body_;
-};
-
 }  // namespace snow

@@ -5,7 +5,6 @@
 #include "platform/physics/wheel_collider.h"
 #include "platform/scene.h"
 #include "platform/time.h"
-#include "vehicle/VehicleController.h"
 
 namespace snow {
 
@@ -26,26 +25,5 @@ void WheelAlign::onFrame() {
     transform().setPosition(centre - up * w.suspensionDistance);
   transform().rotateLocal(Vec3::right(), w.rpm() / 60 * 360 * time().deltaTime());
 }
-
-void TrailerCOMChanger::describe(ClassBuilder<TrailerCOMChanger>& b) {
-  b.field("Com", &TrailerCOMChanger::Com)
-      .field("_body", &TrailerCOMChanger::_body)
-      .field("_car", &TrailerCOMChanger::_car)
-      .field("colliders", &TrailerCOMChanger::colliders);
-}
-
-void TrailerCOMChanger::onFirstFrame() { _body->setCenterOfMass(Com->localPosition()); }
-
-void TrailerCOMChanger::onFrame() {
-  float torque = _car->throttleInput() * static_cast<float>(_car->direction);
-  for (auto& w : colliders) w->setMotorTorque(torque);
-}
-
-void StableAxe::onFrame() {
-  transform().setPosition(Fix->position());
-  transform().lookAt(Look->position());
-}
-
-void AxsSync::onAfterFrame() { transform().lookAt(Target->position()); }
 
 }  // namespace snow

@@ -1,13 +1,17 @@
 #include "vehicle/vehicle_components.h"
 
+#include "vehicle/AxsSync.h"
 #include "vehicle/CarUIPool.h"
 #include "vehicle/DistanceJoint3D.h"
 #include "vehicle/DriveTestSpawner.h"
+#include "vehicle/FrictionJoint3D.h"
 #include "vehicle/JointFixer.h"
 #include "vehicle/KnobVisual.h"
 #include "vehicle/RopeRoot.h"
 #include "vehicle/ShiftKnob.h"
 #include "vehicle/ShiftSizer.h"
+#include "vehicle/StableAxe.h"
+#include "vehicle/TrailerCOMChanger.h"
 #include "vehicle/VehicleController.h"
 #include "vehicle/WheelAlign.h"
 

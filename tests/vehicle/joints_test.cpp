@@ -8,8 +8,12 @@
 #include "platform/physics/wheel_collider.h"
 #include "tests/support/engine_fixture.h"
 #include "vehicle/DistanceJoint3D.h"
+#include "vehicle/FrictionJoint3D.h"
 #include "vehicle/JointFixer.h"
+#include "vehicle/AxsSync.h"
 #include "vehicle/RopeRoot.h"
+#include "vehicle/StableAxe.h"
+#include "vehicle/TrailerCOMChanger.h"
 #include "vehicle/VehicleController.h"
 #include "vehicle/WheelAlign.h"
 
@@ -158,6 +162,37 @@ TEST_F(JointsTest, TrailerWheelsFollowThrottleTimesDirection) {
   v.setThrottle(0);
   runSeconds(1, 0.02f);
   EXPECT_NEAR(wheel.motorTorque(), 0, 1e-3f);
+}
+
+/// Moves its object every frame, as a swinging part would.
+struct Mover : Component {
+  void onFrame() override { transform().setPosition(transform().position() + Vec3{0, 1, 0}); }
+};
+
+TEST_F(JointsTest, AxlesSitOnTheirPointAndAimAtTheirTarget) {
+  engine->registry().add<Mover>("Mover");
+  SceneObject& fix = scene().createObject("Fix");
+  fix.transform().setPosition({1, 2, 3});
+  SceneObject& look = scene().createObject("Look");
+  look.transform().setPosition({1, 2, 13});
+  SceneObject& axle = scene().createObject("Axle");
+  auto& s = axle.addComponent<StableAxe>();
+  s.Fix = &fix.transform();
+  s.Look = &look.transform();
+  runFrames(1);
+  EXPECT_NEAR(distance(axle.transform().position(), {1, 2, 3}), 0, 1e-4f);
+  EXPECT_NEAR(dot(axle.transform().forward(), {0, 0, 1}), 1, 1e-4f);
+
+  // The linkage aims where the target ended the frame, after it moved in that frame.
+  SceneObject& target = scene().createObject("Target");
+  target.transform().setPosition({0, 0, 10});
+  target.addComponent<Mover>();
+  SceneObject& link = scene().createObject("Link");
+  link.addComponent<AxsSync>().Target = &target.transform();
+  runFrames(1);  // first frames
+  runFrames(1);
+  Vec3 toTarget = (target.transform().position() - link.transform().position()).normalized();
+  EXPECT_NEAR(dot(link.transform().forward(), toTarget), 1, 1e-4f);
 }
 
 }  // namespace
