@@ -3,6 +3,7 @@
 
 #include "platform/input.h"
 #include "platform/ui/controls.h"
+#include "platform/ui/graphics.h"
 #include "tests/support/engine_fixture.h"
 
 namespace snow::test {

@@ -1,29 +1,10 @@
-#include "platform/ui/graphics.h"
+#include "platform/ui/canvas.h"
 
 #include <cmath>
 
 #include "platform/scene_object.h"
 
 namespace snow {
-
-void Image::describe(ClassBuilder<Image>& b) {
-  describeGraphic(b);
-  b.field("sprite", &Image::sprite)
-      .field("imageType", &Image::imageType, {"Simple", "Sliced", "Filled"})
-      .field("fillMethod", &Image::fillMethod, {"Horizontal", "Vertical", "Radial360"})
-      .field("fillOrigin", &Image::fillOrigin)
-      .field("fillAmount", &Image::fillAmount_);
-}
-
-void RawImage::describe(ClassBuilder<RawImage>& b) {
-  describeGraphic(b);
-  b.field("texture", &RawImage::texture).field("uvPosition", &RawImage::uvPosition).field("uvSize", &RawImage::uvSize);
-}
-
-void Text::describe(ClassBuilder<Text>& b) {
-  describeGraphic(b);
-  b.field("text", &Text::text).field("fontSize", &Text::fontSize).field("alignment", &Text::alignment, {"Left", "Center", "Right"});
-}
 
 void Canvas::describe(ClassBuilder<Canvas>& b) {
   b.field("sortingOrder", &Canvas::sortingOrder)

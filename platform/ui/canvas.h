@@ -1,0 +1,19 @@
+#pragma once
+#include "platform/component_type.h"
+
+namespace snow {
+
+/// Root of a screen-space user interface. With a reference resolution it scales to the screen.
+class Canvas : public Component {
+ public:
+  int sortingOrder = 0;
+  /// Pixels the layout was made for; (0, 0) lays out in screen pixels.
+  Vec2 referenceResolution{0, 0};
+  /// 0 matches the screen's width, 1 its height.
+  float matchWidthOrHeight = 0.5f;
+  static void describe(ClassBuilder<Canvas>& b);
+  /// Scale and size to the screen (engine, each frame).
+  void layOut(Vec2 screen);
+};
+
+}  // namespace snow

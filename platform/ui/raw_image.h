@@ -1,0 +1,22 @@
+#pragma once
+#include <string>
+
+#include "platform/ui/graphic.h"
+
+namespace snow {
+
+/// A texture shown through a movable rectangle of it (scrolling stripes).
+class RawImage : public Graphic {
+ public:
+  std::string texture;
+  /// Texture rectangle in texture units: position and size.
+  Vec2 uvPosition{0, 0};
+  Vec2 uvSize{1, 1};
+  void setUvRect(float x, float y, float w, float h) {
+    uvPosition = {x, y};
+    uvSize = {w, h};
+  }
+  static void describe(ClassBuilder<RawImage>& b);
+};
+
+}  // namespace snow

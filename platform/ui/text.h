@@ -1,0 +1,18 @@
+#pragma once
+#include <string>
+
+#include "platform/ui/graphic.h"
+
+namespace snow {
+
+/// A text label.
+class Text : public Graphic {
+ public:
+  enum class Align { Left, Center, Right };
+  std::string text;
+  int fontSize = 24;
+  Align alignment = Align::Center;
+  static void describe(ClassBuilder<Text>& b);
+};
+
+}  // namespace snow
