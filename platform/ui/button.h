@@ -5,6 +5,7 @@
 
 namespace snow {
 
+/// Calls its bound operations when tapped.
 class Button : public Component, public PointerHandler {
  public:
   bool interactable = true;

@@ -5,6 +5,7 @@
 
 namespace snow {
 
+/// A value within a range, set by pressing or dragging along it.
 class Slider : public Component, public PointerHandler {
  public:
   bool interactable = true;

@@ -6,6 +6,7 @@
 
 namespace snow {
 
+/// An on/off switch; a tap flips it.
 class Toggle : public Component, public PointerHandler {
  public:
   bool interactable = true;
