@@ -171,9 +171,11 @@ def vehicle(index, v):
             ] + tcolliders,
         })
         children += tmodels
+    # The camera stands behind the whole rig, trailer included, so the trailer does not fill the view.
+    rig_length = length + (v["trailer"]["body"][2] + v["trailer"]["gap"] if "trailer" in v else 0)
     children.append({"name": "CarCamRig", "components": [
         {"type": "Camera", "fieldOfView": 60, "nearClip": 0.3, "farClip": 1500},
-        {"type": "FollowCamera", "target": "./Body", "distance": r4(length + 7), "height": r4(h + 2.5),
+        {"type": "FollowCamera", "target": "./Body", "distance": r4(rig_length + 7), "height": r4(h + 3.5),
          "damping": 4}]})
     return {"name": f"Vehicle{index}", "active": False, "children": children}
 
@@ -277,7 +279,9 @@ def ground():
     z0 = 60.0
     return {"name": "Ground", "children": [
         block("Road", [0, -0.5, 0], [14, 1, 400], [0.35, 0.36, 0.38, 1], 1.0),
+        # Snow on both sides of the road, so a truck that leaves it stays on the ground.
         block("SnowField", [-40, -0.52, 0], [66, 1, 400], [0.93, 0.95, 0.98, 1], 0.45),
+        block("SnowFieldEast", [40, -0.52, 0], [66, 1, 400], [0.93, 0.95, 0.98, 1], 0.45),
         # The slope climbs along +z from its foot at z0, beside the road (x = 30).
         block("SnowSlope", [30, r4(rise / 2 - 0.5 * math.cos(math.radians(angle))), r4(z0 + slope_len / 2 * math.cos(math.radians(angle)))],
               [16, 1, slope_len], [0.96, 0.97, 1.0, 1], 0.35, rotation=[r4(-angle), 0, 0]),
