@@ -115,14 +115,8 @@ int play(const PlayArgs& a) {
 }
 
 int run(const RunArgs& a) {
-  ScriptParse script;
-  if (a.scriptFile) {
-    script = loadScriptFile(*a.scriptFile);
-    if (!script.ok()) {
-      for (const auto& e : script.errors) std::cerr << e << "\n";
-      return 2;
-    }
-  }
+  std::optional<Script> script = loadRunScript(a.scriptFile, std::cerr);
+  if (!script) return 2;
   HeadlessStart start;
   start.dataDir = a.dataDir;
   start.deviceOverrides = a.deviceOverrides;
@@ -140,7 +134,7 @@ int run(const RunArgs& a) {
   }
   auto& engine = started.engine;
   HeadlessRunner runner(*engine, static_cast<float>(a.frameTime), std::cout);
-  if (!runner.runScript(script.script)) {
+  if (!runner.runScript(*script)) {
     std::cerr << "snowhaul run: " << (a.scriptFile ? *a.scriptFile + ":" : "") << runner.error() << "\n";
     return 1;
   }

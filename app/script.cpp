@@ -1,5 +1,7 @@
 #include "app/script.h"
 
+#include <ostream>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -424,6 +426,14 @@ Comparison compareValues(std::string_view actual, CompareOp op, std::string_view
                 inQuotes(expected) + ": " + std::string(compareOpText(op)) + " needs two numbers";
   }
   return out;
+}
+
+std::optional<Script> loadRunScript(const std::optional<std::string>& path, std::ostream& errors) {
+  if (!path) return Script{};
+  ScriptParse parsed = loadScriptFile(*path);
+  for (const auto& e : parsed.errors) errors << e << "\n";
+  if (!parsed.ok()) return std::nullopt;
+  return std::move(parsed.script);
 }
 
 }  // namespace snow

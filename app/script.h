@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <iosfwd>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -77,6 +78,8 @@ struct ScriptParse {
 [[nodiscard]] ScriptParse parseScript(std::string_view text, std::string fileName);
 /// Reads the file at `path` and parses it; a file that cannot be read is one error.
 [[nodiscard]] ScriptParse loadScriptFile(const std::string& path);
+/// The script of a run, or none; every bad line is written to `errors` and nullopt returned.
+[[nodiscard]] std::optional<Script> loadRunScript(const std::optional<std::string>& path, std::ostream& errors);
 
 /// The result of compareValues: `error` is set when the operator does not apply to the values.
 struct Comparison {

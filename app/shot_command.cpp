@@ -14,14 +14,8 @@
 namespace snow {
 
 int shotCommand(const ShotArgs& a) {
-  ScriptParse script;
-  if (a.scriptFile) {
-    script = loadScriptFile(*a.scriptFile);
-    if (!script.ok()) {
-      for (const auto& e : script.errors) std::cerr << e << "\n";
-      return 2;
-    }
-  }
+  std::optional<Script> script = loadRunScript(a.scriptFile, std::cerr);
+  if (!script) return 2;
   // Refuse a folder that is not there now, not after a long run.
   std::filesystem::path folder = std::filesystem::path(a.outFile).parent_path();
   std::error_code ec;
@@ -58,7 +52,7 @@ int shotCommand(const ShotArgs& a) {
     return 1;
   }
   HeadlessRunner runner(engine, 1.0f / 60, std::cout);
-  if (!runner.runScript(script.script)) {
+  if (!runner.runScript(*script)) {
     std::cerr << "snowhaul shot: " << (a.scriptFile ? *a.scriptFile + ":" : "") << runner.error() << "\n";
     return 1;
   }

@@ -21,15 +21,10 @@ void Component::setEnabled(bool enabled) {
   enabled_ = enabled;
   if (owner_) owner_->scene().structureChanged();
   if (!owner_ || !owner_->live_ || !owner_->activeInHierarchy() || !created_ || destroyed_) return;
-  Scene& s = owner_->scene();
-  if (enabled && !activated_) {
-    activated_ = true;
-    s.guarded(*this, "onActivate", &Component::onActivate);
-    s.queueFirstFrame(*this);
-  } else if (!enabled && activated_) {
-    activated_ = false;
-    s.guarded(*this, "onDeactivate", &Component::onDeactivate);
-  }
+  if (enabled)
+    owner_->scene().activateComponent(*this);
+  else
+    owner_->scene().deactivateComponent(*this);
 }
 
 void Component::scheduleCall(std::function<void()> fn, float seconds) {

@@ -15,19 +15,8 @@ Scene::~Scene() {
   // Components may look at each other while going: free children before parents is not
   // needed, but every moment must have run first.
   for (auto& o : objects_) {
-    if (!o->destroyed_) o->destroyed_ = true;
-    for (auto& c : o->components_) {
-      engine_->scheduler().stopRoutines(*c);
-      engine_->scheduler().cancelDelayedCalls(*c);
-      if (c->activated_) {
-        c->activated_ = false;
-        guarded(*c, "onDeactivate", &Component::onDeactivate);
-      }
-      if (c->created_ && !c->destroyed_) {
-        c->destroyed_ = true;
-        guarded(*c, "onDestroyed", &Component::onDestroyed);
-      }
-    }
+    o->destroyed_ = true;
+    for (auto& c : o->components_) retire(*c);
   }
   objects_.clear();
 }
@@ -57,25 +46,35 @@ void Scene::destroy(SceneObject& object) {
 
 void Scene::destroy(Component& component) {
   if (component.destroyed_) return;
-  if (component.activated_) {
-    component.activated_ = false;
-    guarded(component, "onDeactivate", &Component::onDeactivate);
-  }
+  deactivateComponent(component);
   component.destroyed_ = true;
   pendingDestroy_ = true;
 }
 
+void Scene::activateComponent(Component& c) {
+  if (c.activated_ || c.destroyed_) return;
+  c.activated_ = true;
+  guarded(c, "onActivate", &Component::onActivate);
+  queueFirstFrame(c);
+}
+
+void Scene::deactivateComponent(Component& c) {
+  if (!c.activated_) return;
+  c.activated_ = false;
+  guarded(c, "onDeactivate", &Component::onDeactivate);
+}
+
+void Scene::retire(Component& c) {
+  if (!c.isAlive()) return;
+  engine_->scheduler().stopRoutines(c);
+  engine_->scheduler().cancelDelayedCalls(c);
+  deactivateComponent(c);
+  if (c.created_) guarded(c, "onDestroyed", &Component::onDestroyed);
+  c.markDead();
+}
+
 void Scene::destroyNow(SceneObject& o) {
-  for (auto& c : o.components_) {
-    engine_->scheduler().stopRoutines(*c);
-    engine_->scheduler().cancelDelayedCalls(*c);
-    if (c->activated_) {
-      c->activated_ = false;
-      guarded(*c, "onDeactivate", &Component::onDeactivate);
-    }
-    if (c->created_) guarded(*c, "onDestroyed", &Component::onDestroyed);
-    c->markDead();
-  }
+  for (auto& c : o.components_) retire(*c);
   o.transform().markDead();
   o.markDead();
 }
@@ -91,12 +90,7 @@ void Scene::flushDestroyed() {
     }
     auto& cs = o->components_;
     for (auto& c : cs)
-      if (c->destroyed_) {
-        engine_->scheduler().stopRoutines(*c);
-        engine_->scheduler().cancelDelayedCalls(*c);
-        if (c->created_) guarded(*c, "onDestroyed", &Component::onDestroyed);
-        c->markDead();
-      }
+      if (c->destroyed_) retire(*c);
     std::erase_if(cs, [](const auto& c) { return !c->isAlive(); });
   }
   std::erase_if(firstFrameQueue_, [](Component* c) { return !c->isAlive() || c->destroyed_; });

@@ -81,6 +81,11 @@ class Scene {
   friend class SceneObject;
   friend class Component;
   void queueFirstFrame(Component& c);
+  // The activation moments of one component, each run at most once per change.
+  void activateComponent(Component& c);
+  void deactivateComponent(Component& c);
+  /// Ends a component for good: its routines and delayed calls, then its last moments.
+  void retire(Component& c);
   void destroyNow(SceneObject& o);
   void logMomentError(Component& c, const char* moment, const char* what, bool nullReference);
 

@@ -48,20 +48,13 @@ void SceneObject::refreshActive() {
           c.created_ = true;
           s.guarded(c, "onCreate", &Component::onCreate);
         }
-        if (activeInHierarchy_ && c.enabled_ && !c.activated_) {
-          c.activated_ = true;
-          s.guarded(c, "onActivate", &Component::onActivate);
-          s.queueFirstFrame(c);
-        }
+        if (activeInHierarchy_ && c.enabled_) s.activateComponent(c);
       }
     } else {
       for (std::size_t i = 0; i < components_.size(); ++i) {
         Component& c = *components_[i];
         s.engine().scheduler().stopRoutines(c);
-        if (c.activated_) {
-          c.activated_ = false;
-          s.guarded(c, "onDeactivate", &Component::onDeactivate);
-        }
+        s.deactivateComponent(c);
       }
     }
   }
@@ -92,11 +85,7 @@ void SceneObject::attach(std::unique_ptr<Component> c, const ComponentType& type
   if (live_ && activeInHierarchy_) {
     ref.created_ = true;
     scene_->guarded(ref, "onCreate", &Component::onCreate);
-    if (activeInHierarchy_ && ref.enabled_ && !ref.activated_ && !ref.destroyed_) {
-      ref.activated_ = true;
-      scene_->guarded(ref, "onActivate", &Component::onActivate);
-      scene_->queueFirstFrame(ref);
-    }
+    if (activeInHierarchy_ && ref.enabled_) scene_->activateComponent(ref);
   }
 }
 
