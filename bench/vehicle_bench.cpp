@@ -4,6 +4,7 @@
 // core. Median and p99 of the steps are reported as counters, and a headless test drive
 // reports simulated seconds per wall-clock second.
 #include <benchmark/benchmark.h>
+#include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
 #include <chrono>
@@ -21,6 +22,7 @@
 #include "platform/scene.h"
 #include "platform/scene_manager.h"
 #include "platform/vehicle/vehicle_simulation.h"
+#include "bench/yard.h"
 
 namespace snow {
 namespace {
@@ -231,6 +233,110 @@ void BM_HeadlessTestDrive(benchmark::State& state) {
   state.counters["simulated_s_per_wall_s"] = simulated / wall;
 }
 BENCHMARK(BM_HeadlessTestDrive)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// --- each catalogue vehicle, as the game loads it -----------------------------------------
+
+// The physics part of a frame for catalogue vehicle N in the test-drive yard, driving a wide
+// circle at about 25 km/h with all axles driven (or parked: brakes on, nothing touched).
+void catalogueStep(benchmark::State& state, bool parked) {
+  int car = static_cast<int>(state.range(0));
+  auto yard = bench::openYard(car);
+  if (!yard) {
+    state.SkipWithError("cannot open the yard");
+    return;
+  }
+  state.SetLabel(yard->root->name);
+  yard->place({-40, 0.2f, 0}, 0);
+  VehicleController& v = *yard->car;
+  yard->run(2);  // settles, brakes on
+  yard->controls = {parked ? 0 : 1, true, 0, parked ? 1.0f : 0.0f, 0, parked};
+  yard->run(parked ? 10 : 1);
+  Scene& s = yard->scene();
+  // The controls stay as set from here on: only physics steps run.
+  v.direction = yard->controls.direction;
+  v.driveType = DriveType::AllWheel;
+  v.extraAxlesDriven = true;
+  v.setHandbrake(parked);
+  std::vector<double> us;
+  us.reserve(static_cast<size_t>(state.max_iterations));
+  for (auto _ : state) {
+    if (!parked) {
+      float error = 25.0f - v.speed();
+      v.setThrottle(std::clamp(error * 0.15f, 0.0f, 1.0f));
+      v.setBrake(std::clamp(-error * 0.1f, 0.0f, 1.0f));
+      v.setSteering(0.35f);
+    }
+    auto t0 = Clock::now();
+    s.runPhysicsSteps();
+    s.stepPhysicsWorld(kStep);
+    us.push_back(micros(Clock::now() - t0));
+  }
+  reportSamples(state, us, "");
+  state.counters["speed_kmh"] = v.speed();
+  state.counters["up_y"] = (yard->body().rotation() * Vec3::up()).y;
+}
+void BM_CatalogueVehicleStep(benchmark::State& state) { catalogueStep(state, false); }
+void BM_CatalogueParkedStep(benchmark::State& state) { catalogueStep(state, true); }
+BENCHMARK(BM_CatalogueVehicleStep)->DenseRange(0, bench::kCatalogueSize - 1)->Iterations(5000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CatalogueParkedStep)->DenseRange(0, bench::kCatalogueSize - 1)->Iterations(2000)->Unit(benchmark::kMicrosecond);
+
+// The peer: a plain ray-cast vehicle of the physics library, four wheels on an 8 t box, on a
+// flat static box as the yard's road is, driving the same kind of circle. Its tuning follows
+// the library's demo with the suspension force raised for the mass.
+void BM_RaycastVehiclePeer(benchmark::State& state) {
+  btDefaultCollisionConfiguration config;
+  btCollisionDispatcher dispatcher(&config);
+  btDbvtBroadphase broadphase;
+  btSequentialImpulseConstraintSolver solver;
+  btDiscreteDynamicsWorld world(&dispatcher, &broadphase, &solver, &config);
+  world.setGravity(btVector3(0, -9.81f, 0));
+  btBoxShape groundShape(btVector3(2000, 0.5f, 2000));
+  btRigidBody ground(0, nullptr, &groundShape);
+  ground.setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(0, -0.5f, 0)));
+  world.addRigidBody(&ground);
+  btBoxShape chassisShape(btVector3(1.25f, 0.5f, 3.0f));
+  btCompoundShape compound;
+  compound.addChildShape(btTransform(btQuaternion::getIdentity(), btVector3(0, 0.5f, 0)), &chassisShape);
+  float mass = 8000;
+  btVector3 inertia;
+  compound.calculateLocalInertia(mass, inertia);
+  btDefaultMotionState motion(btTransform(btQuaternion::getIdentity(), btVector3(0, 1.1f, 0)));
+  btRigidBody chassis(btRigidBody::btRigidBodyConstructionInfo(mass, &motion, &compound, inertia));
+  chassis.setActivationState(DISABLE_DEACTIVATION);
+  world.addRigidBody(&chassis);
+  btRaycastVehicle::btVehicleTuning tuning;
+  tuning.m_maxSuspensionForce = 1e6f;
+  tuning.m_suspensionStiffness = 20;
+  tuning.m_suspensionDamping = 2.3f;
+  tuning.m_suspensionCompression = 4.4f;
+  btDefaultVehicleRaycaster raycaster(&world);
+  btRaycastVehicle vehicle(tuning, &chassis, &raycaster);
+  vehicle.setCoordinateSystem(0, 1, 2);
+  world.addAction(&vehicle);
+  for (float z : {2.0f, -2.0f})
+    for (float x : {-1.05f, 1.05f})
+      vehicle.addWheel(btVector3(x, 0, z), btVector3(0, -1, 0), btVector3(-1, 0, 0), 0.3f, 0.5f, tuning, z > 0);
+  for (int i = 0; i < 100; ++i) world.stepSimulation(kStep, 0, kStep);
+  std::vector<double> us;
+  us.reserve(static_cast<size_t>(state.max_iterations));
+  for (auto _ : state) {
+    float kmh = vehicle.getCurrentSpeedKmHour();
+    float force = std::clamp((25.0f - kmh) * 4000.0f, 0.0f, 20000.0f);
+    vehicle.applyEngineForce(force, 2);
+    vehicle.applyEngineForce(force, 3);
+    vehicle.setSteeringValue(0.15f, 0);
+    vehicle.setSteeringValue(0.15f, 1);
+    auto t0 = Clock::now();
+    world.stepSimulation(kStep, 0, kStep);
+    us.push_back(micros(Clock::now() - t0));
+  }
+  reportSamples(state, us, "");
+  state.counters["speed_kmh"] = vehicle.getCurrentSpeedKmHour();
+  world.removeAction(&vehicle);
+  world.removeRigidBody(&chassis);
+  world.removeRigidBody(&ground);
+}
+BENCHMARK(BM_RaycastVehiclePeer)->Iterations(5000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace snow

@@ -1,0 +1,130 @@
+#pragma once
+// The test-drive yard as the game loads it, with one catalogue vehicle placed where a
+// benchmark wants it, plus long flat strips of the yard's own road and snow for the runs that
+// need more room than the yard has. Shared by the cost benchmark and the driving table.
+#include <unistd.h>
+
+#include <cmath>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/game.h"
+#include "core/prefs_store.h"
+#include "platform/asset_pack_delivery.h"
+#include "platform/physics/collider.h"
+#include "platform/physics/rigidbody.h"
+#include "platform/scene.h"
+#include "platform/scene_manager.h"
+#include "platform/scene_object.h"
+#include "vehicle/VehicleController.h"
+
+namespace snow::bench {
+
+constexpr int kCatalogueSize = 7;
+constexpr float kStripX = 600;       // m: the strips lie this far east of the yard
+constexpr float kStripLength = 8000;  // m, starting at z = 0
+constexpr float kSnowStripX = 700;
+
+struct Yard {
+  std::filesystem::path dir;
+  std::unique_ptr<Engine> engine;
+  VehicleController* car = nullptr;
+  SceneObject* root = nullptr;
+  std::vector<Rigidbody*> bodies;  ///< the vehicle's own and its trailer's
+  float roadFriction = 1, snowFriction = 0.45f, slopeFriction = 0.35f;
+  ~Yard() {
+    engine.reset();
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+  }
+  /// What the driver holds; applied before every frame, as the touch controls would.
+  struct Controls {
+    int direction = 0;
+    bool allAxles = true;
+    float throttle = 0, brake = 1, steer = 0;
+    bool handbrake = true;
+  } controls;
+  Scene& scene() { return engine->scene(); }
+  Rigidbody& body() { return *bodies.front(); }
+  /// Runs `seconds` of frames at the physics step.
+  void run(float seconds) {
+    for (int i = 0; i < static_cast<int>(std::lround(seconds / 0.02f)); ++i) frame();
+  }
+  void frame() {
+    VehicleController& c = *car;
+    c.direction = controls.direction;
+    c.driveType = controls.allAxles ? DriveType::AllWheel : DriveType::Rear;
+    c.extraAxlesDriven = controls.allAxles;
+    c.onlyRear = false;
+    c.setThrottle(controls.throttle);
+    c.setBrake(controls.brake);
+    c.setSteering(controls.steer);
+    c.setHandbrake(controls.handbrake);
+    engine->runFrame(0.02f);
+  }
+  /// Puts the vehicle (trailer and all) at `at` facing `headingDeg` about the vertical, at rest.
+  void place(Vec3 at, float headingDeg, float pitchDeg = 0) {
+    root->setActive(false);
+    root->transform().setPosition(at);
+    root->transform().setRotation(Quat::angleAxis(headingDeg, Vec3::up()) * Quat::angleAxis(pitchDeg, Vec3::right()));
+    root->setActive(true);
+  }
+};
+
+inline float colliderFriction(Scene& s, const char* path, float fallback) {
+  if (SceneObject* o = s.findPath(path))
+    if (auto* box = o->getComponent<BoxCollider>()) return box->friction;
+  return fallback;
+}
+
+inline void addStrip(Scene& s, const char* name, float x, float friction) {
+  SceneObject& g = s.createObject(name);
+  g.setActive(false);
+  g.transform().setPosition({x, -0.5f, kStripLength / 2 - 100});
+  auto& box = g.addComponent<BoxCollider>();
+  box.size = {40, 1, kStripLength};
+  box.friction = friction;
+  g.setActive(true);
+}
+
+/// The yard with catalogue vehicle `carId`, tank full, in neutral at its spawn point.
+inline std::unique_ptr<Yard> openYard(int carId) {
+  auto y = std::make_unique<Yard>();
+  std::string tmpl = (std::filesystem::temp_directory_path() / "snowhaul-bench-XXXXXX").string();
+  y->dir = mkdtemp(tmpl.data());
+  EngineConfig cfg;
+  cfg.dataDir = y->dir;
+  cfg.contentDir = findContentDir();
+  cfg.echoLog = false;
+  y->engine = makeGameEngine(cfg);
+  if (!y->engine->openStore()) return nullptr;
+  keys::CarId.set(y->engine->prefs(), carId);
+  keys::fuel(carId).set(y->engine->prefs(), 100);
+  if (!y->engine->assetPacks().retrieveNow("app") || !y->engine->assetPacks().retrieveNow("garage")) return nullptr;
+  if (!y->engine->start("DriveTest")) return nullptr;
+  Scene& s = y->scene();
+  y->roadFriction = colliderFriction(s, "Ground/Road", 1);
+  y->snowFriction = colliderFriction(s, "Ground/SnowField", 0.45f);
+  y->slopeFriction = colliderFriction(s, "Ground/SnowSlope", 0.35f);
+  addStrip(s, "BenchRoad", kStripX, y->roadFriction);
+  addStrip(s, "BenchSnow", kSnowStripX, y->snowFriction);
+  for (VehicleController* c : s.findAll<VehicleController>())
+    if (c->sceneObject().activeInHierarchy()) y->car = c;
+  if (!y->car) return nullptr;
+  y->root = y->car->sceneObject().transform().parent() ? &y->car->sceneObject().transform().parent()->sceneObject() : nullptr;
+  if (!y->root) return nullptr;
+  for (Rigidbody* b : s.findAll<Rigidbody>())
+    for (Transform* t = &b->transform(); t; t = t->parent())
+      if (&t->sceneObject() == y->root) {
+        y->bodies.push_back(b);
+        break;
+      }
+  // The truck's own body first.
+  for (std::size_t i = 0; i < y->bodies.size(); ++i)
+    if (&y->bodies[i]->sceneObject() == &y->car->sceneObject()) std::swap(y->bodies[0], y->bodies[i]);
+  return y;
+}
+
+}  // namespace snow::bench
