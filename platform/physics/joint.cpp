@@ -48,6 +48,8 @@ bool Joint::make() {
   d.useLimits = useLimits;
   d.lowerLimit = minAngle;
   d.upperLimit = maxAngle;
+  d.tiltLimit = tiltLimit;
+  d.collideConnected = enableCollision;
   id_ = scene().physics().world().createJoint(d);
   return id_.valid();
 }

@@ -8,7 +8,8 @@ class Rigidbody;
 
 /// Joins the Rigidbody of its object to `connectedBody` (or to the world when empty) at
 /// `anchor` (m, in the object's space), from its first frame on. A trailer hitch is a ball
-/// joint. A body that leaves the world takes its joints along; they are made again, from the
+/// joint with limits: it turns about `axis` between the angles and tilts at most `tiltLimit`,
+/// and with `enableCollision` the trailer's body meets the truck's beyond them. A body that leaves the world takes its joints along; they are made again, from the
 /// poses of that moment, when it comes back.
 class Joint : public Component {
  public:
@@ -19,6 +20,10 @@ class Joint : public Component {
   bool useLimits = false;
   /// deg.
   float minAngle = 0, maxAngle = 0;
+  /// deg, limited ball joints: bend about the two axes across `axis`.
+  float tiltLimit = 0;
+  /// The joined bodies collide with each other.
+  bool enableCollision = false;
 
   template <class C>
   static void describeJoint(ClassBuilder<C>& b) {
@@ -27,7 +32,9 @@ class Joint : public Component {
         .field("axis", &Joint::axis)
         .field("useLimits", &Joint::useLimits)
         .field("minAngle", &Joint::minAngle)
-        .field("maxAngle", &Joint::maxAngle);
+        .field("maxAngle", &Joint::maxAngle)
+        .field("tiltLimit", &Joint::tiltLimit)
+        .field("enableCollision", &Joint::enableCollision);
   }
   void onFirstFrame() override;
   void onActivate() override;

@@ -62,7 +62,9 @@ struct BodyDesc {
   AxisLock freezeRotation;      ///< world axes
   float linearDamping = 0.0f;   ///< 1/s: speed decays as exp(-damping * t)
   float angularDamping = 0.05f; ///< 1/s
-  bool canSleep = true;         ///< vehicles turn this off (adding a wheel does it for them)
+  /// Still bodies stop being simulated until something wakes them; a wheeled one wakes on new
+  /// drive, steering or a released brake.
+  bool canSleep = true;
   uint64_t userData = 0;
 };
 
@@ -165,9 +167,12 @@ struct JointDesc {
   BodyId bodyB;               ///< empty: fixed to the world
   Vec3 anchor;                ///< m, world, where the bodies are joined (at creation)
   Vec3 axis{1, 0, 0};         ///< world, hinge axis (at creation)
-  bool useLimits = false;     ///< hinge
-  float lowerLimit = 0;       ///< deg, hinge
-  float upperLimit = 0;       ///< deg, hinge
+  /// Hinge: its angle stays within the limits. Ball: the turn about `axis` stays within the
+  /// limits and the bend about the two axes across it within ±`tiltLimit` (a trailer hitch).
+  bool useLimits = false;
+  float lowerLimit = 0;       ///< deg
+  float upperLimit = 0;       ///< deg
+  float tiltLimit = 0;        ///< deg, limited ball joints, at most 90
   bool collideConnected = false;
 };
 

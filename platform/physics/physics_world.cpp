@@ -79,7 +79,8 @@ void PhysicsWorld::Impl::step(float dt) {
     }
   });
   bodies.forEach([&](BodyId, BodyRec& b) {
-    if (!b.wheels.empty()) driveWheels(b, dt);
+    // A parked vehicle at rest sleeps: its wheels cost nothing until input or a contact wakes it.
+    if (!b.wheels.empty() && !sleeping(b)) driveWheels(b, dt);
   });
   world->stepSimulation(dt, 0, dt);
   bodies.forEach([&](BodyId id, BodyRec& b) {
@@ -100,7 +101,7 @@ void PhysicsWorld::Impl::step(float dt) {
     }
   });
   bodies.forEach([&](BodyId, BodyRec& b) {
-    if (!b.wheels.empty()) poseWheels(b, dt);
+    if (!b.wheels.empty() && !sleeping(b)) poseWheels(b, dt);
   });
   gatherEvents();
   ++steps;

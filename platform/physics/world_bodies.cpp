@@ -93,7 +93,7 @@ void PhysicsWorld::Impl::applyGravityFlag(BodyRec& b) {
 void PhysicsWorld::Impl::applySleep(BodyRec& b) {
   btRigidBody& r = *b.rigid;
   if (b.type == BodyType::Static) return;
-  bool awake = b.type == BodyType::Kinematic || !b.canSleep || !b.wheels.empty();
+  bool awake = b.type == BodyType::Kinematic || !b.canSleep;
   if (awake) {
     r.forceActivationState(DISABLE_DEACTIVATION);
   } else if (r.getActivationState() == DISABLE_DEACTIVATION) {

@@ -72,6 +72,7 @@ struct BodyRec {
 
 struct JointRec {
   JointType type = JointType::Ball;
+  bool limited = false;  // a ball joint with limits: a six-axis constraint with the moves locked
   BodyId bodyA, bodyB;
   btTransform frameA, frameB;  // in each body's origin space (world space for no body)
   std::unique_ptr<btTypedConstraint> constraint;
@@ -294,6 +295,11 @@ struct PhysicsWorld::Impl {
   btTransform colliderTransform(const ColliderRec& c) const {
     if (const BodyRec* b = bodies.get(c.body)) return originTransform(*b) * toBt(c.pose);
     return toBt(c.pose);
+  }
+
+  static bool sleeping(const BodyRec& b) { return b.rigid->getActivationState() == ISLAND_SLEEPING; }
+  void wake(BodyRec& b) {
+    if (b.type != BodyType::Static) b.rigid->activate(true);
   }
 
   void refreshProxy(btCollisionObject* obj) {

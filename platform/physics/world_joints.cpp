@@ -14,6 +14,10 @@ void PhysicsWorld::Impl::refreshJointFrames(JointRec& j) {
   btTransform fb = b ? translation(-b->com) * j.frameB : j.frameB;
   switch (j.type) {
     case JointType::Ball: {
+      if (j.limited) {
+        static_cast<btGeneric6DofSpring2Constraint*>(j.constraint.get())->setFrames(fa, fb);
+        break;
+      }
       auto* p = static_cast<btPoint2PointConstraint*>(j.constraint.get());
       p->setPivotA(fa.getOrigin());
       p->setPivotB(fb.getOrigin());
@@ -53,7 +57,8 @@ JointId PhysicsWorld::createJoint(const JointDesc& d) {
       return {};
     }
   }
-  if (!isFinite(d.anchor) || !isFinite(d.axis) || !isFinite(d.lowerLimit) || !isFinite(d.upperLimit)) {
+  if (!isFinite(d.anchor) || !isFinite(d.axis) || !isFinite(d.lowerLimit) || !isFinite(d.upperLimit) ||
+      !isFinite(d.tiltLimit)) {
     w.warnBody(d.bodyA, "createJoint", Impl::kNotFinite);
     return {};
   }
@@ -62,11 +67,21 @@ JointId PhysicsWorld::createJoint(const JointDesc& d) {
     w.warnBody(d.bodyA, "createJoint", "a hinge needs a non-zero axis");
     return {};
   }
-  // A world frame at the anchor; for hinges its Z is the axis (Bullet's hinge axis).
+  bool limitedBall = d.type == JointType::Ball && d.useLimits;
+  if (limitedBall && (axis.lengthSquared() == 0 || d.tiltLimit < 0 || d.tiltLimit > 90 || d.lowerLimit > d.upperLimit)) {
+    w.warnBody(d.bodyA, "createJoint", "a limited ball joint needs a non-zero axis, lower <= upper and a tilt of 0..90 deg");
+    return {};
+  }
+  // A world frame at the anchor; for hinges its Z is the axis (Bullet's hinge axis), for
+  // limited ball joints its X (the six-axis constraint's free-turning first axis).
   btMatrix3x3 basis = btMatrix3x3::getIdentity();
   if (d.type == JointType::Hinge) {
     btVector3 z = toBt(axis), x, y;
     btPlaneSpace1(z, x, y);
+    basis = btMatrix3x3(x.x(), y.x(), z.x(), x.y(), y.y(), z.y(), x.z(), y.z(), z.z());
+  } else if (limitedBall) {
+    btVector3 x = toBt(axis), y, z;
+    btPlaneSpace1(x, y, z);
     basis = btMatrix3x3(x.x(), y.x(), z.x(), x.y(), y.y(), z.y(), x.z(), y.z(), z.z());
   }
   btTransform worldFrame(basis, toBt(d.anchor));
@@ -82,7 +97,18 @@ JointId PhysicsWorld::createJoint(const JointDesc& d) {
   btTransform fb = b ? translation(-b->com) * rec.frameB : rec.frameB;
   switch (d.type) {
     case JointType::Ball:
-      rec.constraint = std::make_unique<btPoint2PointConstraint>(ra, rb, fa.getOrigin(), fb.getOrigin());
+      if (limitedBall) {
+        auto six = std::make_unique<btGeneric6DofSpring2Constraint>(ra, rb, fa, fb);
+        six->setLinearLowerLimit(btVector3(0, 0, 0));
+        six->setLinearUpperLimit(btVector3(0, 0, 0));
+        float tilt = d.tiltLimit * kDeg2Rad;
+        six->setAngularLowerLimit(btVector3(d.lowerLimit * kDeg2Rad, -tilt, -tilt));
+        six->setAngularUpperLimit(btVector3(d.upperLimit * kDeg2Rad, tilt, tilt));
+        rec.limited = true;
+        rec.constraint = std::move(six);
+      } else {
+        rec.constraint = std::make_unique<btPoint2PointConstraint>(ra, rb, fa.getOrigin(), fb.getOrigin());
+      }
       break;
     case JointType::Hinge: {
       auto hinge = std::make_unique<btHingeConstraint>(ra, rb, fa, fb, false);

@@ -19,6 +19,10 @@ constexpr float kBumpStopFactor = 5.0f;
 constexpr float kStickSpeed = 0.1f;        // m/s
 constexpr float kStickDeflection = 0.05f;  // m
 constexpr float kStickBias = 0.3f;         // share of the offset taken back per step
+// Tyres grip less per newton the harder they are pressed: about 10 % less at twice the static
+// load, so the outer wheels in a bend cannot make up all the inner ones lose.
+constexpr float kLoadSensitivity = 0.1f;
+constexpr float kLeastLoadGrip = 0.8f, kMostLoadGrip = 1.1f;
 
 }  // namespace
 
@@ -50,6 +54,7 @@ void PhysicsWorld::Impl::driveWheels(BodyRec& b, float dt) {
   const btMatrix3x3& basis = origin.getBasis();
   btVector3 up = basis * btVector3(0, 1, 0);
   int grounded = 0;
+  float staticLoad = b.mass * gravity.length() / static_cast<float>(std::max<size_t>(b.wheels.size(), 1));
   for (WheelId id : b.wheels) {
     WheelRec& w = *wheels.get(id);
     castWheel(w, origin);
@@ -108,7 +113,8 @@ void PhysicsWorld::Impl::driveWheels(BodyRec& b, float dt) {
     in.sideOffset = kStickBias * offset.y() / dt;
     in.substeps = kTyreSubsteps;
     in.normalLoad = force;
-    in.grip = w.hitFriction;
+    float loadShare = staticLoad > 0 ? force / staticLoad : 1.0f;
+    in.grip = w.hitFriction * std::clamp(1.0f - kLoadSensitivity * (loadShare - 1.0f), kLeastLoadGrip, kMostLoadGrip);
     in.forwardSpeed = vx;
     in.sideSpeed = vy;
     in.forwardMass = shareMass(body, rel, fwd, grounded);
@@ -235,6 +241,8 @@ void PhysicsWorld::setMotorTorque(WheelId id, float torque) {
   WheelRec* wheel = w.wheels.get(id);
   if (!wheel) return w.warnWheel(id, "setMotorTorque", "no such wheel");
   if (!isFinite(torque)) return w.warnWheel(id, "setMotorTorque", Impl::kNotFinite);
+  if (torque != wheel->motor && torque != 0)
+    if (BodyRec* b = w.bodies.get(wheel->body)) w.wake(*b);
   wheel->motor = torque;
 }
 void PhysicsWorld::setBrakeTorque(WheelId id, float torque) {
@@ -243,6 +251,8 @@ void PhysicsWorld::setBrakeTorque(WheelId id, float torque) {
   if (!wheel) return w.warnWheel(id, "setBrakeTorque", "no such wheel");
   if (!isFinite(torque)) return w.warnWheel(id, "setBrakeTorque", Impl::kNotFinite);
   if (torque < 0) return w.warnWheel(id, "setBrakeTorque", "brake torque must be at least 0 N·m");
+  if (torque < wheel->brake)
+    if (BodyRec* b = w.bodies.get(wheel->body)) w.wake(*b);
   wheel->brake = torque;
 }
 void PhysicsWorld::setSteerAngle(WheelId id, float degrees) {
@@ -250,6 +260,8 @@ void PhysicsWorld::setSteerAngle(WheelId id, float degrees) {
   WheelRec* wheel = w.wheels.get(id);
   if (!wheel) return w.warnWheel(id, "setSteerAngle", "no such wheel");
   if (!isFinite(degrees)) return w.warnWheel(id, "setSteerAngle", Impl::kNotFinite);
+  if (degrees != wheel->steer)
+    if (BodyRec* b = w.bodies.get(wheel->body)) w.wake(*b);
   wheel->steer = degrees;
 }
 void PhysicsWorld::setWheelFriction(WheelId id, const FrictionCurve& forward, const FrictionCurve& sideways) {
