@@ -91,6 +91,13 @@ void VehicleController::runFuelStep(float rpm, float stepSeconds) {
   keys::fuel(keys::CarId.get(prefs())).set(prefs(), tankLevel);
 }
 
+std::string VehicleController::emptyTankDetail() const {
+  int car = keys::CarId.get(prefs());
+  return "saved fuel \"" + keys::fuel(car).name + "\" of vehicle " + std::to_string(car) + " is " +
+         formatFloat(tankLevel) + "; a fresh game fills it at start-up, or set it with `snowhaul prefs set " +
+         keys::fuel(car).name + " float 100`";
+}
+
 void VehicleController::countDistance(float kmh, float stepSeconds) { distanceDriven += kmh * stepSeconds; }
 
 }  // namespace snow

@@ -36,6 +36,9 @@ class VehicleController : public VehicleSimulation {
   void runFuelStep(float rpm, float stepSeconds);
   /// Adds one step of driving at `kmh` to the distance counter.
   void countDistance(float kmh, float stepSeconds);
+
+ private:
+  std::string emptyTankDetail() const override;
 };
 
 /// The saved steering method: 0 touch buttons, 1 steering wheel, 2 tilt; false for any other value.

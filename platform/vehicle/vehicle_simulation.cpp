@@ -5,10 +5,13 @@
 
 #include "platform/audio/audio_source.h"
 #include "platform/engine.h"
+#include "platform/log.h"
+#include "platform/physics/joint.h"
 #include "platform/physics/physics_events.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/physics/wheel_collider.h"
 #include "platform/render/follow_camera.h"
+#include "platform/scene.h"
 #include "platform/scene_object.h"
 #include "platform/time.h"
 
@@ -30,8 +33,23 @@ constexpr float kIdleTorque = 0.6f, kTopTorque = 0.7f, kFuelCutRpm = 150;
 constexpr float kEngineBrake = 0.12f;
 // The speed limiter starts cutting this far below the maximum (share of it).
 constexpr float kLimiterBand = 0.04f;
-constexpr float kSteerRate = 60;         // deg/s the steering box turns the wheels at most
 constexpr float kReverseSoundSpeed = 0.2f; // m/s backwards before the reversing alarm sounds
+// The steering box never turns slower than this, and back to the centre twice as fast as out:
+// a tap at speed is over before it has turned the wheels far.
+constexpr float kMinSteerRate = 3;       // deg/s
+constexpr float kReturnRateFactor = 2;
+// Between axles: a locked coupling pulls each axle's carrier to the common speed, taking back
+// this share of the difference each step (1 would overshoot against the wheels' own spin).
+constexpr float kLockShare = 0.5f;
+// A limited-slip coupling sends at most this much more torque to the gripping side (torque
+// bias ratio, typically 1.5-4).
+constexpr float kLimitedSlipBias = 3.0f;
+// Brakes follow each wheel's load within these multiples of its share of the weight.
+constexpr float kLeastBrakeShare = 0.25f, kMostBrakeShare = 2.5f;
+// A pose counts as safe when every wheel stands on something and the body is this upright; it
+// is taken as the place to go back to once it has been safe for a second.
+constexpr float kSafeUp = 0.8f;
+constexpr float kSafeEvery = 1.0f;  // s
 
 }  // namespace
 
@@ -48,13 +66,31 @@ Rigidbody* VehicleSimulation::rigidbody() const {
 int VehicleSimulation::directionSign() const { return (direction > 0) - (direction < 0); }
 
 float VehicleSimulation::gearRatio() const {
+  if (directionSign() < 0) return reverseRatio;
   std::size_t n = gearRatios.size();
   std::size_t g = static_cast<std::size_t>(std::max(gear_, 1)) - 1;
-  float forward = n == 0 ? 1.0f : gearRatios[std::min(g, n - 1)];
-  if (directionSign() >= 0) return forward;
-  // Reverse gears step up from the reverse ratio as the forward ones step from first gear.
-  float first = n == 0 ? 1.0f : gearRatios[0];
-  return first > 0 ? reverseRatio * forward / first : reverseRatio;
+  return n == 0 ? 1.0f : gearRatios[std::min(g, n - 1)];
+}
+
+float VehicleSimulation::fullTorque(float rpm) const {
+  float torque = maxEngineTorque * torqueCurve(rpm);
+  float omega = rpm * (2.0f * kPi / 60.0f);
+  // Power is the limit above the torque peak (a diesel's flat torque, then its rated power).
+  if (maxEnginePower > 0 && omega > 1 && rpm > peakTorqueRpm) torque = std::min(torque, maxEnginePower * 1000.0f / omega);
+  return torque;
+}
+
+float VehicleSimulation::wheelbase() const {
+  float front = 0, rear = 0;
+  int nf = 0, nr = 0;
+  auto z = [&](const WheelCollider& w) { return transform().inverseTransformPoint(w.transform().position()).z; };
+  for (const auto& w : frontWheels)
+    if (w) front += z(*w), ++nf;
+  for (const auto* group : {&rearWheels, &extraRearWheels})
+    for (const auto& w : *group)
+      if (w) rear += z(*w), ++nr;
+  if (nf == 0 || nr == 0) return 3.5f;
+  return std::max(0.5f, front / static_cast<float>(nf) - rear / static_cast<float>(nr));
 }
 
 float VehicleSimulation::torqueCurve(float rpm) const {
@@ -97,7 +133,13 @@ float VehicleSimulation::steeringLimit() const {
   // Without a usable maximum speed every speed counts as the maximum: the narrow limit is the safe one.
   float t = clamp01(speedFraction().value_or(1.0f));
   float limit = maxSteerAngle + (highSpeedSteerAngle - maxSteerAngle) * t;
-  return std::isfinite(limit) ? limit : 0.0f;
+  // At speed, no more lock than a forgiving bend takes: v² tan(δ) / L = the lateral acceleration.
+  float v = speed_ / kKmhPerMs;
+  if (v > 1 && steerLateralAccel > 0) {
+    float grip = std::atan(wheelbase() * steerLateralAccel / (v * v)) * kRad2Deg;
+    limit = std::min(limit, std::max(grip, std::min(highSpeedSteerAngle, 1.0f)));
+  }
+  return std::isfinite(limit) ? std::max(0.0f, limit) : 0.0f;
 }
 
 void VehicleSimulation::onCreate() {
@@ -119,42 +161,76 @@ void VehicleSimulation::refreshSpeed(Rigidbody& body) {
 }
 
 void VehicleSimulation::collectDrive() {
-  drive_.clear();
-  auto add = [&](const std::vector<Ref<WheelCollider>>& wheels, std::size_t count) {
-    for (std::size_t i = 0; i < std::min(count, wheels.size()); ++i)
-      if (WheelCollider* w = wheels[i].get()) drive_.push_back({w, 1});
+  axles_.clear();
+  auto add = [&](const std::vector<Ref<WheelCollider>>& wheels, std::size_t count, bool front) {
+    count = std::min(count, wheels.size());
+    // Wheels come in pairs, left and right of one axle; an odd one is an axle of its own.
+    for (std::size_t i = 0; i < count; i += 2) {
+      Axle a;
+      a.front = front;
+      for (std::size_t k = i; k < std::min(i + 2, count); ++k)
+        if (WheelCollider* w = wheels[k].get()) a.wheels[a.count++] = w;
+      if (a.count > 0) axles_.push_back(a);
+    }
   };
   std::size_t extra = !extraAxlesDriven ? 0 : onlyRear ? 2 : extraRearWheels.size();
-  auto addRear = [&] {
-    add(rearWheels, rearWheels.size());
-    add(extraRearWheels, extra);
-  };
-  switch (driveType) {
-    case DriveType::Front:
-      add(frontWheels, frontWheels.size());
-      break;
-    case DriveType::Rear:
-      addRear();
-      break;
-    case DriveType::AllWheel:
-      add(frontWheels, frontWheels.size());
-      addRear();
-      break;
-    case DriveType::Biased: {
-      add(frontWheels, frontWheels.size());
-      std::size_t nf = drive_.size();
-      addRear();
-      std::size_t nr = drive_.size() - nf;
-      // Each axle group shares its part among its own wheels; a group without wheels leaves
-      // its part to the other.
-      if (nf == 0 || nr == 0) break;
+  bool front = driveType == DriveType::Front || driveType == DriveType::AllWheel || driveType == DriveType::Biased;
+  bool rear = driveType != DriveType::Front;
+  if (front) add(frontWheels, frontWheels.size(), true);
+  if (rear) {
+    add(rearWheels, rearWheels.size(), false);
+    add(extraRearWheels, extra, false);
+  }
+  locked_ = driveType == DriveType::AllWheel;
+  float total = 0, frontLoad = 0, rearLoad = 0;
+  for (Axle& a : axles_) {
+    for (int k = 0; k < a.count; ++k) {
+      WheelState s = a.wheels[k]->state();
+      a.load += std::max(0.0f, s.suspensionForce);
+      a.omega += s.rpm * (2.0f * kPi / 60.0f);
+      float r = a.wheels[k]->radius;
+      a.inertia += 0.5f * std::max(a.wheels[k]->wheelMass, 1.0f) * r * r;
+    }
+    a.omega /= static_cast<float>(a.count);
+    total += a.load;
+    (a.front ? frontLoad : rearLoad) += a.load;
+  }
+  // Torque goes where the weight is: what a locked or limited-slip coupling does in steady
+  // pulling, and what keeps the least-loaded axle from spinning away with it.
+  for (Axle& a : axles_) {
+    if (driveType == DriveType::Biased && frontLoad > 0 && rearLoad > 0) {
       float bias = clamp01(frontBias);
-      for (std::size_t i = 0; i < drive_.size(); ++i)
-        drive_[i].share = i < nf ? bias / static_cast<float>(nf) : (1.0f - bias) / static_cast<float>(nr);
-      return;
+      a.share = a.front ? bias * a.load / frontLoad : (1.0f - bias) * a.load / rearLoad;
+    } else {
+      a.share = total > 0 ? a.load / total : 1.0f / static_cast<float>(axles_.size());
     }
   }
-  for (WheelShare& w : drive_) w.share = 1.0f / static_cast<float>(drive_.size());
+  shaftRpm_ = 0;
+  for (const Axle& a : axles_) shaftRpm_ += a.share * a.omega * (60.0f / (2.0f * kPi));
+}
+
+void VehicleSimulation::distributeDrive(float shaftTorque) {
+  if (axles_.empty()) return;
+  float dt = time().fixedDeltaTime();
+  float mean = 0;
+  for (const Axle& a : axles_) mean += a.omega;
+  mean /= static_cast<float>(axles_.size());
+  // The coupling between axles: torque that pulls each carrier towards the common speed. Locked
+  // it takes what it needs; limited-slip it moves at most the bias ratio's share.
+  float cap = locked_ ? 1e30f
+                      : std::fabs(shaftTorque) * (kLimitedSlipBias - 1.0f) / (kLimitedSlipBias + 1.0f) /
+                            static_cast<float>(axles_.size());
+  for (Axle& a : axles_) {
+    float torque = shaftTorque * a.share;
+    // Without drive the coupling rests, so a parked vehicle is left still and may sleep.
+    if (axles_.size() > 1 && dt > 0 && shaftTorque != 0) {
+      float coupling = -kLockShare * a.inertia / dt * (a.omega - mean);
+      torque += std::clamp(coupling, -cap, cap);
+    }
+    // The open differential in the axle: the same torque to each side.
+    for (int k = 0; k < a.count; ++k)
+      a.wheels[k]->setMotorTorque(finiteOr(torque / static_cast<float>(a.count), 0, "drive torque"));
+  }
 }
 
 void VehicleSimulation::changeGear(float roadRpm) {
@@ -169,9 +245,13 @@ void VehicleSimulation::changeGear(float roadRpm) {
     return roadRpm * rg / r;
   };
   int next = gear_;
+  if (directionSign() < 0) return;
   if (gear_ < n && roadRpm > shiftUpRpm) {
-    // Only when the next gear does not drop straight below the down-shift speed.
+    // Only when the next gear does not drop straight below the down-shift speed; a close-ratio
+    // box skips gears while the engine would still land well inside its band.
     if (rpmIn(gear_ + 1) > shiftDownRpm) next = gear_ + 1;
+    float landing = shiftDownRpm + 0.4f * (shiftUpRpm - shiftDownRpm);
+    while (next < n && rpmIn(next + 1) > landing) ++next;
   } else if (gear_ > 1 && roadRpm < shiftDownRpm && directionSign() > 0) {
     // Down to the highest gear that brings the engine back above the down-shift speed, so a
     // truck braking to a stop does not work through every gear.
@@ -185,29 +265,97 @@ void VehicleSimulation::changeGear(float roadRpm) {
   if (AudioSource* s = gearSound.get()) s->play();
 }
 
-void VehicleSimulation::applyWheels(float wheelTorque, float dt) {
-  float brake = finiteOr(brakeApplied_ * brakeTorque, 0, "brake torque");
-  float handbrake = canControl && handbrake_ ? finiteOr(handbrakeTorque, 0, "handbrake torque") : 0.0f;
-  // Rolling resistance works at each wheel like a light brake on its load: it holds a parked
-  // truck on level ground (a force on the body would have to fade out at standstill) and it
-  // is gone when the wheel is off the ground.
+void VehicleSimulation::applyBrakes() {
+  float pedal = finiteOr(brakeApplied_ * brakeTorque, 0, "brake torque");
+  float parking = canControl && handbrake_ ? finiteOr(handbrakeTorque, 0, "handbrake torque") : 0.0f;
   float rolling = std::isfinite(rollingResistance) ? std::max(0.0f, rollingResistance) : 0.0f;
-  for (const auto* group : {&frontWheels, &rearWheels, &extraRearWheels}) {
-    bool rear = group != &frontWheels;
+  Rigidbody* body = body_.get();
+  std::size_t own = frontWheels.size() + rearWheels.size() + extraRearWheels.size();
+  // The load a wheel carries when the vehicle stands level: the torques are given for it.
+  float shareLoad = body && own > 0 ? body->mass * 9.81f / static_cast<float>(own) : 0.0f;
+  for (const auto* group : {&frontWheels, &rearWheels, &extraRearWheels, &trailerWheels})
     for (const Ref<WheelCollider>& ref : *group)
       if (WheelCollider* w = ref.get()) {
         float load = std::max(0.0f, w->state().suspensionForce);
+        float share = shareLoad > 0 ? std::clamp(load / shareLoad, kLeastBrakeShare, kMostBrakeShare) : 1.0f;
+        // Rolling resistance works at each wheel like a light brake on its load: it holds a
+        // parked truck on level ground and is gone when the wheel is off the ground.
         float resist = finiteOr(rolling * load * w->radius, 0, "rolling resistance");
         w->setMotorTorque(0);
-        w->setBrakeTorque(brake + (rear ? handbrake : 0.0f) + resist);
+        w->setBrakeTorque(std::max(pedal, parking) * share + resist);
       }
-  }
-  for (const WheelShare& s : drive_) s.wheel->setMotorTorque(wheelTorque * s.share);
+}
 
-  float target = canControl ? steerInput_ * steeringLimit() : 0.0f;
-  steerAngle_ = finiteOr(moveTowards(steerAngle_, target, kSteerRate * dt), 0, "steer angle");
+void VehicleSimulation::steer(float dt) {
+  float limit = steeringLimit();
+  float target = canControl ? steerInput_ * limit : 0.0f;
+  // The box turns slower as the limit narrows, so full lock takes about as long at any speed.
+  float rate = std::max(kMinSteerRate, steerRate * (maxSteerAngle > 0 ? limit / maxSteerAngle : 1.0f));
+  bool returning = std::fabs(target) < std::fabs(steerAngle_) || target * steerAngle_ < 0;
+  if (returning) rate *= kReturnRateFactor;
+  steerAngle_ = finiteOr(moveTowards(steerAngle_, target, rate * dt), 0, "steer angle");
   for (const Ref<WheelCollider>& ref : frontWheels)
     if (WheelCollider* w = ref.get()) w->setSteerAngle(steerAngle_);
+}
+
+void VehicleSimulation::noteEmptyTank() {
+  if (engineRunning_) {
+    tankNoted_ = false;
+    return;
+  }
+  bool tried = canControl && throttleInput_ > 0 && directionSign() != 0;
+  if (!tried || tankNoted_) return;
+  tankNoted_ = true;
+  std::string detail = emptyTankDetail();
+  log().warning("VehicleSimulation on '" + sceneObject().path() + "': the tank is empty" +
+                (detail.empty() ? "" : " (" + detail + ")") + ": the engine is off and the vehicle cannot drive");
+}
+
+void VehicleSimulation::watchFall(Rigidbody& body) {
+  if (!rigFound_) {
+    rigFound_ = true;
+    rig_ = {&body};
+    // Whatever hangs on the vehicle by a joint (a trailer, a second trailer on that) goes back with it.
+    for (std::size_t i = 0; i < rig_.size(); ++i)
+      for (Joint* j : scene().findAll<Joint>())
+        if (j->connectedBody.get() == rig_[i])
+          if (Rigidbody* other = j->getComponent<Rigidbody>(); other && std::find(rig_.begin(), rig_.end(), other) == rig_.end())
+            rig_.push_back(other);
+  }
+  Vec3 p = body.position();
+  if (p.y < recoverBelow) {
+    ++recoveries_;
+    std::string where = safe_.empty() ? "where it started" : "where it last stood safely";
+    if (safe_.empty()) safe_ = candidate_;
+    log().warning("VehicleSimulation on '" + sceneObject().path() + "': fell below the world (y " + formatFloat(p.y) +
+                  " m, under " + formatFloat(recoverBelow) + " m); put back " + where);
+    for (const Pose& s : safe_) {
+      s.body->setPosition(s.position + Vec3{0, 0.3f, 0});
+      s.body->setRotation(s.rotation);
+      s.body->setVelocity({});
+      s.body->setAngularVelocity({});
+    }
+    candidate_.clear();
+    safeTimer_ = 0;
+    return;
+  }
+  bool grounded = true;
+  for (const auto* group : {&frontWheels, &rearWheels, &extraRearWheels})
+    for (const Ref<WheelCollider>& w : *group)
+      if (w && !w->isGrounded()) grounded = false;
+  if (!grounded || (body.rotation() * Vec3::up()).y < kSafeUp) {
+    safeTimer_ = 0;
+    return;
+  }
+  safeTimer_ += time().fixedDeltaTime();
+  if (candidate_.empty() || safeTimer_ >= kSafeEvery) {
+    // The pose a second old becomes the safe one: the newest may be the edge it went over.
+    if (!candidate_.empty()) safe_ = candidate_;
+    candidate_.clear();
+    for (Rigidbody* b : rig_) candidate_.push_back({b, b->position(), b->rotation()});
+    if (safe_.empty()) safe_ = candidate_;
+    safeTimer_ = 0;
+  }
 }
 
 void VehicleSimulation::applyDrag(Rigidbody& body) {
@@ -243,16 +391,12 @@ void VehicleSimulation::onPhysicsStep() {
   if (!speedFraction()) reportNonFinite("speed over maxSpeed");
 
   collectDrive();
-  float wheelRpm = 0, radius = 0;
-  for (const WheelShare& s : drive_) {
-    wheelRpm += s.wheel->rpm();
-    radius += s.wheel->radius;
-  }
-  if (!drive_.empty()) {
-    wheelRpm /= static_cast<float>(drive_.size());
-    radius /= static_cast<float>(drive_.size());
-  }
-  wheelRpm = finiteOr(wheelRpm, 0, "wheel rpm");
+  float radius = 0;
+  int counted = 0;
+  for (const Axle& a : axles_)
+    for (int k = 0; k < a.count; ++k) radius += a.wheels[k]->radius, ++counted;
+  if (counted > 0) radius /= static_cast<float>(counted);
+  float shaftRpm = finiteOr(shaftRpm_, 0, "wheel rpm");
 
   if (shiftTimer_ > 0) {
     shiftTimer_ -= dt;
@@ -264,8 +408,9 @@ void VehicleSimulation::onPhysicsStep() {
   }
   float ratio = gearRatio() * finalDrive;
   bool clutchIn = dir != 0 && shiftTimer_ <= 0;
-  // The wheels turn the engine only through an engaged gear, in the gear's own sense.
-  float coupled = finiteOr(wheelRpm * ratio * static_cast<float>(dir), 0, "engine speed from the wheels");
+  // The wheels turn the engine only through an engaged gear, in the gear's own sense: the
+  // gearbox's input is its output shaft times the ratio.
+  float coupled = finiteOr(shaftRpm * ratio * static_cast<float>(dir), 0, "engine speed from the wheels");
 
   float target = 0;
   if (engineRunning_) {
@@ -285,17 +430,21 @@ void VehicleSimulation::onPhysicsStep() {
     // The limiter cuts the throttle over the last few km/h in the direction of travel.
     float along = forwardSpeed_ * static_cast<float>(dir) >= 0 ? fraction : 0.0f;
     float limiter = clamp01((1.0f - along) / kLimiterBand);
-    // Through an engaged clutch the engine turns as fast as the wheels make it at once: wheels
+    // Through an engaged clutch the engine turns as fast as the shaft makes it at once: axles
     // spinning up on snow run it into the fuel cut now, not when the smoothed speed catches up.
     float rpm = std::max(engineRpm_, coupled);
-    engineTorque = maxEngineTorque * torqueCurve(rpm) * throttleApplied_ * limiter;
+    engineTorque = fullTorque(rpm) * throttleApplied_ * limiter;
     float span = maxEngineRpm - idleRpm;
     if (span > 0 && coupled > idleRpm)
       engineTorque -= kEngineBrake * maxEngineTorque * (1.0f - throttleApplied_) * clamp01((coupled - idleRpm) / span);
   }
-  float wheelTorque = finiteOr(engineTorque * ratio * kDriveEfficiency * static_cast<float>(dir), 0, "drive torque");
-  applyWheels(wheelTorque, dt);
+  float shaftTorque = finiteOr(engineTorque * ratio * kDriveEfficiency * static_cast<float>(dir), 0, "drive torque");
+  applyBrakes();
+  distributeDrive(shaftTorque);
+  steer(dt);
   applyDrag(*body);
+  noteEmptyTank();
+  watchFall(*body);
 }
 
 void VehicleSimulation::updateSounds() {

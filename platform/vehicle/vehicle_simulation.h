@@ -1,6 +1,8 @@
 #pragma once
-// The heavy-vehicle simulation under every drivable vehicle: engine, gearbox, driven axles,
-// brakes, steering, resistance, sounds and the inputs of the touch driving controls.
+// The heavy-vehicle simulation under every drivable vehicle: engine, gearbox, a truck's
+// drivetrain (an open differential in each axle; between axles locked with all axles driven,
+// limited-slip otherwise), brakes that follow the wheels' loads, speed-sensitive steering,
+// resistance, fall recovery, sounds and the inputs of the touch driving controls.
 // Numbered gears are its own business; the game chooses the direction and the driven axles.
 // The game's VehicleController derives from it and adds fuel, trip counters and cargo.
 #include <functional>
@@ -32,6 +34,8 @@ class VehicleSimulation : public Component {
   std::vector<Ref<WheelCollider>> rearWheels;
   /// Further rear axles, in order from the front; driven only while `extraAxlesDriven`.
   std::vector<Ref<WheelCollider>> extraRearWheels;
+  /// Wheels of a towed trailer: braked with the vehicle's foot and parking brakes.
+  std::vector<Ref<WheelCollider>> trailerWheels;
   /// rpm.
   float idleRpm = 700;
   float maxEngineRpm = 2600;
@@ -39,19 +43,29 @@ class VehicleSimulation : public Component {
   float peakTorqueRpm = 1400;
   /// N·m at the peak.
   float maxEngineTorque = 800;
+  /// kW: above the torque peak the engine gives at most this power.
+  float maxEnginePower = 200;
   /// Forward gear ratios, first gear first (each smaller than the one before).
   std::vector<float> gearRatios{6.5f, 4.2f, 2.8f, 1.9f, 1.35f, 1.0f};
+  /// The one reverse gear: reversing never shifts, so the engine's governor sets its top speed.
   float reverseRatio = 6.0f;
   float finalDrive = 4.1f;
   /// Shift up above, down below (rpm).
   float shiftUpRpm = 2200;
   float shiftDownRpm = 1100;
-  /// N·m per braked wheel.
+  /// N·m at full pedal on a wheel carrying its share of the vehicle's weight; each wheel gets
+  /// this in proportion to the load it carries, trailer wheels included (load-sensing brakes).
   float brakeTorque = 9000;
+  /// N·m the parking brake holds with, shared the same way, on every wheel.
   float handbrakeTorque = 12000;
-  /// deg at standstill, narrowing to `highSpeedSteerAngle` at `maxSpeed`.
+  /// deg at standstill, narrowing to `highSpeedSteerAngle` at `maxSpeed`, and never more than
+  /// what turns the vehicle at `steerLateralAccel` at the speed it goes.
   float maxSteerAngle = 35;
   float highSpeedSteerAngle = 8;
+  /// m/s²: the steady cornering that full lock asks for at speed (a forgiving share of the grip).
+  float steerLateralAccel = 4;
+  /// deg/s the steering box turns the wheels at standstill; slower as the limit narrows.
+  float steerRate = 60;
   /// km/h.
   float maxSpeed = 90;
   /// Rolling resistance coefficient (of the weight) and air drag (N per (m/s)²).
@@ -61,6 +75,8 @@ class VehicleSimulation : public Component {
   float frontBias = 0.35f;
   /// Collisions at lower relative speed (m/s) are ignored.
   float minCollisionForce = 2.0f;
+  /// m, world height: a vehicle that falls below it is put back where it last stood safely.
+  float recoverBelow = -50;
   Ref<AudioSource> engineSound;
   Ref<AudioSource> reverseSound;
   Ref<AudioSource> gearSound;
@@ -106,8 +122,12 @@ class VehicleSimulation : public Component {
   float steeringLimit() const;
   /// deg: the front wheels' steer angle.
   float frontSteerAngle() const { return steerAngle_; }
-  /// 1-based numbered gear within the direction.
+  /// 1-based numbered gear within the direction (always 1 in reverse).
   int gear() const { return gear_; }
+  /// rpm of the gearbox's output shaft (the axles' mean, weighted by the load they carry).
+  float shaftRpm() const { return shaftRpm_; }
+  /// Times the vehicle was put back after falling below `recoverBelow`.
+  int recoveries() const { return recoveries_; }
   bool engineRunning() const { return engineRunning_; }
   Rigidbody* rigidbody() const;
   /// Called for every collision the simulation does not ignore (the game keeps its crash rule here).
@@ -133,14 +153,29 @@ class VehicleSimulation : public Component {
   /// `value` when finite, else `fallback`, logging the first time any value was not.
   float finiteOr(float value, float fallback, const char* what);
   void reportNonFinite(const char* what);
-  /// Fills drive_ with the driven wheels and their shares of the drive torque.
+  /// Fills axles_ with the driven axles; their shares follow the loads they carry.
   void collectDrive();
+  /// Splits `shaftTorque` over the driven axles and, inside each, equally over its wheels.
+  void distributeDrive(float shaftTorque);
+  /// Brakes every wheel in proportion to its load.
+  void applyBrakes();
+  void steer(float dt);
+  /// Engine torque (N·m) at `rpm` and full throttle: the torque curve under the power limit.
+  float fullTorque(float rpm) const;
+  /// Keeps the last safe poses of the vehicle and whatever it tows; puts them back after a fall.
+  void watchFall(Rigidbody& body);
+  /// The empty tank is said once each time a drive is tried with it.
+  void noteEmptyTank();
+  /// Said after "the tank is empty" (the game names its save key).
+  virtual std::string emptyTankDetail() const { return {}; }
+  /// m between the front axle and the mean of the rear ones, from the wheels' places.
+  float wheelbase() const;
   /// Speed over the maximum speed; nullopt when that is not a number (no maximum speed).
   std::optional<float> speedFraction() const;
   void refreshSpeed(Rigidbody& body);
   /// Shifts on the engine speed the road speed gives in this gear (rpm; negative rolling the other way).
   void changeGear(float roadRpm);
-  void applyWheels(float wheelTorque, float dt);
+
   void applyDrag(Rigidbody& body);
   void updateSounds();
 
@@ -149,15 +184,33 @@ class VehicleSimulation : public Component {
   float steerAngle_ = 0;
   bool handbrake_ = false, engineRunning_ = true;
   int gear_ = 1, lastDirection_ = 0;
+  float shaftRpm_ = 0;
+  int recoveries_ = 0;
+  bool tankNoted_ = false;
   /// s the clutch stays open for the gear change under way.
   float shiftTimer_ = 0;
   bool warnedNonFinite_ = false, warnedNoBody_ = false;
   Ref<Rigidbody> body_;
-  struct WheelShare {
-    WheelCollider* wheel;
-    float share;  // of the drive torque, the shares summing to 1
+  struct Axle {
+    WheelCollider* wheels[2] = {nullptr, nullptr};
+    int count = 0;
+    bool front = false;
+    float load = 0;    // N on its wheels
+    float omega = 0;   // rad/s, its differential's carrier
+    float share = 0;   // of the shaft torque, the shares summing to 1
+    float inertia = 0; // kg·m², its wheels' spin
   };
-  std::vector<WheelShare> drive_;
+  std::vector<Axle> axles_;
+  bool locked_ = false;  // between axles
+  struct Pose {
+    Rigidbody* body;
+    Vec3 position;
+    Quat rotation;
+  };
+  std::vector<Rigidbody*> rig_;  // own body first, then what is jointed to it
+  std::vector<Pose> safe_, candidate_;
+  float safeTimer_ = 0;
+  bool rigFound_ = false;
 };
 
 template <class C>
@@ -165,10 +218,12 @@ void VehicleSimulation::describeSimulation(ClassBuilder<C>& b) {
   b.field("frontWheels", &VehicleSimulation::frontWheels)
       .field("rearWheels", &VehicleSimulation::rearWheels)
       .field("extraRearWheels", &VehicleSimulation::extraRearWheels)
+      .field("trailerWheels", &VehicleSimulation::trailerWheels)
       .field("idleRpm", &VehicleSimulation::idleRpm)
       .field("maxEngineRpm", &VehicleSimulation::maxEngineRpm)
       .field("peakTorqueRpm", &VehicleSimulation::peakTorqueRpm)
       .field("maxEngineTorque", &VehicleSimulation::maxEngineTorque)
+      .field("maxEnginePower", &VehicleSimulation::maxEnginePower)
       .field("gearRatios", &VehicleSimulation::gearRatios)
       .field("reverseRatio", &VehicleSimulation::reverseRatio)
       .field("finalDrive", &VehicleSimulation::finalDrive)
@@ -178,11 +233,14 @@ void VehicleSimulation::describeSimulation(ClassBuilder<C>& b) {
       .field("handbrakeTorque", &VehicleSimulation::handbrakeTorque)
       .field("maxSteerAngle", &VehicleSimulation::maxSteerAngle)
       .field("highSpeedSteerAngle", &VehicleSimulation::highSpeedSteerAngle)
+      .field("steerLateralAccel", &VehicleSimulation::steerLateralAccel)
+      .field("steerRate", &VehicleSimulation::steerRate)
       .field("maxSpeed", &VehicleSimulation::maxSpeed)
       .field("rollingResistance", &VehicleSimulation::rollingResistance)
       .field("airDrag", &VehicleSimulation::airDrag)
       .field("frontBias", &VehicleSimulation::frontBias)
       .field("minCollisionForce", &VehicleSimulation::minCollisionForce)
+      .field("recoverBelow", &VehicleSimulation::recoverBelow)
       .field("engineSound", &VehicleSimulation::engineSound)
       .field("reverseSound", &VehicleSimulation::reverseSound)
       .field("gearSound", &VehicleSimulation::gearSound)
@@ -201,6 +259,8 @@ void VehicleSimulation::describeSimulation(ClassBuilder<C>& b) {
       .value("steeringLimit", [](const VehicleSimulation& v) { return v.steeringLimit(); })
       .value("frontSteerAngle", [](const VehicleSimulation& v) { return v.frontSteerAngle(); })
       .value("gear", [](const VehicleSimulation& v) { return v.gear(); })
+      .value("shaftRpm", [](const VehicleSimulation& v) { return v.shaftRpm(); })
+      .value("recoveries", [](const VehicleSimulation& v) { return v.recoveries(); })
       .value("engineRunning", [](const VehicleSimulation& v) { return v.engineRunning(); })
       .value("steeringInput", [](const VehicleSimulation& v) { return v.steeringInput(); })
       .value("handbrakeInput", [](const VehicleSimulation& v) { return v.handbrakeInput(); });

@@ -175,8 +175,8 @@ struct GearRun {
 
 class GearboxTest : public VehicleTest, public ::testing::WithParamInterface<GearRun> {};
 
-// Up-shifts come with speed either way; braking to a stop shifts down going forward but
-// never while reversing. Every shift sounds once.
+// Going forward, up-shifts come with speed and braking to a stop shifts down; reversing is one
+// gear, so the engine's governor sets a truck's walking-pace reverse. Every shift sounds once.
 TEST_P(GearboxTest, ShiftsUpWithSpeedAndDownOnlyGoingForward) {
   const int dir = GetParam().direction;
   addGround(kRoad);
@@ -195,15 +195,24 @@ TEST_P(GearboxTest, ShiftsUpWithSpeedAndDownOnlyGoingForward) {
     runFrames(1, kStep);
     int g = t.sim->gear();
     if (g == last) continue;
-    ASSERT_EQ(g, last + 1) << "one gear at a time, upwards, while accelerating";
+    ASSERT_GT(dir, 0) << "no shifting in reverse";
+    ASSERT_GT(g, last) << "upwards while accelerating";
     EXPECT_GT(t.sim->speed(), lastShiftSpeed);
     lastShiftSpeed = t.sim->speed();
     last = g;
     ++shifts;
   }
-  EXPECT_GE(shifts, 2);
-  EXPECT_GT(static_cast<float>(dir) * t.along(start), 100.0f);
-  EXPECT_GT(static_cast<float>(dir) * t.sim->forwardSpeed(), 5.0f);
+  float wheelRadius = t.wheels[0]->radius;
+  float reverseTop = t.sim->maxEngineRpm / (t.sim->reverseRatio * t.sim->finalDrive) * 2 * kPi / 60 * wheelRadius;
+  if (dir > 0) {
+    EXPECT_GE(shifts, 2);
+    EXPECT_GT(t.along(start), 100.0f);
+    EXPECT_GT(t.sim->forwardSpeed(), 5.0f);
+  } else {
+    EXPECT_EQ(t.sim->gear(), 1);
+    EXPECT_LT(-t.sim->forwardSpeed(), reverseTop * 1.1f);  // the fuel cut runs a little past the maximum
+    EXPECT_GT(-t.sim->forwardSpeed(), reverseTop * 0.7f);
+  }
   EXPECT_EQ(reverseSound.isPlaying(), dir < 0);
 
   int top = t.sim->gear();
@@ -238,7 +247,9 @@ struct DriveCase {
   DriveType drive;
   bool extraAxlesDriven;
   bool onlyRear;
-  /// Expected share of the drive torque: front pair, rear pair, first extra pair, second extra pair.
+  float frontShare;
+  /// Which axles are driven (front pair, rear pair, first extra pair, second extra pair) and the
+  /// share of the torque the front group gets (the rest goes to the rear); 0 or 1 unless biased.
   std::vector<float> shares;
 };
 
@@ -261,8 +272,29 @@ TEST_P(DriveSplitTest, TorqueGoesToTheDrivenAxlesOnly) {
   for (WheelCollider* w : t.wheels) total += w->motorTorque();
   ASSERT_GT(total, 1000.0f);
   ASSERT_EQ(t.wheels.size(), 8u);
+  // Inside a group the driven axles share the torque as they share the load (the coupling
+  // between them sends it where the grip is); inside an axle both sides get the same.
+  float groupLoad[2] = {0, 0}, groupTorque[2] = {0, 0};
   for (std::size_t i = 0; i < t.wheels.size(); ++i)
-    EXPECT_NEAR(t.wheels[i]->motorTorque() / total, c.shares[i / 2] / 2, 1e-4f) << t.wheels[i]->sceneObject().name << " " << i;
+    if (c.shares[i / 2] > 0) {
+      groupLoad[i < 2 ? 0 : 1] += t.wheels[i]->state().suspensionForce;
+      groupTorque[i < 2 ? 0 : 1] += t.wheels[i]->motorTorque();
+    }
+  for (std::size_t i = 0; i < t.wheels.size(); i += 2) {
+    std::string name = t.wheels[i]->sceneObject().name;
+    EXPECT_NEAR(t.wheels[i]->motorTorque(), t.wheels[i + 1]->motorTorque(), 1e-3f * total) << name;
+    if (c.shares[i / 2] == 0) {
+      EXPECT_EQ(t.wheels[i]->motorTorque(), 0.0f) << name;
+      continue;
+    }
+    int g = i < 2 ? 0 : 1;
+    float load = t.wheels[i]->state().suspensionForce + t.wheels[i + 1]->state().suspensionForce;
+    float torque = t.wheels[i]->motorTorque() + t.wheels[i + 1]->motorTorque();
+    EXPECT_NEAR(torque / groupTorque[g], load / groupLoad[g], 0.03f) << name;
+  }
+  if (c.drive == DriveType::Biased) {
+    EXPECT_NEAR(groupTorque[0] / total, c.frontShare, 0.02f);
+  }
 
   // The reverse direction turns every driven wheel the other way.
   t.sim->direction = -1;
@@ -277,14 +309,14 @@ TEST_P(DriveSplitTest, TorqueGoesToTheDrivenAxlesOnly) {
 
 INSTANTIATE_TEST_SUITE_P(
     Layouts, DriveSplitTest,
-    ::testing::Values(DriveCase{"Rear", DriveType::Rear, false, false, {0, 1, 0, 0}},
-                      DriveCase{"RearAllAxles", DriveType::Rear, true, false, {0, 1.0f / 3, 1.0f / 3, 1.0f / 3}},
-                      DriveCase{"RearOnlyRear", DriveType::Rear, true, true, {0, 0.5f, 0.5f, 0}},
-                      DriveCase{"Front", DriveType::Front, true, false, {1, 0, 0, 0}},
-                      DriveCase{"AllWheel", DriveType::AllWheel, false, true, {0.5f, 0.5f, 0, 0}},
-                      DriveCase{"AllWheelOnlyRear", DriveType::AllWheel, true, true, {1.0f / 3, 1.0f / 3, 1.0f / 3, 0}},
-                      DriveCase{"Biased", DriveType::Biased, false, false, {0.3f, 0.7f, 0, 0}},
-                      DriveCase{"BiasedAllAxles", DriveType::Biased, true, false, {0.3f, 0.7f / 3, 0.7f / 3, 0.7f / 3}}),
+    ::testing::Values(DriveCase{"Rear", DriveType::Rear, false, false, 0, {0, 1, 0, 0}},
+                      DriveCase{"RearAllAxles", DriveType::Rear, true, false, 0, {0, 1, 1, 1}},
+                      DriveCase{"RearOnlyRear", DriveType::Rear, true, true, 0, {0, 1, 1, 0}},
+                      DriveCase{"Front", DriveType::Front, true, false, 1, {1, 0, 0, 0}},
+                      DriveCase{"AllWheel", DriveType::AllWheel, false, true, 0, {1, 1, 0, 0}},
+                      DriveCase{"AllWheelOnlyRear", DriveType::AllWheel, true, true, 0, {1, 1, 1, 0}},
+                      DriveCase{"Biased", DriveType::Biased, false, false, 0.3f, {1, 1, 0, 0}},
+                      DriveCase{"BiasedAllAxles", DriveType::Biased, true, false, 0.3f, {1, 1, 1, 1}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // --- snow, slopes ----------------------------------------------------------------------
@@ -417,7 +449,11 @@ TEST_F(VehicleTest, SteeringLimitNarrowsWithSpeed) {
     if (v > lastSpeed + 1.0f) {
       EXPECT_LT(limit, lastLimit);
     }
-    EXPECT_NEAR(limit, t.sim->maxSteerAngle + (t.sim->highSpeedSteerAngle - t.sim->maxSteerAngle) * v / t.sim->maxSpeed, 0.5f);
+    // The narrowing line, or at speed what turns the truck at the set lateral acceleration.
+    float line = t.sim->maxSteerAngle + (t.sim->highSpeedSteerAngle - t.sim->maxSteerAngle) * v / t.sim->maxSpeed;
+    float ms = v / 3.6f;
+    float grip = std::atan(6.0f * t.sim->steerLateralAccel / (ms * ms)) * kRad2Deg;
+    EXPECT_NEAR(limit, std::min(line, std::max(grip, 1.0f)), 0.5f) << v << " km/h";
     lastLimit = limit;
     lastSpeed = v;
   }
