@@ -184,13 +184,16 @@ float steeringTap(int car, float& atSpeed) {
   return most;
 }
 
-/// Most lateral acceleration (g) and body roll (deg) holding full lock from 60 km/h (or the top
-/// speed, if lower) on the road, throttle on; tipped when the body went past 60° of roll.
+/// Most lateral acceleration (g) and body roll (deg) holding full lock from 50 km/h (or the top
+/// speed, if lower) on the road, with the steering's speed limit lifted so the tyres are the
+/// limit; tipped when the body went past 60° of roll.
 void cornering(int car, float top, Row& row) {
   auto y = openYard(car);
+  y->car->steerLateralAccel = 0;
+  y->car->highSpeedSteerAngle = y->car->maxSteerAngle;
   y->place({kStripX, 0.2f, 100}, 0);
   settle(*y);
-  float target = std::min(60.0f, top - 3);
+  float target = std::min(50.0f, top - 3);
   drive(*y, 1, true, 1, 0, 0, false);
   for (int i = 0; i < 120 * 50 && y->car->speed() < target; ++i) y->frame();
   for (int i = 0; i < 6 * 50; ++i) {
@@ -231,7 +234,7 @@ int main(int argc, char** argv) {
     for (int i = 0; i < kCatalogueSize; ++i) cars.push_back(i);
   std::printf("| # | vehicle | mass t | 0-30 s | 0-50 s | top km/h | brake 50-0 road m | brake 50-0 snow m | "
               "turning circle m | hill start snow AWD / RWD m in 12 s | parked on slope slides m | reverse km/h | "
-              "yaw after tap deg (at km/h) | lateral g at the limit | roll deg |\n");
+              "yaw after tap deg (at km/h) | lateral g at the limit, 50 km/h full lock | roll deg |\n");
   std::printf("|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|\n");
   for (int car : cars) {
     auto probe = openYard(car);

@@ -25,7 +25,7 @@ namespace snow::bench {
 constexpr int kCatalogueSize = 7;
 constexpr float kStripX = 600;       // m: the strips lie this far east of the yard
 constexpr float kStripLength = 8000;  // m, starting at z = 0
-constexpr float kSnowStripX = 700;
+constexpr float kSnowStripX = 1000;
 
 struct Yard {
   std::filesystem::path dir;
@@ -84,7 +84,7 @@ inline void addStrip(Scene& s, const char* name, float x, float friction) {
   g.setActive(false);
   g.transform().setPosition({x, -0.5f, kStripLength / 2 - 100});
   auto& box = g.addComponent<BoxCollider>();
-  box.size = {40, 1, kStripLength};
+  box.size = {300, 1, kStripLength};
   box.friction = friction;
   g.setActive(true);
 }

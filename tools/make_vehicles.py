@@ -1,9 +1,11 @@
 #!/usr/bin/env python3
 """Writes the catalogue's vehicles and the test-drive scene into the content pack.
 
-The seven vehicles differ in a handful of numbers (mass, wheels, engine); their objects,
-wheels, models and drive-display links follow from those, so they are generated here and
-the output is committed. tests check that the committed files match this script's output:
+The seven vehicles differ in a handful of numbers: how they drive (PHYSICS: mass, centre of
+mass, axles, engine, gearbox, brakes, steering, trailer; figures of each real class with their
+sources) and how they look (LOOKS: name, colour, body size). Their objects, wheels, springs,
+models and drive-display links follow from those, so they are generated here and the output is
+committed. tests check that the committed files match this script's output:
 after changing it, run `tools/make_vehicles.py` and commit the result.
 
 Usage: make_vehicles.py [PACK_DIR]   (default: content/garage next to this script)
@@ -15,47 +17,122 @@ import sys
 
 G = 9.81
 VEHICLE_LAYER = 8
+# Where the wheels hang: the suspension top sits this far above the body's origin, with this
+# much travel and about this much static compression.
+CLEARANCE = 0.25
+TRAVEL = 0.3
+STATIC_COMPRESSION = 0.12
 
-# name, colour, body (width, height, length), mass kg, wheel radius, axles (z, kind), engine, trailer
-VEHICLES = [
-    dict(name="Pickup", colour=[0.75, 0.15, 0.12, 1], body=[2.0, 1.3, 5.2], mass=3500, radius=0.42, track=1.7,
-         axles=[(1.6, "front"), (-1.5, "rear")],
-         engine=dict(idleRpm=800, maxEngineRpm=4200, peakTorqueRpm=2200, maxEngineTorque=620,
-                     gearRatios=[4.4, 2.7, 1.8, 1.3, 1.0], reverseRatio=4.0, finalDrive=4.1,
-                     shiftUpRpm=3400, shiftDownRpm=1600, brakeTorque=3200, handbrakeTorque=4500, maxSpeed=110)),
-    dict(name="Tractor", colour=[0.15, 0.35, 0.7, 1], body=[2.5, 2.0, 5.6], mass=8000, radius=0.55, track=2.0,
+# --- how each vehicle drives: figures of its real class -------------------------------------
+# Sources are the numbered references of ../shared/vehicle-classes.md's class tables ([n]);
+# E marks an estimate made there. Masses kg, lengths m (z forward from the body's centre),
+# torque N·m at peakTorqueRpm, power kW, speeds km/h. com_height is above the ground, axle_split
+# the share of the weight on the front axle(s). brake_g is the deceleration the brakes ask of
+# each wheel's load (load-sensing, trailer included); steer_g the forgiving cornering full lock
+# asks for at speed.
+PHYSICS = [
+    # Full-size pickup 4x4 (class 0): F-150 SuperCrew 3.5 l, 10R80. Mass: 2.27 t test truck [2] plus
+    # crew and fuel; engine 280 kW / 637 N·m at 3,500 [2][3][5]; gears [1]; final drive 3.55 (R);
+    # r 0.40 (E, 275/65R18); wheelbase 3.68, track 1.72 (R); CoM 0.73 m [8]; split 57/43 (TV);
+    # governed ≈170 km/h (E); turning circle ≈15 m (R/E).
+    dict(mass=2600, radius=0.40, track=1.72, com_height=0.73, axle_split=0.57,
+         axles=[(1.90, "front"), (-1.78, "rear")],
+         engine=dict(idleRpm=650, maxEngineRpm=6000, peakTorqueRpm=3500, maxEngineTorque=637, maxEnginePower=280,
+                     gearRatios=[4.696, 2.985, 2.146, 1.769, 1.520, 1.275, 1.0, 0.854, 0.689, 0.636],
+                     reverseRatio=4.866, finalDrive=3.55, shiftUpRpm=5500, shiftDownRpm=2300, maxSpeed=170,
+                     maxSteerAngle=34, highSpeedSteerAngle=3, steerLateralAccel=6.0,
+                     rollingResistance=0.011, airDrag=0.9),  # Cd 0.45 × 3.3 m² [64]
+         brake_g=0.85),
+    # Tractor unit 4x2 with semi-trailer (class 1): FH 460 4x2 weighed 7.2 t [16]; Actros 1851 375 kW,
+    # 2,500 N·m [17]; ZF 12AS direct drive ratios, R 14.68 (R); final drive 2.64 (E: 2.61 gives 1,200 rpm
+    # at 85 km/h); r 0.49 (315/70R22.5, E); wheelbase 3.7, track 2.0 [25]/TV; CoM 1.05 m (TV);
+    # 67 % on the front axle solo (TV); limiter 85 km/h (TV); tractor turning circle 12-13 m (E).
+    dict(mass=7200, radius=0.49, track=2.0, com_height=1.05, axle_split=0.67,
          axles=[(2.0, "front"), (-1.7, "rear")],
-         engine=dict(idleRpm=650, maxEngineRpm=2500, peakTorqueRpm=1300, maxEngineTorque=2000,
-                     gearRatios=[7.0, 4.6, 3.1, 2.1, 1.45, 1.0], reverseRatio=6.5, finalDrive=4.3,
-                     shiftUpRpm=2150, shiftDownRpm=1050, brakeTorque=9000, handbrakeTorque=12000, maxSpeed=85),
-         trailer=dict(body=[2.5, 2.2, 7.0], mass=4000, axles=[(-1.8, "trailer"), (-3.0, "trailer")], gap=0.8)),
-    dict(name="Hauler6x6", colour=[0.85, 0.6, 0.1, 1], body=[2.5, 2.2, 7.2], mass=10000, radius=0.55, track=2.0,
-         axles=[(2.6, "front"), (-1.4, "rear"), (-2.8, "extra")],
-         engine=dict(idleRpm=650, maxEngineRpm=2400, peakTorqueRpm=1300, maxEngineTorque=2400,
-                     gearRatios=[7.5, 4.9, 3.2, 2.2, 1.5, 1.05], reverseRatio=7.0, finalDrive=4.5,
-                     shiftUpRpm=2100, shiftDownRpm=1050, brakeTorque=10000, handbrakeTorque=13000, maxSpeed=80)),
-    dict(name="Ambulance", colour=[0.95, 0.95, 0.95, 1], body=[2.1, 2.5, 5.8], mass=3300, radius=0.4, track=1.75,
-         axles=[(1.9, "front"), (-1.7, "rear")],
-         engine=dict(idleRpm=800, maxEngineRpm=4500, peakTorqueRpm=2400, maxEngineTorque=560,
-                     gearRatios=[4.2, 2.6, 1.7, 1.25, 1.0, 0.85], reverseRatio=3.9, finalDrive=3.9,
-                     shiftUpRpm=3600, shiftDownRpm=1700, brakeTorque=3200, handbrakeTorque=4500, maxSpeed=125)),
-    dict(name="Recovery", colour=[0.95, 0.75, 0.1, 1], body=[2.4, 2.1, 6.4], mass=7500, radius=0.5, track=1.95,
-         axles=[(2.2, "front"), (-1.9, "rear")],
-         engine=dict(idleRpm=650, maxEngineRpm=2600, peakTorqueRpm=1400, maxEngineTorque=1900,
-                     gearRatios=[6.8, 4.4, 2.9, 2.0, 1.4, 1.0], reverseRatio=6.2, finalDrive=4.2,
-                     shiftUpRpm=2250, shiftDownRpm=1100, brakeTorque=8500, handbrakeTorque=11000, maxSpeed=85),
-         crane=True),
-    dict(name="Heavy8x8", colour=[0.3, 0.45, 0.25, 1], body=[2.6, 2.4, 8.4], mass=14000, radius=0.6, track=2.05,
+         engine=dict(idleRpm=600, maxEngineRpm=2000, peakTorqueRpm=1100, maxEngineTorque=2500, maxEnginePower=375,
+                     gearRatios=[15.86, 12.33, 9.57, 7.44, 5.87, 4.57, 3.47, 2.70, 2.10, 1.63, 1.29, 1.0],
+                     reverseRatio=14.68, finalDrive=2.64, shiftUpRpm=1800, shiftDownRpm=1100, maxSpeed=85,
+                     maxSteerAngle=45, highSpeedSteerAngle=4, steerLateralAccel=3.5,
+                     rollingResistance=0.006, airDrag=3.9),  # Cd 0.65 × 10 m² [64] [25]
+         brake_g=0.7,
+         # Curtainsider semi-trailer 6.5 t (E: 6-7 t), kingpin 0.3 m ahead of the drive axle, its
+         # empty CoM 1.3 m up (E), 385/65R22.5 tyres (E); a fifth wheel turns ±85°, tilts ±12°.
+         trailer=dict(kind="semi", mass=6500, length=9.0, radius=0.5, kingpin=-1.4, overhang=1.2,
+                      axles=[-2.4, -3.7], com_height=1.3, com_z=0.0, turn=85, tilt=12)),
+    # 6x6 off-road hauler (class 2): Ural-4320. Kerb 9.1 t [30] plus crew; 177 kW, 880 N·m at 1,300 (R);
+    # 5-speed 5.26/2.90/1.52 [31], 1.00/0.66, R 5.48 (R); final drive 6.77 [32] × transfer high 1.30
+    # [30][34]; r 0.585 [32]; wheelbase 3.525 + 1.40 [34]; CoM 1.25 m (E); 45/55 empty (E); 82 km/h
+    # [30]; turning circle 22-25 m (E).
+    dict(mass=9300, radius=0.585, track=2.0, com_height=1.25, axle_split=0.45,
+         axles=[(2.6, "front"), (-0.925, "rear"), (-2.325, "extra")],
+         engine=dict(idleRpm=600, maxEngineRpm=2100, peakTorqueRpm=1300, maxEngineTorque=880, maxEnginePower=177,
+                     gearRatios=[5.26, 2.90, 1.52, 1.0, 0.66], reverseRatio=5.48, finalDrive=8.80,
+                     shiftUpRpm=2000, shiftDownRpm=1000, maxSpeed=82,
+                     maxSteerAngle=24, highSpeedSteerAngle=4, steerLateralAccel=3.5,
+                     rollingResistance=0.008, airDrag=3.4),  # Cd 0.8 × 7 m² [64]
+         brake_g=0.7),
+    # Ambulance on a van chassis (class 3): Sprinter 519 CDI box body, 4.2 t (E: 3.88-5.0 t [45]);
+    # V6 140 kW [44], 440 N·m at 1,400-2,400 (R); 7G-Tronic with R1 3.416 (R, [47]); final drive
+    # 4.18 (R: 3.9-4.4); r 0.35 (205/75R16C, E); wheelbase 3.665, track 1.7 (R); CoM 1.0 m (E);
+    # 45/55 (E); ≈140 km/h (E); turning circle 13.5-16 m (E).
+    dict(mass=4200, radius=0.35, track=1.7, com_height=1.0, axle_split=0.45,
+         axles=[(1.9, "front"), (-1.765, "rear")],
+         engine=dict(idleRpm=700, maxEngineRpm=4200, peakTorqueRpm=1900, maxEngineTorque=440, maxEnginePower=140,
+                     gearRatios=[4.377, 2.859, 1.921, 1.368, 1.0, 0.820, 0.728], reverseRatio=3.416, finalDrive=4.18,
+                     shiftUpRpm=3800, shiftDownRpm=1700, maxSpeed=140,
+                     maxSteerAngle=33, highSpeedSteerAngle=3, steerLateralAccel=5.0,
+                     rollingResistance=0.010, airDrag=1.5),  # Cd 0.45 × 5.5 m² [64]
+         brake_g=0.8),
+    # Recovery truck with crane and winch (class 4): MAN TGL 4x2, 7.5 t gross (E) [51]; 132 kW [51],
+    # 700 N·m at 1,200-1,750 (R); ZF 6-speed class ratios, R 6.1 (R); final drive 4.3 (E: 3.9-4.9);
+    # r 0.38 (E); wheelbase 3.8, track 1.75 (E); CoM 1.05 m (E); 50/50 (E); 90 km/h limiter (TV);
+    # turning circle 13-15 m (E).
+    dict(mass=7500, radius=0.38, track=1.75, com_height=1.05, axle_split=0.5,
+         axles=[(2.2, "front"), (-1.6, "rear")],
+         engine=dict(idleRpm=600, maxEngineRpm=2600, peakTorqueRpm=1400, maxEngineTorque=700, maxEnginePower=132,
+                     gearRatios=[6.75, 3.60, 2.13, 1.39, 1.0, 0.78], reverseRatio=6.1, finalDrive=4.3,
+                     shiftUpRpm=2400, shiftDownRpm=1300, maxSpeed=90,
+                     maxSteerAngle=38, highSpeedSteerAngle=4, steerLateralAccel=3.5,
+                     rollingResistance=0.008, airDrag=2.7),  # Cd 0.7 × 6.5 m² [64]
+         brake_g=0.75, crane=True),
+    # 8x8 heavy off-road truck (class 5): Tatra 813 Kolos 14.0 t [42]; 199 kW at 2,000, 990 N·m at 1,300
+    # [42]; HEMTT's HT740D 3.69/2.02/1.38/1.00, R 6.04 [39]; axle and hub reduction 7.0 (E: 7-8);
+    # r 0.62 [42]; CoM 1.35 m (E); 55/45 (E); 70 km/h [42]; turning circle 24-28 m (E).
+    dict(mass=14000, radius=0.62, track=2.05, com_height=1.35, axle_split=0.55,
          axles=[(3.0, "front"), (-0.5, "rear"), (-1.9, "extra"), (-3.2, "extra")],
-         engine=dict(idleRpm=600, maxEngineRpm=2300, peakTorqueRpm=1200, maxEngineTorque=3200,
-                     gearRatios=[8.0, 5.2, 3.4, 2.3, 1.55, 1.1], reverseRatio=7.5, finalDrive=4.6,
-                     shiftUpRpm=2000, shiftDownRpm=1000, brakeTorque=11000, handbrakeTorque=14000, maxSpeed=75)),
-    dict(name="Logger", colour=[0.45, 0.3, 0.2, 1], body=[2.5, 2.1, 6.6], mass=9000, radius=0.55, track=2.0,
-         axles=[(2.4, "front"), (-1.2, "rear"), (-2.5, "extra")],
-         engine=dict(idleRpm=650, maxEngineRpm=2400, peakTorqueRpm=1300, maxEngineTorque=2600,
-                     gearRatios=[7.5, 4.9, 3.2, 2.2, 1.5, 1.05], reverseRatio=7.0, finalDrive=4.5,
-                     shiftUpRpm=2100, shiftDownRpm=1050, brakeTorque=10000, handbrakeTorque=13000, maxSpeed=80),
-         trailer=dict(body=[2.5, 1.6, 7.5], mass=5000, axles=[(-2.2, "trailer"), (-3.4, "trailer")], gap=0.8)),
+         engine=dict(idleRpm=600, maxEngineRpm=2100, peakTorqueRpm=1300, maxEngineTorque=990, maxEnginePower=199,
+                     gearRatios=[3.69, 2.02, 1.38, 1.0], reverseRatio=6.04, finalDrive=7.0,
+                     shiftUpRpm=1900, shiftDownRpm=900, maxSpeed=70,
+                     maxSteerAngle=24, highSpeedSteerAngle=4, steerLateralAccel=3.5,
+                     rollingResistance=0.008, airDrag=3.6),  # Cd 0.8 × 7.5 m² [64]
+         brake_g=0.7),
+    # Timber truck 6x4 with drawbar trailer (class 6): 540 hp Scania with crane, 14.2 t reported [54],
+    # taken as 12 t (E: 9-10 t without the crane); 397 kW, 2,700 N·m [54]; 12-speed of class 1 (TV, R);
+    # hub-reduction bogie 3.42 (E: 3.4-4.5); r 0.51 (315/80R22.5, E); wheelbase 4.2-4.6 (E); CoM
+    # 1.15 m (E); 80 km/h (Swedish timber limit [58]); truck turning circle 18-21 m (E).
+    dict(mass=12000, radius=0.51, track=2.0, com_height=1.15, axle_split=0.4,
+         axles=[(2.4, "front"), (-1.6, "rear"), (-2.95, "extra")],
+         engine=dict(idleRpm=600, maxEngineRpm=1900, peakTorqueRpm=1100, maxEngineTorque=2700, maxEnginePower=397,
+                     gearRatios=[15.86, 12.33, 9.57, 7.44, 5.87, 4.57, 3.47, 2.70, 2.10, 1.63, 1.29, 1.0],
+                     reverseRatio=14.68, finalDrive=3.42, shiftUpRpm=1750, shiftDownRpm=1050, maxSpeed=80,
+                     maxSteerAngle=32, highSpeedSteerAngle=4, steerLateralAccel=3.5,
+                     rollingResistance=0.007, airDrag=3.8),  # Cd 0.8 × 8 m² [64]
+         brake_g=0.7,
+         # Centre-axle log trailer 5 t (E: 4-7 t) on a 2 m drawbar; turns ±60° before its front
+         # would meet the truck's rear, tilts ±20°.
+         trailer=dict(kind="drawbar", mass=5000, length=7.5, radius=0.51, drawbar=2.0,
+                      axles=[-0.6, 0.6], com_height=1.2, com_z=0.3, turn=60, tilt=20)),
+]
+
+# --- how each vehicle looks: colour and body size (width, height, length) ----------------------
+LOOKS = [
+    dict(name="Pickup", colour=[0.75, 0.15, 0.12, 1], body=[2.0, 1.95, 5.9]),
+    dict(name="Tractor", colour=[0.15, 0.35, 0.7, 1], body=[2.5, 3.0, 5.8], trailer=[2.5, 2.8]),
+    dict(name="Hauler6x6", colour=[0.85, 0.6, 0.1, 1], body=[2.5, 2.9, 7.4]),
+    dict(name="Ambulance", colour=[0.95, 0.95, 0.95, 1], body=[2.1, 2.8, 6.0]),
+    dict(name="Recovery", colour=[0.95, 0.75, 0.1, 1], body=[2.4, 3.1, 6.5]),
+    dict(name="Heavy8x8", colour=[0.3, 0.45, 0.25, 1], body=[2.6, 2.8, 8.8]),
+    dict(name="Logger", colour=[0.45, 0.3, 0.2, 1], body=[2.5, 3.0, 7.4], trailer=[2.5, 1.8]),
 ]
 
 
@@ -63,26 +140,47 @@ def r4(v):
     return round(v, 4)
 
 
-def wheel_objects(prefix, axles, radius, track, mass, ground_clearance):
-    """Wheel colliders (suspension tops) and the models that follow them."""
-    wheels_total = 2 * len(axles)
-    load = mass * G / wheels_total
-    # About 12 cm of static compression, a little under critical damping.
-    spring = load / 0.12
-    damper = 2 * math.sqrt(spring * load / G) * 0.6
+def origin_height(radius):
+    """Height of a body's origin above flat ground once it rests on its springs."""
+    return radius + TRAVEL - STATIC_COMPRESSION - CLEARANCE
+
+
+def axle_loads(axles, weight, com_z, point_loads=()):
+    """N on each axle: the front group and the rear group balance the weight about their mean
+    places; axles of a group share their group's part equally. point_loads: (z, N) pairs."""
+    front = [z for z, k in axles if k == "front"]
+    rear = [z for z, k in axles if k != "front"]
+    loads = {}
+    if not front:  # a trailer's axles: whatever they carry, equally
+        for z, _ in axles:
+            loads[z] = weight / len(axles)
+        return [loads[z] for z, _ in axles]
+    zf, zr = sum(front) / len(front), sum(rear) / len(rear)
+    f = weight * (com_z - zr) / (zf - zr)
+    for z, n in point_loads:
+        f += n * (z - zr) / (zf - zr)
+    total = weight + sum(n for _, n in point_loads)
+    return [(f / len(front) if k == "front" else (total - f) / len(rear)) for z, k in axles]
+
+
+def wheel_objects(prefix, axles, radius, track, loads):
+    """Wheel colliders (suspension tops) and the models that follow them; springs per axle load."""
     colliders, models = [], []
-    for i, (z, kind) in enumerate(axles):
+    for i, ((z, kind), axle_load) in enumerate(zip(axles, loads)):
+        load = axle_load / 2
+        spring = load / STATIC_COMPRESSION
+        damper = 2 * math.sqrt(spring * load / G) * 0.6  # a little under critical
         for side, x in (("L", -track / 2), ("R", track / 2)):
             name = f"Wheel{i}{side}"
             colliders.append({
-                "name": name, "layer": VEHICLE_LAYER, "position": [r4(x), r4(ground_clearance), r4(z)],
-                "components": [{"type": "WheelCollider", "radius": radius, "suspensionDistance": 0.3,
+                "name": name, "layer": VEHICLE_LAYER, "position": [r4(x), CLEARANCE, r4(z)],
+                "components": [{"type": "WheelCollider", "radius": radius, "suspensionDistance": TRAVEL,
                                 "wheelMass": 80, "spring": r4(spring), "damper": r4(damper)}]})
             models.append({
                 "name": f"Model{i}{side}", "layer": VEHICLE_LAYER,
                 "components": [
                     {"type": "WheelAlign", "Wheel": f"./{prefix}{name}"},
-                    {"type": "ShapeRenderer", "shape": "Cylinder", "size": [0.45, radius * 2, radius * 2],
+                    {"type": "ShapeRenderer", "shape": "Cylinder", "size": [0.45, r4(radius * 2), r4(radius * 2)],
                      "color": [0.12, 0.12, 0.13, 1]}]})
     return colliders, models
 
@@ -95,29 +193,76 @@ def wheel_paths(prefix, axles, kind):
     return out
 
 
-def vehicle(index, v):
-    w, h, length = v["body"]
-    radius = v["radius"]
-    # The body's origin sits at axle height plus a little; wheels hang below it.
-    clearance = 0.25
-    colliders, models = wheel_objects("Body/", v["axles"], radius, v["track"], v["mass"], clearance)
-    extras = wheel_paths("Body/", v["axles"], "extra")
+def trailer_set_up(ph):
+    """The trailer's own figures worked out: its centre, hitch, CoM and what its axles and the
+    hitch carry (N)."""
+    t = ph["trailer"]
+    weight = t["mass"] * G
+    length = t["length"]
+    if t["kind"] == "semi":
+        # The trailer's front reaches over the tractor past the kingpin.
+        centre = t["kingpin"] - (length / 2 - t["overhang"])
+        hitch = length / 2 - t["overhang"]  # in the trailer's space
+    else:
+        truck_rear = -0.5 * ph["length"]
+        pivot = truck_rear - 0.3
+        centre = pivot - t["drawbar"] - length / 2
+        hitch = t["drawbar"] + length / 2
+    axles = [(z, "trailer") for z in t["axles"]]
+    za = sum(t["axles"]) / len(t["axles"])
+    on_axles = weight * (hitch - t["com_z"]) / (hitch - za)
+    return dict(centre=centre, hitch=hitch, axles=axles, on_axles=on_axles, on_hitch=weight - on_axles)
+
+
+def vehicle(index, ph, looks):
+    w, h, length = looks["body"]
+    ph = dict(ph, length=length)
+    radius = ph["radius"]
+    rest = origin_height(radius)
+    axles = ph["axles"]
+    front = [z for z, k in axles if k == "front"]
+    rear = [z for z, k in axles if k != "front"]
+    zf, zr = sum(front) / len(front), sum(rear) / len(rear)
+    com_z = zr + ph["axle_split"] * (zf - zr)
+    com = [0, r4(ph["com_height"] - rest), r4(com_z)]
+    weight = ph["mass"] * G
+    tr = trailer_set_up(ph) if "trailer" in ph else None
+    point_loads = []
+    if tr:
+        point_loads = [(tr["centre"] + tr["hitch"], tr["on_hitch"])]
+    loads = axle_loads(axles, weight, com_z, point_loads)
+    colliders, models = wheel_objects("Body/", axles, radius, ph["track"], loads)
+    extras = wheel_paths("Body/", axles, "extra")
     extra_axles = len(extras) // 2
+    wheels = 2 * len(axles)
     controller = {"type": "VehicleController",
-                  "frontWheels": wheel_paths("Body/", v["axles"], "front"),
-                  "rearWheels": wheel_paths("Body/", v["axles"], "rear"),
+                  "frontWheels": wheel_paths("Body/", axles, "front"),
+                  "rearWheels": wheel_paths("Body/", axles, "rear"),
                   "extraRearWheels": extras,
+                  "trailerWheels": [f"./Trailer/Wheel{i}{s}" for i in range(len(tr["axles"])) for s in "LR"] if tr else [],
                   "engineSound": "./Body/Sounds/Engine", "reverseSound": "./Body/Sounds/Reverse",
                   "gearSound": "./Body/Sounds/Gear", "followCamera": "./CarCamRig",
                   "cargoPool": "./Body/CargoPool", "driveType": "Rear", "direction": 0}
-    controller.update(v["engine"])
+    controller.update(ph["engine"])
+    # Brakes at full pedal ask brake_g of a wheel carrying its share of the weight; the parking
+    # brake holds with the same, on every wheel.
+    brake = ph["brake_g"] * weight / wheels * radius
+    controller.update(brakeTorque=r4(brake), handbrakeTorque=r4(brake))
+    if tr:
+        # A tractor's colliders: a low chassis the trailer's front rides over, and the cab.
+        cab = 2.2
+        body_colliders = [
+            {"type": "BoxCollider", "size": [w, 0.5, length], "center": [0, 0.35, 0], "friction": 0.5},
+            {"type": "BoxCollider", "size": [w, r4(h - 0.6), cab], "center": [0, r4(0.6 + (h - 0.6) / 2), r4(length / 2 - cab / 2)],
+             "friction": 0.5}]
+    else:
+        body_colliders = [{"type": "BoxCollider", "size": [w, r4(h * 0.55), length], "center": [0, r4(h * 0.3 + 0.1), 0],
+                           "friction": 0.5}]
     body = {
-        "name": "Body", "layer": VEHICLE_LAYER, "position": [0, r4(radius + 0.3), 0],
+        "name": "Body", "layer": VEHICLE_LAYER, "position": [0, r4(rest + 0.05), 0],
         "components": [
-            {"type": "Rigidbody", "mass": v["mass"], "automaticCenterOfMass": False,
-             "centerOfMass": [0, -0.2, 0.2], "angularDrag": 0.1},
-            {"type": "BoxCollider", "size": [w, r4(h * 0.55), length], "center": [0, r4(h * 0.3 + 0.1), 0],
-             "friction": 0.5},
+            {"type": "Rigidbody", "mass": ph["mass"], "automaticCenterOfMass": False,
+             "centerOfMass": com, "angularDrag": 0.1}] + body_colliders + [
             controller,
             {"type": "CarUIPool", "forward": [0.3, 0.9, 0.35, 1], "backward": [1, 0.35, 0.25, 1],
              "empty": [1, 1, 1, 0.6],
@@ -130,12 +275,12 @@ def vehicle(index, v):
                 {"type": "ShapeRenderer", "size": [w * 0.9, 0.35, length], "offset": [0, 0.1, 0],
                  "color": [0.15, 0.15, 0.17, 1]}]},
             {"name": "Cab", "components": [
-                {"type": "ShapeRenderer", "size": [w, h * 0.8, min(2.2, length * 0.35)],
+                {"type": "ShapeRenderer", "size": [w, r4(h * 0.8), min(2.2, length * 0.35)],
                  "offset": [0, r4(0.35 + h * 0.4), r4(length / 2 - min(2.2, length * 0.35) / 2)],
-                 "color": v["colour"]}]},
+                 "color": looks["colour"]}]},
             {"name": "Bed", "components": [
                 {"type": "ShapeRenderer", "size": [w, 0.5, r4(length * 0.6)],
-                 "offset": [0, 0.5, r4(-length * 0.18)], "color": [c * 0.8 for c in v["colour"][:3]] + [1]}]},
+                 "offset": [0, 0.5, r4(-length * 0.18)], "color": [c * 0.8 for c in looks["colour"][:3]] + [1]}]},
             {"name": "CargoPool", "position": [0, 0.9, r4(-length * 0.2)]},
             {"name": "Sounds", "children": [
                 {"name": "Engine", "components": [{"type": "AudioSource", "loop": True, "playOnAwake": True}]},
@@ -143,36 +288,45 @@ def vehicle(index, v):
                 {"name": "Gear", "components": [{"type": "AudioSource", "loop": False, "playOnAwake": False}]}]},
         ] + colliders,
     }
-    if v.get("crane"):
+    if tr:
+        # No bed on a tractor: the trailer's front sits there.
+        body["children"] = [c for c in body["children"] if c["name"] != "Bed"]
+    if ph.get("crane"):
         body["children"] += [{"name": "CranePos", "position": [0, 2.2, r4(-length / 2 + 0.5)]},
                              {"name": "Bone_hook_follow", "position": [0, 1.5, r4(-length / 2 - 0.3)]}]
     children = [body] + models
-    if "trailer" in v:
-        t = v["trailer"]
-        tw, th, tl = t["body"]
-        tz = -(length / 2 + t["gap"] + tl / 2)
-        tcolliders, tmodels = wheel_objects("Trailer/", t["axles"], radius, v["track"], t["mass"], clearance)
-        trailer_wheels = [f"./Trailer/Wheel{i}{s}" for i in range(len(t["axles"])) for s in "LR"]
+    rig_length = length
+    if tr:
+        t = ph["trailer"]
+        tw, th = looks["trailer"]
+        tl = t["length"]
+        trest = origin_height(t["radius"])
+        tloads = axle_loads(tr["axles"], tr["on_axles"], 0)
+        tcolliders, tmodels = wheel_objects("Trailer/", tr["axles"], t["radius"], ph["track"], tloads)
+        # A semi-trailer's deck clears the tractor's chassis; a drawbar trailer's box sits low.
+        deck = 0.75 if t["kind"] == "semi" else 0.45
+        trailer_wheels = [f"./Trailer/Wheel{i}{s}" for i in range(len(tr["axles"])) for s in "LR"]
         children.append({
-            "name": "Trailer", "layer": VEHICLE_LAYER, "position": [0, r4(radius + 0.3), r4(tz)],
+            "name": "Trailer", "layer": VEHICLE_LAYER, "position": [0, r4(trest + 0.05), r4(tr["centre"])],
             "components": [
                 {"type": "Rigidbody", "mass": t["mass"], "angularDrag": 0.1},
-                {"type": "BoxCollider", "size": [tw, r4(th * 0.6), tl], "center": [0, r4(th * 0.35 + 0.1), 0],
-                 "friction": 0.5},
-                {"type": "BallJoint", "connectedBody": "./Body", "anchor": [0, 0.3, r4(tl / 2 + t["gap"] / 2)]},
+                {"type": "BoxCollider", "size": [tw, th, tl], "center": [0, r4(deck + th / 2), 0], "friction": 0.5},
+                {"type": "BallJoint", "connectedBody": "./Body", "anchor": [0, 0.45, r4(tr["hitch"])],
+                 "axis": [0, 1, 0], "useLimits": True, "minAngle": -t["turn"], "maxAngle": t["turn"],
+                 "tiltLimit": t["tilt"], "enableCollision": True},
                 {"type": "TrailerCOMChanger", "Com": "./Trailer/Com", "_body": "./Trailer", "_car": "./Body",
                  "colliders": trailer_wheels},
             ],
             "children": [
-                {"name": "Com", "position": [0, -0.3, 0.6]},
+                {"name": "Com", "position": [0, r4(t["com_height"] - trest), r4(t["com_z"])]},
                 {"name": "Box", "components": [
-                    {"type": "ShapeRenderer", "size": [tw, th, tl], "offset": [0, r4(th / 2 + 0.2), 0],
+                    {"type": "ShapeRenderer", "size": [tw, th, tl], "offset": [0, r4(deck + th / 2), 0],
                      "color": [0.55, 0.55, 0.6, 1]}]},
             ] + tcolliders,
         })
         children += tmodels
+        rig_length = length / 2 - (tr["centre"] - tl / 2)
     # The camera stands behind the whole rig, trailer included, so the trailer does not fill the view.
-    rig_length = length + (v["trailer"]["body"][2] + v["trailer"]["gap"] if "trailer" in v else 0)
     children.append({"name": "CarCamRig", "components": [
         {"type": "Camera", "fieldOfView": 60, "nearClip": 0.3, "farClip": 1500},
         {"type": "FollowCamera", "target": "./Body", "distance": r4(rig_length + 7), "height": r4(h + 3.5),
@@ -272,24 +426,41 @@ def ground():
         if rotation:
             o["rotation"] = rotation
         return o
+    # Dry asphalt 0.7-0.8, packed snow 0.25-0.35 (vehicle-classes.md, general figures [60]).
+    road, snow = 0.8, 0.35
     grade = 0.18  # 18 %: a truck needs low gear and all its grip
     angle = math.degrees(math.atan(grade))
+    a = math.radians(angle)
     slope_len = 90.0
-    rise = slope_len * math.sin(math.radians(angle))
+    rise = slope_len * math.sin(a)
     z0 = 60.0
-    return {"name": "Ground", "children": [
-        block("Road", [0, -0.5, 0], [14, 1, 400], [0.35, 0.36, 0.38, 1], 1.0),
+    half_x, half_z = 73.0, 200.0  # the ground's extent
+    wall_colour = [0.55, 0.5, 0.45, 1]
+    rail_colour = [0.6, 0.62, 0.66, 1]
+    top_z = z0 + slope_len * math.cos(a) + 20
+    blocks = [
+        block("Road", [0, -0.5, 0], [14, 1, 2 * half_z], [0.35, 0.36, 0.38, 1], road),
         # Snow on both sides of the road, so a truck that leaves it stays on the ground.
-        block("SnowField", [-40, -0.52, 0], [66, 1, 400], [0.93, 0.95, 0.98, 1], 0.45),
-        block("SnowFieldEast", [40, -0.52, 0], [66, 1, 400], [0.93, 0.95, 0.98, 1], 0.45),
+        block("SnowField", [-40, -0.52, 0], [66, 1, 2 * half_z], [0.93, 0.95, 0.98, 1], snow),
+        block("SnowFieldEast", [40, -0.52, 0], [66, 1, 2 * half_z], [0.93, 0.95, 0.98, 1], snow),
         # The slope climbs along +z from its foot at z0, beside the road (x = 30).
-        block("SnowSlope", [30, r4(rise / 2 - 0.5 * math.cos(math.radians(angle))), r4(z0 + slope_len / 2 * math.cos(math.radians(angle)))],
-              [16, 1, slope_len], [0.96, 0.97, 1.0, 1], 0.35, rotation=[r4(-angle), 0, 0]),
-        block("SlopeTop", [30, r4(rise - 0.5), r4(z0 + slope_len * math.cos(math.radians(angle)) + 20)],
-              [16, 1, 40], [0.96, 0.97, 1.0, 1], 0.35),
-        block("SnowApron", [30, -0.51, 20], [16, 1, 80], [0.96, 0.97, 1.0, 1], 0.35),
-        block("Wall", [0, 2, -120], [14, 5, 1.5], [0.55, 0.5, 0.45, 1], 0.8),
-    ]}
+        block("SnowSlope", [30, r4(rise / 2 - 0.5 * math.cos(a)), r4(z0 + slope_len / 2 * math.cos(a))],
+              [16, 1, slope_len], [0.96, 0.97, 1.0, 1], snow, rotation=[r4(-angle), 0, 0]),
+        block("SlopeTop", [30, r4(rise - 0.5), r4(top_z)], [16, 1, 40], [0.96, 0.97, 1.0, 1], snow),
+        block("SnowApron", [30, -0.51, 20], [16, 1, 80], [0.96, 0.97, 1.0, 1], snow),
+        block("Wall", [0, 2, -120], [14, 5, 1.5], wall_colour, 0.8),
+        # The yard is closed: walls round the ground, rails along the raised slope and its top.
+        block("WallNorth", [0, 1.5, half_z + 0.75], [2 * half_x + 3, 4, 1.5], wall_colour, 0.8),
+        block("WallSouth", [0, 1.5, -half_z - 0.75], [2 * half_x + 3, 4, 1.5], wall_colour, 0.8),
+        block("WallEast", [half_x + 0.75, 1.5, 0], [1.5, 4, 2 * half_z], wall_colour, 0.8),
+        block("WallWest", [-half_x - 0.75, 1.5, 0], [1.5, 4, 2 * half_z], wall_colour, 0.8),
+        block("SlopeTopRail", [30, r4(rise + 0.6), r4(top_z + 20.4)], [17.6, 1.2, 0.8], rail_colour, 0.8),
+    ]
+    for side, x in (("West", 30 - 8.4), ("East", 30 + 8.4)):
+        blocks.append(block(f"SlopeRail{side}", [x, r4(rise / 2 + 0.6 * math.cos(a)), r4(z0 + slope_len / 2 * math.cos(a))],
+                            [0.8, 1.2, slope_len], rail_colour, 0.8, rotation=[r4(-angle), 0, 0]))
+        blocks.append(block(f"SlopeTopRail{side}", [x, r4(rise + 0.6), r4(top_z)], [0.8, 1.2, 40], rail_colour, 0.8))
+    return {"name": "Ground", "children": blocks}
 
 
 def drive_test(count):
@@ -308,9 +479,9 @@ def write(path, data):
 
 def main():
     pack = pathlib.Path(sys.argv[1]) if len(sys.argv) > 1 else pathlib.Path(__file__).resolve().parent.parent / "content" / "garage"
-    for i, v in enumerate(VEHICLES):
-        write(pack / "shared" / "vehicles" / f"vehicle_{i}.json", vehicle(i, v))
-    write(pack / "scenes" / "DriveTest.json", drive_test(len(VEHICLES)))
+    for i, (ph, looks) in enumerate(zip(PHYSICS, LOOKS)):
+        write(pack / "shared" / "vehicles" / f"vehicle_{i}.json", vehicle(i, ph, looks))
+    write(pack / "scenes" / "DriveTest.json", drive_test(len(PHYSICS)))
 
 
 if __name__ == "__main__":

@@ -212,6 +212,8 @@ struct WheelState {
   float suspensionForce = 0; ///< N
   float forwardSlip = 0;
   float sidewaysSlip = 0;
+  /// Best lengthwise grip (force over load) the tyre had on this ground at this load; 0 in the air.
+  float grip = 0;
   Vec3 center;               ///< m, world, after suspension
   Quat rotation;             ///< world: steer and spin included
   float motorTorque = 0;     ///< N·m

@@ -8,7 +8,7 @@ namespace {
 
 // Below this the slip ratio would divide by almost nothing; the floor turns the tyre
 // into a stiff damper at standstill, which the implicit step handles.
-constexpr float kLowSpeed = 0.3f;  // m/s
+constexpr float kLowSpeed = 1.0f;  // m/s
 
 float smoothstep(float t) {
   t = std::clamp(t, 0.0f, 1.0f);
@@ -94,7 +94,7 @@ TyreOutput solveTyre(const TyreInput& in, float angularVelocity) {
       float cap = capX * std::fabs(sNew);
       if (std::fabs(fx) > cap) fx = std::copysign(cap, fx);
       omNew = om + h * (torque - fx * r) / inertia;
-      vxNew = vx + h * fx / mx;
+      vxNew = vx + h * (fx / mx + in.forwardAccel);
     };
     float fx, omNew, vxNew;
     if (brake > 0) {
@@ -102,7 +102,7 @@ TyreOutput solveTyre(const TyreInput& in, float angularVelocity) {
       // grip of a locked wheel.
       float lx, ly;
       coefficients(-vx / denom, lx, ly);
-      float vxLocked = vx / (1.0f + h * lx / mx);
+      float vxLocked = (vx + h * in.forwardAccel) / (1.0f + h * lx / mx);
       float fxLocked = -lx * vxLocked;
       float needed = -om * inertia / h - in.motorTorque + fxLocked * r;
       if (std::fabs(needed) <= brake) {
@@ -124,6 +124,7 @@ TyreOutput solveTyre(const TyreInput& in, float angularVelocity) {
   out.forwardForce = sumFx / static_cast<float>(n);
   out.sideForce = sumFy / static_cast<float>(n);
   out.angularVelocity = om;
+  out.forwardSpeedAfter = vx - in.forwardOffset;
   return out;
 }
 

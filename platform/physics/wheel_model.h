@@ -18,6 +18,9 @@ struct TyreInput {
   /// m/s added to the speeds the tyre works against: a standing tyre that has been pushed
   /// off where it stood is pulled back, so a parked truck does not creep down a slope.
   float forwardOffset = 0, sideOffset = 0;
+  /// m/s² the contact patch gains along the heading from everything but this tyre (gravity on a
+  /// slope, a trailer's pull), so the spin the tyre settles on matches the ground it will meet.
+  float forwardAccel = 0;
   float forwardMass = 1;     ///< kg the contact patch moves along the heading (its share of the body)
   float sideMass = 1;        ///< kg, sideways
   float radius = 0.5f;       ///< m
@@ -33,6 +36,7 @@ struct TyreOutput {
   float angularVelocity = 0; ///< rad/s after the step
   float forwardSlip = 0;
   float sideSlip = 0;
+  float forwardSpeedAfter = 0;  ///< m/s the contact patch is expected to move at after the step
 };
 
 /// One step of a wheel touching the ground, starting from `angularVelocity` (rad/s).

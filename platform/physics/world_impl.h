@@ -366,10 +366,12 @@ struct PhysicsWorld::Impl {
 
   // Mass the contact point moves along `dir`, per grounded wheel: sharing the body's mass
   // this way never lets the wheels together overshoot the rest state in one step.
+  // `joinedMass` (kg of bodies jointed to it, a trailer) moves with it along the ground.
   static float shareMass(const btRigidBody& body, const btVector3& rel, const btVector3& dir,
-                         int grounded) {
+                         int grounded, float joinedMass = 0) {
     btVector3 rd = rel.cross(dir);
-    float inv = body.getInvMass() + rd.dot(body.getInvInertiaTensorWorld() * rd);
+    float invMass = body.getInvMass() > 0 ? 1.0f / (1.0f / body.getInvMass() + joinedMass) : 0.0f;
+    float inv = invMass + rd.dot(body.getInvInertiaTensorWorld() * rd);
     return inv > 0 ? 1.0f / (inv * static_cast<float>(std::max(grounded, 1))) : 1e9f;
   }
 
@@ -377,7 +379,7 @@ struct PhysicsWorld::Impl {
 
   // How far a standing tyre has been pushed from where it stood: (along, across, 0) in m.
   btVector3 holdOffset(WheelRec& w, const BodyRec* ground, const btVector3& fwd,
-                       const btVector3& side, float vx, float vy);
+                       const btVector3& side, float vx, float vy, float load);
 
   // Model pose after the step: the body has moved, the suspension length is this step's.
   void poseWheels(BodyRec& b, float dt);

@@ -19,6 +19,8 @@ constexpr float kBumpStopFactor = 5.0f;
 constexpr float kStickSpeed = 0.1f;        // m/s
 constexpr float kStickDeflection = 0.05f;  // m
 constexpr float kStickBias = 0.3f;         // share of the offset taken back per step
+// Brake torque, over load × radius, from which a standing wheel holds where it stands.
+constexpr float kHoldBrake = 0.05f;
 // Tyres grip less per newton the harder they are pressed: about 10 % less at twice the static
 // load, so the outer wheels in a bend cannot make up all the inner ones lose.
 constexpr float kLoadSensitivity = 0.1f;
@@ -54,6 +56,11 @@ void PhysicsWorld::Impl::driveWheels(BodyRec& b, float dt) {
   const btMatrix3x3& basis = origin.getBasis();
   btVector3 up = basis * btVector3(0, 1, 0);
   int grounded = 0;
+  float joinedMass = 0;
+  for (JointId j : b.joints)
+    if (const JointRec* rec = joints.get(j))
+      for (BodyId other : {rec->bodyA, rec->bodyB})
+        if (const BodyRec* o = bodies.get(other); o && o != &b && o->type == BodyType::Dynamic) joinedMass += o->mass;
   float staticLoad = b.mass * gravity.length() / static_cast<float>(std::max<size_t>(b.wheels.size(), 1));
   for (WheelId id : b.wheels) {
     WheelRec& w = *wheels.get(id);
@@ -76,6 +83,7 @@ void PhysicsWorld::Impl::driveWheels(BodyRec& b, float dt) {
       s.compression = 0;
       s.suspensionForce = 0;
       s.forwardSlip = s.sidewaysSlip = 0;
+      s.grip = 0;
       s.hitCollider = {};
       s.hitBody = {};
       s.hitUserData = 0;
@@ -105,7 +113,7 @@ void PhysicsWorld::Impl::driveWheels(BodyRec& b, float dt) {
     btVector3 side = n.cross(fwd);
 
     float vx = velocity.dot(fwd), vy = velocity.dot(side);
-    btVector3 offset = holdOffset(w, ground, fwd, side, vx, vy);
+    btVector3 offset = holdOffset(w, ground, fwd, side, vx, vy, force);
 
     TyreInput in;
     in.dt = dt;
@@ -117,7 +125,10 @@ void PhysicsWorld::Impl::driveWheels(BodyRec& b, float dt) {
     in.grip = w.hitFriction * std::clamp(1.0f - kLoadSensitivity * (loadShare - 1.0f), kLeastLoadGrip, kMostLoadGrip);
     in.forwardSpeed = vx;
     in.sideSpeed = vy;
-    in.forwardMass = shareMass(body, rel, fwd, grounded);
+    // The slope pulls the body (and what it tows) back: the tyre settles on the spin that holds
+    // against it, not on one that expects the ground to run away under it.
+    in.forwardAccel = toBt(gravity).dot(fwd);
+    in.forwardMass = shareMass(body, rel, fwd, grounded, joinedMass);
     in.sideMass = shareMass(body, rel, side, grounded);
     if (groundBody && ground->type == BodyType::Dynamic) {
       float gx = shareMass(*groundBody, groundRel, fwd, 1), gy = shareMass(*groundBody, groundRel, side, 1);
@@ -145,6 +156,7 @@ void PhysicsWorld::Impl::driveWheels(BodyRec& b, float dt) {
     s.suspensionForce = force;
     s.forwardSlip = out.forwardSlip;
     s.sidewaysSlip = out.sideSlip;
+    s.grip = in.grip * d.forwardFriction.extremumValue * d.forwardFriction.stiffness;
     s.hitPoint = toVec(w.hitPoint);
     s.hitNormal = toVec(w.hitNormal);
     s.hitCollider = w.hitCollider;
@@ -155,7 +167,7 @@ void PhysicsWorld::Impl::driveWheels(BodyRec& b, float dt) {
 
 // How far a standing tyre has been pushed from where it stood: (along, across, 0) in m.
 btVector3 PhysicsWorld::Impl::holdOffset(WheelRec& w, const BodyRec* ground, const btVector3& fwd,
-                                         const btVector3& side, float vx, float vy) {
+                                         const btVector3& side, float vx, float vy, float load) {
   btTransform groundFrame = ground ? originTransform(*ground) : btTransform::getIdentity();
   const btVector3& p = w.hitPoint;
   if (!w.anchored || w.anchorBody != w.hitBody) {
@@ -166,7 +178,9 @@ btVector3 PhysicsWorld::Impl::holdOffset(WheelRec& w, const BodyRec* ground, con
   btVector3 e = p - groundFrame * w.anchor;
   float ex = e.dot(fwd), ey = e.dot(side);
   bool slow = std::fabs(vx) < kStickSpeed;
-  if (!(slow && w.brake > 0 && w.omega == 0)) ex = 0;
+  // Only a real brake holds lengthwise: the drag of rolling resistance does not pin a wheel.
+  bool braked = w.brake > kHoldBrake * load * w.desc.radius;
+  if (!(slow && braked && w.omega == 0)) ex = 0;
   if (!(slow && std::fabs(vy) < kStickSpeed)) ey = 0;
   if (ex * ex + ey * ey > kStickDeflection * kStickDeflection) ex = ey = 0;
   // The anchor follows the contact in every direction it is not holding.

@@ -50,6 +50,9 @@ constexpr float kLeastBrakeShare = 0.25f, kMostBrakeShare = 2.5f;
 // is taken as the place to go back to once it has been safe for a second.
 constexpr float kSafeUp = 0.8f;
 constexpr float kSafeEvery = 1.0f;  // s
+// Traction control (standard on heavy trucks): the drive never asks more of the driven wheels
+// than this share of what their tyres can carry on the ground under them.
+constexpr float kTractionShare = 0.92f;
 
 }  // namespace
 
@@ -162,6 +165,7 @@ void VehicleSimulation::refreshSpeed(Rigidbody& body) {
 
 void VehicleSimulation::collectDrive() {
   axles_.clear();
+  tractionTorque_ = 0;
   auto add = [&](const std::vector<Ref<WheelCollider>>& wheels, std::size_t count, bool front) {
     count = std::min(count, wheels.size());
     // Wheels come in pairs, left and right of one axle; an odd one is an axle of its own.
@@ -187,6 +191,7 @@ void VehicleSimulation::collectDrive() {
     for (int k = 0; k < a.count; ++k) {
       WheelState s = a.wheels[k]->state();
       a.load += std::max(0.0f, s.suspensionForce);
+      tractionTorque_ += s.grip * std::max(0.0f, s.suspensionForce) * a.wheels[k]->radius;
       a.omega += s.rpm * (2.0f * kPi / 60.0f);
       float r = a.wheels[k]->radius;
       a.inertia += 0.5f * std::max(a.wheels[k]->wheelMass, 1.0f) * r * r;
@@ -281,7 +286,8 @@ void VehicleSimulation::applyBrakes() {
         // Rolling resistance works at each wheel like a light brake on its load: it holds a
         // parked truck on level ground and is gone when the wheel is off the ground.
         float resist = finiteOr(rolling * load * w->radius, 0, "rolling resistance");
-        w->setMotorTorque(0);
+        // A trailer's wheels keep the torque its own set-up gives them.
+        if (group != &trailerWheels) w->setMotorTorque(0);
         w->setBrakeTorque(std::max(pedal, parking) * share + resist);
       }
 }
@@ -438,7 +444,9 @@ void VehicleSimulation::onPhysicsStep() {
     if (span > 0 && coupled > idleRpm)
       engineTorque -= kEngineBrake * maxEngineTorque * (1.0f - throttleApplied_) * clamp01((coupled - idleRpm) / span);
   }
-  float shaftTorque = finiteOr(engineTorque * ratio * kDriveEfficiency * static_cast<float>(dir), 0, "drive torque");
+  float wheelTorque = engineTorque * ratio * kDriveEfficiency;
+  if (wheelTorque > 0) wheelTorque = std::min(wheelTorque, kTractionShare * tractionTorque_);
+  float shaftTorque = finiteOr(wheelTorque * static_cast<float>(dir), 0, "drive torque");
   applyBrakes();
   distributeDrive(shaftTorque);
   steer(dt);

@@ -21,7 +21,7 @@ namespace snow::test {
 namespace {
 
 constexpr float kStep = 0.02f;  // one physics step per frame
-constexpr float kRoad = 1.0f, kSnow = 0.45f;  // packed snow
+constexpr float kRoad = 0.8f, kSnow = 0.35f;  // dry asphalt, packed snow
 
 struct Truck {
   SceneObject* object = nullptr;
