@@ -13,6 +13,15 @@
 namespace snow::test {
 namespace {
 
+class Part;
+
+/// A record holding a reference, kept in lists.
+struct Seat {
+  std::string name;
+  Ref<Part> who;
+  static void describe(ClassBuilder<Seat>& b) { b.field("name", &Seat::name).field("who", &Seat::who); }
+};
+
 /// A component with a field of every reference kind, noting what it saw at its creation.
 class Part : public Component {
  public:
@@ -24,6 +33,7 @@ class Part : public Component {
   std::vector<Ref<Part>> list;
   Ref<Sprite> icon;
   CallList onUse;
+  std::vector<std::vector<Seat>> rows;
   int used = 0;
   int creates = 0, activations = 0;
   std::string partnerAtCreate;
@@ -43,6 +53,7 @@ class Part : public Component {
         .field("list", &Part::list)
         .field("icon", &Part::icon)
         .field("onUse", &Part::onUse)
+        .field("rows", &Part::rows)
         .operation("Use", &Part::Use);
   }
 };
@@ -69,6 +80,7 @@ class InstancingTest : public EngineFixture {
     p.icon = &sprite;
     p.onUse.calls = {BoundCall{&inner, engine->registry().typeOf<Part>().operation("Use"), {"2"}},
                      BoundCall{&out, engine->registry().typeOf<Part>().operation("Use"), {"5"}}};
+    p.rows = {{Seat{"in", &inner}, Seat{"out", &out}}, {}};
     inner.peer = &outside;
     Part& off = t.addComponent<Part>();
     off.setEnabled(false);
@@ -106,6 +118,12 @@ TEST_F(InstancingTest, ACopyPointsIntoItselfAndKeepsReferencesOutside) {
   EXPECT_FALSE(p.list[2]);
   EXPECT_EQ(p.icon.get(), &sprite);
   EXPECT_EQ(inner->peer.get(), outside);
+  ASSERT_EQ(p.rows.size(), 2u);
+  ASSERT_EQ(p.rows[0].size(), 2u);
+  EXPECT_EQ(p.rows[0][0].name, "in");
+  EXPECT_EQ(p.rows[0][0].who.get(), inner);
+  EXPECT_EQ(p.rows[0][1].who.get(), outside->getComponent<Part>());
+  EXPECT_TRUE(p.rows[1].empty());
   // Its creation already saw its references, set before any moment.
   EXPECT_EQ(p.creates, 1);
   EXPECT_EQ(p.partnerAtCreate, "List/Template/Child");
