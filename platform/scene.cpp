@@ -10,11 +10,6 @@
 
 namespace snow {
 
-namespace {
-// How far ahead a moment's walk asks for components' memory (a few calls' worth of a cache miss).
-constexpr std::size_t kPrefetchAhead = 8;
-}  // namespace
-
 Scene::Scene(Engine& engine, std::string name, int buildIndex)
     : engine_(&engine), name_(std::move(name)), buildIndex_(buildIndex) {}
 
@@ -260,12 +255,8 @@ void Scene::walkMoment(MomentList& list, const char* moment) {
   while (list.cursor < list.entries.size()) {
     Component* c = nullptr;
     try {
-      for (; list.cursor < list.entries.size(); ++list.cursor) {
-        // Components live apart in memory: ask for the ones ahead while this one runs.
-        if (list.cursor + kPrefetchAhead < list.entries.size())
-          __builtin_prefetch(list.entries[list.cursor + kPrefetchAhead].component);
+      for (; list.cursor < list.entries.size(); ++list.cursor)
         if ((c = list.entries[list.cursor].component)) (c->*Moment)();
-      }
     } catch (const NullReferenceError& e) {
       logMomentError(*c, moment, e.what(), true);
       ++list.cursor;
