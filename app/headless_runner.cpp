@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "app/signals.h"
+
 #include "platform/prefs/prefs_store.h"
 #include "platform/input.h"
 #include "platform/scene.h"
@@ -10,6 +12,7 @@
 namespace snow {
 
 void HeadlessRunner::frame() {
+  if (StopSignals::requested()) return;
   engine_.runFrame(frameTime_);
   const std::string& now = engine_.scene().name();
   if (now != lastScene_) {
@@ -19,7 +22,7 @@ void HeadlessRunner::frame() {
 }
 
 void HeadlessRunner::runFrames(std::int64_t n) {
-  for (std::int64_t i = 0; i < n && !engine_.quitRequested(); ++i) frame();
+  for (std::int64_t i = 0; i < n && !engine_.quitRequested() && !StopSignals::requested(); ++i) frame();
 }
 
 void HeadlessRunner::runSeconds(double s) { runFrames(static_cast<std::int64_t>(std::llround(s / frameTime_))); }
@@ -28,7 +31,7 @@ bool HeadlessRunner::runUntilScene(const std::string& name, double timeout) {
   double end = engine_.time().unscaledTime() + timeout;
   bool arrived = false;
   while (engine_.scene().name() != name) {
-    if (engine_.time().unscaledTime() >= end || engine_.quitRequested()) return false;
+    if (engine_.time().unscaledTime() >= end || engine_.quitRequested() || StopSignals::requested()) return false;
     frame();
     arrived = true;
   }
@@ -104,8 +107,10 @@ std::optional<std::string> HeadlessRunner::readValue(const std::string& path, co
 }
 
 bool HeadlessRunner::runScript(const Script& script) {
-  for (const ScriptStep& s : script.steps)
+  for (const ScriptStep& s : script.steps) {
+    if (StopSignals::requested()) return fail(s, "stopped by " + StopSignals::name());
     if (!runStep(s)) return false;
+  }
   return true;
 }
 

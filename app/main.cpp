@@ -2,7 +2,6 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <csignal>
 #include <iostream>
 #include <thread>
 
@@ -12,6 +11,7 @@
 #include "app/headless_runner.h"
 #include "app/script.h"
 #include "app/shot_command.h"
+#include "app/signals.h"
 #include "app/window_loop.h"
 #include "core/prefs_store.h"
 #include "platform/asset_pack_delivery.h"
@@ -24,9 +24,6 @@
 
 namespace snow {
 namespace {
-
-volatile std::sig_atomic_t gStop = 0;
-void onSignal(int) { gStop = 1; }
 
 int fatal(const std::string& message) {
   std::cerr << "snowhaul: " << message << "\n";
@@ -82,10 +79,8 @@ int play(const PlayArgs& a) {
     if (!window) std::cerr << "snowhaul: " << error << "; playing without a window" << std::endl;
   }
   if (!engine->start(kStartScene)) return fatal("cannot start; see the log above");
-  std::signal(SIGINT, onSignal);
-  std::signal(SIGTERM, onSignal);
   if (window) {
-    window->run([] { return gStop != 0; });
+    window->run([] { return StopSignals::requested(); });
     return 0;
   }
   std::cout << "snowhaul: playing without a window. Type script steps (tap PATH, call PATH COMPONENT OP, print ...,"
@@ -94,7 +89,7 @@ int play(const PlayArgs& a) {
   HeadlessRunner runner(*engine, 1.0f / 60, std::cout);
   ConsoleInput console;
   auto last = std::chrono::steady_clock::now();
-  while (!gStop && !engine->quitRequested()) {
+  while (!StopSignals::requested() && !engine->quitRequested()) {
     if (auto line = console.next()) {
       if (*line == "quit" || *line == "exit") break;
       ScriptParse p = parseScript(*line, "input");
@@ -134,7 +129,14 @@ int run(const RunArgs& a) {
   }
   auto& engine = started.engine;
   HeadlessRunner runner(*engine, static_cast<float>(a.frameTime), std::cout);
+  // Stopped: the frame in progress was finished; closing the engine saves what the frames wrote.
+  const auto stopped = [&] {
+    std::cerr << "snowhaul run: stopped by " << StopSignals::name() << " after frame " << engine->time().frameCount()
+              << "\n";
+    return StopSignals::exitCode();
+  };
   if (!runner.runScript(*script)) {
+    if (StopSignals::requested()) return stopped();
     std::cerr << "snowhaul run: " << (a.scriptFile ? *a.scriptFile + ":" : "") << runner.error() << "\n";
     return 1;
   }
@@ -146,11 +148,13 @@ int run(const RunArgs& a) {
     case RunLimit::Seconds: runner.runSeconds(a.seconds); break;
     case RunLimit::UntilScene:
       if (!runner.runUntilScene(a.untilScene, a.timeoutSeconds)) {
+        if (StopSignals::requested()) return stopped();
         std::cerr << "snowhaul run: scene \"" << a.untilScene << "\" not reached within " << a.timeoutSeconds << " s\n";
         return 1;
       }
       break;
   }
+  if (StopSignals::requested()) return stopped();
   return 0;
 }
 
@@ -183,6 +187,14 @@ int prefsCommand(const PrefsArgs& a) {
         if (want != a.value.type) {
           std::cerr << "snowhaul prefs: \"" << a.key << "\" holds " << prefTypeName(want) << " values, not "
                     << prefTypeName(a.value.type) << "\n";
+          return 2;
+        }
+        const bool fits = a.value.type == PrefType::String ? row->range.holds(std::string_view(a.value.text))
+                          : a.value.type == PrefType::Int  ? row->range.holds(a.value.intValue)
+                                                           : row->range.holds(a.value.floatValue);
+        if (!fits) {
+          std::cerr << "snowhaul prefs: \"" << a.key << "\" holds " << row->range.describe() << ", not " << a.value.text
+                    << "\n";
           return 2;
         }
       }
@@ -226,6 +238,8 @@ int bench(const BenchArgs& a) {
 
 int main(int argc, char** argv) {
   using namespace snow;
+  // Every command: a stop signal finishes the frame and saves rather than cutting a frame short.
+  StopSignals stopSignals;
   CliParse parsed = parseCommandLine(argc, argv);
   if (!parsed.ok()) {
     std::cerr << parsed.error->message << "\n";

@@ -6,6 +6,7 @@
 #include "app/engine_setup.h"
 #include "app/headless_runner.h"
 #include "app/script.h"
+#include "app/signals.h"
 #include "platform/scene.h"
 #include "platform/ui/ui_events.h"
 #include "platform/window/renderer.h"
@@ -52,12 +53,18 @@ int shotCommand(const ShotArgs& a) {
     return 1;
   }
   HeadlessRunner runner(engine, 1.0f / 60, std::cout);
+  const auto stopped = [] {
+    std::cerr << "snowhaul shot: stopped by " << StopSignals::name() << "; no picture taken\n";
+    return StopSignals::exitCode();
+  };
   if (!runner.runScript(*script)) {
+    if (StopSignals::requested()) return stopped();
     std::cerr << "snowhaul shot: " << (a.scriptFile ? *a.scriptFile + ":" : "") << runner.error() << "\n";
     return 1;
   }
   if (a.frames) runner.runFrames(*a.frames);
   else if (!a.scriptFile) runner.runSeconds(5);
+  if (StopSignals::requested()) return stopped();
   // A scene that took over at the end of the last frame has not been laid out yet.
   engine.ui().layOut(engine.scene(), {static_cast<float>(a.width), static_cast<float>(a.height)});
   if (!renderer->drawOffscreen(a.width, a.height)) {

@@ -659,7 +659,7 @@ std::unique_ptr<PrefsStore> PrefsStore::open(const fs::path& dir, Log& log) {
   return std::make_unique<PrefsStore>(Passkey{}, std::move(values), nullptr, &log);
 }
 
-void PrefsStore::reportOnce(std::string_view key, std::string_view text) {
+void PrefsStore::reportOnce(std::string_view key, std::string_view text) const {
   if (!log_ || reported_.find(key) != reported_.end()) return;
   reported_.emplace(key);
   log_->warning(text);

@@ -55,7 +55,7 @@ class PrefsStore {
 
   /// Logs `text` as a warning the first time `key` is reported in this store's life; later
   /// reports of that key are dropped (checked values are read every frame).
-  void reportOnce(std::string_view key, std::string_view text);
+  void reportOnce(std::string_view key, std::string_view text) const;
 
   /// End of a frame: hands the frame's writes to the writer thread as one transaction, then
   /// waits while the writer is more than one frame behind, so a crash loses at most this frame
@@ -101,7 +101,7 @@ class PrefsStore {
   std::vector<Write> frame_;        // this frame's writes, in order
   std::unique_ptr<Writer> writer_;  // null when nothing is saved
   Log* log_ = nullptr;              // may be null for inMemory()
-  std::unordered_set<std::string, KeyHash, std::equal_to<>> reported_;
+  mutable std::unordered_set<std::string, KeyHash, std::equal_to<>> reported_;  // keys reportOnce() logged
 };
 
 }  // namespace snow
