@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "app/builtin_steps.h"
 #include "core/core_components.h"
 #include "vehicle/vehicle_components.h"
 
@@ -10,6 +11,17 @@ namespace snow {
 void registerGameComponents(ComponentRegistry& registry) {
   registerCoreComponents(registry);
   registerVehicleComponents(registry);
+}
+
+void registerGameScriptSteps(ScriptStepRegistry& steps) {
+  registerBuiltInSteps(steps);
+  // Subsystems add their own steps here, as they add their component classes above.
+}
+
+ScriptStepRegistry gameScriptSteps() {
+  ScriptStepRegistry steps;
+  registerGameScriptSteps(steps);
+  return steps;
 }
 
 std::filesystem::path findContentDir() {

@@ -17,6 +17,7 @@
 #include "platform/physics/rigidbody.h"
 #include "platform/physics/wheel_collider.h"
 #include "platform/render/camera.h"
+#include "platform/render/follow_camera.h"
 #include "platform/scene.h"
 #include "platform/scene_manager.h"
 #include "platform/vehicle/vehicle_simulation.h"

@@ -9,6 +9,7 @@
 #include "platform/physics/rigidbody.h"
 #include "platform/physics/wheel_collider.h"
 #include "platform/render/camera.h"
+#include "platform/render/follow_camera.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/graphics.h"
 #include "platform/vehicle/steering_wheel_control.h"

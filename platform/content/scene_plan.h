@@ -25,9 +25,15 @@ struct EnumValue {
 /// A scene object, its transform or one of its components, by position in the plan.
 struct RefTarget {
   enum class Part { Object, Transform, Component };
+  RefTarget() = default;
+  RefTarget(int object_, Part part_, int component_, Ref<Object> kept_ = {})
+      : object(object_), part(part_), component(component_), kept(std::move(kept_)) {}
   int object = -1;  // -1: an empty reference
   Part part = Part::Object;
   int component = 0;  // index among the object's components in the plan
+  /// With `object` -1: a target outside the plan, kept as it is (a copy of a live object
+  /// keeps its references to objects outside the copied tree).
+  Ref<Object> kept;
 };
 
 struct AssetValue {
@@ -38,29 +44,44 @@ struct CallPlan {
   struct Call {
     int object = 0;
     int component = 0;
+    /// With `object` -1: a component outside the plan (see RefTarget::kept).
+    Ref<Component> kept;
     const OperationInfo* operation = nullptr;
     std::vector<std::string> args;
   };
   std::vector<Call> calls;
 };
 
-/// One slot's value: the field itself, or one element of an array field.
-using SlotValue = std::variant<bool, int, float, std::string, Vec2, Vec3, Color, EnumValue, RefTarget, AssetValue, CallPlan>;
+struct SlotValue;
+
+/// A list's elements, in order.
+struct ListValue {
+  std::vector<SlotValue> items;
+};
+
+/// The fields of a record that content sets (the others keep the record's defaults).
+struct RecordValue {
+  std::vector<const FieldInfo*> fields;
+  std::vector<SlotValue> values;  // parallel to fields
+};
+
+/// One slot's value: a field, a list element or a record's field.
+struct SlotValue : std::variant<bool, int, float, std::string, Vec2, Vec3, Color, EnumValue, RefTarget, AssetValue,
+                                CallPlan, ListValue, RecordValue> {
+  using variant::variant;
+};
 
 struct Assignment {
   const FieldInfo* field = nullptr;
-  /// Values are the elements of an array field; otherwise there is exactly one.
-  bool array = false;
-  std::vector<SlotValue> values;
+  SlotValue value;
 };
 
 struct ComponentPlan {
   const ComponentType* type = nullptr;
   bool enabled = true;
-  /// Set as the object is made.
-  std::vector<Assignment> plain;
-  /// References, assets and call lists: set once every object of the scene exists.
-  std::vector<Assignment> links;
+  /// Every value content sets. Plain values are set as the object is made; references, assets
+  /// and call lists (also inside lists and records) once every object of the scene exists.
+  std::vector<Assignment> fields;
 };
 
 /// Absent parts keep the engine's defaults, but for the anchored position, which is (0, 0).
@@ -79,6 +100,8 @@ struct ObjectPlan {
   Vec3 position{};
   /// Euler degrees.
   Vec3 rotation{};
+  /// A live object's exact rotation, used instead of `rotation` (copies).
+  std::optional<Quat> exactRotation;
   Vec3 scale = Vec3::one();
   std::optional<RectPlan> rect;
   std::vector<ComponentPlan> components;
@@ -91,17 +114,29 @@ struct ScenePlan {
 
 /// What building has made so far, by plan index.
 struct BuiltObjects {
+  /// Where the plan's roots go (nullptr: roots of the scene).
+  SceneObject* parent = nullptr;
   std::vector<SceneObject*> objects;
   std::vector<std::vector<Component*>> components;
 };
 
 /// True for the kinds set in the last step (references, assets, call lists).
 bool isLinkKind(FieldKind kind);
+/// True when a slot described by `field` holds a link kind anywhere inside it.
+bool holdsLinks(const FieldInfo& field);
 
 /// Makes the next object of the plan (index built.objects.size()) in `scene`: transform,
 /// components and their plain values.
 void buildObject(const ScenePlan& plan, Scene& scene, BuiltObjects& built);
 /// Sets every reference, asset and call list; every object must exist.
 void linkObjects(const ScenePlan& plan, const BuiltObjects& built);
+
+/// The plan of a live object and everything below it as they are now: transforms, components
+/// and every declared field. References into the tree become plan indices; others are kept.
+ScenePlan planOf(const SceneObject& root);
+/// Builds the whole plan under `parent` (nullptr: at the root) of a scene that may be running:
+/// every value and reference is set before any lifecycle moment of the new objects, which then
+/// run parents first as for any object made in a running scene. Returns the first root made.
+SceneObject& instantiate(const ScenePlan& plan, Scene& scene, SceneObject* parent);
 
 }  // namespace snow::content

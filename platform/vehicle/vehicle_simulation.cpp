@@ -8,7 +8,7 @@
 #include "platform/physics/physics_events.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/physics/wheel_collider.h"
-#include "platform/render/camera.h"
+#include "platform/render/follow_camera.h"
 #include "platform/scene_object.h"
 #include "platform/time.h"
 

@@ -13,7 +13,7 @@
 #include "platform/audio/audio_source.h"
 #include "platform/component_type.h"
 #include "platform/physics/wheel_collider.h"
-#include "platform/render/camera.h"
+#include "platform/render/follow_camera.h"
 
 namespace snow {
 

@@ -13,6 +13,7 @@
 #include "platform/physics/rigidbody.h"
 #include "platform/physics/wheel_collider.h"
 #include "platform/render/camera.h"
+#include "platform/render/follow_camera.h"
 #include "platform/vehicle/vehicle_simulation.h"
 #include "tests/support/engine_fixture.h"
 
