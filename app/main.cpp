@@ -2,17 +2,16 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <csignal>
 #include <iostream>
 #include <thread>
 
 #include "app/cli_args.h"
 #include "app/engine_setup.h"
+#include "app/front_end.h"
 #include "app/game.h"
 #include "app/headless_runner.h"
 #include "app/script.h"
-#include "app/shot_command.h"
-#include "app/window_loop.h"
+#include "app/signals.h"
 #include "core/prefs_store.h"
 #include "platform/asset_pack_delivery.h"
 #include "platform/content/check_content.h"
@@ -20,13 +19,9 @@
 #include "platform/prefs/prefs_store.h"
 #include "platform/scene.h"
 #include "platform/wall_clock.h"
-#include "platform/window/window.h"
 
 namespace snow {
 namespace {
-
-volatile std::sig_atomic_t gStop = 0;
-void onSignal(int) { gStop = 1; }
 
 int fatal(const std::string& message) {
   std::cerr << "snowhaul: " << message << "\n";
@@ -74,18 +69,16 @@ int play(const PlayArgs& a) {
   auto engine = makeGameEngine(cfg);
   engine->device() = readDeviceInfo();
   // The window comes first: the first scene lays itself out for the window's screen.
-  std::unique_ptr<WindowFrontEnd> window;
+  std::unique_ptr<GameWindow> window;
   if (a.mode == PlayMode::Window || (a.mode == PlayMode::Auto && displayAvailable())) {
     std::string error;
-    window = WindowFrontEnd::open(*engine, error);
+    if (auto frontEnd = loadFrontEnd(error)) window = frontEnd->openWindow(*engine, error);
     if (!window && a.mode == PlayMode::Window) return fatal(error);
     if (!window) std::cerr << "snowhaul: " << error << "; playing without a window" << std::endl;
   }
   if (!engine->start(kStartScene)) return fatal("cannot start; see the log above");
-  std::signal(SIGINT, onSignal);
-  std::signal(SIGTERM, onSignal);
   if (window) {
-    window->run([] { return gStop != 0; });
+    window->run([] { return StopSignals::requested(); });
     return 0;
   }
   std::cout << "snowhaul: playing without a window. Type script steps (tap PATH, call PATH COMPONENT OP, print ...,"
@@ -95,7 +88,7 @@ int play(const PlayArgs& a) {
   const ScriptStepRegistry steps = gameScriptSteps();
   ConsoleInput console;
   auto last = std::chrono::steady_clock::now();
-  while (!gStop && !engine->quitRequested()) {
+  while (!StopSignals::requested() && !engine->quitRequested()) {
     if (auto line = console.next()) {
       if (*line == "quit" || *line == "exit") break;
       ScriptParse p = parseScript(*line, "input", steps);
@@ -128,7 +121,14 @@ int run(const RunArgs& a) {
     return fatal(started.error);
   }
   HeadlessRunner runner(*started.engine, static_cast<float>(a.frameTime), std::cout);
-  if (!runner.playRun(*script, a)) {
+  const bool played = runner.playRun(*script, a);
+  // Stopped: the frame in progress was finished; closing the engine saves what the frames wrote.
+  if (StopSignals::requested()) {
+    std::cerr << "snowhaul run: stopped by " << StopSignals::name() << " after frame "
+              << started.engine->time().frameCount() << "\n";
+    return StopSignals::exitCode();
+  }
+  if (!played) {
     std::cerr << "snowhaul run: " << runner.error() << "\n";
     return 1;
   }
@@ -166,6 +166,14 @@ int prefsCommand(const PrefsArgs& a) {
                     << prefTypeName(a.value.type) << "\n";
           return 2;
         }
+        const bool fits = a.value.type == PrefType::String ? row->range.holds(std::string_view(a.value.text))
+                          : a.value.type == PrefType::Int  ? row->range.holds(a.value.intValue)
+                                                           : row->range.holds(a.value.floatValue);
+        if (!fits) {
+          std::cerr << "snowhaul prefs: \"" << a.key << "\" holds " << row->range.describe() << ", not " << a.value.text
+                    << "\n";
+          return 2;
+        }
       }
       switch (a.value.type) {
         case PrefType::Int: store->setInt(a.key, a.value.intValue); break;
@@ -192,6 +200,13 @@ int checkContentCommand(const CheckContentArgs& a) {
   return checkContent(a.dir ? std::filesystem::path(*a.dir) : findContentDir(), engine.registry(), std::cout, &engine);
 }
 
+int shot(const ShotArgs& a) {
+  std::string error;
+  auto frontEnd = loadFrontEnd(error);
+  if (!frontEnd) return fatal(error);
+  return frontEnd->shot(a);
+}
+
 int bench(const BenchArgs& a) {
   std::error_code ec;
   std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
@@ -207,6 +222,8 @@ int bench(const BenchArgs& a) {
 
 int main(int argc, char** argv) {
   using namespace snow;
+  // Every command: a stop signal finishes the frame and saves rather than cutting a frame short.
+  StopSignals stopSignals;
   CliParse parsed = parseCommandLine(argc, argv);
   if (!parsed.ok()) {
     std::cerr << parsed.error->message << "\n";
@@ -222,7 +239,7 @@ int main(int argc, char** argv) {
         else if constexpr (std::is_same_v<T, RunArgs>) return run(c);
         else if constexpr (std::is_same_v<T, PrefsArgs>) return prefsCommand(c);
         else if constexpr (std::is_same_v<T, CheckContentArgs>) return checkContentCommand(c);
-        else if constexpr (std::is_same_v<T, ShotArgs>) return shotCommand(c);
+        else if constexpr (std::is_same_v<T, ShotArgs>) return shot(c);
         else return bench(c);
       },
       parsed.command);

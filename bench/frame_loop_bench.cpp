@@ -1,7 +1,13 @@
-// The engine's frame with a thousand idle objects: the cost of walking the scene itself.
+// The engine's frame with idle objects (the cost of walking the scene itself) and the cost
+// of instancing many small objects at a scene's start.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 
 #include "platform/component_type.h"
+#include "platform/content/content_pack.h"
 #include "platform/engine.h"
 #include "platform/scene.h"
 #include "platform/scene_manager.h"
@@ -18,7 +24,9 @@ struct IdleStepper : Component {
 };
 struct Passive : Component {};
 
-void BM_FrameWithThousandIdleObjects(benchmark::State& state) {
+// Objects whose components run each frame and step but do nothing, one case per count.
+void BM_FrameWithIdleObjects(benchmark::State& state) {
+  const auto count = static_cast<int>(state.range(0));
   EngineConfig cfg;
   cfg.echoLog = false;
   Engine engine(cfg);
@@ -27,7 +35,7 @@ void BM_FrameWithThousandIdleObjects(benchmark::State& state) {
   engine.registry().add<Passive>("Passive");
   (void)engine.openStore();
   Scene& s = engine.scenes().startEmpty("Bench");
-  for (int i = 0; i < 1000; ++i) {
+  for (int i = 0; i < count; ++i) {
     SceneObject& o = s.createObject("o" + std::to_string(i));
     o.addComponent<Idle>();
     o.addComponent<IdleStepper>();
@@ -35,9 +43,69 @@ void BM_FrameWithThousandIdleObjects(benchmark::State& state) {
   }
   engine.runFrame(1.0f / 60);
   for (auto _ : state) engine.runFrame(1.0f / 60);
-  state.counters["objects"] = 1000;
+  state.counters["objects"] = count;
 }
-BENCHMARK(BM_FrameWithThousandIdleObjects)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FrameWithIdleObjects)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+/// A small object with a reference into itself, like a pooled decal.
+struct Decal : Component {
+  Ref<Transform> quad;
+  float size = 1;
+  static void describe(ClassBuilder<Decal>& b) { b.field("quad", &Decal::quad).field("size", &Decal::size); }
+};
+
+constexpr int kInstances = 500;
+
+/// An engine with a pack whose prefab "Decal" is an object with one child.
+struct InstancingBench {
+  InstancingBench() {
+    cfg.echoLog = false;
+    engine = std::make_unique<Engine>(cfg);
+    engine->registry().add<Decal>("Decal");
+    engine->registry().add<Passive>("Passive");
+    (void)engine->openStore();
+    dir = std::filesystem::temp_directory_path() / ("snowhaul_bench_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir / "shared");
+    std::ofstream(dir / "pack.json") << R"({"name": "bench", "prefabs": {"Decal": "shared/decal.json"}})";
+    std::ofstream(dir / "shared/decal.json") << R"({"name": "Decal", "components": [{"type": "Decal", "quad": "./Quad", "size": 2}],
+      "children": [{"name": "Quad", "components": [{"type": "Passive"}]}]})";
+    std::vector<ContentError> errors;
+    auto pack = loadContentPack(dir, engine->registry(), nullptr, errors);
+    if (!pack) throw std::runtime_error("the benchmark's pack does not load");
+    engine->scenes().addPack(std::move(pack));
+  }
+  ~InstancingBench() { std::filesystem::remove_all(dir); }
+  EngineConfig cfg;
+  std::unique_ptr<Engine> engine;
+  std::filesystem::path dir;
+};
+
+void BM_Instantiate500Prefabs(benchmark::State& state) {
+  InstancingBench b;
+  for (auto _ : state) {
+    state.PauseTiming();
+    Scene& s = b.engine->scenes().startEmpty("Bench");
+    SceneObject& box = s.createObject("Box");
+    state.ResumeTiming();
+    for (int i = 0; i < kInstances; ++i) benchmark::DoNotOptimize(s.instantiate("Decal", &box));
+  }
+  state.counters["instances"] = kInstances;
+}
+BENCHMARK(BM_Instantiate500Prefabs)->Unit(benchmark::kMicrosecond);
+
+void BM_Copy500Objects(benchmark::State& state) {
+  InstancingBench b;
+  for (auto _ : state) {
+    state.PauseTiming();
+    Scene& s = b.engine->scenes().startEmpty("Bench");
+    SceneObject& box = s.createObject("Box");
+    SceneObject* original = s.instantiate("Decal");
+    state.ResumeTiming();
+    for (int i = 0; i < kInstances; ++i) benchmark::DoNotOptimize(&s.copy(*original, &box));
+  }
+  state.counters["copies"] = kInstances;
+}
+BENCHMARK(BM_Copy500Objects)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace snow

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -35,6 +36,8 @@ class Component : public Object {
   /// Enabling an active component runs its activation moment, disabling its deactivation.
   void setEnabled(bool enabled);
   bool isActiveAndEnabled() const;
+  /// Destroyed and waiting to be freed at the end of the frame.
+  bool isDestroyed() const { return destroyed_; }
 
   // --- moments, overridden by behaviours ---------------------------------
   /// Once, when its scene object is first active.
@@ -89,6 +92,9 @@ class Component : public Object {
   bool started_ = false;
   bool startQueued_ = false;
   bool destroyed_ = false;
+  bool running_ = false;     // in its scene's moment lists
+  std::uint64_t order_ = 0;  // place in scene order: its object's, then its attachment
+
 };
 
 }  // namespace snow

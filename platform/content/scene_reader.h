@@ -45,8 +45,16 @@ struct RawObject {
   const SourceContext* context = nullptr;
   int index = -1;
   /// "Canvas/Panel/Knob".
-  std::string path() const;
+  const std::string& path() const { return path_; }
+  /// Sets the name and the path from it; the parent's path must be final.
+  void setName(std::string name);
+
+ private:
+  std::string path_;
 };
+
+/// Included files may nest this deep; a longer chain is refused (it would recurse without end).
+constexpr std::size_t kMaxIncludeDepth = 32;
 
 struct RawScene {
   std::string file;
@@ -60,6 +68,8 @@ class SceneReader {
   /// The scene in `file` (relative to the pack folder), or nullptr when the file is missing or
   /// not JSON; both are reported, the missing file at `namedAt`.
   std::unique_ptr<RawScene> read(const std::string& file, const Site& namedAt);
+  /// A file that holds one OBJECT (a prefab), read as if a scene included it alone; nullptr on error.
+  std::unique_ptr<RawScene> readObjectFile(const std::string& file, const Site& namedAt);
 
  private:
   /// What an include sets on the root of the included tree.
