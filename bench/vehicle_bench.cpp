@@ -15,6 +15,7 @@
 #include "platform/engine.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/joint.h"
+#include "platform/physics/physics_scene.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/physics/wheel_collider.h"
 #include "platform/render/camera.h"
@@ -237,7 +238,8 @@ BENCHMARK(BM_HeadlessTestDrive)->Iterations(1)->Unit(benchmark::kMillisecond);
 // --- each catalogue vehicle, as the game loads it -----------------------------------------
 
 // The physics part of a frame for catalogue vehicle N in the test-drive yard, driving a wide
-// circle at about 25 km/h with all axles driven (or parked: brakes on, nothing touched).
+// circle at about 25 km/h with all axles driven (or parked: brakes on, nothing touched, so it
+// falls asleep).
 void catalogueStep(benchmark::State& state, bool parked) {
   int car = static_cast<int>(state.range(0));
   auto yard = bench::openYard(car);
@@ -246,7 +248,7 @@ void catalogueStep(benchmark::State& state, bool parked) {
     return;
   }
   state.SetLabel(yard->root->name);
-  yard->place({-40, 0.2f, 0}, 0);
+  yard->place({-40, 0.2f, -60}, 0);  // its circle stays clear of the slope and the walls
   VehicleController& v = *yard->car;
   yard->run(2);  // settles, brakes on
   yard->controls = {parked ? 0 : 1, true, 0, parked ? 1.0f : 0.0f, 0, parked};
@@ -261,9 +263,9 @@ void catalogueStep(benchmark::State& state, bool parked) {
   us.reserve(static_cast<size_t>(state.max_iterations));
   for (auto _ : state) {
     if (!parked) {
+      // Throttle only, as the peer's driver below: rolling resistance and drag slow it.
       float error = 25.0f - v.speed();
       v.setThrottle(std::clamp(error * 0.15f, 0.0f, 1.0f));
-      v.setBrake(std::clamp(-error * 0.1f, 0.0f, 1.0f));
       v.setSteering(0.35f);
     }
     auto t0 = Clock::now();
@@ -274,6 +276,7 @@ void catalogueStep(benchmark::State& state, bool parked) {
   reportSamples(state, us, "");
   state.counters["speed_kmh"] = v.speed();
   state.counters["up_y"] = (yard->body().rotation() * Vec3::up()).y;
+  state.counters["asleep"] = yard->scene().physics().world().isSleeping(yard->body().id()) ? 1 : 0;
 }
 void BM_CatalogueVehicleStep(benchmark::State& state) { catalogueStep(state, false); }
 void BM_CatalogueParkedStep(benchmark::State& state) { catalogueStep(state, true); }
@@ -315,12 +318,12 @@ void BM_RaycastVehiclePeer(benchmark::State& state) {
   world.addAction(&vehicle);
   for (float z : {2.0f, -2.0f})
     for (float x : {-1.05f, 1.05f})
-      vehicle.addWheel(btVector3(x, 0, z), btVector3(0, -1, 0), btVector3(-1, 0, 0), 0.3f, 0.5f, tuning, z > 0);
+      vehicle.addWheel(btVector3(x, 0, z), btVector3(0, -1, 0), btVector3(-1, 0, 0), 0.6f, 0.5f, tuning, z > 0);
   for (int i = 0; i < 100; ++i) world.stepSimulation(kStep, 0, kStep);
   std::vector<double> us;
   us.reserve(static_cast<size_t>(state.max_iterations));
   for (auto _ : state) {
-    float kmh = vehicle.getCurrentSpeedKmHour();
+    float kmh = std::fabs(vehicle.getCurrentSpeedKmHour());
     float force = std::clamp((25.0f - kmh) * 4000.0f, 0.0f, 20000.0f);
     vehicle.applyEngineForce(force, 2);
     vehicle.applyEngineForce(force, 3);
@@ -332,6 +335,10 @@ void BM_RaycastVehiclePeer(benchmark::State& state) {
   }
   reportSamples(state, us, "");
   state.counters["speed_kmh"] = vehicle.getCurrentSpeedKmHour();
+  state.counters["height"] = chassis.getCenterOfMassPosition().y();
+  state.counters["up_y"] = chassis.getWorldTransform().getBasis().getColumn(1).y();
+  state.counters["wheels_down"] = vehicle.getWheelInfo(0).m_raycastInfo.m_isInContact + vehicle.getWheelInfo(1).m_raycastInfo.m_isInContact +
+                                  vehicle.getWheelInfo(2).m_raycastInfo.m_isInContact + vehicle.getWheelInfo(3).m_raycastInfo.m_isInContact;
   world.removeAction(&vehicle);
   world.removeRigidBody(&chassis);
   world.removeRigidBody(&ground);

@@ -97,8 +97,9 @@ PHYSICS = [
          brake_g=0.75, crane=True),
     # 8x8 heavy off-road truck (class 5): Tatra 813 Kolos 14.0 t [42]; 199 kW at 2,000, 990 N·m at 1,300
     # [42]; HEMTT's HT740D 3.69/2.02/1.38/1.00, R 6.04 [39]; axle and hub reduction 7.0 (E: 7-8);
-    # r 0.62 [42]; CoM 1.35 m (E); 55/45 (E); 70 km/h [42]; turning circle 24-28 m (E).
-    dict(mass=14000, radius=0.62, track=2.05, com_height=1.35, axle_split=0.55,
+    # r 0.62 [42]; CoM 1.35 m (E); 55/45 over the two front axles and the tandem (E), here one
+    # steered axle of four, so 30 % on it; 70 km/h [42]; turning circle 24-28 m (E).
+    dict(mass=14000, radius=0.62, track=2.05, com_height=1.35, axle_split=0.3,
          axles=[(3.0, "front"), (-0.5, "rear"), (-1.9, "extra"), (-3.2, "extra")],
          engine=dict(idleRpm=600, maxEngineRpm=2100, peakTorqueRpm=1300, maxEngineTorque=990, maxEnginePower=199,
                      gearRatios=[3.69, 2.02, 1.38, 1.0], reverseRatio=6.04, finalDrive=7.0,

@@ -9,6 +9,9 @@ namespace {
 // Below this the slip ratio would divide by almost nothing; the floor turns the tyre
 // into a stiff damper at standstill, which the implicit step handles.
 constexpr float kLowSpeed = 1.0f;  // m/s
+// A tyre is calm (one substep) below this share of both extremum slips, with no more brake or
+// drive than these shares of load × radius.
+constexpr float kCalmShare = 0.5f, kCalmBrake = 0.05f, kCalmDrive = 0.3f;
 
 float smoothstep(float t) {
   t = std::clamp(t, 0.0f, 1.0f);
@@ -44,6 +47,16 @@ float frictionCurveValue(const FrictionCurve& c, float slip) {
 TyreOutput solveTyre(const TyreInput& in, float angularVelocity) {
   TyreOutput out;
   int n = std::max(1, in.substeps);
+  {
+    // In the curves' linear part the implicit step is as good as exact: one substep does.
+    float denom = std::max(std::fabs(in.forwardSpeed), kLowSpeed);
+    float kappa = (angularVelocity * in.radius - in.forwardSpeed - in.forwardOffset) / denom;
+    float alpha = (in.sideSpeed + in.sideOffset) / denom;
+    bool calm = std::fabs(kappa) < kCalmShare * in.forward.extremumSlip &&
+                std::fabs(alpha) < kCalmShare * in.sideways.extremumSlip &&
+                in.brakeTorque < kCalmBrake * in.normalLoad * in.radius && std::fabs(in.motorTorque) < kCalmDrive * in.normalLoad * in.radius;
+    if (calm) n = 1;
+  }
   float h = in.dt / static_cast<float>(n);
   float r = in.radius;
   float inertia = std::max(in.inertia, 1e-4f);

@@ -298,8 +298,9 @@ struct PhysicsWorld::Impl {
   }
 
   static bool sleeping(const BodyRec& b) { return b.rigid->getActivationState() == ISLAND_SLEEPING; }
-  void wake(BodyRec& b) {
-    if (b.type != BodyType::Static) b.rigid->activate(true);
+  // Only a sleeping body is woken: waking an awake one would restart its count to sleep.
+  void wakeIfAsleep(BodyId id) {
+    if (BodyRec* b = bodies.get(id); b && sleeping(*b)) b->rigid->activate(true);
   }
 
   void refreshProxy(btCollisionObject* obj) {

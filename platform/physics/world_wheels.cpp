@@ -255,8 +255,7 @@ void PhysicsWorld::setMotorTorque(WheelId id, float torque) {
   WheelRec* wheel = w.wheels.get(id);
   if (!wheel) return w.warnWheel(id, "setMotorTorque", "no such wheel");
   if (!isFinite(torque)) return w.warnWheel(id, "setMotorTorque", Impl::kNotFinite);
-  if (torque != wheel->motor && torque != 0)
-    if (BodyRec* b = w.bodies.get(wheel->body)) w.wake(*b);
+  if (torque != wheel->motor && torque != 0) w.wakeIfAsleep(wheel->body);
   wheel->motor = torque;
 }
 void PhysicsWorld::setBrakeTorque(WheelId id, float torque) {
@@ -265,8 +264,7 @@ void PhysicsWorld::setBrakeTorque(WheelId id, float torque) {
   if (!wheel) return w.warnWheel(id, "setBrakeTorque", "no such wheel");
   if (!isFinite(torque)) return w.warnWheel(id, "setBrakeTorque", Impl::kNotFinite);
   if (torque < 0) return w.warnWheel(id, "setBrakeTorque", "brake torque must be at least 0 N·m");
-  if (torque < wheel->brake)
-    if (BodyRec* b = w.bodies.get(wheel->body)) w.wake(*b);
+  if (torque < wheel->brake) w.wakeIfAsleep(wheel->body);
   wheel->brake = torque;
 }
 void PhysicsWorld::setSteerAngle(WheelId id, float degrees) {
@@ -274,8 +272,7 @@ void PhysicsWorld::setSteerAngle(WheelId id, float degrees) {
   WheelRec* wheel = w.wheels.get(id);
   if (!wheel) return w.warnWheel(id, "setSteerAngle", "no such wheel");
   if (!isFinite(degrees)) return w.warnWheel(id, "setSteerAngle", Impl::kNotFinite);
-  if (degrees != wheel->steer)
-    if (BodyRec* b = w.bodies.get(wheel->body)) w.wake(*b);
+  if (degrees != wheel->steer) w.wakeIfAsleep(wheel->body);
   wheel->steer = degrees;
 }
 void PhysicsWorld::setWheelFriction(WheelId id, const FrictionCurve& forward, const FrictionCurve& sideways) {

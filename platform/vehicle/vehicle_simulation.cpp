@@ -34,6 +34,7 @@ constexpr float kEngineBrake = 0.12f;
 // The speed limiter starts cutting this far below the maximum (share of it).
 constexpr float kLimiterBand = 0.04f;
 constexpr float kReverseSoundSpeed = 0.2f; // m/s backwards before the reversing alarm sounds
+constexpr float kStillSpeed = 0.05f;       // m/s below which there is no air drag
 // The steering box never turns slower than this, and back to the centre twice as fast as out:
 // a tap at speed is over before it has turned the wheels far.
 constexpr float kMinSteerRate = 3;       // deg/s
@@ -84,6 +85,7 @@ float VehicleSimulation::fullTorque(float rpm) const {
 }
 
 float VehicleSimulation::wheelbase() const {
+  if (wheelbase_ > 0) return wheelbase_;
   float front = 0, rear = 0;
   int nf = 0, nr = 0;
   auto z = [&](const WheelCollider& w) { return transform().inverseTransformPoint(w.transform().position()).z; };
@@ -92,8 +94,9 @@ float VehicleSimulation::wheelbase() const {
   for (const auto* group : {&rearWheels, &extraRearWheels})
     for (const auto& w : *group)
       if (w) rear += z(*w), ++nr;
-  if (nf == 0 || nr == 0) return 3.5f;
-  return std::max(0.5f, front / static_cast<float>(nf) - rear / static_cast<float>(nr));
+  // The wheels keep their places on the body: measured once.
+  wheelbase_ = nf == 0 || nr == 0 ? 3.5f : std::max(0.5f, front / static_cast<float>(nf) - rear / static_cast<float>(nr));
+  return wheelbase_;
 }
 
 float VehicleSimulation::torqueCurve(float rpm) const {
@@ -366,6 +369,8 @@ void VehicleSimulation::watchFall(Rigidbody& body) {
 
 void VehicleSimulation::applyDrag(Rigidbody& body) {
   Vec3 v = body.velocity();
+  // Standing still there is no drag to speak of, and a force would keep the body from sleeping.
+  if (v.lengthSquared() < kStillSpeed * kStillSpeed) return;
   Vec3 force = v * (-airDrag * v.length());
   if (force.isFinite())
     body.addForce(force);

@@ -203,6 +203,7 @@ class VehicleSimulation : public Component {
   std::vector<Axle> axles_;
   bool locked_ = false;  // between axles
   float tractionTorque_ = 0;  // N·m the driven tyres can carry at their best grip
+  mutable float wheelbase_ = 0;  // m, once measured
   struct Pose {
     Rigidbody* body;
     Vec3 position;
