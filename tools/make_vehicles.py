@@ -84,13 +84,13 @@ PHYSICS = [
                      rollingResistance=0.010, airDrag=1.5),  # Cd 0.45 × 5.5 m² [64]
          brake_g=0.8),
     # Recovery truck with crane and winch (class 4): MAN TGL 4x2, 7.5 t gross (E) [51]; 132 kW [51],
-    # 700 N·m at 1,200-1,750 (R); ZF 6-speed class ratios, R 6.1 (R); final drive 4.3 (E: 3.9-4.9);
+    # 700 N·m at 1,200-1,750 (R); ZF 6-speed class ratios, R 6.1 (R); final drive 4.5 (E: 3.9-4.9);
     # r 0.38 (E); wheelbase 3.8, track 1.75 (E); CoM 1.05 m (E); 50/50 (E); 90 km/h limiter (TV);
     # turning circle 13-15 m (E).
     dict(mass=7500, radius=0.38, track=1.75, com_height=1.05, axle_split=0.5,
          axles=[(2.2, "front"), (-1.6, "rear")],
          engine=dict(idleRpm=600, maxEngineRpm=2600, peakTorqueRpm=1400, maxEngineTorque=700, maxEnginePower=132,
-                     gearRatios=[6.75, 3.60, 2.13, 1.39, 1.0, 0.78], reverseRatio=6.1, finalDrive=4.3,
+                     gearRatios=[6.75, 3.60, 2.13, 1.39, 1.0, 0.78], reverseRatio=6.1, finalDrive=4.5,
                      shiftUpRpm=2400, shiftDownRpm=1300, maxSpeed=90,
                      maxSteerAngle=38, highSpeedSteerAngle=4, steerLateralAccel=3.5,
                      rollingResistance=0.008, airDrag=2.7),  # Cd 0.7 × 6.5 m² [64]

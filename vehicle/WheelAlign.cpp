@@ -13,6 +13,13 @@ void WheelAlign::describe(ClassBuilder<WheelAlign>& b) { b.field("Wheel", &Wheel
 void WheelAlign::onFrame() {
   WheelCollider& w = *Wheel;
   Transform& wt = w.transform();
+  if (w.id()) {
+    // The physics step has cast this wheel's ray already: its wheel sits where that contact put
+    // it (full travel down in the air), so no second ray is cast every frame.
+    transform().setPosition(w.state().center);
+    transform().rotateLocal(Vec3::right(), w.rpm() / 60 * 360 * time().deltaTime());
+    return;
+  }
   Vec3 centre = wt.position();
   Vec3 up = wt.up();
   // The vehicle's own colliders are not ground: its layer is left out of the ray.

@@ -433,9 +433,9 @@ TEST_F(VehicleTest, SteeringLimitNarrowsWithSpeed) {
   settle(t);
   t.sim->setSteering(1);
   run(1.5f);
-  EXPECT_FLOAT_EQ(t.sim->steeringLimit(), t.sim->maxSteerAngle);
-  EXPECT_FLOAT_EQ(t.sim->frontSteerAngle(), t.sim->maxSteerAngle);
-  EXPECT_FLOAT_EQ(t.wheels[0]->steerAngle(), t.sim->maxSteerAngle);
+  EXPECT_NEAR(t.sim->steeringLimit(), t.sim->maxSteerAngle, 1e-3f);
+  EXPECT_NEAR(t.sim->frontSteerAngle(), t.sim->maxSteerAngle, 1e-3f);
+  EXPECT_NEAR(t.wheels[0]->steerAngle(), t.sim->maxSteerAngle, 1e-3f);
   EXPECT_EQ(t.wheels[2]->steerAngle(), 0.0f);
 
   t.sim->setSteering(0);

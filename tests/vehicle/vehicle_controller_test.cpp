@@ -1,9 +1,13 @@
-// What the game keeps on the vehicle: fuel from and to the save, trip counters, steering method.
+// What the game keeps on the vehicle: fuel from and to the save, trip counters, steering method;
+// and how each catalogue vehicle drives in the test-drive yard, as the game loads it.
 #include <gtest/gtest.h>
 
 #include "app/game.h"
+#include "bench/yard.h"
 #include "core/prefs_store.h"
 #include "platform/physics/collider.h"
+#include "platform/physics/joint.h"
+#include "platform/physics/physics_scene.h"
 #include "platform/physics/rigidbody.h"
 #include "tests/support/engine_fixture.h"
 #include "vehicle/VehicleController.h"
@@ -97,6 +101,194 @@ TEST_F(VehicleControllerTest, TheSteeringMethodComesFromTheSettings) {
   }
   keys::Steer.set(prefs(), 2);
   EXPECT_EQ(spawn().steeringMode, SteeringMode::Tilt);
+}
+
+// --- the catalogue's vehicles in the test-drive yard, as the game loads them ---------------
+
+using bench::Yard;
+
+float slopeAngle() { return std::atan(0.18f); }
+/// On the yard's snow slope, `s` m up from its foot (x 30, foot at z 60).
+Vec3 onSlope(float s) { return {30, s * std::sin(slopeAngle()) + 0.3f, 60 + s * std::cos(slopeAngle())}; }
+Vec3 slopeUp() { return {0, std::sin(slopeAngle()), std::cos(slopeAngle())}; }
+float heading(Yard& y) {
+  Vec3 f = y.body().rotation() * Vec3::forward();
+  return std::atan2(f.x, f.z) * kRad2Deg;
+}
+
+struct Car {
+  int index;
+  const char* name;
+  bool truck;      // reverses at walking pace, pulls away like a truck
+  float t50lo, t50hi;  // s, 0-50 km/h empty (vehicle-classes.md)
+};
+const Car kCars[] = {{0, "Pickup", false, 1.5f, 6}, {1, "TractorSemi", true, 7, 18}, {2, "Hauler6x6", true, 7, 18},
+                     {3, "Ambulance", false, 3, 8},  {4, "Recovery", true, 7, 18},   {5, "Heavy8x8", true, 7, 18},
+                     {6, "TimberRig", true, 7, 18}};
+
+class CatalogueTest : public ::testing::TestWithParam<Car> {
+ protected:
+  std::unique_ptr<Yard> open() {
+    auto y = bench::openYard(GetParam().index);
+    EXPECT_TRUE(y);
+    return y;
+  }
+};
+
+// Pulling away as its class does, and reversing in one slow gear.
+TEST_P(CatalogueTest, AcceleratesLikeItsClassAndReversesInOneGear) {
+  auto y = open();
+  y->place({bench::kStripX, 0.2f, 0}, 0);
+  y->run(1.5f);
+  y->controls = {1, true, 1, 0, 0, false};
+  float t = 0;
+  while (y->car->speed() < 50 && t < 30) y->run(0.1f), t += 0.1f;
+  EXPECT_GE(t, GetParam().t50lo) << "0-50 km/h";
+  EXPECT_LE(t, GetParam().t50hi) << "0-50 km/h";
+
+  auto r = open();
+  r->place({bench::kStripX, 0.2f, 3000}, 0);
+  r->run(1.5f);
+  r->controls = {-1, true, 1, 0, 0, false};
+  float top = 0;
+  for (int i = 0; i < 20; ++i) {
+    r->run(1);
+    top = std::max(top, r->car->speed());
+    ASSERT_EQ(r->car->gear(), 1);
+  }
+  EXPECT_LE(top, GetParam().truck ? 15.0f : 60.0f);
+  EXPECT_GE(top, 4.0f);
+}
+
+// Half-way up the yard's snow slope: the parking brake holds it; all axles pull it away
+// uphill; the rear axle alone cannot.
+TEST_P(CatalogueTest, HoldsAndStartsOnTheSnowSlopeOnAllAxles) {
+  float climbed[2];
+  for (bool all : {true, false}) {
+    auto y = open();
+    y->place(onSlope(45), 0, -slopeAngle() * kRad2Deg);
+    y->controls = {0, all, 0, 0, 0, true};
+    y->run(2);
+    Vec3 held = y->body().position();
+    y->run(6);
+    if (all) {
+      EXPECT_LT((y->body().position() - held).length(), 0.3f) << "the parking brake holds";
+    }
+    Vec3 from = y->body().position();
+    y->controls = {1, all, 1, 0, 0, false};
+    y->run(10);
+    climbed[all ? 0 : 1] = dot(y->body().position() - from, slopeUp());
+  }
+  EXPECT_GT(climbed[0], 5.0f) << "all axles";
+  EXPECT_LT(climbed[1], 2.0f) << "the rear axle alone";
+}
+
+// A 0.4 s full tap of the steering at top speed on the road turns it a little, never round.
+TEST_P(CatalogueTest, ASteeringTapAtTopSpeedNeverSpinsIt) {
+  auto y = open();
+  y->place({bench::kStripX, 0.2f, 0}, 0);
+  y->run(1.5f);
+  y->controls = {1, true, 1, 0, 0, false};
+  float last = -1;
+  for (int i = 0; i < 30 && y->car->speed() - last > 0.3f; ++i) {
+    last = y->car->speed();
+    y->run(5);
+  }
+  float start = heading(*y), most = 0;
+  y->controls.steer = 1;
+  y->run(0.4f);
+  y->controls.steer = 0;
+  for (int i = 0; i < 40; ++i) {
+    y->run(0.1f);
+    float turned = heading(*y) - start;
+    while (turned > 180) turned -= 360;
+    while (turned < -180) turned += 360;
+    most = std::max(most, std::fabs(turned));
+  }
+  EXPECT_LT(most, 20.0f) << "at " << y->car->speed() << " km/h";
+  EXPECT_GT((y->body().rotation() * Vec3::up()).y, 0.9f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Vehicles, CatalogueTest, ::testing::ValuesIn(kCars),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A trailer hitch turns as far as a real one and no further, driving or reversing on full lock.
+TEST(CatalogueTrailerTest, TheTrailerNeverFoldsThroughTheTruck) {
+  for (int car : {1, 6}) {
+    auto y = bench::openYard(car);
+    ASSERT_TRUE(y);
+    ASSERT_EQ(y->bodies.size(), 2u);
+    float limit = 0;
+    for (BallJoint* j : y->scene().findAll<BallJoint>())
+      if (j->connectedBody.get() == &y->body()) limit = j->maxAngle;
+    ASSERT_GT(limit, 0);
+    y->place({bench::kStripX, 0.2f, 0}, 0);
+    y->run(1.5f);
+    float most = 0;
+    for (int dir : {1, -1}) {
+      y->controls = {dir, true, 0.5f, 0, 1, false};
+      for (int i = 0; i < 25 * 50; ++i) {
+        y->frame();
+        if (y->car->speed() > 8) y->controls.throttle = 0;
+        else y->controls.throttle = 0.5f;
+        Vec3 a = y->body().rotation() * Vec3::forward(), b = y->bodies[1]->rotation() * Vec3::forward();
+        float angle = std::acos(std::clamp(dot(a, b), -1.0f, 1.0f)) * kRad2Deg;
+        most = std::max(most, angle);
+      }
+    }
+    EXPECT_LT(most, limit + 5) << "vehicle " << car;
+    EXPECT_GT(most, 20.0f) << "vehicle " << car << " turned its trailer";
+  }
+}
+
+// A vehicle that leaves the world is put back where it last stood, and says so; the yard's
+// edges are walls.
+TEST(CatalogueFallTest, AFallBelowTheWorldPutsItBackAndTheYardHoldsItIn) {
+  auto y = bench::openYard(1);
+  ASSERT_TRUE(y);
+  y->place({0, 0.2f, 100}, 0);
+  y->controls = {1, true, 1, 0, 0, false};
+  y->run(30);  // flat out towards the yard's north end
+  EXPECT_GT(y->body().position().y, -1.0f) << "still in the yard";
+  EXPECT_LT(y->body().position().z, 200.0f);
+  Vec3 safe = y->body().position();
+  // Out over the void, as off an open edge.
+  y->controls = {0, true, 0, 0, 0, false};
+  for (Rigidbody* b : y->bodies) b->setPosition(b->position() + Vec3{0, 0, 600});
+  y->run(8);
+  EXPECT_EQ(y->car->recoveries(), 1);
+  EXPECT_LT((y->body().position() - safe).length(), 40.0f);
+  EXPECT_GT(y->body().position().y, -1.0f);
+  EXPECT_EQ(y->engine->log().count("fell below the world"), 1u);
+}
+
+// A fresh data folder has no fuel saved: trying to drive says why nothing moves.
+TEST(CatalogueFuelTest, AnEmptyTankIsSaidWhenADriveIsTried) {
+  auto y = bench::openYard(2);
+  ASSERT_TRUE(y);
+  keys::fuel(2).set(y->engine->prefs(), 0);
+  y->car->tankLevel = 0;
+  y->run(1);
+  EXPECT_EQ(y->engine->log().count("the tank is empty"), 0u);
+  y->controls = {1, true, 1, 0, 0, false};
+  y->run(2);
+  EXPECT_EQ(y->engine->log().count("the tank is empty"), 1u) << "once, not every step";
+  EXPECT_EQ(y->engine->log().count("Fuel2"), 1u);
+  EXPECT_LT(y->car->speed(), 0.5f);
+}
+
+// Parked, it rests and costs nothing; the throttle wakes it.
+TEST(CatalogueRestTest, AParkedVehicleSleepsAndWakesOnInput) {
+  auto y = bench::openYard(5);
+  ASSERT_TRUE(y);
+  PhysicsWorld& world = y->scene().physics().world();
+  y->controls = {0, true, 0, 1, 0, true};
+  y->run(6);
+  EXPECT_TRUE(world.isSleeping(y->body().id()));
+  y->controls = {1, true, 1, 0, 0, false};
+  y->run(1);
+  EXPECT_FALSE(world.isSleeping(y->body().id()));
+  EXPECT_GT(y->car->speed(), 1.0f);
 }
 
 }  // namespace
