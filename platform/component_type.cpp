@@ -36,6 +36,7 @@ std::string_view fieldKindName(FieldKind kind) {
     case FieldKind::AssetRef: return "asset reference";
     case FieldKind::Calls: return "call list";
     case FieldKind::Array: return "array";
+    case FieldKind::Record: return "record";
   }
   return "?";
 }
@@ -45,6 +46,20 @@ const FieldInfo* ComponentType::field(std::string_view n) const {
     if (f.name == n) return &f;
   return nullptr;
 }
+const FieldInfo* RecordInfo::field(std::string_view n) const {
+  for (const auto& f : fields)
+    if (f.name == n) return &f;
+  return nullptr;
+}
+
+void mergeRules(FieldRules& into, const FieldRules& more) {
+  into.required = into.required || more.required;
+  into.nonEmpty = into.nonEmpty || more.nonEmpty;
+  if (more.minimum) into.minimum = more.minimum;
+  if (more.maximum) into.maximum = more.maximum;
+  if (!more.oneOf.empty()) into.oneOf = more.oneOf;
+}
+
 const OperationInfo* ComponentType::operation(std::string_view n) const {
   for (const auto& o : operations)
     if (o.name == n) return &o;
@@ -124,14 +139,17 @@ std::string formatVec(const float* v, int n) {
 
 namespace {
 
-std::optional<std::string> slotText(const FieldInfo& f, FieldKind kind, void* slot, std::string_view part) {
+// Scalars only: lists and records are walked by readSlotText.
+std::optional<std::string> scalarText(const FieldInfo& f, void* slot, std::string_view part) {
   auto component = [&](const float* v, int n, std::string_view names) -> std::optional<std::string> {
     if (part.empty()) return formatVec(v, n);
     if (part.size() == 1)
       if (auto i = names.find(part[0]); i != std::string_view::npos && static_cast<int>(i) < n) return formatFloat(v[i]);
     return std::nullopt;
   };
-  switch (kind) {
+  if (!part.empty() && f.kind != FieldKind::Vec2 && f.kind != FieldKind::Vec3 && f.kind != FieldKind::Color)
+    return std::nullopt;
+  switch (f.kind) {
     case FieldKind::Bool: return *static_cast<bool*>(slot) ? "true" : "false";
     case FieldKind::Int: return std::to_string(*static_cast<int*>(slot));
     case FieldKind::Float: return formatFloat(*static_cast<float*>(slot));
@@ -157,24 +175,44 @@ std::optional<std::string> slotText(const FieldInfo& f, FieldKind kind, void* sl
       return std::string("?");
     }
     case FieldKind::Calls:
-    case FieldKind::Array: return std::nullopt;
+    case FieldKind::Array:
+    case FieldKind::Record: return std::nullopt;
   }
   return std::nullopt;
 }
 
 }  // namespace
 
+std::optional<std::string> readSlotText(const FieldInfo& field, void* slot, std::string_view part) {
+  std::string_view head = part.substr(0, part.find('.'));
+  std::string_view rest = head.size() < part.size() ? part.substr(head.size() + 1) : std::string_view{};
+  if (field.kind == FieldKind::Array) {
+    // "length", or "3" / "3.x" / "3.Price" for one element.
+    std::size_t n = field.arraySize(slot);
+    if (part.empty() || part == "length") return std::to_string(n);
+    auto i = parseInt(head);
+    if (!i || *i < 0 || static_cast<std::size_t>(*i) >= n) return std::nullopt;
+    return readSlotText(*field.element, field.arrayElement(slot, static_cast<std::size_t>(*i)), rest);
+  }
+  if (field.kind == FieldKind::Record) {
+    if (part.empty()) {
+      // The record's plain fields on one line; lists show their length.
+      std::string out = "{";
+      for (const FieldInfo& f : field.record->fields) {
+        auto text = readSlotText(f, f.address(slot), {});
+        out += (out.size() > 1 ? ", " : "") + f.name + ": " + text.value_or("...");
+      }
+      return out + "}";
+    }
+    const FieldInfo* f = field.record->field(head);
+    if (!f) return std::nullopt;
+    return readSlotText(*f, f->address(slot), rest);
+  }
+  return scalarText(field, slot, part);
+}
+
 std::optional<std::string> readFieldText(Component& c, const FieldInfo& field, std::string_view part) {
-  void* slot = field.address(c);
-  if (field.kind != FieldKind::Array) return slotText(field, field.kind, slot, part);
-  // Arrays: "length", or "3" / "3.x" for one element.
-  std::size_t n = field.arraySize(slot);
-  if (part.empty() || part == "length") return std::to_string(n);
-  std::string_view idx = part.substr(0, part.find('.'));
-  std::string_view rest = idx.size() < part.size() ? part.substr(idx.size() + 1) : std::string_view{};
-  auto i = parseInt(idx);
-  if (!i || *i < 0 || static_cast<std::size_t>(*i) >= n) return std::nullopt;
-  return slotText(field, field.elementKind, field.arrayElement(slot, static_cast<std::size_t>(*i)), rest);
+  return readSlotText(field, field.in(c), part);
 }
 
 }  // namespace snow

@@ -23,29 +23,96 @@ class Asset;
 class RectTransform;
 struct CallList;
 
-enum class FieldKind { Bool, Int, Float, String, Vec2, Vec3, Color, Enum, ObjectRef, TransformRef, ComponentRef, AssetRef, Calls, Array };
+enum class FieldKind {
+  Bool, Int, Float, String, Vec2, Vec3, Color, Enum, ObjectRef, TransformRef, ComponentRef, AssetRef, Calls, Array, Record
+};
 std::string_view fieldKindName(FieldKind kind);
 
-/// How to reach one field of a component. The thunks are made by ClassBuilder for the
-/// field's C++ type, so content and scripts can read and write it without knowing it.
+/// What content must hold for a field, checked by the content check with file, object and field.
+/// Numeric bounds and `oneOf` hold for each element of a list; `nonEmpty` for the list itself.
+struct FieldRules {
+  bool required = false;  // a reference (or each reference of a list) names something
+  bool nonEmpty = false;  // a text or list has at least one element
+  std::optional<double> minimum, maximum;
+  std::vector<std::string> oneOf;  // allowed texts (or whole numbers written as text)
+};
+
+/// Constraints for `ClassBuilder::field`: `.field("price", &C::price, rule::minimum(0))`.
+namespace rule {
+inline FieldRules required() {
+  FieldRules r;
+  r.required = true;
+  return r;
+}
+inline FieldRules nonEmpty() {
+  FieldRules r;
+  r.nonEmpty = true;
+  return r;
+}
+inline FieldRules minimum(double v) {
+  FieldRules r;
+  r.minimum = v;
+  return r;
+}
+inline FieldRules maximum(double v) {
+  FieldRules r;
+  r.maximum = v;
+  return r;
+}
+inline FieldRules range(double lo, double hi) {
+  FieldRules r;
+  r.minimum = lo;
+  r.maximum = hi;
+  return r;
+}
+inline FieldRules oneOf(std::vector<std::string> values) {
+  FieldRules r;
+  r.oneOf = std::move(values);
+  return r;
+}
+}  // namespace rule
+
+struct RecordInfo;
+
+/// How to reach one field of a component or record, or (unnamed) one element of a list. The
+/// thunks are made by ClassBuilder for the field's C++ type, so content and scripts can read
+/// and write it without knowing it.
 struct FieldInfo {
   std::string name;
   FieldKind kind = FieldKind::Int;
-  FieldKind elementKind = FieldKind::Int;  // for Array
-  std::vector<std::string> enumNames;      // for Enum (and arrays of them)
+  FieldKind elementKind = FieldKind::Int;  // for Array: element->kind
+  std::vector<std::string> enumNames;      // for Enum
   std::string refTypeName;                 // ComponentRef / AssetRef / TransformRef target, for messages
-  std::function<void*(Component&)> address;
-  // For ComponentRef / TransformRef / ObjectRef / AssetRef slots (scalar or array element):
-  // stores the target when it is of the right kind and says whether it was.
+  FieldRules rules;
+  /// The field inside its owner: the Component for a component's field, the record for a record's
+  /// field; null for a list element.
+  std::function<void*(void*)> address;
+  // For ComponentRef / TransformRef / ObjectRef / AssetRef slots: stores the target when it is of
+  // the right kind and says whether it was; `accepts` only asks.
   bool (*assignObject)(void* slot, Object* target) = nullptr;
+  bool (*accepts)(Object* target) = nullptr;
   Object* (*readObject)(const void* slot) = nullptr;
   int (*getEnum)(const void* slot) = nullptr;
   void (*setEnum)(void* slot, int value) = nullptr;
+  // For Array: the element's description and the vector's thunks.
+  std::shared_ptr<const FieldInfo> element;
   std::size_t (*arraySize)(const void* vec) = nullptr;
   void (*arrayResize)(void* vec, std::size_t n) = nullptr;
   void* (*arrayElement)(void* vec, std::size_t i) = nullptr;
+  // For Record.
+  std::shared_ptr<const RecordInfo> record;
 
-  FieldKind slotKind() const { return kind == FieldKind::Array ? elementKind : kind; }
+  /// The field's slot in component `c`.
+  void* in(Component& c) const { return address(&c); }
+};
+
+/// A plain struct described with the same builder as a component: its fields in declared order.
+struct RecordInfo {
+  std::string name;
+  std::vector<FieldInfo> fields;
+  /// A record with its default values, for checks of fields content leaves out.
+  std::function<std::shared_ptr<void>()> makeDefault;
+  const FieldInfo* field(std::string_view n) const;
 };
 
 /// An operation a scene control or a script may call, with its arguments as text.
@@ -142,6 +209,21 @@ struct IsVector<std::vector<T>> : std::true_type {
   using Element = T;
 };
 
+template <class C>
+class ClassBuilder;
+
+/// A component class or a record that describes its fields.
+template <class T>
+concept Describable = requires(ClassBuilder<T>& b) { T::describe(b); };
+/// A plain struct content may hold as a field value (a record).
+template <class T>
+concept RecordType = Describable<T> && !std::is_base_of_v<Component, T> && std::is_default_constructible_v<T>;
+/// An enum whose names are declared once beside it, found by argument-dependent lookup:
+///   enum class Licences { B, H, E, C };
+///   inline std::vector<std::string> enumNames(Licences) { return {"B", "H", "E", "C"}; }
+template <class E>
+concept NamedEnum = std::is_enum_v<E> && requires(E e) { enumNames(e); };
+
 template <class F>
 constexpr FieldKind kindOf() {
   if constexpr (std::is_same_v<F, bool>) return FieldKind::Bool;
@@ -163,11 +245,19 @@ constexpr FieldKind kindOf() {
       return FieldKind::AssetRef;
     }
   } else if constexpr (IsVector<F>::value) return FieldKind::Array;
+  else if constexpr (RecordType<F>) return FieldKind::Record;
   else static_assert(sizeof(F) == 0, "field type the content loader does not know");
 }
 
+void mergeRules(FieldRules& into, const FieldRules& more);
+
+template <class R>
+std::shared_ptr<const RecordInfo> describeRecord();
+
+/// Fills `info`'s kind and thunks for a slot of C++ type F (recursively for lists and records).
 template <class F>
-void fillSlotThunks(FieldInfo& info) {
+void describeSlot(FieldInfo& info) {
+  info.kind = kindOf<F>();
   if constexpr (IsRef<F>::value) {
     using T = typename IsRef<F>::Target;
     info.refTypeName = demangledTypeName(typeid(T));
@@ -177,40 +267,53 @@ void fillSlotThunks(FieldInfo& info) {
       *static_cast<Ref<T>*>(slot) = Ref<T>(t);
       return true;
     };
+    info.accepts = [](Object* target) { return dynamic_cast<T*>(target) != nullptr; };
     info.readObject = [](const void* slot) -> Object* { return static_cast<const Ref<T>*>(slot)->get(); };
   } else if constexpr (std::is_enum_v<F>) {
     info.getEnum = [](const void* slot) { return static_cast<int>(*static_cast<const F*>(slot)); };
     info.setEnum = [](void* slot, int v) { *static_cast<F*>(slot) = static_cast<F>(v); };
+    if constexpr (NamedEnum<F>)
+      for (const auto& n : enumNames(F{})) info.enumNames.emplace_back(n);
+  } else if constexpr (IsVector<F>::value) {
+    using E = typename IsVector<F>::Element;
+    auto element = std::make_shared<FieldInfo>();
+    describeSlot<E>(*element);
+    info.elementKind = element->kind;
+    info.element = std::move(element);
+    info.arraySize = [](const void* v) { return static_cast<const F*>(v)->size(); };
+    info.arrayResize = [](void* v, std::size_t n) { static_cast<F*>(v)->resize(n); };
+    info.arrayElement = [](void* v, std::size_t i) -> void* { return &(*static_cast<F*>(v))[i]; };
+  } else if constexpr (RecordType<F>) {
+    info.record = describeRecord<F>();
   }
 }
 
-/// Collects what a component class declares about itself.
+/// Collects what a component class (or a record) declares about itself.
 template <class C>
 class ClassBuilder {
  public:
-  explicit ClassBuilder(ComponentType& type) : type_(type) {}
+  /// For a component class.
+  explicit ClassBuilder(ComponentType& type) : type_(&type), fields_(type.fields) {}
+  /// For a record: only fields.
+  explicit ClassBuilder(std::vector<FieldInfo>& fields) : fields_(fields) {}
 
-  /// A field that content sets and scripts read. `enumNames` names the values of an enum field in order.
-  template <class F, class Owner>
-    requires std::is_base_of_v<Owner, C>
-  ClassBuilder& field(std::string name, F Owner::*member, std::vector<std::string> enumNames = {}) {
-    FieldInfo info;
-    info.name = std::move(name);
-    info.kind = kindOf<F>();
-    info.enumNames = std::move(enumNames);
-    info.address = [member](Component& c) -> void* { return &(static_cast<C&>(c).*member); };
-    if constexpr (IsVector<F>::value) {
-      using E = typename IsVector<F>::Element;
-      info.elementKind = kindOf<E>();
-      fillSlotThunks<E>(info);
-      info.arraySize = [](const void* v) { return static_cast<const F*>(v)->size(); };
-      info.arrayResize = [](void* v, std::size_t n) { static_cast<F*>(v)->resize(n); };
-      info.arrayElement = [](void* v, std::size_t i) -> void* { return &(*static_cast<F*>(v))[i]; };
-    } else {
-      fillSlotThunks<F>(info);
-    }
-    type_.fields.push_back(std::move(info));
-    return *this;
+  /// A field that content sets and scripts read, with constraints the content check enforces
+  /// (`rule::required()`, `rule::minimum(0)`, ...).
+  template <class F, class Owner, class... R>
+    requires std::is_base_of_v<Owner, C> && (std::is_same_v<R, FieldRules> && ...)
+  ClassBuilder& field(std::string name, F Owner::*member, R... rules) {
+    if constexpr (std::is_enum_v<F> && !NamedEnum<F>)
+      static_assert(sizeof(F) == 0, "an enum field needs its names: enumNames(E) beside the enum, or listed here");
+    if constexpr (IsVector<F>::value)
+      if constexpr (std::is_enum_v<typename IsVector<F>::Element> && !NamedEnum<typename IsVector<F>::Element>)
+        static_assert(sizeof(F) == 0, "a list of enums needs its names: enumNames(E) beside the enum, or listed here");
+    return add<F>(std::move(name), member, {}, rules...);
+  }
+  /// An enum field whose names are listed here, in the enum's order.
+  template <class F, class Owner, class... R>
+    requires std::is_base_of_v<Owner, C> && (std::is_same_v<R, FieldRules> && ...)
+  ClassBuilder& field(std::string name, F Owner::*member, std::vector<std::string> names, R... rules) {
+    return add<F>(std::move(name), member, std::move(names), rules...);
   }
 
   /// An operation with text-convertible arguments (int, float, bool, std::string).
@@ -226,14 +329,16 @@ class ClassBuilder {
                                     std::to_string(args.size()));
       callWith(static_cast<C&>(c), fn, args, std::index_sequence_for<A...>{});
     };
-    type_.operations.push_back(std::move(info));
+    component().operations.push_back(std::move(info));
     return *this;
   }
 
   /// A check of the whole set-up, for the content check (see ComponentType::check).
   template <class F>
   ClassBuilder& check(F fn) {
-    type_.check = [fn](const Component& c, std::vector<FieldProblem>& problems) { fn(static_cast<const C&>(c), problems); };
+    component().check = [fn](const Component& c, std::vector<FieldProblem>& problems) {
+      fn(static_cast<const C&>(c), problems);
+    };
     return *this;
   }
 
@@ -248,20 +353,53 @@ class ClassBuilder {
       else if constexpr (std::is_arithmetic_v<decltype(v)>) return formatFloat(static_cast<double>(v));
       else return std::string(v);
     };
-    type_.values.push_back(std::move(info));
+    component().values.push_back(std::move(info));
     return *this;
   }
 
  private:
+  template <class F, class Owner, class... R>
+  ClassBuilder& add(std::string name, F Owner::*member, std::vector<std::string> names, const R&... rules) {
+    FieldInfo info;
+    info.name = std::move(name);
+    describeSlot<F>(info);
+    if (!names.empty() && info.kind == FieldKind::Enum) {
+      info.enumNames = std::move(names);
+    } else if (!names.empty() && info.element && info.element->kind == FieldKind::Enum) {
+      auto element = std::make_shared<FieldInfo>(*info.element);
+      element->enumNames = std::move(names);
+      info.element = std::move(element);
+    }
+    (mergeRules(info.rules, rules), ...);
+    if constexpr (std::is_base_of_v<Component, C>)
+      info.address = [member](void* owner) -> void* { return &(static_cast<C*>(static_cast<Component*>(owner))->*member); };
+    else
+      info.address = [member](void* owner) -> void* { return &(static_cast<C*>(owner)->*member); };
+    fields_.push_back(std::move(info));
+    return *this;
+  }
+  ComponentType& component() {
+    static_assert(std::is_base_of_v<Component, C>, "only component classes declare operations, values and checks");
+    return *type_;
+  }
   template <class Owner, class... A, std::size_t... I>
   static void callWith(C& c, void (Owner::*fn)(A...), const std::vector<std::string>& args, std::index_sequence<I...>) {
     (c.*fn)(ArgParser<std::decay_t<A>>::parse(args[I])...);
   }
-  ComponentType& type_;
+  ComponentType* type_ = nullptr;
+  std::vector<FieldInfo>& fields_;
 };
 
-template <class T>
-concept Describable = requires(ClassBuilder<T>& b) { T::describe(b); };
+template <class R>
+std::shared_ptr<const RecordInfo> describeRecord() {
+  auto info = std::make_shared<RecordInfo>();
+  info->name = demangledTypeName(typeid(R));
+  if (auto colons = info->name.rfind("::"); colons != std::string::npos) info->name.erase(0, colons + 2);
+  ClassBuilder<R> b(info->fields);
+  R::describe(b);
+  info->makeDefault = [] { return std::static_pointer_cast<void>(std::make_shared<R>()); };
+  return info;
+}
 
 /// The component classes an engine can create, by name.
 class ComponentRegistry {
@@ -299,7 +437,11 @@ class ComponentRegistry {
   std::map<std::type_index, ComponentType*> byCpp_;
 };
 
-/// Reads a field, or a part of one (`localPosition.y`), as text; nullopt when there is none.
+/// Reads a field, or a part of one, as text; nullopt when there is none. Parts are joined by
+/// '.': a vector's part (`localPosition.y`), a list's `length` or element (`QuestList.3`), a
+/// record's field (`QuestList.3.Price`), to any depth.
 std::optional<std::string> readFieldText(Component& c, const FieldInfo& field, std::string_view part = {});
+/// The same for a slot described by `field` (a record's field or a list element).
+std::optional<std::string> readSlotText(const FieldInfo& field, void* slot, std::string_view part);
 
 }  // namespace snow

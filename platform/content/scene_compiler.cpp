@@ -54,7 +54,13 @@ ScenePlan SceneCompiler::compile(RawScene& scene) {
       ComponentPlan cp;
       cp.type = rc.type;
       cp.enabled = rc.enabled;
-      for (const RawField& f : rc.fields) compileField(f, *order[i], *rc.type, cp);
+      std::vector<const FieldInfo*> written;
+      for (const RawField& f : rc.fields) {
+        compileField(f, *order[i], *rc.type, cp);
+        written.push_back(f.info);
+      }
+      checkUnwritten(rc.type->fields, &scratch_.of(*rc.type), written,
+                     Site{files_.label(order[i]->context->file), order[i]->path(), ""}, rc.type->name + ".");
       plan.objects[i].components.push_back(std::move(cp));
     }
   }
@@ -106,33 +112,126 @@ void SceneCompiler::compileField(const RawField& raw, const RawObject& owner, co
   Site site{files_.label(raw.context->file), owner.path(), type.name + "." + f.name};
   const std::size_t mark = valueIncludes_.size();
   const Json* v = expand(*raw.value, site);
-  Assignment a{&f, f.kind == FieldKind::Array, {}};
-  bool ok = v != nullptr;
-  if (ok && f.kind == FieldKind::Array) {
-    if (!v->is_array()) {
-      files_.errors().add(site, "expected an array, got " + describe(*v));
-      ok = false;
-    } else {
-      // Every bad element is worth its own line, so keep going after one fails.
-      for (std::size_t i = 0; i < v->size(); ++i) {
-        Site at = site;
-        at.field += "[" + std::to_string(i) + "]";
-        const std::size_t elementMark = valueIncludes_.size();
-        const Json* e = expand((*v)[i], at);
-        auto value = e ? compileSlot(f, f.elementKind, type, *e, raw, at) : std::nullopt;
-        valueIncludes_.resize(elementMark);
-        if (value) a.values.push_back(std::move(*value));
-        else ok = false;
-      }
-    }
-  } else if (ok) {
-    auto value = compileSlot(f, f.kind, type, *v, raw, site);
-    if (value) a.values.push_back(std::move(*value));
-    else ok = false;
-  }
+  auto value = v ? compileValue(f, f.rules, type, *v, raw, site) : std::nullopt;
   valueIncludes_.resize(mark);
-  if (!ok) return;
-  (isLinkKind(f.slotKind()) ? out.links : out.plain).push_back(std::move(a));
+  if (value) out.fields.push_back(Assignment{&f, std::move(*value)});
+}
+
+void SceneCompiler::checkUnwritten(const std::vector<FieldInfo>& fields, void* defaults,
+                                   const std::vector<const FieldInfo*>& written, const Site& at,
+                                   const std::string& prefix) {
+  for (const FieldInfo& f : fields) {
+    if (!f.rules.required && !f.rules.nonEmpty) continue;
+    if (std::find(written.begin(), written.end(), &f) != written.end()) continue;
+    void* slot = f.address(defaults);
+    bool missing = false;
+    if (f.rules.required && f.readObject) missing = f.readObject(slot) == nullptr;
+    if (f.rules.nonEmpty && f.arraySize) missing = f.arraySize(slot) == 0;
+    if (f.rules.nonEmpty && f.kind == FieldKind::String) missing = static_cast<std::string*>(slot)->empty();
+    if (!missing) continue;
+    Site site = at;
+    site.field = prefix + f.name;
+    files_.errors().add(site, "required, but not set");
+  }
+}
+
+std::optional<SlotValue> SceneCompiler::compileValue(const FieldInfo& f, const FieldRules& rules,
+                                                     const ComponentType& owner, const Json& v, const RawField& raw,
+                                                     const Site& site) {
+  ErrorList& errors = files_.errors();
+  if (f.kind == FieldKind::Array) {
+    if (!v.is_array()) {
+      errors.add(site, "expected an array, got " + describe(v));
+      return std::nullopt;
+    }
+    if (rules.nonEmpty && v.empty()) {
+      errors.add(site, "must not be empty");
+      return std::nullopt;
+    }
+    ListValue list;
+    // The list's own constraints hold for each element, but for its length.
+    FieldRules each = rules;
+    each.nonEmpty = false;
+    bool ok = true;
+    // Every bad element is worth its own line, so keep going after one fails.
+    for (std::size_t i = 0; i < v.size(); ++i) {
+      Site at = site;
+      at.field += "[" + std::to_string(i) + "]";
+      const std::size_t mark = valueIncludes_.size();
+      const Json* e = expand(v[i], at);
+      auto value = e ? compileValue(*f.element, each, owner, *e, raw, at) : std::nullopt;
+      valueIncludes_.resize(mark);
+      if (value) list.items.push_back(std::move(*value));
+      else ok = false;
+    }
+    if (!ok) return std::nullopt;
+    return SlotValue(std::move(list));
+  }
+  if (f.kind == FieldKind::Record) {
+    const RecordInfo& record = *f.record;
+    if (!v.is_object()) {
+      errors.add(site, "expected a " + record.name + " record {...}, got " + describe(v));
+      return std::nullopt;
+    }
+    std::vector<std::string_view> names;
+    for (const FieldInfo& rf : record.fields) names.push_back(rf.name);
+    const std::size_t before = errors.count();
+    checkKeys(v, names, errors, site, site.field + ".");
+    RecordValue out;
+    bool ok = errors.count() == before;
+    // Declared order, whatever order the file uses.
+    for (const FieldInfo& rf : record.fields) {
+      auto it = v.find(rf.name);
+      if (it == v.end()) continue;
+      Site at = site;
+      at.field += "." + rf.name;
+      const std::size_t mark = valueIncludes_.size();
+      const Json* e = expand(*it, at);
+      auto value = e ? compileValue(rf, rf.rules, owner, *e, raw, at) : std::nullopt;
+      valueIncludes_.resize(mark);
+      if (!value) {
+        ok = false;
+        continue;
+      }
+      out.fields.push_back(&rf);
+      out.values.push_back(std::move(*value));
+    }
+    std::shared_ptr<void> defaults = record.makeDefault();
+    const std::size_t beforeUnwritten = errors.count();
+    checkUnwritten(record.fields, defaults.get(), out.fields, site, site.field + ".");
+    if (!ok || errors.count() != beforeUnwritten) return std::nullopt;
+    return SlotValue(std::move(out));
+  }
+  auto value = compileSlot(f, f.kind, owner, v, raw, site);
+  if (!value) return std::nullopt;
+  if (std::string problem = ruleProblem(rules, *value); !problem.empty()) {
+    errors.add(site, problem);
+    return std::nullopt;
+  }
+  return value;
+}
+
+std::string SceneCompiler::ruleProblem(const FieldRules& rules, const SlotValue& value) {
+  std::optional<double> number;
+  if (auto* i = std::get_if<int>(&value)) number = *i;
+  if (auto* x = std::get_if<float>(&value)) number = *x;
+  if (number && rules.minimum && *number < *rules.minimum)
+    return formatFloat(*number) + " is below the minimum, " + formatFloat(*rules.minimum);
+  if (number && rules.maximum && *number > *rules.maximum)
+    return formatFloat(*number) + " is above the maximum, " + formatFloat(*rules.maximum);
+  if (auto* r = std::get_if<RefTarget>(&value); r && rules.required && r->object < 0) return "required, but null";
+  if (auto* a = std::get_if<AssetValue>(&value); a && rules.required && !a->asset) return "required, but null";
+  const auto* text = std::get_if<std::string>(&value);
+  if (text && rules.nonEmpty && text->empty()) return "must not be empty";
+  if (!rules.oneOf.empty() && (text || std::holds_alternative<int>(value))) {
+    std::string shown = text ? *text : std::to_string(std::get<int>(value));
+    if (std::find(rules.oneOf.begin(), rules.oneOf.end(), shown) == rules.oneOf.end()) {
+      std::string list;
+      for (const auto& o : rules.oneOf) list += (list.empty() ? "" : ", ") + o;
+      return inQuotes(shown) + " is not one of " + list;
+    }
+  }
+  return {};
 }
 
 std::optional<SlotValue> SceneCompiler::compileSlot(const FieldInfo& f, FieldKind kind, const ComponentType& owner,
@@ -164,7 +263,6 @@ std::optional<SlotValue> SceneCompiler::compileSlot(const FieldInfo& f, FieldKin
     case FieldKind::ComponentRef: out = componentRef(f, owner, v, raw, error); break;
     case FieldKind::AssetRef: out = assetRef(f, owner, v, error); break;
     case FieldKind::Calls: return calls(v, raw, site);
-    case FieldKind::Array: error = "arrays of arrays cannot be set from content"; break;
     default: out = readPlainSlot(f, kind, v, error); break;
   }
   if (!out) files_.errors().add(site, error);
@@ -213,7 +311,7 @@ std::optional<SceneCompiler::Target> SceneCompiler::target(std::string_view text
   return t;
 }
 
-std::optional<SlotValue> SceneCompiler::componentRef(const FieldInfo& f, const ComponentType& owner, const Json& v,
+std::optional<SlotValue> SceneCompiler::componentRef(const FieldInfo& f, const ComponentType&, const Json& v,
                                                      const RawField& raw, std::string& error) {
   if (v.is_null()) return SlotValue(RefTarget{});
   if (!v.is_string()) {
@@ -222,12 +320,7 @@ std::optional<SlotValue> SceneCompiler::componentRef(const FieldInfo& f, const C
   }
   auto t = target(v.get_ref<const std::string&>(), *raw.context, error);
   if (!t) return std::nullopt;
-  void* slot = scratch_.slot(owner, f);
-  auto fits = [&](const RawComponent& c) {
-    bool ok = f.assignObject(slot, &scratch_.of(*c.type));
-    f.assignObject(slot, nullptr);
-    return ok;
-  };
+  auto fits = [&](const RawComponent& c) { return f.accepts(&scratch_.of(*c.type)); };
   const auto& cs = t->object->components;
   auto pick = [&](auto pred) -> int {
     for (std::size_t i = 0; i < cs.size(); ++i)
@@ -257,7 +350,7 @@ std::optional<SlotValue> SceneCompiler::componentRef(const FieldInfo& f, const C
   return SlotValue(RefTarget{t->object->index, RefTarget::Part::Component, index});
 }
 
-std::optional<SlotValue> SceneCompiler::assetRef(const FieldInfo& f, const ComponentType& owner, const Json& v,
+std::optional<SlotValue> SceneCompiler::assetRef(const FieldInfo& f, const ComponentType&, const Json& v,
                                                  std::string& error) {
   if (v.is_null()) return SlotValue(AssetValue{});
   if (!v.is_string()) {
@@ -265,15 +358,12 @@ std::optional<SlotValue> SceneCompiler::assetRef(const FieldInfo& f, const Compo
     return std::nullopt;
   }
   const std::string& name = v.get_ref<const std::string&>();
-  void* slot = scratch_.slot(owner, f);
   std::vector<Asset*> seen;
   for (const AssetLibrary* lib : {&own_, shared_}) {
     if (!lib) continue;
     for (Asset* a : assetsNamed(*lib, name)) {
       seen.push_back(a);
-      bool ok = f.assignObject(slot, a);
-      f.assignObject(slot, nullptr);
-      if (ok) return SlotValue(AssetValue{a});
+      if (f.accepts(a)) return SlotValue(AssetValue{a});
     }
   }
   if (seen.empty()) error = "no asset named " + inQuotes(name);

@@ -30,6 +30,14 @@ class SceneCompiler {
   };
   void flatten(RawObject& o, int parent, ScenePlan& plan, std::vector<const RawObject*>& order);
   void compileField(const RawField& raw, const RawObject& owner, const ComponentType& type, ComponentPlan& out);
+  /// A value of any kind (lists and records recursively), checked against `rules`.
+  std::optional<SlotValue> compileValue(const FieldInfo& f, const FieldRules& rules, const ComponentType& owner,
+                                        const Json& v, const RawField& raw, const Site& site);
+  /// Reports required fields that content leaves out and whose default (in `defaults`) is empty.
+  void checkUnwritten(const std::vector<FieldInfo>& fields, void* defaults, const std::vector<const FieldInfo*>& written,
+                      const Site& at, const std::string& prefix);
+  /// What `value` breaks of `rules`, or empty.
+  static std::string ruleProblem(const FieldRules& rules, const SlotValue& value);
   std::optional<SlotValue> compileSlot(const FieldInfo& f, FieldKind kind, const ComponentType& owner, const Json& v,
                                        const RawField& raw, const Site& site);
   /// Follows `{"$include": file}` to the value in that file (site.file follows it); nullptr on error.

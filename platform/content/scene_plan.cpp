@@ -1,5 +1,7 @@
 #include "platform/content/scene_plan.h"
 
+#include <algorithm>
+
 #include "platform/asset.h"
 #include "platform/call_list.h"
 #include "platform/scene.h"
@@ -17,6 +19,16 @@ bool isLinkKind(FieldKind kind) {
   }
 }
 
+bool holdsLinks(const FieldInfo& field) {
+  if (field.kind == FieldKind::Array) return holdsLinks(*field.element);
+  if (field.kind == FieldKind::Record) {
+    for (const FieldInfo& f : field.record->fields)
+      if (holdsLinks(f)) return true;
+    return false;
+  }
+  return isLinkKind(field.kind);
+}
+
 namespace {
 
 Object* targetOf(const RefTarget& r, const BuiltObjects& built) {
@@ -31,22 +43,26 @@ Object* targetOf(const RefTarget& r, const BuiltObjects& built) {
   return nullptr;
 }
 
+// Writes a value into a slot. The first pass (no `built`) sets plain values and sizes lists;
+// the second walks the same shape and sets only the links.
 struct SlotWriter {
   const FieldInfo& field;
   void* slot;
   const BuiltObjects* built;  // null while only plain values are set
 
-  void operator()(bool v) const { *static_cast<bool*>(slot) = v; }
-  void operator()(int v) const { *static_cast<int*>(slot) = v; }
-  void operator()(float v) const { *static_cast<float*>(slot) = v; }
-  void operator()(const std::string& v) const { *static_cast<std::string*>(slot) = v; }
-  void operator()(Vec2 v) const { *static_cast<Vec2*>(slot) = v; }
-  void operator()(Vec3 v) const { *static_cast<Vec3*>(slot) = v; }
-  void operator()(Color v) const { *static_cast<Color*>(slot) = v; }
-  void operator()(EnumValue v) const { field.setEnum(slot, v.index); }
-  void operator()(const RefTarget& v) const { field.assignObject(slot, targetOf(v, *built)); }
-  void operator()(AssetValue v) const { field.assignObject(slot, v.asset); }
+  bool linking() const { return built != nullptr; }
+  void operator()(bool v) const { if (!linking()) *static_cast<bool*>(slot) = v; }
+  void operator()(int v) const { if (!linking()) *static_cast<int*>(slot) = v; }
+  void operator()(float v) const { if (!linking()) *static_cast<float*>(slot) = v; }
+  void operator()(const std::string& v) const { if (!linking()) *static_cast<std::string*>(slot) = v; }
+  void operator()(Vec2 v) const { if (!linking()) *static_cast<Vec2*>(slot) = v; }
+  void operator()(Vec3 v) const { if (!linking()) *static_cast<Vec3*>(slot) = v; }
+  void operator()(Color v) const { if (!linking()) *static_cast<Color*>(slot) = v; }
+  void operator()(EnumValue v) const { if (!linking()) field.setEnum(slot, v.index); }
+  void operator()(const RefTarget& v) const { if (linking()) field.assignObject(slot, targetOf(v, *built)); }
+  void operator()(AssetValue v) const { if (linking()) field.assignObject(slot, v.asset); }
   void operator()(const CallPlan& v) const {
+    if (!linking()) return;
     // Listeners a component added in its constructor stay; the content's calls replace the bound ones.
     auto& list = *static_cast<CallList*>(slot);
     list.calls.clear();
@@ -55,17 +71,22 @@ struct SlotWriter {
       list.calls.push_back(BoundCall{Ref<Component>(target), c.operation, c.args});
     }
   }
+  void operator()(const ListValue& v) const {
+    if (!linking()) field.arrayResize(slot, v.items.size());
+    // A component may have changed its own list in between; the plan only writes what exists.
+    std::size_t n = std::min(v.items.size(), field.arraySize(slot));
+    for (std::size_t i = 0; i < n; ++i)
+      std::visit(SlotWriter{*field.element, field.arrayElement(slot, i), built}, static_cast<const SlotValue::variant&>(v.items[i]));
+  }
+  void operator()(const RecordValue& v) const {
+    for (std::size_t i = 0; i < v.fields.size(); ++i)
+      std::visit(SlotWriter{*v.fields[i], v.fields[i]->address(slot), built},
+                 static_cast<const SlotValue::variant&>(v.values[i]));
+  }
 };
 
 void apply(const Assignment& a, Component& c, const BuiltObjects* built) {
-  void* slot = a.field->address(c);
-  if (!a.array) {
-    std::visit(SlotWriter{*a.field, slot, built}, a.values.front());
-    return;
-  }
-  a.field->arrayResize(slot, a.values.size());
-  for (std::size_t i = 0; i < a.values.size(); ++i)
-    std::visit(SlotWriter{*a.field, a.field->arrayElement(slot, i), built}, a.values[i]);
+  std::visit(SlotWriter{*a.field, a.field->in(c), built}, static_cast<const SlotValue::variant&>(a.value));
 }
 
 }  // namespace
@@ -97,7 +118,7 @@ void buildObject(const ScenePlan& plan, Scene& scene, BuiltObjects& built) {
   for (const ComponentPlan& cp : p.components) {
     Component& c = o.addComponent(*cp.type);
     c.setEnabled(cp.enabled);
-    for (const Assignment& a : cp.plain) apply(a, c, nullptr);
+    for (const Assignment& a : cp.fields) apply(a, c, nullptr);
     components.push_back(&c);
   }
 }
@@ -106,7 +127,8 @@ void linkObjects(const ScenePlan& plan, const BuiltObjects& built) {
   for (std::size_t i = 0; i < plan.objects.size(); ++i) {
     const auto& cps = plan.objects[i].components;
     for (std::size_t j = 0; j < cps.size(); ++j)
-      for (const Assignment& a : cps[j].links) apply(a, *built.components[i][j], &built);
+      for (const Assignment& a : cps[j].fields)
+        if (holdsLinks(*a.field)) apply(a, *built.components[i][j], &built);
   }
 }
 

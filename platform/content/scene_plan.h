@@ -44,23 +44,36 @@ struct CallPlan {
   std::vector<Call> calls;
 };
 
-/// One slot's value: the field itself, or one element of an array field.
-using SlotValue = std::variant<bool, int, float, std::string, Vec2, Vec3, Color, EnumValue, RefTarget, AssetValue, CallPlan>;
+struct SlotValue;
+
+/// A list's elements, in order.
+struct ListValue {
+  std::vector<SlotValue> items;
+};
+
+/// The fields of a record that content sets (the others keep the record's defaults).
+struct RecordValue {
+  std::vector<const FieldInfo*> fields;
+  std::vector<SlotValue> values;  // parallel to fields
+};
+
+/// One slot's value: a field, a list element or a record's field.
+struct SlotValue : std::variant<bool, int, float, std::string, Vec2, Vec3, Color, EnumValue, RefTarget, AssetValue,
+                                CallPlan, ListValue, RecordValue> {
+  using variant::variant;
+};
 
 struct Assignment {
   const FieldInfo* field = nullptr;
-  /// Values are the elements of an array field; otherwise there is exactly one.
-  bool array = false;
-  std::vector<SlotValue> values;
+  SlotValue value;
 };
 
 struct ComponentPlan {
   const ComponentType* type = nullptr;
   bool enabled = true;
-  /// Set as the object is made.
-  std::vector<Assignment> plain;
-  /// References, assets and call lists: set once every object of the scene exists.
-  std::vector<Assignment> links;
+  /// Every value content sets. Plain values are set as the object is made; references, assets
+  /// and call lists (also inside lists and records) once every object of the scene exists.
+  std::vector<Assignment> fields;
 };
 
 /// Absent parts keep the engine's defaults, but for the anchored position, which is (0, 0).
@@ -97,6 +110,8 @@ struct BuiltObjects {
 
 /// True for the kinds set in the last step (references, assets, call lists).
 bool isLinkKind(FieldKind kind);
+/// True when a slot described by `field` holds a link kind anywhere inside it.
+bool holdsLinks(const FieldInfo& field);
 
 /// Makes the next object of the plan (index built.objects.size()) in `scene`: transform,
 /// components and their plain values.

@@ -12,11 +12,4 @@ bool ScratchComponents::isA(const ComponentType& actual, const ComponentType& wa
   return &actual == &wanted || (wanted.isInstance && wanted.isInstance(&of(actual)));
 }
 
-void* ScratchComponents::slot(const ComponentType& owner, const FieldInfo& field) {
-  void* s = field.address(of(owner));
-  if (field.kind != FieldKind::Array) return s;
-  field.arrayResize(s, 1);
-  return field.arrayElement(s, 0);
-}
-
 }  // namespace snow::content

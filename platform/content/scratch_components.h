@@ -1,7 +1,7 @@
 #pragma once
 // Throwaway instances of component classes, never attached to a scene object, so the
 // loader can ask a reference field whether it would take a component of some class
-// (through the field's own assignObject) before any scene exists.
+// (through the field's own `accepts`) and read a class's defaults before any scene exists.
 #include <map>
 #include <memory>
 
@@ -15,8 +15,6 @@ class ScratchComponents {
   Component& of(const ComponentType& type);
   /// True when `actual` is `wanted` or a class derived from it.
   bool isA(const ComponentType& actual, const ComponentType& wanted);
-  /// The slot of `field` (its first element, for an array) in the instance of `owner`.
-  void* slot(const ComponentType& owner, const FieldInfo& field);
 
  private:
   std::map<const ComponentType*, std::unique_ptr<Component>> made_;

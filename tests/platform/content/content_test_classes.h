@@ -82,10 +82,99 @@ class Probe : public Component {
   }
 };
 
+// --- the shapes a garage and its missions need: records, lists of records, lists of lists ---
+
+enum class Licences { B, H, E, C };
+inline std::vector<std::string> enumNames(Licences) { return {"B", "H", "E", "C"}; }
+enum class StormType { Snow, Storm };
+inline std::vector<std::string> enumNames(StormType) { return {"Snow", "Storm"}; }
+
+/// One mission: fifteen fields, transforms and a list of transforms among them.
+struct Quests {
+  std::string QuestName, Description;
+  Ref<Transform> StartingPoint, Nodes;
+  std::vector<Ref<Transform>> Targets;
+  float MassMultipler = 1;
+  std::string StartingChat, FinalChat;
+  bool StartWithSnow = false, EndWithSnow = false;
+  StormType _StormType = StormType::Snow;
+  Ref<SceneObject> ObjectBeforeStart;
+  Licences LicenceType = Licences::B;
+  bool Ambulence = false;
+  int Price = 0;
+  static void describe(ClassBuilder<Quests>& b) {
+    b.field("QuestName", &Quests::QuestName, rule::nonEmpty())
+        .field("Description", &Quests::Description)
+        .field("StartingPoint", &Quests::StartingPoint, rule::required())
+        .field("Nodes", &Quests::Nodes)
+        .field("Targets", &Quests::Targets)
+        .field("MassMultipler", &Quests::MassMultipler, rule::minimum(0))
+        .field("StartingChat", &Quests::StartingChat)
+        .field("FinalChat", &Quests::FinalChat)
+        .field("StartWithSnow", &Quests::StartWithSnow)
+        .field("EndWithSnow", &Quests::EndWithSnow)
+        .field("_StormType", &Quests::_StormType)
+        .field("ObjectBeforeStart", &Quests::ObjectBeforeStart)
+        .field("LicenceType", &Quests::LicenceType)
+        .field("Ambulence", &Quests::Ambulence)
+        .field("Price", &Quests::Price, rule::minimum(0));
+  }
+};
+
+/// A mission runner: the missions of one vehicle on one map.
+class QuestManger : public Component {
+ public:
+  std::vector<Quests> QuestList;
+  std::string VehicleName;
+  static void describe(ClassBuilder<QuestManger>& b) {
+    b.field("QuestList", &QuestManger::QuestList).field("VehicleName", &QuestManger::VehicleName);
+  }
+};
+
+struct CarsInMenu {
+  std::string Name, engineInfo, _key;
+  int price = 0;
+  bool LicenceReq = false;
+  Licences Licence = Licences::B;
+  Ref<SceneObject> Truck;
+  Ref<Sprite> Picture;
+  Ref<Target> Badge;
+  static void describe(ClassBuilder<CarsInMenu>& b) {
+    b.field("Name", &CarsInMenu::Name)
+        .field("engineInfo", &CarsInMenu::engineInfo)
+        .field("_key", &CarsInMenu::_key, rule::nonEmpty())
+        .field("price", &CarsInMenu::price, rule::minimum(0))
+        .field("LicenceReq", &CarsInMenu::LicenceReq)
+        .field("Licence", &CarsInMenu::Licence)
+        .field("Truck", &CarsInMenu::Truck)
+        .field("Picture", &CarsInMenu::Picture)
+        .field("Badge", &CarsInMenu::Badge);
+  }
+};
+
+/// A garage's catalogue: vehicles, the runners per map and vehicle, price tables.
+class Catalogue : public Component {
+ public:
+  std::vector<CarsInMenu> Vehicles;
+  std::vector<std::vector<Ref<QuestManger>>> Runners;
+  std::vector<std::vector<int>> Prices;
+  std::vector<Licences> Classes;
+  CarsInMenu Featured;
+  static void describe(ClassBuilder<Catalogue>& b) {
+    b.field("Vehicles", &Catalogue::Vehicles, rule::nonEmpty())
+        .field("Runners", &Catalogue::Runners)
+        .field("Prices", &Catalogue::Prices, rule::range(0, 1000000))
+        .field("Classes", &Catalogue::Classes)
+        .field("Featured", &Catalogue::Featured);
+  }
+};
+
 inline void registerContentTestClasses(ComponentRegistry& r) {
   r.add<Target>("Target");
   r.add<BigTarget>("BigTarget");
   r.add<Probe>("Probe");
+  r.add<QuestManger>("QuestManger");
+  r.add<Catalogue>("Catalogue");
 }
 
 }  // namespace snow::test
