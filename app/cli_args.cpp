@@ -62,20 +62,15 @@ constexpr std::string_view kRunUsage =
     "--frames, --seconds and --until-scene exclude each other.\n";
 
 constexpr std::string_view kShotUsage =
-    "usage: snowhaul shot --out FILE.png [OPTIONS]\n"
+    "usage: snowhaul shot --out FILE.png [--size WxH] [RUN OPTIONS]\n"
     "\n"
-    "Runs the game headless like \"run\" (fixed frame time), drawing with an offscreen GL\n"
-    "context, and saves the last frame as an RGB PNG.\n"
+    "Runs the game headless like \"run\" and with every option of run (see \"snowhaul run\n"
+    "--help\": --script, --frames, --seconds, --until-scene, --now...), drawing with an\n"
+    "offscreen GL context, and saves the last frame as an RGB PNG.\n"
     "\n"
     "  --out FILE.png          where to save the picture (required)\n"
     "  --size WxH              picture and screen size in pixels, 16 to 8192 each\n"
-    "                          (default 1280x720); sets the device's screen size\n"
-    "  --data-dir DIR          keep saved preferences in DIR\n"
-    "  --device KEY=VALUE,...  override what the machine reports, as for run\n"
-    "  --scene NAME            start in scene NAME instead of the first one\n"
-    "  --script FILE           play the input script FILE first\n"
-    "  --frames N              then run N frames (default: 5 seconds without a script,\n"
-    "                          none after one)\n";
+    "                          (default 1280x720); sets the device's screen size\n";
 
 constexpr std::string_view kPrefsUsage =
     "usage: snowhaul prefs [--data-dir DIR] ACTION\n"
@@ -268,61 +263,7 @@ std::optional<std::string> parseSize(std::string_view text, int& width, int& hei
   return std::nullopt;
 }
 
-CliParse parseShot(std::span<const std::string_view> args) {
-  static constexpr std::array<OptionSpec, 7> kSpecs = {{
-      {"--data-dir", true},
-      {"--device", true},
-      {"--scene", true},
-      {"--script", true},
-      {"--frames", true},
-      {"--out", true},
-      {"--size", true},
-  }};
-  constexpr std::string_view kCommand = "shot";
-  SplitArgs split;
-  if (auto error = splitArgs(args, kSpecs, split)) return fail(kCommand, *error);
-  if (auto error = checkRepeats(split, "--device")) return fail(kCommand, *error);
-  if (auto error = noPositionals(split)) return fail(kCommand, *error);
-
-  ShotArgs shot;
-  for (const auto& [name, value] : split.options) {
-    std::optional<std::string> error;
-    if (name == "--data-dir") {
-      shot.dataDir = std::string(value);
-    } else if (name == "--device") {
-      error = parseDeviceList(value, shot.deviceOverrides);
-    } else if (name == "--scene") {
-      shot.scene = std::string(value);
-    } else if (name == "--script") {
-      shot.scriptFile = std::string(value);
-    } else if (name == "--frames") {
-      int64_t frames = 0;
-      error = wholeNumberAtLeastZero(name, value, frames);
-      shot.frames = frames;
-    } else if (name == "--out") {
-      std::string lower(value);
-      for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-      if (!lower.ends_with(".png")) {
-        error = "--out needs a file name ending in .png, got " + inQuotes(value);
-      }
-      shot.outFile = std::string(value);
-    } else if (name == "--size") {
-      error = parseSize(value, shot.width, shot.height);
-    }
-    if (error) return fail(kCommand, *error);
-  }
-  if (shot.outFile.empty()) return fail(kCommand, "needs --out FILE.png");
-  if (!shot.deviceOverrides.empty()) {
-    DeviceInfo scratch;
-    if (auto error = applyDeviceOverrides(scratch, shot.deviceOverrides)) {
-      return fail(kCommand, "--device: " + *error);
-    }
-  }
-  return success(shot);
-}
-
-CliParse parseRun(std::span<const std::string_view> args) {
-  static constexpr std::array<OptionSpec, 12> kSpecs = {{
+constexpr std::array<OptionSpec, 12> kRunSpecs = {{
       {"--data-dir", true},
       {"--device", true},
       {"--now", true},
@@ -335,22 +276,17 @@ CliParse parseRun(std::span<const std::string_view> args) {
       {"--script", true},
       {"--seed", true},
       {"--quiet", false},
-  }};
-  constexpr std::string_view kCommand = "run";
-  SplitArgs split;
-  if (auto error = splitArgs(args, kSpecs, split)) return fail(kCommand, *error);
-  if (auto error = checkRepeats(split, "--device")) return fail(kCommand, *error);
-  if (auto error = noPositionals(split)) return fail(kCommand, *error);
+}};
 
-  RunArgs run;
+// The options of `run`, which `shot` takes too; the message of the first bad one.
+std::optional<std::string> parseRunOptions(const std::vector<Option>& options, RunArgs& run) {
   std::string_view limitOption;
   bool timeoutGiven = false;
-  for (const auto& [name, value] : split.options) {
+  for (const auto& [name, value] : options) {
     if (name == "--frames" || name == "--seconds" || name == "--until-scene") {
       if (!limitOption.empty()) {
-        return fail(kCommand, std::string(limitOption) + " and " + std::string(name) +
-                                  " cannot be used together: give one of --frames, "
-                                  "--seconds, --until-scene");
+        return std::string(limitOption) + " and " + std::string(name) +
+               " cannot be used together: give one of --frames, --seconds, --until-scene";
       }
       limitOption = name;
     }
@@ -404,18 +340,61 @@ CliParse parseRun(std::span<const std::string_view> args) {
     } else if (name == "--quiet") {
       run.quiet = true;
     }
-    if (error) return fail(kCommand, *error);
+    if (error) return error;
   }
-  if (timeoutGiven && run.limit != RunLimit::UntilScene) {
-    return fail(kCommand, "--timeout applies only with --until-scene");
-  }
+  if (timeoutGiven && run.limit != RunLimit::UntilScene) return "--timeout applies only with --until-scene";
   if (!run.deviceOverrides.empty()) {
     DeviceInfo scratch;
-    if (auto error = applyDeviceOverrides(scratch, run.deviceOverrides)) {
-      return fail(kCommand, "--device: " + *error);
-    }
+    if (auto error = applyDeviceOverrides(scratch, run.deviceOverrides)) return "--device: " + *error;
   }
+  return std::nullopt;
+}
+
+CliParse parseRun(std::span<const std::string_view> args) {
+  constexpr std::string_view kCommand = "run";
+  SplitArgs split;
+  if (auto error = splitArgs(args, kRunSpecs, split)) return fail(kCommand, *error);
+  if (auto error = checkRepeats(split, "--device")) return fail(kCommand, *error);
+  if (auto error = noPositionals(split)) return fail(kCommand, *error);
+  RunArgs run;
+  if (auto error = parseRunOptions(split.options, run)) return fail(kCommand, *error);
   return success(run);
+}
+
+CliParse parseShot(std::span<const std::string_view> args) {
+  static const auto kSpecs = [] {
+    std::array<OptionSpec, kRunSpecs.size() + 2> all{};
+    std::copy(kRunSpecs.begin(), kRunSpecs.end(), all.begin());
+    all[kRunSpecs.size()] = {"--out", true};
+    all[kRunSpecs.size() + 1] = {"--size", true};
+    return all;
+  }();
+  constexpr std::string_view kCommand = "shot";
+  SplitArgs split;
+  if (auto error = splitArgs(args, kSpecs, split)) return fail(kCommand, *error);
+  if (auto error = checkRepeats(split, "--device")) return fail(kCommand, *error);
+  if (auto error = noPositionals(split)) return fail(kCommand, *error);
+
+  ShotArgs shot;
+  std::vector<Option> runOptions;
+  for (const auto& option : split.options) {
+    const auto& [name, value] = option;
+    std::optional<std::string> error;
+    if (name == "--out") {
+      std::string lower(value);
+      for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      if (!lower.ends_with(".png")) error = "--out needs a file name ending in .png, got " + inQuotes(value);
+      shot.outFile = std::string(value);
+    } else if (name == "--size") {
+      error = parseSize(value, shot.width, shot.height);
+    } else {
+      runOptions.push_back(option);
+    }
+    if (error) return fail(kCommand, *error);
+  }
+  if (auto error = parseRunOptions(runOptions, shot.run)) return fail(kCommand, *error);
+  if (shot.outFile.empty()) return fail(kCommand, "needs --out FILE.png");
+  return success(shot);
 }
 
 CliParse parsePrefs(std::span<const std::string_view> args) {
@@ -524,23 +503,6 @@ std::optional<int> digitsAt(std::string_view text, std::size_t pos, std::size_t 
 }
 
 }  // namespace
-
-std::optional<int64_t> parseWholeNumber(std::string_view text) {
-  int64_t value = 0;
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (text.empty() || ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
-  return value;
-}
-
-std::optional<double> parseDecimal(std::string_view text) {
-  double value = 0;
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (text.empty() || ec != std::errc() || end != text.data() + text.size() ||
-      !std::isfinite(value)) {
-    return std::nullopt;
-  }
-  return value;
-}
 
 std::optional<PrefType> parsePrefType(std::string_view text) {
   if (text == "int") return PrefType::Int;

@@ -8,16 +8,9 @@
 #include <vector>
 
 #include "platform/device_info.h"
+#include "platform/script_steps.h"  // parseWholeNumber, parseDecimal
 
 namespace snow {
-
-// Text to value helpers, shared with the input script. Each accepts only text that is
-// entirely the number: "12x", " 12" and "" are refused.
-
-/// A whole number such as "-12"; no leading '+'.
-std::optional<int64_t> parseWholeNumber(std::string_view text);
-/// A finite decimal number such as "0.25", "-3", "1e-3"; refuses "inf" and "nan".
-std::optional<double> parseDecimal(std::string_view text);
 
 /// The three kinds of value the saved preferences hold.
 enum class PrefType { Int, Float, String };
@@ -84,15 +77,12 @@ struct RunArgs {
   bool quiet = false;
 };
 
-/// `snowhaul shot`: a headless run, like `run`, that ends by saving what the screen shows.
+/// `snowhaul shot`: a headless run, like `run` and with its options, that ends by saving
+/// what the screen shows.
 struct ShotArgs {
-  std::optional<std::string> dataDir;
-  DeviceOverrides deviceOverrides;   ///< checked already; apply after readDeviceInfo()
-  std::optional<std::string> scene;  ///< first scene; absent: the build order's first
-  std::optional<std::string> scriptFile;
-  std::optional<int64_t> frames;  ///< frames after the script, >= 0; absent: as `run` without a limit
-  std::string outFile;            ///< the PNG to write; ends in ".png"
-  int width = 1280;               ///< --size WxH, pixels, 16..8192
+  RunArgs run;
+  std::string outFile;  ///< the PNG to write; ends in ".png"
+  int width = 1280;     ///< --size WxH, pixels, 16..8192
   int height = 720;
 };
 

@@ -7,6 +7,17 @@
 
 namespace snow {
 
+HeadlessStart headlessStart(const RunArgs& a) {
+  HeadlessStart start;
+  start.dataDir = a.dataDir;
+  start.deviceOverrides = a.deviceOverrides;
+  start.nowUnixMicros = a.nowUnixMicros;
+  start.scene = a.scene;
+  start.seed = static_cast<std::uint32_t>(a.seed);
+  start.quiet = a.quiet;
+  return start;
+}
+
 StartedEngine startHeadlessEngine(const HeadlessStart& start) {
   StartedEngine out;
   EngineConfig cfg;

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "app/cli_args.h"
 #include "platform/device_info.h"
 #include "platform/engine.h"
 
@@ -29,6 +30,9 @@ struct StartedEngine {
   std::string error;  ///< one line for stderr, without the program's name
   int exitCode = 0;
 };
+
+/// How the run's options say to start.
+HeadlessStart headlessStart(const RunArgs& run);
 
 /// Builds the game's engine and starts it as `start` says.
 StartedEngine startHeadlessEngine(const HeadlessStart& start);

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "app/builtin_steps.h"
 #include "core/core_components.h"
 #include "garage/garage_components.h"
 #include "missions/missions_components.h"
@@ -18,6 +19,17 @@ void registerGameComponents(ComponentRegistry& registry) {
   registerSettingsComponents(registry);
   registerWeatherComponents(registry);
   registerGarageComponents(registry);
+}
+
+void registerGameScriptSteps(ScriptStepRegistry& steps) {
+  registerBuiltInSteps(steps);
+  // Subsystems add their own steps here, as they add their component classes above.
+}
+
+ScriptStepRegistry gameScriptSteps() {
+  ScriptStepRegistry steps;
+  registerGameScriptSteps(steps);
+  return steps;
 }
 
 std::filesystem::path findContentDir() {

@@ -6,11 +6,16 @@
 #include <string>
 
 #include "platform/engine.h"
+#include "platform/script_steps.h"
 
 namespace snow {
 
 /// Registers every component class of the game.
 void registerGameComponents(ComponentRegistry& registry);
+/// Registers every input script step: the built-in ones, then each subsystem's own.
+void registerGameScriptSteps(ScriptStepRegistry& steps);
+/// A registry holding every step of the game, for reading scripts.
+ScriptStepRegistry gameScriptSteps();
 
 /// The content folder: $SNOWHAUL_CONTENT, or the one beside the program, or the source tree's.
 std::filesystem::path findContentDir();

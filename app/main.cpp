@@ -92,12 +92,13 @@ int play(const PlayArgs& a) {
                " quit) and press Enter; Ctrl-C ends."
             << std::endl;
   HeadlessRunner runner(*engine, 1.0f / 60, std::cout);
+  const ScriptStepRegistry steps = gameScriptSteps();
   ConsoleInput console;
   auto last = std::chrono::steady_clock::now();
   while (!gStop && !engine->quitRequested()) {
     if (auto line = console.next()) {
       if (*line == "quit" || *line == "exit") break;
-      ScriptParse p = parseScript(*line, "input");
+      ScriptParse p = parseScript(*line, "input", steps);
       if (!p.ok())
         for (const auto& e : p.errors) std::cout << e << std::endl;
       else if (!runner.runScript(p.script))
@@ -108,23 +109,17 @@ int play(const PlayArgs& a) {
     auto now = std::chrono::steady_clock::now();
     float dt = std::chrono::duration<float>(now - last).count();
     last = now;
-    engine->runFrame(dt);
+    runner.frame(dt);  // reports a scene the game enters between typed steps too
     std::this_thread::sleep_until(now + std::chrono::microseconds(16667));
   }
   return 0;
 }
 
 int run(const RunArgs& a) {
-  std::optional<Script> script = loadRunScript(a.scriptFile, std::cerr);
+  const ScriptStepRegistry steps = gameScriptSteps();
+  std::optional<Script> script = loadRunScript(a.scriptFile, steps, std::cerr);
   if (!script) return 2;
-  HeadlessStart start;
-  start.dataDir = a.dataDir;
-  start.deviceOverrides = a.deviceOverrides;
-  start.nowUnixMicros = a.nowUnixMicros;
-  start.scene = a.scene;
-  start.seed = static_cast<std::uint32_t>(a.seed);
-  start.quiet = a.quiet;
-  StartedEngine started = startHeadlessEngine(start);
+  StartedEngine started = startHeadlessEngine(headlessStart(a));
   if (!started.engine) {
     if (started.exitCode == 2) {
       std::cerr << "snowhaul run: " << started.error << "\n";
@@ -132,24 +127,10 @@ int run(const RunArgs& a) {
     }
     return fatal(started.error);
   }
-  auto& engine = started.engine;
-  HeadlessRunner runner(*engine, static_cast<float>(a.frameTime), std::cout);
-  if (!runner.runScript(*script)) {
-    std::cerr << "snowhaul run: " << (a.scriptFile ? *a.scriptFile + ":" : "") << runner.error() << "\n";
+  HeadlessRunner runner(*started.engine, static_cast<float>(a.frameTime), std::cout);
+  if (!runner.playRun(*script, a)) {
+    std::cerr << "snowhaul run: " << runner.error() << "\n";
     return 1;
-  }
-  switch (a.limit) {
-    case RunLimit::None:
-      if (!a.scriptFile) runner.runSeconds(5);
-      break;
-    case RunLimit::Frames: runner.runFrames(a.frames); break;
-    case RunLimit::Seconds: runner.runSeconds(a.seconds); break;
-    case RunLimit::UntilScene:
-      if (!runner.runUntilScene(a.untilScene, a.timeoutSeconds)) {
-        std::cerr << "snowhaul run: scene \"" << a.untilScene << "\" not reached within " << a.timeoutSeconds << " s\n";
-        return 1;
-      }
-      break;
   }
   return 0;
 }

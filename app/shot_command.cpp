@@ -4,6 +4,7 @@
 #include <iostream>
 
 #include "app/engine_setup.h"
+#include "app/game.h"
 #include "app/headless_runner.h"
 #include "app/script.h"
 #include "platform/scene.h"
@@ -14,7 +15,8 @@
 namespace snow {
 
 int shotCommand(const ShotArgs& a) {
-  std::optional<Script> script = loadRunScript(a.scriptFile, std::cerr);
+  const ScriptStepRegistry steps = gameScriptSteps();
+  std::optional<Script> script = loadRunScript(a.run.scriptFile, steps, std::cerr);
   if (!script) return 2;
   // Refuse a folder that is not there now, not after a long run.
   std::filesystem::path folder = std::filesystem::path(a.outFile).parent_path();
@@ -34,10 +36,7 @@ int shotCommand(const ShotArgs& a) {
     std::cerr << "snowhaul shot: " << error << "\n";
     return 1;
   }
-  HeadlessStart start;
-  start.dataDir = a.dataDir;
-  start.deviceOverrides = a.deviceOverrides;
-  start.scene = a.scene;
+  HeadlessStart start = headlessStart(a.run);
   start.screenWidth = a.width;
   start.screenHeight = a.height;
   StartedEngine started = startHeadlessEngine(start);
@@ -51,13 +50,11 @@ int shotCommand(const ShotArgs& a) {
     std::cerr << "snowhaul shot: " << error << "\n";
     return 1;
   }
-  HeadlessRunner runner(engine, 1.0f / 60, std::cout);
-  if (!runner.runScript(*script)) {
-    std::cerr << "snowhaul shot: " << (a.scriptFile ? *a.scriptFile + ":" : "") << runner.error() << "\n";
+  HeadlessRunner runner(engine, static_cast<float>(a.run.frameTime), std::cout);
+  if (!runner.playRun(*script, a.run)) {
+    std::cerr << "snowhaul shot: " << runner.error() << "\n";
     return 1;
   }
-  if (a.frames) runner.runFrames(*a.frames);
-  else if (!a.scriptFile) runner.runSeconds(5);
   // A scene that took over at the end of the last frame has not been laid out yet.
   engine.ui().layOut(engine.scene(), {static_cast<float>(a.width), static_cast<float>(a.height)});
   if (!renderer->drawOffscreen(a.width, a.height)) {

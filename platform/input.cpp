@@ -1,9 +1,131 @@
 #include "platform/input.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace snow {
+namespace {
+
+constexpr std::array<std::string_view, 26> kNamedKeys = {
+    "Up", "Down", "Left", "Right", "Space", "Escape", "Return", "Tab", "Backspace", "F1", "F2", "F3", "F4",
+    "F5", "F6", "F7", "F8", "F9", "F10", "F11", "F12", "LeftShift", "RightShift", "LeftCtrl", "RightCtrl", "Delete"};
+constexpr std::array<std::string_view, 6> kPadAxes = {"leftx", "lefty", "rightx", "righty", "lefttrigger", "righttrigger"};
+constexpr std::array<std::string_view, 15> kPadButtons = {
+    "a",         "b",          "x",           "y",             "back", "guide",  "start",  "leftstick",
+    "rightstick", "leftshoulder", "rightshoulder", "dpup", "dpdown", "dpleft", "dpright"};
+
+using K = InputSource::Kind;
+// Keyboard for the desktop, SDL's game controller layout for a gamepad: left stick steers,
+// triggers are gas and brake, A is the handbrake, the right stick moves the gear knob.
+constexpr InputSource kSteer[] = {{K::Key, "Right", 1}, {K::Key, "D", 1}, {K::Key, "Left", -1}, {K::Key, "A", -1},
+                                  {K::GamepadAxis, "leftx", 1}};
+constexpr InputSource kGas[] = {{K::Key, "Up", 1}, {K::Key, "W", 1}, {K::GamepadAxis, "righttrigger", 1}};
+constexpr InputSource kBrake[] = {{K::Key, "Down", 1}, {K::Key, "S", 1}, {K::GamepadAxis, "lefttrigger", 1}};
+constexpr InputSource kHandbrake[] = {{K::Key, "Space", 1}, {K::GamepadButton, "a", 1}};
+constexpr InputSource kKnobX[] = {{K::GamepadAxis, "rightx", 1}};
+// SDL's stick axes grow downwards; the game's grow upwards, like the screen's.
+constexpr InputSource kKnobY[] = {{K::GamepadAxis, "righty", -1}};
+constexpr InputSource kWalkX[] = {{K::Key, "D", 1}, {K::Key, "Right", 1}, {K::Key, "A", -1}, {K::Key, "Left", -1},
+                                  {K::GamepadAxis, "leftx", 1}};
+constexpr InputSource kWalkY[] = {{K::Key, "W", 1}, {K::Key, "Up", 1}, {K::Key, "S", -1}, {K::Key, "Down", -1},
+                                  {K::GamepadAxis, "lefty", -1}};
+// A drag of 20 pixels in one frame turns at full rate.
+constexpr InputSource kRotX[] = {{K::PointerDeltaX, "", 0.05f}, {K::GamepadAxis, "rightx", 1}};
+constexpr InputSource kRotY[] = {{K::PointerDeltaY, "", 0.05f}, {K::GamepadAxis, "righty", -1}};
+constexpr InputSource kPause[] = {{K::Key, "Escape", 1}, {K::GamepadButton, "start", 1}};
+
+constexpr InputAction kActions[] = {
+    {"Steer", "steering, -1 full left to 1 full right", kSteer},
+    {"Gas", "throttle, 0 to 1", kGas},
+    {"Brake", "brake, 0 to 1", kBrake},
+    {"Handbrake", "handbrake, on while held", kHandbrake},
+    {"xKnob", "gear knob across the gate, -1 left to 1 right", kKnobX},
+    {"yKnob", "gear knob along a column, -1 down to 1 up", kKnobY},
+    {"xWalk", "walking sideways, -1 left to 1 right", kWalkX},
+    {"yWalk", "walking, -1 back to 1 forward", kWalkY},
+    {"xRot", "turning the view, -1 left to 1 right", kRotX},
+    {"yRot", "looking, -1 down to 1 up", kRotY},
+    {"Pause", "pauses the game", kPause},
+};
+
+template <std::size_t N>
+bool contains(const std::array<std::string_view, N>& names, std::string_view name) {
+  return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+}  // namespace
+
+bool isKeyName(std::string_view name) {
+  if (name.size() == 1) return (name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= '0' && name[0] <= '9');
+  return contains(kNamedKeys, name);
+}
+
+std::string keyNameList() {
+  std::string out;
+  for (std::string_view k : kNamedKeys) out += std::string(k) + ", ";
+  return out + "A to Z, 0 to 9";
+}
+
+bool isGamepadAxisName(std::string_view name) { return contains(kPadAxes, name); }
+bool isGamepadButtonName(std::string_view name) { return contains(kPadButtons, name); }
+
+std::span<const InputAction> inputActions() { return kActions; }
+
+const InputAction* findInputAction(std::string_view name) {
+  for (const InputAction& a : kActions)
+    if (a.name == name) return &a;
+  return nullptr;
+}
+
+void Input::queueGamepadButton(const std::string& b, bool down) {
+  queue_.push_back({down ? Event::Kind::PadDown : Event::Kind::PadUp, 0, {}, b});
+}
+
+void Input::setGamepadAxis(const std::string& name, float value) {
+  // A stick at rest reads a little off centre: without a dead zone it would hold the wheel.
+  constexpr float kDeadZone = 0.15f;
+  const float v = std::isfinite(value) ? std::clamp(value, -1.0f, 1.0f) : 0.0f;
+  const float out = std::fabs(v) <= kDeadZone ? 0.0f : std::copysign((std::fabs(v) - kDeadZone) / (1 - kDeadZone), v);
+  padAxes_[name] = out;
+}
+
+float Input::gamepadAxis(const std::string& name) const {
+  auto it = padAxes_.find(name);
+  return it == padAxes_.end() ? 0.0f : it->second;
+}
+
+float Input::sourceValue(const InputSource& s) const {
+  switch (s.kind) {
+    case InputSource::Kind::Key:
+      return held_.count(s.name) ? s.scale : 0.0f;
+    case InputSource::Kind::GamepadButton:
+      return padHeld_.count(s.name) ? s.scale : 0.0f;
+    case InputSource::Kind::GamepadAxis: {
+      auto it = padAxes_.find(s.name);
+      return it == padAxes_.end() ? 0.0f : it->second * s.scale;
+    }
+    case InputSource::Kind::PointerDeltaX:
+      return touches_.empty() ? 0.0f : touches_.front().delta.x * s.scale;
+    case InputSource::Kind::PointerDeltaY:
+      return touches_.empty() ? 0.0f : touches_.front().delta.y * s.scale;
+  }
+  return 0.0f;
+}
+
+float Input::action(std::string_view name) const {
+  const InputAction* a = findInputAction(name);
+  if (!a) return 0.0f;
+  float sum = 0;
+  for (const InputSource& s : a->sources) sum += sourceValue(s);
+  return std::clamp(sum, -1.0f, 1.0f);
+}
+
+bool Input::actionInUse(std::string_view name) const {
+  const InputAction* a = findInputAction(name);
+  if (!a) return false;
+  return std::any_of(a->sources.begin(), a->sources.end(), [this](const InputSource& s) { return sourceValue(s) != 0; });
+}
 
 void Input::queuePointerDown(int id, Vec2 p) { queue_.push_back({Event::Kind::PointerDown, id, p, {}}); }
 void Input::queuePointerMove(int id, Vec2 p) { queue_.push_back({Event::Kind::PointerMove, id, p, {}}); }
@@ -69,6 +191,12 @@ std::vector<PointerChange> Input::beginFrame() {
         break;
       case Event::Kind::KeyUp:
         if (held_.erase(e.key)) up_.insert(e.key);
+        break;
+      case Event::Kind::PadDown:
+        padHeld_.insert(e.key);
+        break;
+      case Event::Kind::PadUp:
+        padHeld_.erase(e.key);
         break;
     }
   }

@@ -1,7 +1,9 @@
 #pragma once
 #include <map>
 #include <set>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/math.h"
@@ -24,6 +26,47 @@ struct PointerChange {
   int id;
   Vec2 position;
 };
+
+/// Whether `name` is a key the front end reports and scripts may press: "Up", "Down",
+/// "Left", "Right", "Space", "Escape", "Return", "Tab", "Backspace", "F1".."F12", "A".."Z",
+/// "0".."9".
+bool isKeyName(std::string_view name);
+/// Every key name, comma separated, for messages.
+std::string keyNameList();
+/// Whether `name` is a gamepad axis of SDL's game controller ("leftx", "lefty", "rightx",
+/// "righty", "lefttrigger", "righttrigger").
+bool isGamepadAxisName(std::string_view name);
+/// Whether `name` is a gamepad button of SDL's game controller ("a", "b", "x", "y", "back",
+/// "guide", "start", "leftstick", "rightstick", "leftshoulder", "rightshoulder", "dpup",
+/// "dpdown", "dpleft", "dpright").
+bool isGamepadButtonName(std::string_view name);
+
+/// One thing an input action reads.
+struct InputSource {
+  enum class Kind {
+    Key,            ///< a key, 1 while held
+    GamepadButton,  ///< a gamepad button, 1 while held
+    GamepadAxis,    ///< a gamepad axis, -1..1 (triggers 0..1)
+    PointerDeltaX,  ///< the first pointer's movement this frame, pixels (mouse or finger drag)
+    PointerDeltaY,
+  };
+  Kind kind;
+  std::string_view name;  ///< the key, button or axis; empty for pointer movement
+  float scale = 1;        ///< what one unit of the source adds to the action
+};
+
+/// A named input of the game, declared once with everything that drives it: scripts,
+/// controls and the walking controller read actions by name, never keys directly.
+struct InputAction {
+  std::string_view name;  ///< "Gas", "Steer", "xWalk"
+  std::string_view meaning;
+  std::span<const InputSource> sources;
+};
+
+/// Every action: driving ("Steer", "Gas", "Brake", "Handbrake"), the gear knob ("xKnob",
+/// "yKnob"), walking ("xWalk", "yWalk", "xRot", "yRot") and "Pause".
+std::span<const InputAction> inputActions();
+const InputAction* findInputAction(std::string_view name);
 
 /// Pointer, touch and key state for the frame. The window front end or an input script queue
 /// events; they take effect at the start of the next frame.
@@ -52,12 +95,27 @@ class Input {
   /// The axis's last value, 0 when never set.
   float axis(const std::string& name) const;
 
+  /// A gamepad button by its game controller name ("a", "start"); like keys, it takes
+  /// effect at the start of the next frame.
+  void queueGamepadButton(const std::string& button, bool down);
+  /// A gamepad axis by its game controller name, -1..1 (clamped); holds until set again.
+  void setGamepadAxis(const std::string& axis, float value);
+  bool gamepadButton(const std::string& button) const { return padHeld_.count(button) > 0; }
+  float gamepadAxis(const std::string& axis) const;
+
+  /// An action's value this frame: the sum of its sources, clamped to -1..1; 0 for an
+  /// unknown action.
+  float action(std::string_view name) const;
+  /// Whether any source of the action is in use (a key held, a stick off centre), even
+  /// when they cancel out.
+  bool actionInUse(std::string_view name) const;
+
   /// Engine: applies the queued events and returns the pointer changes of this frame.
   std::vector<PointerChange> beginFrame();
 
  private:
   struct Event {
-    enum class Kind { PointerDown, PointerMove, PointerUp, KeyDown, KeyUp } kind;
+    enum class Kind { PointerDown, PointerMove, PointerUp, KeyDown, KeyUp, PadDown, PadUp } kind;
     int id = 0;
     Vec2 position;
     std::string key;
@@ -66,8 +124,11 @@ class Input {
   std::vector<Touch> touches_;
   std::vector<int> ended_;
   Vec2 pointer_;
-  std::set<std::string> held_, down_, up_;
-  std::map<std::string, float, std::less<>> axes_;
+  float sourceValue(const InputSource& source) const;
+
+  std::set<std::string, std::less<>> held_, down_, up_;
+  std::set<std::string, std::less<>> padHeld_;
+  std::map<std::string, float, std::less<>> axes_, padAxes_;
 };
 
 }  // namespace snow

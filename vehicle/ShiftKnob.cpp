@@ -8,6 +8,7 @@
 #include "platform/engine.h"
 #include "platform/physics/wheel_collider.h"
 #include "platform/scene.h"
+#include "platform/ui/ui_events.h"
 #include "vehicle/CarUIPool.h"
 #include "vehicle/VehicleController.h"
 
@@ -63,29 +64,60 @@ void ShiftKnob::onFirstFrame() {
   CalculateShift();
 }
 
-void ShiftKnob::StartMove() {
-  if (grabAllowed(_vehicle->speed())) {
-    moving = true;
-    setEnabled(true);
-    return;
+int ShiftKnob::grabbingTouch() const {
+  const Input& in = engine().input();
+  for (int i = 0; i < in.touchCount(); ++i) {
+    const Touch& t = in.touch(i);
+    if (t.phase != Touch::Phase::Began) continue;
+    Graphic* g = engine().ui().hit(scene(), t.position);
+    for (Transform* o = g ? &g->transform() : nullptr; o; o = o->parent())
+      if (o == Knob.get()) return t.id;
   }
+  return -1;
+}
+
+void ShiftKnob::warnTooFast() {
   play(ClipNearMiss);
   TooFast->setActive(true);
   cancelInvokes();
   invoke(&ShiftKnob::fastclose, kWarningTime);
 }
 
+void ShiftKnob::StartMove() {
+  // A second finger pressing the knob does not take it from the first.
+  if (moving && grabTouch_ >= 0 && engine().input().touchById(grabTouch_)) return;
+  if (!grabAllowed(_vehicle->speed())) return warnTooFast();
+  moving = true;
+  grabTouch_ = grabbingTouch();
+  setEnabled(true);
+}
+
 void ShiftKnob::fastclose() { TooFast->setActive(false); }
 
 void ShiftKnob::StopMove() {
+  const Input& in = engine().input();
+  if (moving && grabTouch_ >= 0) {
+    // Another finger lifting from the knob while the grabbing one still holds it.
+    const Touch* held = in.touchById(grabTouch_);
+    if (held && held->phase != Touch::Phase::Ended) return;
+  }
+  bool wasMoving = moving;
   moving = false;
+  grabTouch_ = -1;
+  // The grab was taken near standstill, but the vehicle may have got going during the drag
+  // (a slope, a push): the gear it stands in stays, as a refused grab leaves it.
+  if (wasMoving && !grabAllowed(_vehicle->speed())) {
+    warnTooFast();
+    if (directon != 0) Knob->setLocalPosition(engagedAt_);
+    return;
+  }
   CalculateShift();
 }
 
 bool ShiftKnob::vertCalculate() const {
   float x = Knob->localPosition().x;
   if (x > HoriLimit - kDragMargin) return true;
-  if (_3Axle) return std::fabs(x) < kMiddle;
+  if (_3Axle && std::fabs(x) < kMiddle) return true;
   return x < kDragMargin - HoriLimit;
 }
 
@@ -99,6 +131,7 @@ float ShiftKnob::getHori() const {
 
 void ShiftKnob::CalculateShift() {
   Vec3 p = Knob->localPosition();
+  engagedAt_ = p;
   if (p.y > kEngage) {
     directon = 1;
     play(ClipEngage);
@@ -149,8 +182,13 @@ void ShiftKnob::onFrame() {
 
 void ShiftKnob::drag() {
   Transform& knob = *Knob;
-  Vec2 pointer = engine().input().pointerPosition();
-  knob.setPosition({pointer.x, pointer.y, knob.position().z});
+  // The finger that grabbed the knob, not whichever touched the screen first (a thumb resting
+  // on the brake). A grab without a touch moves nothing.
+  if (grabTouch_ >= 0) {
+    const Touch* t = engine().input().touchById(grabTouch_);
+    if (!t) return StopMove();  // lifted where the knob never heard of it
+    knob.setPosition({t->position.x, t->position.y, knob.position().z});
+  }
   Vec3 local = knob.localPosition();
   // Both gates use last frame's permissions: the knob leaves the channel only inside a column.
   vert = _CanVertical ? std::clamp(local.y, -kVerticalLimit, kVerticalLimit) : 0;

@@ -60,6 +60,14 @@ class ShiftKnob : public Component {
   void drag();
   void returnToCentre();
   void play(int clip);
+  /// Near-miss sound and the warning for kWarningTime.
+  void warnTooFast();
+  /// The touch that began this frame on the knob, or -1.
+  int grabbingTouch() const;
+  /// Id of the touch the drag follows until it lifts; -1: none (a grab from a script call).
+  int grabTouch_ = -1;
+  /// Local knob position of the gear last engaged, where a refused release puts it back.
+  Vec3 engagedAt_;
 };
 
 }  // namespace snow

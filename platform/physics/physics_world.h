@@ -1,6 +1,8 @@
 #pragma once
 // One simulated world per scene. Everything is reached through handles; the engine maps
-// userData back to its scene objects. The library that does the simulating stays in the .cpp.
+// userData back to its scene objects. The library that does the simulating stays in this
+// folder's sources (one per concern: bodies and colliders, queries, joints, wheels,
+// characters, events; world_impl.h holds what they share).
 //
 // Step order, for the engine's docs: step(dt) clears last step's events, moves triggers
 // that ride on bodies, runs the wheels (ray, suspension, tyre forces), advances the bodies

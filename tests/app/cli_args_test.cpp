@@ -149,24 +149,40 @@ TEST(CliArgs, ShotTakesEveryOptionAndNeedsAPngToWrite) {
   EXPECT_EQ(defaults.outFile, "start.png");
   EXPECT_EQ(defaults.width, 1280);
   EXPECT_EQ(defaults.height, 720);
-  EXPECT_FALSE(defaults.frames.has_value());
-  EXPECT_FALSE(defaults.scene.has_value());
-  EXPECT_FALSE(defaults.scriptFile.has_value());
+  EXPECT_EQ(defaults.run.limit, RunLimit::None);
+  EXPECT_FALSE(defaults.run.scene.has_value());
+  EXPECT_FALSE(defaults.run.scriptFile.has_value());
 
   const CliParse full = parse({"shot", "--data-dir", "/tmp/x", "--device", "gpu=Adreno 610", "--device=cpu-count=4",
                                "--scene", "DriveTest", "--script", "drive.script", "--frames", "0", "--out=/tmp/A.PNG",
                                "--size", "16x8192"});
   ASSERT_TRUE(full.ok()) << full.error->message;
   const auto& shot = std::get<ShotArgs>(full.command);
-  EXPECT_EQ(shot.dataDir, "/tmp/x");
+  EXPECT_EQ(shot.run.dataDir, "/tmp/x");
   const DeviceOverrides expected = {{"gpu", "Adreno 610"}, {"cpu-count", "4"}};
-  EXPECT_EQ(shot.deviceOverrides, expected);
-  EXPECT_EQ(shot.scene, "DriveTest");
-  EXPECT_EQ(shot.scriptFile, "drive.script");
-  EXPECT_EQ(shot.frames, 0);
+  EXPECT_EQ(shot.run.deviceOverrides, expected);
+  EXPECT_EQ(shot.run.scene, "DriveTest");
+  EXPECT_EQ(shot.run.scriptFile, "drive.script");
+  EXPECT_EQ(shot.run.limit, RunLimit::Frames);
+  EXPECT_EQ(shot.run.frames, 0);
   EXPECT_EQ(shot.outFile, "/tmp/A.PNG");
   EXPECT_EQ(shot.width, 16);
   EXPECT_EQ(shot.height, 8192);
+
+  // Every option of run, as the help says.
+  const CliParse asRun = parse({"shot", "--out", "a.png", "--seconds", "2.5", "--now", "@1800000000", "--frame-time",
+                                "0.02", "--seed", "7", "--quiet"});
+  ASSERT_TRUE(asRun.ok()) << asRun.error->message;
+  const auto& r = std::get<ShotArgs>(asRun.command).run;
+  EXPECT_EQ(r.limit, RunLimit::Seconds);
+  EXPECT_DOUBLE_EQ(r.seconds, 2.5);
+  EXPECT_EQ(r.nowUnixMicros, 1800000000LL * 1000000);
+  EXPECT_DOUBLE_EQ(r.frameTime, 0.02);
+  EXPECT_EQ(r.seed, 7u);
+  EXPECT_TRUE(r.quiet);
+  const CliParse until = parse({"shot", "--until-scene", "Garage", "--timeout", "30", "--out", "a.png"});
+  ASSERT_TRUE(until.ok()) << until.error->message;
+  EXPECT_EQ(std::get<ShotArgs>(until.command).run.untilScene, "Garage");
 }
 
 TEST(CliArgs, ShotRejectsBadValuesWithOneLineNamingThem) {
@@ -190,7 +206,10 @@ TEST(CliArgs, ShotRejectsBadValuesWithOneLineNamingThem) {
       {{"shot", "--out", "a.png", "--frames", "-1"}, "--frames must not be negative"},
       {{"shot", "--out", "a.png", "--frames", "ten"}, "--frames needs a whole number"},
       {{"shot", "--out", "a.png", "--device", "cpu-ghz=3"}, "--device: unknown device key \"cpu-ghz\""},
-      {{"shot", "--out", "a.png", "--seconds", "2"}, "unknown option \"--seconds\""},
+      {{"shot", "--out", "a.png", "--seconds", "-2"}, "--seconds must not be negative"},
+      {{"shot", "--out", "a.png", "--frames", "2", "--seconds", "2"}, "--frames and --seconds cannot be used together"},
+      {{"shot", "--out", "a.png", "--timeout", "2"}, "--timeout applies only with --until-scene"},
+      {{"shot", "--out", "a.png", "--fps", "2"}, "unknown option \"--fps\""},
       {{"shot", "--out", "a.png", "b.png"}, "unexpected argument \"b.png\""},
   };
   for (const auto& c : cases) {

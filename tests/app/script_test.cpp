@@ -1,5 +1,8 @@
 #include "app/script.h"
 
+#include "app/builtin_steps.h"
+#include "platform/input.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -13,6 +16,20 @@ namespace snow {
 namespace {
 
 using Args = std::vector<std::string>;
+
+const ScriptStepRegistry& builtIn() {
+  static const ScriptStepRegistry steps = [] {
+    ScriptStepRegistry r;
+    registerBuiltInSteps(r);
+    return r;
+  }();
+  return steps;
+}
+
+ScriptParse parseScript(std::string_view text, std::string fileName) {
+  return snow::parseScript(text, std::move(fileName), builtIn());
+}
+ScriptParse loadScriptFile(const std::string& path) { return snow::loadScriptFile(path, builtIn()); }
 
 TEST(Script, EveryStepKindParsesWithItsValues) {
   const std::string text =
@@ -44,66 +61,23 @@ TEST(Script, EveryStepKindParsesWithItsValues) {
   const auto& steps = parsed.script.steps;
   EXPECT_EQ(parsed.script.fileName, "all.txt");
 
-  const StepKind kinds[] = {
-      StepKind::Frames,
-      StepKind::Seconds,
-      StepKind::UntilScene,
-      StepKind::UntilScene,
-      StepKind::Tap,
-      StepKind::Press,
-      StepKind::Release,
-      StepKind::Drag,
-      StepKind::Drag,
-      StepKind::Key,
-      StepKind::Call,
-      StepKind::SetPref,
-      StepKind::SetPref,
-      StepKind::SetPref,
-      StepKind::ExpectPref,
-      StepKind::ExpectAbsent,
-      StepKind::ExpectScene,
-      StepKind::ExpectActive,
-      StepKind::ExpectInactive,
-      StepKind::ExpectText,
-      StepKind::ExpectLog,
-      StepKind::Expect,
-      StepKind::Print,
-  };
-  ASSERT_EQ(steps.size(), std::size(kinds));
+  const std::vector<std::string> names = {
+      "frames", "seconds", "until-scene", "until-scene", "tap", "press", "release", "drag",
+      "drag", "key", "call", "set-pref", "set-pref", "set-pref", "expect-pref", "expect-absent",
+      "expect-scene", "expect-active", "expect-inactive", "expect-text", "expect-log", "expect", "print"};
+  ASSERT_EQ(steps.size(), names.size());
   for (std::size_t i = 0; i < steps.size(); ++i) {
-    EXPECT_EQ(steps[i].kind, kinds[i]) << "line " << i + 1;
+    EXPECT_EQ(steps[i].name, names[i]) << "line " << i + 1;
     EXPECT_EQ(steps[i].line, static_cast<int>(i) + 1);
+    EXPECT_TRUE(steps[i].action) << "line " << i + 1;
   }
-  EXPECT_EQ(steps[0].frames, 30);
-  EXPECT_DOUBLE_EQ(steps[1].seconds, 1.5);
-  EXPECT_DOUBLE_EQ(steps[2].seconds, kDefaultUntilSceneTimeout);
-  EXPECT_EQ(steps[3].args, (Args{"Map1", "90"}));
-  EXPECT_DOUBLE_EQ(steps[3].seconds, 90.0);
-  EXPECT_EQ(steps[4].path, "Canvas/Menu/Play");
-  EXPECT_EQ(steps[4].pathNames, (Args{"Canvas", "Menu", "Play"}));
-  EXPECT_DOUBLE_EQ(steps[7].dx, -120.0);
-  EXPECT_DOUBLE_EQ(steps[7].dy, 0.0);
-  EXPECT_DOUBLE_EQ(steps[7].seconds, kDefaultDragSeconds);
-  EXPECT_DOUBLE_EQ(steps[8].dx, 40.5);
-  EXPECT_DOUBLE_EQ(steps[8].dy, -8.0);
-  EXPECT_DOUBLE_EQ(steps[8].seconds, 1.25);
-  EXPECT_EQ(steps[9].args, (Args{"Escape"}));
+  EXPECT_EQ(steps[4].args, (Args{"Canvas/Menu/Play"}));
+  EXPECT_EQ(steps[8].args, (Args{"Canvas/Wheel", "40.5", "-8", "1.25"}));
   EXPECT_EQ(steps[10].args, (Args{"Truck", "GarageEngine", "SwichToClear", "3", "two words"}));
-  EXPECT_EQ(steps[10].pathNames, (Args{"Truck"}));
-  EXPECT_EQ(steps[11].prefValue.type, PrefType::Int);
-  EXPECT_EQ(steps[11].prefValue.intValue, 5000);
-  EXPECT_EQ(steps[12].prefValue.type, PrefType::Float);
-  EXPECT_FLOAT_EQ(steps[12].prefValue.floatValue, 0.25f);
-  EXPECT_EQ(steps[13].prefValue.type, PrefType::String);
-  EXPECT_EQ(steps[13].prefValue.text, "Snow Queen");
-  EXPECT_EQ(steps[19].args, (Args{"Canvas/Title", "Main Menu"}));
+  EXPECT_EQ(steps[13].args, (Args{"Name", "string", "Snow Queen"}));
   EXPECT_EQ(steps[20].args, (Args{"scene Garage loaded"}));
-  EXPECT_EQ(steps[21].op, CompareOp::GreaterEqual);
   EXPECT_EQ(steps[21].args, (Args{"Truck", "Rigidbody", "speed", ">=", "2.5"}));
   EXPECT_EQ(steps[22].args, (Args{"Truck", "Rigidbody", "mass"}));
-  for (const auto& step : steps) EXPECT_FALSE(stepName(step.kind).empty());
-  EXPECT_EQ(stepName(StepKind::UntilScene), "until-scene");
-  EXPECT_EQ(stepName(StepKind::Print), "print");
 }
 
 TEST(Script, QuotesCommentsAndBlanks) {
@@ -130,8 +104,6 @@ TEST(Script, QuotesCommentsAndBlanks) {
     ASSERT_EQ(parsed.script.steps.size(), 1u);
     EXPECT_EQ(parsed.script.steps[0].args, c.args);
   }
-  const ScriptParse spaced = parseScript("tap \"Canvas/Main Menu/Play\"", "q.txt");
-  EXPECT_EQ(spaced.script.steps[0].pathNames, (Args{"Canvas", "Main Menu", "Play"}));
 
   // Comments, blank lines, Windows line ends and an editor's byte order mark keep line numbers.
   const ScriptParse mixed = parseScript(
@@ -140,7 +112,7 @@ TEST(Script, QuotesCommentsAndBlanks) {
   ASSERT_TRUE(mixed.ok()) << mixed.errors.front();
   ASSERT_EQ(mixed.script.steps.size(), 2u);
   EXPECT_EQ(mixed.script.steps[0].line, 4);
-  EXPECT_EQ(mixed.script.steps[0].frames, 2);
+  EXPECT_EQ(mixed.script.steps[0].args, (Args{"2"}));
   EXPECT_EQ(mixed.script.steps[1].line, 6);
   EXPECT_EQ(mixed.script.steps[1].args, (Args{"Escape"}));
 
@@ -173,7 +145,12 @@ TEST(Script, EveryBadLineIsReportedWithItsNumber) {
       "print Truck Rigidbody\n"               // 22
       "set-pref Volume float 0.5f\n"          // 23
       "tap /Canvas\n"                         // 24
-      "key Escape\n";                         // 25 fine
+      "key Escape\n"                          // 25 fine
+      "key Escpae\n"                          // 26
+      "tap @\n"                               // 27
+      "tap @/Panel\n"                         // 28
+      "print @GarageEngine GarageEngine MapID\n"  // 29 fine
+      "tap @Canvas/Menu//Play\n";             // 30
   const ScriptParse parsed = parseScript(text, "bad.txt");
   const std::vector<std::string> expected = {
       "bad.txt:2: frames needs a whole number >= 0, got \"x\"",
@@ -200,6 +177,10 @@ TEST(Script, EveryBadLineIsReportedWithItsNumber) {
       "bad.txt:22: print takes 3 arguments (print PATH COMPONENT FIELD), got 2",
       "bad.txt:23: set-pref float value needs a finite number, got \"0.5f\"",
       "bad.txt:24: object path \"/Canvas\" has an empty name",
+      "bad.txt:26: key: no key is named \"Escpae\" (keys: " + keyNameList() + ")",
+      "bad.txt:27: object path \"@\" needs a class name after @",
+      "bad.txt:28: object path \"@/Panel\" needs a class name after @",
+      "bad.txt:30: object path \"@Canvas/Menu//Play\" has an empty name",
   };
   EXPECT_EQ(parsed.errors, expected);
   EXPECT_FALSE(parsed.ok());

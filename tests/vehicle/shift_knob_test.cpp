@@ -1,15 +1,24 @@
-// The gear knob: gate logic, thresholds, refused grabs and the drive display.
+// The gear knob: gate logic, thresholds, refused grabs and the drive display, dragged by
+// fingers through the user interface as a player does.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
+
 #include "app/game.h"
+#include "platform/asset_pack_delivery.h"
 #include "platform/audio/audio_source.h"
+#include "platform/device_info.h"
 #include "platform/input.h"
+#include "platform/prefs/prefs_store.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/physics/wheel_collider.h"
 #include "platform/ui/graphics.h"
+#include "platform/ui/controls.h"
 #include "tests/support/engine_fixture.h"
 #include "vehicle/CarUIPool.h"
+#include "vehicle/KnobVisual.h"
 #include "vehicle/ShiftKnob.h"
 #include "vehicle/VehicleController.h"
 
@@ -64,7 +73,20 @@ class ShiftKnobTest : public EngineFixture {
     panel.rectTransform()->setAnchoredPosition({700, -200});
     panel.setActive(false);
     knob = &panel.addComponent<ShiftKnob>();
-    knob->Knob = scene().createObject("Knob", &panel, true).rectTransform();
+    SceneObject& handle = scene().createObject("Knob", &panel, true);
+    handle.rectTransform()->setSizeDelta({56, 56});
+    handle.addComponent<Image>();
+    auto& trigger = handle.addComponent<EventTrigger>();
+    trigger.pointerDown.calls.push_back({Ref<Component>(knob), knob->type().operation("StartMove"), {}});
+    trigger.pointerUp.calls.push_back({Ref<Component>(knob), knob->type().operation("StopMove"), {}});
+    knob->Knob = handle.rectTransform();
+    // A pedal beside the gate, where a thumb rests while the other hand shifts.
+    SceneObject& brake = scene().createObject("Brake", &canvas, true);
+    brake.rectTransform()->setSizeDelta({100, 100});
+    brake.rectTransform()->setAnchoredPosition({200, -400});
+    brake.addComponent<Image>();
+    brake.addComponent<EventTrigger>();
+    brakeAt = &brake.transform();
     knob->HoriLimit = 40;
     knob->ShiftBG = &panel.addComponent<Image>();
     knob->shiftsprts = {&two, &three};
@@ -82,18 +104,29 @@ class ShiftKnobTest : public EngineFixture {
     knob->Knob->setLocalPosition({x, y, 0});
     knob->StopMove();
   }
-  /// Drags the knob as a finger would: pointer to each panel-local point in turn, one frame each.
-  void dragThrough(std::initializer_list<Vec2> points) {
-    knob->StartMove();
-    Transform& panel = knob->transform();
-    engine->input().queuePointerDown(1, {0, 0});
+  /// Screen point of a panel-local knob position.
+  Vec2 screen(Vec2 local) const {
+    Vec3 w = knob->transform().transformPoint({local.x, local.y, 0});
+    return {w.x, w.y};
+  }
+  /// A finger presses the knob where it is, moves through panel-local points (a frame each) and
+  /// lifts at the last one; `between` runs after each move.
+  void dragThrough(std::initializer_list<Vec2> points, int finger = 1, const std::function<void()>& between = {}) {
+    Vec3 k = knob->Knob->position();
+    Vec2 last{k.x, k.y};
+    engine->input().queuePointerDown(finger, last);
+    runFrames(1);
     for (Vec2 p : points) {
-      Vec3 w = panel.transformPoint({p.x, p.y, 0});
-      engine->input().queuePointerMove(1, {w.x, w.y});
+      last = screen(p);
+      engine->input().queuePointerMove(finger, last);
       runFrames(1);
+      if (between) between();
     }
-    engine->input().queuePointerUp(1, {0, 0});
-    knob->StopMove();
+    engine->input().queuePointerUp(finger, last);
+    runFrames(1);
+  }
+  void holdBrake(int finger) {
+    engine->input().queuePointerDown(finger, {brakeAt->position().x, brakeAt->position().y});
     runFrames(1);
   }
 
@@ -105,6 +138,7 @@ class ShiftKnobTest : public EngineFixture {
   VehicleController* vehicle = nullptr;
   CarUIPool* pool = nullptr;
   ShiftKnob* knob = nullptr;
+  Transform* brakeAt = nullptr;
 };
 
 TEST_F(ShiftKnobTest, InitBindsTheVehicleAndPicksTheGatePicture) {
@@ -247,6 +281,191 @@ TEST_F(ShiftKnobTest, DraggingFollowsTheGateAndSnapsIntoColumns) {
   EXPECT_EQ(knob->Knob->localPosition().x, 0);
   EXPECT_EQ(knob->Knob->localPosition().y, 0);
   EXPECT_FALSE(knob->enabled());
+}
+
+TEST_F(ShiftKnobTest, TheKnobFollowsTheFingerThatGrabbedItNotTheFirstOnTheScreen) {
+  for (bool extraAxles : {false, true}) {
+    SCOPED_TRACE(extraAxles ? "three columns" : "two columns");
+    restartEngine();
+    build(extraAxles);
+    holdBrake(1);  // the first touch on the screen, far below the gate
+    dragThrough({{20, 0}, {40, 0}, {40, 30}, {40, 70}}, 2);
+    EXPECT_EQ(knob->column, 3);
+    EXPECT_EQ(vehicle->direction, 1);
+    EXPECT_EQ(vehicle->driveType, DriveType::AllWheel);
+    // Down again to neutral and the left column, a second finger tapping the knob on the way:
+    // the grabbing finger keeps it.
+    dragThrough({{40, 30}, {40, 0}, {0, 0}, {-40, 0}, {-40, -30}, {-40, -70}}, 3, [&] {
+      if (knob->Knob->localPosition().x == 0) {
+        engine->input().queuePointerDown(4, screen({0, 0}));
+        runFrames(1);
+        engine->input().queuePointerUp(4, screen({0, 0}));
+      }
+    });
+    EXPECT_EQ(knob->column, 1);
+    EXPECT_EQ(vehicle->direction, -1);
+    EXPECT_EQ(vehicle->driveType, DriveType::Rear);
+    EXPECT_FALSE(knob->moving);
+  }
+}
+
+TEST_F(ShiftKnobTest, AGrabWithoutAFingerMovesNothingAndAFingerLiftedElsewhereReleases) {
+  build(false);
+  holdBrake(1);
+  knob->StartMove();  // a script's call: no finger began on the knob
+  runFrames(3);
+  EXPECT_EQ(knob->Knob->localPosition(), (Vec3{0, 0, 0}));
+  knob->StopMove();
+  // The knob's press is lost (its control was switched off): the finger lifting still lets go.
+  engine->input().queuePointerDown(2, screen({0, 0}));
+  runFrames(1);
+  ASSERT_TRUE(knob->moving);
+  knob->Knob->sceneObject().getComponent<EventTrigger>()->setEnabled(false);
+  engine->input().queuePointerUp(2, screen({0, 0}));
+  runFrames(2);
+  EXPECT_FALSE(knob->moving);
+}
+
+TEST_F(ShiftKnobTest, AReleaseAboveTheGrabSpeedIsRefusedAndKeepsTheGear) {
+  build(false);
+  dragThrough({{40, 0}, {40, 30}, {40, 60}});  // forward, standing
+  ASSERT_EQ(vehicle->direction, 1);
+  // Grabbed at standstill, released into reverse after the truck got rolling.
+  dragThrough({{40, 30}, {40, 0}, {40, -30}, {40, -60}}, 1, [&] {
+    vehicle->rigidbody()->setVelocity({0, 0, 10});  // 36 km/h
+  });
+  EXPECT_EQ(vehicle->direction, 1);
+  EXPECT_EQ(knob->directon, 1);
+  EXPECT_TRUE(knob->TooFast->activeSelf());
+  EXPECT_EQ(sounded(), &nearMiss);
+  EXPECT_EQ(knob->Knob->localPosition(), (Vec3{40, 60, 0}));  // back in the gear it stands in
+  // From neutral, a refused release springs back to the centre and stays in neutral.
+  vehicle->rigidbody()->setVelocity({0, 0, 0});
+  runFrames(2);
+  dragThrough({{40, 30}, {40, 0}});
+  ASSERT_EQ(vehicle->direction, 0);
+  runSeconds(1);
+  dragThrough({{40, 0}, {40, 30}, {40, 60}}, 1, [&] { vehicle->rigidbody()->setVelocity({0, 0, 10}); });
+  EXPECT_EQ(vehicle->direction, 0);
+  runSeconds(1);
+  EXPECT_EQ(knob->Knob->localPosition(), (Vec3{0, 0, 0}));
+}
+
+TEST(KnobVisualTest, TrailsTheKnobWithoutOvershootAtAnyFrameTime) {
+  for (float dt : {1.0f / 120, 1.0f / 60, 1.0f / 20, 0.1f, 0.2f, 1.0f / 3, 1.0f}) {
+    SCOPED_TRACE(dt);
+    EngineConfig cfg;
+    cfg.echoLog = false;
+    Engine engine(cfg);
+    registerGameComponents(engine.registry());
+    ASSERT_TRUE(engine.openStore());
+    engine.scenes().startEmpty("Test");
+    Transform& knob = engine.scene().createObject("Knob").transform();
+    auto& visual = engine.scene().createObject("Visual").addComponent<KnobVisual>();
+    visual.Knob = &knob;
+    knob.setPosition({100, -50, 0});
+    float gap = 1e9f;
+    for (int i = 0; i < 200; ++i) {
+      engine.runFrame(dt);
+      Vec3 p = visual.transform().position();
+      float now = (knob.position() - p).length();
+      ASSERT_LE(now, gap + 1e-3f) << "frame " << i;  // never swings past or away
+      ASSERT_GE(p.x, -1e-3f) << "frame " << i;
+      ASSERT_LE(p.x, 100 + 1e-3f) << "frame " << i;
+      gap = now;
+    }
+    EXPECT_LT(gap, 0.01f);
+  }
+}
+
+// The real test-drive yard, every vehicle of the catalogue: each column of its gate engages
+// forward and reverse when dragged there by a finger, a thumb resting on BRAKE meanwhile.
+class KnobOnEveryVehicleTest : public ::testing::Test {
+ protected:
+  void start(int car) {
+    EngineConfig cfg;
+    cfg.echoLog = false;
+    cfg.contentDir = findContentDir();
+    engine = makeGameEngine(cfg);
+    engine->device().screenWidth = 1280;
+    engine->device().screenHeight = 720;
+    ASSERT_TRUE(engine->openStore());
+    engine->prefs().setInt("CarID", car);
+    ASSERT_TRUE(engine->assetPacks().retrieveNow("app") && engine->assetPacks().retrieveNow("garage"));
+    ASSERT_TRUE(engine->start("DriveTest"));
+    for (int i = 0; i < 30; ++i) engine->runFrame(1.0f / 60);
+    knob = engine->scene().findPath("Canvas/ShiftPanel")->getComponent<ShiftKnob>();
+    ASSERT_NE(knob, nullptr);
+    vehicle = knob->_vehicle.get();
+    ASSERT_NE(vehicle, nullptr);
+  }
+  Vec2 screen(Vec2 local) const {
+    Vec3 w = knob->transform().transformPoint({local.x, local.y, 0});
+    return {w.x, w.y};
+  }
+  /// A straight finger stroke from the knob to a panel-local point, over half a second.
+  void stroke(int finger, Vec2 to) {
+    Vec3 k = knob->Knob->position();
+    Vec2 from{k.x, k.y}, end = screen(to);
+    engine->input().queuePointerDown(finger, from);
+    engine->runFrame(1.0f / 60);
+    for (int i = 1; i <= 30; ++i) {
+      engine->input().queuePointerMove(finger, from + (end - from) * (static_cast<float>(i) / 30));
+      engine->runFrame(1.0f / 60);
+    }
+    engine->input().queuePointerUp(finger, end);
+    engine->runFrame(1.0f / 60);
+  }
+  std::unique_ptr<Engine> engine;
+  ShiftKnob* knob = nullptr;
+  VehicleController* vehicle = nullptr;
+};
+
+TEST_F(KnobOnEveryVehicleTest, EveryColumnEngagesBothWays) {
+  struct Column {
+    const char* name;
+    float side;  // -1 left, 0 middle, 1 right
+    int column;
+    DriveType drive;
+  };
+  const Column columns[] = {{"left", -1, 1, DriveType::Rear}, {"middle", 0, 2, DriveType::AllWheel},
+                            {"right", 1, 3, DriveType::AllWheel}};
+  int vehicles = 0, threeColumn = 0;
+  for (int car = 0; car < 16; ++car) {
+    if (!std::filesystem::exists(findContentDir() / "garage/shared/vehicles" /
+                                 ("vehicle_" + std::to_string(car) + ".json")))
+      break;
+    start(car);
+    ++vehicles;
+    threeColumn += knob->_3Axle;
+    Transform* brake = engine->scene().findPath("Canvas/Controls/Brake")->rectTransform();
+    ASSERT_NE(brake, nullptr);
+    engine->input().queuePointerDown(1, {brake->position().x, brake->position().y});
+    engine->runFrame(1.0f / 60);
+    float h = knob->HoriLimit;
+    for (const Column& c : columns) {
+      if (c.side == 0 && !knob->_3Axle) continue;
+      for (float way : {1.0f, -1.0f}) {
+        SCOPED_TRACE(::testing::Message() << "vehicle " << car << ", " << c.name << " column, "
+                                          << (way > 0 ? "forward" : "reverse"));
+        // A diagonal flick past the corner of the gate, as a thumb does it.
+        stroke(2, {c.side * (h + 15), way * 80});
+        EXPECT_EQ(knob->column, c.column);
+        EXPECT_EQ(vehicle->direction, static_cast<int>(way));
+        EXPECT_EQ(vehicle->driveType, c.drive);
+        if (knob->_3Axle) {
+          EXPECT_EQ(vehicle->extraAxlesDriven, c.column == 3);
+        }
+        // Back to the channel and let it spring to the centre.
+        stroke(2, {c.side * h, 0});
+        EXPECT_EQ(vehicle->direction, 0);
+        for (int i = 0; i < 60; ++i) engine->runFrame(1.0f / 60);
+        EXPECT_EQ(knob->Knob->localPosition(), (Vec3{0, 0, 0}));
+      }
+    }
+  }
+  EXPECT_EQ(vehicles, 7);
+  EXPECT_EQ(threeColumn, 3);
 }
 
 }  // namespace

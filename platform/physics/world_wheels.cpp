@@ -1,0 +1,271 @@
+// Wheels: the ray, the suspension and the tyre forces, run before each step.
+#include "platform/physics/world_impl.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/physics/wheel_model.h"
+
+namespace snow {
+
+namespace {
+
+// Sub-steps of the tyre solve per physics step.
+constexpr int kTyreSubsteps = 8;
+// Bump stop when a wheel is pushed past full compression, relative to the spring.
+constexpr float kBumpStopFactor = 5.0f;
+// A tyre slower than this over the ground holds on to where it stands (lengthwise only
+// while braked); pulled further than the deflection, it lets go.
+constexpr float kStickSpeed = 0.1f;        // m/s
+constexpr float kStickDeflection = 0.05f;  // m
+constexpr float kStickBias = 0.3f;         // share of the offset taken back per step
+
+}  // namespace
+
+void PhysicsWorld::Impl::castWheel(WheelRec& w, const btTransform& origin) {
+  btVector3 top = origin * toBt(w.desc.position);
+  btVector3 down = origin.getBasis() * btVector3(0, -1, 0);
+  float length = w.desc.suspensionDistance + w.desc.radius;
+  QueryFilter filter;
+  filter.layerMask = w.desc.groundMask;
+  filter.hitTriggers = false;
+  filter.ignoreBody = w.body;
+  std::optional<RaycastHit> closest = rayClosest(top, down, length, filter);
+  w.hit = closest.has_value();
+  if (!w.hit) return;
+  const RaycastHit& h = *closest;
+  w.hitDistance = h.distance;
+  w.hitPoint = toBt(h.point);
+  w.hitNormal = toBt(h.normal);
+  w.hitCollider = h.collider;
+  w.hitBody = h.body;
+  w.hitUserData = h.userData;
+  const ColliderRec* c = colliders.get(h.collider);
+  w.hitFriction = c ? c->friction : 1.0f;
+}
+
+void PhysicsWorld::Impl::driveWheels(BodyRec& b, float dt) {
+  btRigidBody& body = *b.rigid;
+  btTransform origin = originTransform(b);
+  const btMatrix3x3& basis = origin.getBasis();
+  btVector3 up = basis * btVector3(0, 1, 0);
+  int grounded = 0;
+  for (WheelId id : b.wheels) {
+    WheelRec& w = *wheels.get(id);
+    castWheel(w, origin);
+    grounded += w.hit ? 1 : 0;
+  }
+  bool dynamic = b.type == BodyType::Dynamic;
+  for (WheelId id : b.wheels) {
+    WheelRec& w = *wheels.get(id);
+    const WheelDesc& d = w.desc;
+    float inertia = 0.5f * d.mass * d.radius * d.radius;
+    WheelState& s = w.state;
+    s.grounded = w.hit;
+    s.motorTorque = w.motor;
+    s.brakeTorque = w.brake;
+    s.steerAngle = w.steer;
+    if (!w.hit) {
+      w.anchored = false;
+      w.omega = spinFreeWheel(w.omega, w.motor, w.brake, inertia, dt);
+      s.compression = 0;
+      s.suspensionForce = 0;
+      s.forwardSlip = s.sidewaysSlip = 0;
+      s.hitCollider = {};
+      s.hitBody = {};
+      s.hitUserData = 0;
+      continue;
+    }
+    float length = std::max(0.0f, w.hitDistance - d.radius);
+    float compression = std::clamp(d.suspensionDistance - length, 0.0f, d.suspensionDistance);
+    float bump = std::max(0.0f, d.radius - w.hitDistance);
+    btVector3 rel = w.hitPoint - body.getCenterOfMassPosition();
+    btVector3 velocity = body.getVelocityInLocalPoint(rel);
+    BodyRec* ground = bodies.get(w.hitBody);
+    btRigidBody* groundBody = ground ? ground->rigid.get() : nullptr;
+    btVector3 groundRel(0, 0, 0);
+    if (groundBody) {
+      groundRel = w.hitPoint - groundBody->getCenterOfMassPosition();
+      velocity -= groundBody->getVelocityInLocalPoint(groundRel);
+    }
+    float extension = velocity.dot(up);
+    float force = d.spring * compression + kBumpStopFactor * d.spring * bump - d.damper * extension;
+    force = std::max(0.0f, force);
+
+    btVector3 n = w.hitNormal;
+    btVector3 heading = basis * toBt(Quat::angleAxis(w.steer, Vec3::up()) * Vec3::forward());
+    btVector3 fwd = heading - n * n.dot(heading);
+    if (fwd.length2() < 1e-8f) fwd = basis * btVector3(0, 0, 1) - n * n.dot(basis * btVector3(0, 0, 1));
+    fwd.safeNormalize();
+    btVector3 side = n.cross(fwd);
+
+    float vx = velocity.dot(fwd), vy = velocity.dot(side);
+    btVector3 offset = holdOffset(w, ground, fwd, side, vx, vy);
+
+    TyreInput in;
+    in.dt = dt;
+    in.forwardOffset = kStickBias * offset.x() / dt;
+    in.sideOffset = kStickBias * offset.y() / dt;
+    in.substeps = kTyreSubsteps;
+    in.normalLoad = force;
+    in.grip = w.hitFriction;
+    in.forwardSpeed = vx;
+    in.sideSpeed = vy;
+    in.forwardMass = shareMass(body, rel, fwd, grounded);
+    in.sideMass = shareMass(body, rel, side, grounded);
+    if (groundBody && ground->type == BodyType::Dynamic) {
+      float gx = shareMass(*groundBody, groundRel, fwd, 1), gy = shareMass(*groundBody, groundRel, side, 1);
+      in.forwardMass = 1.0f / (1.0f / in.forwardMass + 1.0f / gx);
+      in.sideMass = 1.0f / (1.0f / in.sideMass + 1.0f / gy);
+    }
+    in.radius = d.radius;
+    in.inertia = inertia;
+    in.motorTorque = w.motor;
+    in.brakeTorque = w.brake;
+    in.forward = d.forwardFriction;
+    in.sideways = d.sidewaysFriction;
+    TyreOutput out = solveTyre(in, w.omega);
+    w.omega = out.angularVelocity;
+
+    // The spring pushes along the ground's normal: along the body's up it would push a pitched
+    // truck along flat ground, and a parked one would creep.
+    btVector3 total = n * force + fwd * out.forwardForce + side * out.sideForce;
+    if (dynamic) body.applyForce(total, rel);
+    if (groundBody && ground->type == BodyType::Dynamic) {
+      groundBody->applyForce(-total, groundRel);
+      groundBody->activate(true);
+    }
+    s.compression = compression;
+    s.suspensionForce = force;
+    s.forwardSlip = out.forwardSlip;
+    s.sidewaysSlip = out.sideSlip;
+    s.hitPoint = toVec(w.hitPoint);
+    s.hitNormal = toVec(w.hitNormal);
+    s.hitCollider = w.hitCollider;
+    s.hitBody = w.hitBody;
+    s.hitUserData = w.hitUserData;
+  }
+}
+
+// How far a standing tyre has been pushed from where it stood: (along, across, 0) in m.
+btVector3 PhysicsWorld::Impl::holdOffset(WheelRec& w, const BodyRec* ground, const btVector3& fwd,
+                                         const btVector3& side, float vx, float vy) {
+  btTransform groundFrame = ground ? originTransform(*ground) : btTransform::getIdentity();
+  const btVector3& p = w.hitPoint;
+  if (!w.anchored || w.anchorBody != w.hitBody) {
+    w.anchored = true;
+    w.anchorBody = w.hitBody;
+    w.anchor = groundFrame.inverse() * p;
+  }
+  btVector3 e = p - groundFrame * w.anchor;
+  float ex = e.dot(fwd), ey = e.dot(side);
+  bool slow = std::fabs(vx) < kStickSpeed;
+  if (!(slow && w.brake > 0 && w.omega == 0)) ex = 0;
+  if (!(slow && std::fabs(vy) < kStickSpeed)) ey = 0;
+  if (ex * ex + ey * ey > kStickDeflection * kStickDeflection) ex = ey = 0;
+  // The anchor follows the contact in every direction it is not holding.
+  w.anchor = groundFrame.inverse() * (p - fwd * ex - side * ey);
+  return {ex, ey, 0};
+}
+
+// Model pose after the step: the body has moved, the suspension length is this step's.
+void PhysicsWorld::Impl::poseWheels(BodyRec& b, float dt) {
+  btTransform origin = originTransform(b);
+  Quat bodyRot = toQuat(origin.getRotation());
+  for (WheelId id : b.wheels) {
+    WheelRec& w = *wheels.get(id);
+    const WheelDesc& d = w.desc;
+    w.spin = std::fmod(w.spin + w.omega * dt, 2.0f * kPi);
+    float length = d.suspensionDistance - w.state.compression;
+    Vec3 local = d.position - Vec3::up() * length;
+    w.state.center = toVec(origin * toBt(local));
+    w.state.rotation = bodyRot * Quat::angleAxis(w.steer, Vec3::up()) *
+                       Quat::angleAxis(w.spin * kRad2Deg, Vec3::right());
+    w.state.rpm = w.omega * 60.0f / (2.0f * kPi);
+  }
+}
+
+WheelId PhysicsWorld::addWheel(BodyId bodyId, const WheelDesc& d) {
+  Impl& w = *impl_;
+  BodyRec* b = w.bodies.get(bodyId);
+  if (!b) {
+    w.warnBody(bodyId, "addWheel", "no such body");
+    return {};
+  }
+  auto finiteCurve = [](const FrictionCurve& c) {
+    return isFinite(c.extremumSlip) && isFinite(c.extremumValue) && isFinite(c.asymptoteSlip) &&
+           isFinite(c.asymptoteValue) && isFinite(c.stiffness);
+  };
+  if (!isFinite(d.position) || !isFinite(d.radius) || !isFinite(d.suspensionDistance) ||
+      !isFinite(d.spring) || !isFinite(d.damper) || !isFinite(d.mass) ||
+      !finiteCurve(d.forwardFriction) || !finiteCurve(d.sidewaysFriction)) {
+    w.warnBody(bodyId, "addWheel", Impl::kNotFinite);
+    return {};
+  }
+  if (d.radius <= 0 || d.suspensionDistance < 0 || d.spring < 0 || d.damper < 0 || d.mass <= 0) {
+    w.warnBody(bodyId, "addWheel", "radius and mass must be above 0; travel, spring and damper at least 0");
+    return {};
+  }
+  WheelRec rec;
+  rec.body = bodyId;
+  rec.desc = d;
+  WheelId id = w.wheels.add(std::move(rec));
+  b->wheels.push_back(id);
+  w.applySleep(*b);
+  WheelRec& wheel = *w.wheels.get(id);
+  wheel.state.compression = 0;
+  w.poseWheels(*b, 0);
+  return id;
+}
+
+void PhysicsWorld::removeWheel(WheelId id) {
+  Impl& w = *impl_;
+  WheelRec* wheel = w.wheels.get(id);
+  if (!wheel) return w.warnWheel(id, "removeWheel", "no such wheel");
+  if (BodyRec* b = w.bodies.get(wheel->body)) {
+    std::erase(b->wheels, id);
+    w.applySleep(*b);
+  }
+  w.wheels.remove(id);
+}
+bool PhysicsWorld::isValid(WheelId id) const { return impl_->wheels.contains(id); }
+
+void PhysicsWorld::setMotorTorque(WheelId id, float torque) {
+  Impl& w = *impl_;
+  WheelRec* wheel = w.wheels.get(id);
+  if (!wheel) return w.warnWheel(id, "setMotorTorque", "no such wheel");
+  if (!isFinite(torque)) return w.warnWheel(id, "setMotorTorque", Impl::kNotFinite);
+  wheel->motor = torque;
+}
+void PhysicsWorld::setBrakeTorque(WheelId id, float torque) {
+  Impl& w = *impl_;
+  WheelRec* wheel = w.wheels.get(id);
+  if (!wheel) return w.warnWheel(id, "setBrakeTorque", "no such wheel");
+  if (!isFinite(torque)) return w.warnWheel(id, "setBrakeTorque", Impl::kNotFinite);
+  if (torque < 0) return w.warnWheel(id, "setBrakeTorque", "brake torque must be at least 0 N·m");
+  wheel->brake = torque;
+}
+void PhysicsWorld::setSteerAngle(WheelId id, float degrees) {
+  Impl& w = *impl_;
+  WheelRec* wheel = w.wheels.get(id);
+  if (!wheel) return w.warnWheel(id, "setSteerAngle", "no such wheel");
+  if (!isFinite(degrees)) return w.warnWheel(id, "setSteerAngle", Impl::kNotFinite);
+  wheel->steer = degrees;
+}
+void PhysicsWorld::setWheelFriction(WheelId id, const FrictionCurve& forward, const FrictionCurve& sideways) {
+  Impl& w = *impl_;
+  WheelRec* wheel = w.wheels.get(id);
+  if (!wheel) return w.warnWheel(id, "setWheelFriction", "no such wheel");
+  for (const FrictionCurve* c : {&forward, &sideways})
+    if (!isFinite(c->extremumSlip) || !isFinite(c->extremumValue) || !isFinite(c->asymptoteSlip) ||
+        !isFinite(c->asymptoteValue) || !isFinite(c->stiffness))
+      return w.warnWheel(id, "setWheelFriction", Impl::kNotFinite);
+  wheel->desc.forwardFriction = forward;
+  wheel->desc.sidewaysFriction = sideways;
+}
+WheelState PhysicsWorld::wheelState(WheelId id) const {
+  const WheelRec* wheel = impl_->wheels.get(id);
+  return wheel ? wheel->state : WheelState{};
+}
+
+}  // namespace snow

@@ -1,0 +1,122 @@
+// Scripts run against an engine: paths naming a component class, steps added by a
+// subsystem, and the scenes a run reports.
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "app/builtin_steps.h"
+#include "app/headless_runner.h"
+#include "app/script.h"
+#include "platform/input.h"
+#include "platform/time.h"
+#include "tests/support/engine_fixture.h"
+
+namespace snow {
+namespace {
+
+class Marker : public Component {};
+class OtherMarker : public Component {};
+
+class ScriptRunTest : public test::EngineFixture {
+ protected:
+  void registerComponents(ComponentRegistry& r) override {
+    r.add<Marker>("Marker");
+    r.add<OtherMarker>("OtherMarker");
+  }
+  void SetUp() override {
+    EngineFixture::SetUp();
+    registerBuiltInSteps(steps);
+    runner = std::make_unique<HeadlessRunner>(*engine, 1.0f / 60, out);
+  }
+  /// Parses and runs `text`; the runner's error, or "" when every step held.
+  std::string run(const std::string& text) {
+    const ScriptParse parsed = parseScript(text, "t.script", steps);
+    if (!parsed.ok()) return parsed.errors.front();
+    return runner->runScript(parsed.script) ? "" : runner->error();
+  }
+  SceneObject& make(const std::string& name, SceneObject* parent = nullptr) {
+    return scene().createObject(name, parent);
+  }
+
+  ScriptStepRegistry steps;
+  std::ostringstream out;
+  std::unique_ptr<HeadlessRunner> runner;
+};
+
+TEST_F(ScriptRunTest, ClassPathFindsTheFirstActiveCarrierInSceneOrderElseAnInactiveOne) {
+  SceneObject& hidden = make("Hidden");
+  hidden.addComponent<Marker>();
+  hidden.addComponent<OtherMarker>();
+  hidden.setActive(false);
+  SceneObject& parent = make("Parent");
+  SceneObject& later = make("Later");
+  later.addComponent<Marker>();
+  // Created after "Later" but listed before it: its parent comes first in the scene.
+  SceneObject& child = make("Child", &parent);
+  child.addComponent<Marker>();
+  make("Grandchild", &child);
+  runFrames(1);
+
+  EXPECT_EQ(run("print @Marker SceneObject name"), "");
+  EXPECT_EQ(run("print @OtherMarker SceneObject name"), "");
+  EXPECT_EQ(run("print @Marker/Grandchild SceneObject name"), "");
+  EXPECT_EQ(out.str(),
+            "@Marker SceneObject name = Child\n"
+            "@OtherMarker SceneObject name = Hidden\n"
+            "@Marker/Grandchild SceneObject name = Grandchild\n");
+  EXPECT_EQ(run("expect-active @Marker\nexpect-inactive @OtherMarker"), "");
+
+  child.setActive(false);
+  later.setActive(false);
+  EXPECT_EQ(run("expect @Marker SceneObject name = Hidden"), "");
+}
+
+TEST_F(ScriptRunTest, ClassPathErrorsSayWhatIsMissing) {
+  make("Plain");
+  const struct {
+    const char* line;
+    const char* error;
+  } cases[] = {
+      {"expect-active @Marker", "line 1: expect-active: no object carries a Marker in scene \"Test\""},
+      {"tap @Nothing", "line 1: tap: no component class \"Nothing\" (in \"@Nothing\")"},
+      {"expect-active Plain/Missing", "line 1: expect-active: no object \"Plain/Missing\" in scene \"Test\""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(run(c.line), c.error);
+  make("Holder").addComponent<Marker>();
+  EXPECT_EQ(run("expect-active @Marker/Missing"),
+            "line 1: expect-active: no object \"@Marker/Missing\" in scene \"Test\"");
+}
+
+TEST_F(ScriptRunTest, ASubsystemAddsAStepThatScriptsThenUse) {
+  int honks = 0;
+  steps.add({"honk", "honk TIMES", 1, 1, {}, [&honks](const std::vector<std::string>& a, std::string& error) -> ScriptAction {
+               const auto n = parseWholeNumber(a[0]);
+               if (!n || *n < 1) {
+                 error = "honk needs a count >= 1";
+                 return {};
+               }
+               return [&honks, n = *n](ScriptRun& r) {
+                 honks += static_cast<int>(n);
+                 r.frame();
+                 return honks < 10 || r.fail("too many honks");
+               };
+             }});
+  EXPECT_THROW(steps.add({"honk", "honk", 0, 0, {}, {}}), std::logic_error);
+  EXPECT_EQ(run("honk 0"), "t.script:1: honk needs a count >= 1");
+  EXPECT_EQ(run("honk 2\nframes 3\nhonk 3"), "");
+  EXPECT_EQ(honks, 5);
+  EXPECT_EQ(engine->time().frameCount(), 5);
+  EXPECT_EQ(run("honk 5"), "line 1: honk: too many honks");
+}
+
+TEST_F(ScriptRunTest, FramesAndSecondsRunAtTheFrameTimeAndKeysReachTheInput) {
+  EXPECT_EQ(run("frames 3\nseconds 0.5"), "");
+  EXPECT_EQ(engine->time().frameCount(), 33);
+  EXPECT_EQ(run("key Space"), "");
+  EXPECT_EQ(engine->time().frameCount(), 35);
+  EXPECT_FALSE(engine->input().key("Space"));
+  EXPECT_EQ(out.str(), "scene: Test\n");
+}
+
+}  // namespace
+}  // namespace snow
