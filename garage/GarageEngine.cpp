@@ -41,6 +41,36 @@ const Color kRed{1, 0, 0, 1}, kWhite{1, 1, 1, 1};
 
 }  // namespace
 
+void CarsInMenu::describe(ClassBuilder<CarsInMenu>& b) {
+  b.field("Name", &CarsInMenu::Name, rule::nonEmpty())
+      .field("engineInfo", &CarsInMenu::engineInfo)
+      .field("_key", &CarsInMenu::_key, rule::nonEmpty())
+      .field("price", &CarsInMenu::price, rule::minimum(0))
+      .field("LicenceReq", &CarsInMenu::LicenceReq)
+      .field("Licence", &CarsInMenu::Licence)
+      .field("Truck", &CarsInMenu::Truck);
+}
+
+void LicenceList::describe(ClassBuilder<LicenceList>& b) {
+  b.field("Name", &LicenceList::Name, rule::nonEmpty())
+      .field("BG", &LicenceList::BG, rule::required())
+      .field("Type", &LicenceList::Type)
+      .field("Price", &LicenceList::Price, rule::minimum(0));
+}
+
+void MapList::describe(ClassBuilder<MapList>& b) {
+  b.field("Title", &MapList::Title, rule::required())
+      .field("Info", &MapList::Info, rule::required())
+      .field("ShortInfo", &MapList::ShortInfo, rule::required())
+      .field("BubleText", &MapList::BubleText, rule::required())
+      .field("Buble", &MapList::Buble, rule::required())
+      .field("Locked", &MapList::Locked, rule::required())
+      .field("PriceText", &MapList::PriceText, rule::required())
+      .field("Price", &MapList::Price, rule::minimum(0))
+      .field("BGImage", &MapList::BGImage, rule::required())
+      .field("HasMap", &MapList::HasMap);
+}
+
 void GarageEngine::describe(ClassBuilder<GarageEngine>& b) {
   b.field("MainMenu", &GarageEngine::MainMenu)
       .field("Header", &GarageEngine::Header)
@@ -53,6 +83,10 @@ void GarageEngine::describe(ClassBuilder<GarageEngine>& b) {
       .field("MissionWindow", &GarageEngine::MissionWindow)
       .field("ChangeButtons", &GarageEngine::ChangeButtons)
       .field("Options", &GarageEngine::Options)
+      .field("Vehicles", &GarageEngine::Vehicles, rule::nonEmpty())
+      .field("LicenceLister", &GarageEngine::LicenceLister)
+      .field("MapLister", &GarageEngine::MapLister, rule::nonEmpty())
+      .field("Maps", &GarageEngine::Maps)
       .field("HeaderList", &GarageEngine::HeaderList)
       .field("headercolors", &GarageEngine::headercolors)
       .field("licenceColors", &GarageEngine::licenceColors)

@@ -30,6 +30,7 @@ struct CarsInMenu {
   Licences Licence = Licences::B;
   /// The model shown in the garage.
   Ref<SceneObject> Truck;
+  static void describe(ClassBuilder<CarsInMenu>& b);
 };
 
 /// One licence class of the catalogue, listed in the order of the classes.
@@ -41,6 +42,7 @@ struct LicenceList {
   Licences Type = Licences::B;
   /// Coins.
   int Price = 0;
+  static void describe(ClassBuilder<LicenceList>& b);
 };
 
 /// One map of the catalogue; its position in the list is the map index.
@@ -58,6 +60,7 @@ struct MapList {
   Ref<Image> BGImage;
   /// Owned, refreshed from the save by the map refresh.
   bool HasMap = false;
+  static void describe(ClassBuilder<MapList>& b);
 };
 
 /// The garage: catalogue of vehicles, licences and maps, their unlocking with coins, the choice
@@ -67,6 +70,7 @@ class GarageEngine : public Component {
   /// One map's mission runners, one per vehicle index.
   struct Quests {
     std::vector<Ref<QuestManger>> Car;
+    static void describe(ClassBuilder<Quests>& b) { b.field("Car", &Quests::Car); }
   };
 
   std::vector<Ref<MenuElementMover>> MainMenu;

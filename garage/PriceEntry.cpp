@@ -5,7 +5,8 @@
 namespace snow {
 
 void PriceEntry::describe(ClassBuilder<PriceEntry>& b) {
-  b.field("priceModel", &PriceEntry::priceModel)
+  b.field("_list", &PriceEntry::_list)
+      .field("priceModel", &PriceEntry::priceModel)
       .field("_qm", &PriceEntry::_qm)
       .operation("ApplyPrices", &PriceEntry::ApplyPrices);
 }

@@ -9,6 +9,7 @@ namespace snow {
 /// One price model: a reward per mission index.
 struct priceLister {
   std::vector<int> PriceModel;
+  static void describe(ClassBuilder<priceLister>& b) { b.field("PriceModel", &priceLister::PriceModel); }
 };
 
 /// Fills a mission runner's rewards from a chosen price model; for content tools and controls.

@@ -40,6 +40,7 @@ class QuestManger : public Component {
     bool Ambulence = false;
     /// Coins paid on completion.
     int Price = 0;
+    static void describe(ClassBuilder<Quests>& b);
   };
 
   std::vector<Quests> QuestList;
