@@ -1,7 +1,13 @@
-// The engine's frame with a thousand idle objects: the cost of walking the scene itself.
+// The engine's frame with idle objects (the cost of walking the scene itself) and the cost
+// of instancing many small objects at a scene's start.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 
 #include "platform/component_type.h"
+#include "platform/content/content_pack.h"
 #include "platform/engine.h"
 #include "platform/scene.h"
 #include "platform/scene_manager.h"
@@ -38,6 +44,66 @@ void BM_FrameWithThousandIdleObjects(benchmark::State& state) {
   state.counters["objects"] = 1000;
 }
 BENCHMARK(BM_FrameWithThousandIdleObjects)->Unit(benchmark::kMicrosecond);
+
+/// A small object with a reference into itself, like a pooled decal.
+struct Decal : Component {
+  Ref<Transform> quad;
+  float size = 1;
+  static void describe(ClassBuilder<Decal>& b) { b.field("quad", &Decal::quad).field("size", &Decal::size); }
+};
+
+constexpr int kInstances = 500;
+
+/// An engine with a pack whose prefab "Decal" is an object with one child.
+struct InstancingBench {
+  InstancingBench() {
+    cfg.echoLog = false;
+    engine = std::make_unique<Engine>(cfg);
+    engine->registry().add<Decal>("Decal");
+    engine->registry().add<Passive>("Passive");
+    (void)engine->openStore();
+    dir = std::filesystem::temp_directory_path() / ("snowhaul_bench_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir / "shared");
+    std::ofstream(dir / "pack.json") << R"({"name": "bench", "prefabs": {"Decal": "shared/decal.json"}})";
+    std::ofstream(dir / "shared/decal.json") << R"({"name": "Decal", "components": [{"type": "Decal", "quad": "./Quad", "size": 2}],
+      "children": [{"name": "Quad", "components": [{"type": "Passive"}]}]})";
+    std::vector<ContentError> errors;
+    auto pack = loadContentPack(dir, engine->registry(), nullptr, errors);
+    if (!pack) throw std::runtime_error("the benchmark's pack does not load");
+    engine->scenes().addPack(std::move(pack));
+  }
+  ~InstancingBench() { std::filesystem::remove_all(dir); }
+  EngineConfig cfg;
+  std::unique_ptr<Engine> engine;
+  std::filesystem::path dir;
+};
+
+void BM_Instantiate500Prefabs(benchmark::State& state) {
+  InstancingBench b;
+  for (auto _ : state) {
+    state.PauseTiming();
+    Scene& s = b.engine->scenes().startEmpty("Bench");
+    SceneObject& box = s.createObject("Box");
+    state.ResumeTiming();
+    for (int i = 0; i < kInstances; ++i) benchmark::DoNotOptimize(s.instantiate("Decal", &box));
+  }
+  state.counters["instances"] = kInstances;
+}
+BENCHMARK(BM_Instantiate500Prefabs)->Unit(benchmark::kMicrosecond);
+
+void BM_Copy500Objects(benchmark::State& state) {
+  InstancingBench b;
+  for (auto _ : state) {
+    state.PauseTiming();
+    Scene& s = b.engine->scenes().startEmpty("Bench");
+    SceneObject& box = s.createObject("Box");
+    SceneObject* original = s.instantiate("Decal");
+    state.ResumeTiming();
+    for (int i = 0; i < kInstances; ++i) benchmark::DoNotOptimize(&s.copy(*original, &box));
+  }
+  state.counters["copies"] = kInstances;
+}
+BENCHMARK(BM_Copy500Objects)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace snow

@@ -35,6 +35,8 @@ class Component : public Object {
   /// Enabling an active component runs its activation moment, disabling its deactivation.
   void setEnabled(bool enabled);
   bool isActiveAndEnabled() const;
+  /// Destroyed and waiting to be freed at the end of the frame.
+  bool isDestroyed() const { return destroyed_; }
 
   // --- moments, overridden by behaviours ---------------------------------
   /// Once, when its scene object is first active.

@@ -3,8 +3,10 @@
 #include <algorithm>
 
 #include "platform/component_type.h"
+#include "platform/content/scene_plan.h"
 #include "platform/engine.h"
 #include "platform/physics/physics_scene.h"
+#include "platform/scene_manager.h"
 
 namespace snow {
 
@@ -28,7 +30,11 @@ SceneObject& Scene::createObject(std::string name, SceneObject* parent, bool rec
   SceneObject& ref = *o;
   objects_.push_back(std::move(o));
   structureChanged();
-  ref.live_ = live_;
+  ref.live_ = live_ && holds_ == 0;
+  if (holds_ > 0) {
+    ref.held_ = true;
+    held_.push_back(&ref);
+  }
   if (parent)
     ref.transform().setParent(&parent->transform(), false);
   else
@@ -42,6 +48,50 @@ void Scene::destroy(SceneObject& object) {
   object.collectDown(all, true);
   for (SceneObject* o : all) o->destroyed_ = true;
   pendingDestroy_ = true;
+  // A list rebuilt in the same frame counts and orders only its new children.
+  if (object.transform().parent()) object.transform().setParent(nullptr, false);
+}
+
+void Scene::destroyChildren(SceneObject& parent) {
+  std::vector<Transform*> kids = parent.transform().children();
+  for (Transform* k : kids) destroy(k->sceneObject());
+}
+
+void Scene::releaseHeld() {
+  if (holds_ == 0 || --holds_ > 0) return;
+  std::vector<SceneObject*> batch = std::move(held_);
+  held_.clear();
+  // Roots of the batch walk their own children, as a scene's activation does.
+  std::vector<SceneObject*> roots;
+  for (SceneObject* o : batch) {
+    Transform* p = o->transform().parent();
+    if (!p || !p->sceneObject().held_) roots.push_back(o);
+  }
+  for (SceneObject* o : batch) {
+    o->live_ = live_;
+    o->held_ = false;
+  }
+  for (SceneObject* o : roots)
+    if (!o->destroyed_) o->refreshActive();
+}
+
+SceneObject& Scene::copy(const SceneObject& original, SceneObject* parent, bool keepWorld) {
+  content::ScenePlan plan = content::planOf(original);
+  SceneObject& made = content::instantiate(plan, *this, parent);
+  if (keepWorld) {
+    made.transform().setPosition(original.transform().position());
+    made.transform().setRotation(original.transform().rotation());
+  }
+  return made;
+}
+
+SceneObject* Scene::instantiate(std::string_view prefab, SceneObject* parent) {
+  const content::ScenePlan* plan = engine_->scenes().prefab(prefab);
+  if (!plan) {
+    engine_->log().error("no content pack has a prefab named \"" + std::string(prefab) + "\"");
+    return nullptr;
+  }
+  return &content::instantiate(*plan, *this, parent);
 }
 
 void Scene::destroy(Component& component) {

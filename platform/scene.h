@@ -31,9 +31,27 @@ class Scene {
 
   /// A new object at the root; `rect` gives it a rect transform (user interface).
   SceneObject& createObject(std::string name, SceneObject* parent = nullptr, bool rect = false);
-  /// Destroys the object and its children at the end of the frame; they stop at once.
+  /// Destroys the object and its children at the end of the frame; they stop at once and
+  /// leave their parent at once (its child count and sibling indices no longer hold them).
   void destroy(SceneObject& object);
   void destroy(Component& component);
+  /// Destroys every child of `parent` (a list rebuilt from copies, say).
+  void destroyChildren(SceneObject& parent);
+
+  // --- instancing --------------------------------------------------------------
+  /// A copy of `original` and everything below it: components, enabled flags, every declared
+  /// field. References into the copied tree point into the copy; others are kept. It goes under
+  /// `parent` (nullptr: a root) with the original's local placement, or, with `keepWorld`, its
+  /// world position and rotation. Its moments run as for any object made now, after every value is set.
+  SceneObject& copy(const SceneObject& original, SceneObject* parent = nullptr, bool keepWorld = false);
+  /// A new instance of the shared object file that a loaded content pack names `prefab`, under
+  /// `parent` with the file's own placement; nullptr (logged) when no pack has it.
+  SceneObject* instantiate(std::string_view prefab, SceneObject* parent = nullptr);
+  /// Instancing: objects made until the matching releaseHeld() keep out of the lifecycle, so
+  /// every value and reference is set before their first moment. Holds nest.
+  void holdNewObjects() { ++holds_; }
+  /// Brings the held objects to life, parents first (once the outermost hold ends).
+  void releaseHeld();
 
   /// Objects with no parent, in creation order.
   std::vector<SceneObject*> roots() const;
@@ -96,6 +114,8 @@ class Scene {
   std::unique_ptr<PhysicsScene> physics_;
   std::vector<std::unique_ptr<SceneObject>> objects_;
   std::vector<Component*> firstFrameQueue_;
+  int holds_ = 0;
+  std::vector<SceneObject*> held_;
   bool live_ = false;
   bool pendingDestroy_ = false;
   std::uint64_t structureVersion_ = 0;

@@ -33,6 +33,12 @@ const ContentPack* SceneManager::packOf(std::string_view name) const {
 
 bool SceneManager::hasScene(std::string_view name) const { return packOf(name) != nullptr; }
 
+const content::ScenePlan* SceneManager::prefab(std::string_view name) const {
+  for (const auto& p : packs_)
+    if (const content::ScenePlan* plan = p->prefab(name)) return plan;
+  return nullptr;
+}
+
 int SceneManager::buildIndexOf(std::string_view name) const {
   auto it = std::find(buildOrder_.begin(), buildOrder_.end(), name);
   return it == buildOrder_.end() ? -1 : static_cast<int>(it - buildOrder_.begin());

@@ -11,6 +11,9 @@ class ContentPack;
 class Engine;
 class Scene;
 class SceneBuild;
+namespace content {
+struct ScenePlan;
+}
 
 /// A scene loading in the background. Progress stops at 0.9 until activation is allowed;
 /// the new scene then replaces the current one at the end of that frame.
@@ -39,6 +42,8 @@ class SceneManager {
   bool hasPack(std::string_view name) const;
   bool hasScene(std::string_view name) const;
   const std::vector<std::string>& buildOrder() const { return buildOrder_; }
+  /// The plan of a prefab of a loaded pack, or nullptr.
+  const content::ScenePlan* prefab(std::string_view name) const;
   /// Position in the build order, or -1.
   int buildIndexOf(std::string_view name) const;
 

@@ -73,6 +73,7 @@ class SceneObject : public Object {
   bool activeInHierarchy_ = false;
   bool destroyed_ = false;
   bool live_ = false;  // its scene is running: lifecycle moments fire
+  bool held_ = false;  // made during an instancing hold, not yet released
 };
 
 }  // namespace snow

@@ -70,6 +70,10 @@ class LoadedPack final : public ContentPack {
       throw std::invalid_argument("content pack " + name_ + " has no scene " + std::string(scene));
     return std::make_unique<PlanBuild>(it->second, assets_, into);
   }
+  const ScenePlan* prefab(std::string_view name) const override {
+    auto it = prefabs_.find(name);
+    return it == prefabs_.end() ? nullptr : it->second.get();
+  }
   std::vector<ContentError> checkScene(std::string_view scene, Scene& scratch) const override {
     auto it = scenes_.find(scene);
     if (it == scenes_.end()) return {};
@@ -93,6 +97,7 @@ class LoadedPack final : public ContentPack {
   std::vector<std::string> buildOrder_;
   std::vector<std::string> sceneOrder_;
   std::map<std::string, std::shared_ptr<const ScenePlan>, std::less<>> scenes_;
+  std::map<std::string, std::shared_ptr<const ScenePlan>, std::less<>> prefabs_;
   std::shared_ptr<AssetLibrary> assets_ = std::make_shared<AssetLibrary>();
 };
 
@@ -119,7 +124,7 @@ void readPackFile(const Json& j, const ComponentRegistry& registry,
     fail("", "expected {\"name\", \"scenes\", ...}, got " + describe(j));
     return;
   }
-  checkKeys(j, {"name", "buildOrder", "scenes", "assets"}, errors, site);
+  checkKeys(j, {"name", "buildOrder", "scenes", "prefabs", "assets"}, errors, site);
 
   auto name = j.find("name");
   if (name == j.end()) fail("name", "missing \"name\"");
@@ -151,15 +156,28 @@ void readPackFile(const Json& j, const ComponentRegistry& registry,
       }
   }
 
+  ScratchComponents scratch;
+  SceneReader reader(files, registry, scratch);
+  SceneCompiler compiler(files, registry, scratch, *pack.assets_, shared);
+  if (auto prefabs = j.find("prefabs"); prefabs != j.end()) {
+    if (!prefabs->is_object()) fail("prefabs", "expected {\"Name\": \"shared/File.json\", ...}, got " + describe(*prefabs));
+    else
+      for (const auto& [prefabName, file] : prefabs->items()) {
+        std::string at = "prefabs." + prefabName;
+        if (prefabName.empty()) fail(at, "a prefab's name cannot be empty");
+        else if (!file.is_string()) fail(at, "expected an object file path, got " + describe(file));
+        else if (auto raw = reader.readObjectFile(file.get<std::string>(), Site{site.file, "", at});
+                 raw && !pack.prefabs_.count(prefabName))
+          pack.prefabs_[prefabName] = std::make_shared<const ScenePlan>(compiler.compile(*raw));
+      }
+  }
+
   auto scenes = j.find("scenes");
   if (scenes == j.end()) return;
   if (!scenes->is_object()) {
     fail("scenes", "expected {\"SceneName\": \"scenes/File.json\", ...}, got " + describe(*scenes));
     return;
   }
-  ScratchComponents scratch;
-  SceneReader reader(files, registry, scratch);
-  SceneCompiler compiler(files, registry, scratch, *pack.assets_, shared);
   for (const auto& [sceneName, file] : scenes->items()) {
     std::string at = "scenes." + sceneName;
     if (sceneName.empty()) {

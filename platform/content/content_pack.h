@@ -13,6 +13,9 @@ namespace snow {
 class AssetLibrary;
 class ComponentRegistry;
 class Scene;
+namespace content {
+struct ScenePlan;
+}
 
 /// One problem found in content: where it is and what is wrong.
 struct ContentError {
@@ -45,6 +48,8 @@ class ContentPack {
   /// The pack's own assets (sprites, sounds, profiles); references look here first, then in the engine's library.
   virtual AssetLibrary& assets() const = 0;
   virtual std::unique_ptr<SceneBuild> build(std::string_view scene, Scene& into) const = 0;
+  /// The checked plan of the shared object file named `prefab` in pack.json, or nullptr.
+  virtual const content::ScenePlan* prefab(std::string_view /*prefab*/) const { return nullptr; }
   /// Builds the scene into `scratch` (a scene that is not running) and lists what the component
   /// classes' own checks find wrong in it, each naming the file the object is written in.
   virtual std::vector<ContentError> checkScene(std::string_view scene, Scene& scratch) const = 0;

@@ -25,9 +25,15 @@ struct EnumValue {
 /// A scene object, its transform or one of its components, by position in the plan.
 struct RefTarget {
   enum class Part { Object, Transform, Component };
+  RefTarget() = default;
+  RefTarget(int object_, Part part_, int component_, Ref<Object> kept_ = {})
+      : object(object_), part(part_), component(component_), kept(std::move(kept_)) {}
   int object = -1;  // -1: an empty reference
   Part part = Part::Object;
   int component = 0;  // index among the object's components in the plan
+  /// With `object` -1: a target outside the plan, kept as it is (a copy of a live object
+  /// keeps its references to objects outside the copied tree).
+  Ref<Object> kept;
 };
 
 struct AssetValue {
@@ -38,6 +44,8 @@ struct CallPlan {
   struct Call {
     int object = 0;
     int component = 0;
+    /// With `object` -1: a component outside the plan (see RefTarget::kept).
+    Ref<Component> kept;
     const OperationInfo* operation = nullptr;
     std::vector<std::string> args;
   };
@@ -92,6 +100,8 @@ struct ObjectPlan {
   Vec3 position{};
   /// Euler degrees.
   Vec3 rotation{};
+  /// A live object's exact rotation, used instead of `rotation` (copies).
+  std::optional<Quat> exactRotation;
   Vec3 scale = Vec3::one();
   std::optional<RectPlan> rect;
   std::vector<ComponentPlan> components;
@@ -104,6 +114,8 @@ struct ScenePlan {
 
 /// What building has made so far, by plan index.
 struct BuiltObjects {
+  /// Where the plan's roots go (nullptr: roots of the scene).
+  SceneObject* parent = nullptr;
   std::vector<SceneObject*> objects;
   std::vector<std::vector<Component*>> components;
 };
@@ -118,5 +130,13 @@ bool holdsLinks(const FieldInfo& field);
 void buildObject(const ScenePlan& plan, Scene& scene, BuiltObjects& built);
 /// Sets every reference, asset and call list; every object must exist.
 void linkObjects(const ScenePlan& plan, const BuiltObjects& built);
+
+/// The plan of a live object and everything below it as they are now: transforms, components
+/// and every declared field. References into the tree become plan indices; others are kept.
+ScenePlan planOf(const SceneObject& root);
+/// Builds the whole plan under `parent` (nullptr: at the root) of a scene that may be running:
+/// every value and reference is set before any lifecycle moment of the new objects, which then
+/// run parents first as for any object made in a running scene. Returns the first root made.
+SceneObject& instantiate(const ScenePlan& plan, Scene& scene, SceneObject* parent);
 
 }  // namespace snow::content

@@ -91,6 +91,27 @@ std::unique_ptr<RawScene> SceneReader::read(const std::string& file, const Site&
   return scene;
 }
 
+std::unique_ptr<RawScene> SceneReader::readObjectFile(const std::string& file, const Site& namedAt) {
+  auto norm = SourceFiles::normalize(file);
+  if (!norm) {
+    files_.errors().add(namedAt, "expected a file path inside the pack, got " + inQuotes(file));
+    return nullptr;
+  }
+  if (!files_.load(*norm, namedAt, "prefab file")) return nullptr;
+  auto scene = std::make_unique<RawScene>();
+  scene->file = *norm;
+  scene_ = scene.get();
+  includeStack_ = {};
+  // The same path as an object include, so a prefab reads exactly as an included tree does.
+  const Json include = Json{{"include", *norm}};
+  SourceContext& context = scene->contexts.emplace_back(SourceContext{"pack.json", nullptr});
+  auto root = readInclude(include, nullptr, context);
+  scene_ = nullptr;
+  if (!root) return nullptr;
+  scene->roots.push_back(std::move(root));
+  return scene;
+}
+
 void SceneReader::readCommon(const Json& j, RootPatch& out, const Site& at) {
   ErrorList& errors = files_.errors();
   Site site = at;

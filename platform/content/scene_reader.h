@@ -60,6 +60,8 @@ class SceneReader {
   /// The scene in `file` (relative to the pack folder), or nullptr when the file is missing or
   /// not JSON; both are reported, the missing file at `namedAt`.
   std::unique_ptr<RawScene> read(const std::string& file, const Site& namedAt);
+  /// A file that holds one OBJECT (a prefab), read as if a scene included it alone; nullptr on error.
+  std::unique_ptr<RawScene> readObjectFile(const std::string& file, const Site& namedAt);
 
  private:
   /// What an include sets on the root of the included tree.
