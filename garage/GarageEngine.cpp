@@ -421,7 +421,7 @@ void GarageEngine::SelectMap(int id) {
 }
 
 void GarageEngine::InitMissionList() {
-  for (Transform* child : ListContent->children()) scene().destroy(child->sceneObject());
+  scene().destroyChildren(ListContent->sceneObject());
   const auto* list = missions(MapID, CARID);
   int count = list ? static_cast<int>(list->size()) : 0;
   if (count == 0) {
@@ -450,7 +450,10 @@ void GarageEngine::InitMissionList() {
 }
 
 SceneObject& GarageEngine::instantiateButton() {
-  throw std::logic_error("copying objects at run time is not available yet");
+  SceneObject& button = scene().copy(*MissionObj, &ListContent->sceneObject(), true);
+  button.transform().setLocalScale(Vec3::one());
+  button.setActive(true);
+  return button;
 }
 
 void GarageEngine::styleMissionButton(SceneObject& button, const QuestManger::Quests& q, int j) {
