@@ -8,11 +8,10 @@
 
 #include "app/cli_args.h"
 #include "app/engine_setup.h"
+#include "app/front_end.h"
 #include "app/game.h"
 #include "app/headless_runner.h"
 #include "app/script.h"
-#include "app/shot_command.h"
-#include "app/window_loop.h"
 #include "core/prefs_store.h"
 #include "platform/asset_pack_delivery.h"
 #include "platform/content/check_content.h"
@@ -20,7 +19,6 @@
 #include "platform/prefs/prefs_store.h"
 #include "platform/scene.h"
 #include "platform/wall_clock.h"
-#include "platform/window/window.h"
 
 namespace snow {
 namespace {
@@ -74,10 +72,10 @@ int play(const PlayArgs& a) {
   auto engine = makeGameEngine(cfg);
   engine->device() = readDeviceInfo();
   // The window comes first: the first scene lays itself out for the window's screen.
-  std::unique_ptr<WindowFrontEnd> window;
+  std::unique_ptr<GameWindow> window;
   if (a.mode == PlayMode::Window || (a.mode == PlayMode::Auto && displayAvailable())) {
     std::string error;
-    window = WindowFrontEnd::open(*engine, error);
+    if (auto frontEnd = loadFrontEnd(error)) window = frontEnd->openWindow(*engine, error);
     if (!window && a.mode == PlayMode::Window) return fatal(error);
     if (!window) std::cerr << "snowhaul: " << error << "; playing without a window" << std::endl;
   }
@@ -192,6 +190,13 @@ int checkContentCommand(const CheckContentArgs& a) {
   return checkContent(a.dir ? std::filesystem::path(*a.dir) : findContentDir(), engine.registry(), std::cout, &engine);
 }
 
+int shot(const ShotArgs& a) {
+  std::string error;
+  auto frontEnd = loadFrontEnd(error);
+  if (!frontEnd) return fatal(error);
+  return frontEnd->shot(a);
+}
+
 int bench(const BenchArgs& a) {
   std::error_code ec;
   std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
@@ -222,7 +227,7 @@ int main(int argc, char** argv) {
         else if constexpr (std::is_same_v<T, RunArgs>) return run(c);
         else if constexpr (std::is_same_v<T, PrefsArgs>) return prefsCommand(c);
         else if constexpr (std::is_same_v<T, CheckContentArgs>) return checkContentCommand(c);
-        else if constexpr (std::is_same_v<T, ShotArgs>) return shotCommand(c);
+        else if constexpr (std::is_same_v<T, ShotArgs>) return shot(c);
         else return bench(c);
       },
       parsed.command);

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "app/front_end.h"
 #include "platform/engine.h"
 
 namespace snow {
@@ -12,9 +13,9 @@ namespace snow {
 class Renderer;
 class Window;
 
-class WindowFrontEnd {
+class WindowFrontEnd : public GameWindow {
  public:
-  ~WindowFrontEnd();
+  ~WindowFrontEnd() override;
   WindowFrontEnd(const WindowFrontEnd&) = delete;
   WindowFrontEnd& operator=(const WindowFrontEnd&) = delete;
 
@@ -24,7 +25,7 @@ class WindowFrontEnd {
 
   /// Plays until the window is closed, the game quits or `stop` says so (a signal).
   /// F12 saves a screenshot into the data folder; F3 shows or hides bare box colliders.
-  void run(const std::function<bool()>& stop);
+  void run(const std::function<bool()>& stop) override;
 
  private:
   WindowFrontEnd(Engine& engine, std::unique_ptr<Window> window, std::unique_ptr<Renderer> renderer);

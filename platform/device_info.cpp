@@ -3,6 +3,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <limits>
 #include <sstream>
@@ -116,6 +117,14 @@ std::optional<std::string> applyDeviceOverrides(DeviceInfo& info,
   }
   info = std::move(changed);
   return std::nullopt;
+}
+
+bool displayAvailable() {
+  auto set = [](const char* name) {
+    const char* v = std::getenv(name);
+    return v && *v;
+  };
+  return set("DISPLAY") || set("WAYLAND_DISPLAY");
 }
 
 }  // namespace snow

@@ -27,6 +27,9 @@ struct DeviceFiles {
 /// in the cpu info file, rounded, else 0) and count; screen and gpu keep headless values.
 DeviceInfo readDeviceInfo(const DeviceFiles& files = {});
 
+/// Whether a desktop display is there to open a window on (DISPLAY or WAYLAND_DISPLAY set).
+bool displayAvailable();
+
 /// Key and value pairs as given by `--device KEY=VALUE,...`, in order; a later key wins.
 using DeviceOverrides = std::vector<std::pair<std::string, std::string>>;
 

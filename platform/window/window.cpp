@@ -203,14 +203,6 @@ FrontEndKeys Window::pumpEvents(Engine& engine) {
 
 void Window::swap() { SDL_GL_SwapWindow(impl_->window); }
 
-bool displayAvailable() {
-  auto set = [](const char* name) {
-    const char* v = std::getenv(name);
-    return v && *v;
-  };
-  return set("DISPLAY") || set("WAYLAND_DISPLAY");
-}
-
 void preferOffscreenVideo() {
   if (!displayAvailable()) setenv("SDL_VIDEODRIVER", "offscreen", 0);
 }

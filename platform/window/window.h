@@ -59,8 +59,6 @@ class Window {
   std::unique_ptr<Impl> impl_;
 };
 
-/// Whether a desktop display is there to open a window on (DISPLAY or WAYLAND_DISPLAY set).
-bool displayAvailable();
 /// Makes SDL use its offscreen video driver when no display exists and the choice is still
 /// open; it gives a real GL context with Mesa's software renderer and needs no X server.
 void preferOffscreenVideo();
