@@ -11,7 +11,7 @@
 namespace snow {
 
 void loadinng::describe(ClassBuilder<loadinng>& b) {
-  b.field("Needle", &loadinng::Needle).field("progress", &loadinng::progress);
+  b.field("Needle", &loadinng::Needle, rule::required()).field("progress", &loadinng::progress);
 }
 
 float loadinng::needleAngle(float loadProgress) { return std::clamp(loadProgress / 0.9f, 0.0f, 1.0f) * -270.0f; }

@@ -19,10 +19,11 @@ void CallList::invoke(Log& log, const std::optional<std::string>& value) const {
     try {
       b.operation->call(*c, args);
     } catch (const NullReferenceError& e) {
-      log.error("NullReferenceException in " + c->sceneObject().path() + " (" + c->type().name + "." +
-                b.operation->name + "): " + e.what());
+      const std::string where = c->sceneObject().path() + " (" + c->type().name + "." + b.operation->name + ")";
+      log.errorOnce(where, "NullReferenceException in " + where + ": " + e.what());
     } catch (const std::exception& e) {
-      log.error("error in " + c->sceneObject().path() + " (" + c->type().name + "." + b.operation->name + "): " + e.what());
+      const std::string where = c->sceneObject().path() + " (" + c->type().name + "." + b.operation->name + ")";
+      log.errorOnce(where, "error in " + where + ": " + e.what());
     }
   }
   for (const auto& l : listeners) l(value.value_or(""));

@@ -285,8 +285,9 @@ void Scene::guarded(Component& c, const char* moment, const std::function<void()
 }
 
 void Scene::logMomentError(Component& c, const char* moment, const char* what, bool nullReference) {
-  engine_->log().error(std::string(nullReference ? "NullReferenceException in " : "error in ") +
-                       c.sceneObject().path() + " (" + c.type().name + "." + moment + "): " + what);
+  // Once per object, component and moment: a broken onFrame would otherwise log every frame.
+  const std::string where = c.sceneObject().path() + " (" + c.type().name + "." + moment + ")";
+  engine_->log().errorOnce(where, std::string(nullReference ? "NullReferenceException in " : "error in ") + where + ": " + what);
 }
 
 }  // namespace snow

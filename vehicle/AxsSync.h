@@ -8,7 +8,7 @@ class AxsSync : public Component {
  public:
   Ref<Transform> Target;
   void onAfterFrame() override;
-  static void describe(ClassBuilder<AxsSync>& b) { b.field("Target", &AxsSync::Target); }
+  static void describe(ClassBuilder<AxsSync>& b) { b.field("Target", &AxsSync::Target, rule::required()); }
 };
 
 }  // namespace snow

@@ -8,6 +8,10 @@
 namespace snow {
 
 void DriveTestSpawner::onCreate() {
+  if (vehicles.empty()) {
+    log().error("DriveTest: the spawner lists no vehicles; nothing to drive");
+    return;
+  }
   int chosen = keys::CarId.get(prefs());
   if (chosen < 0 || chosen >= static_cast<int>(vehicles.size())) {
     log().error("DriveTest: \"CarID\" is " + std::to_string(chosen) + ", but there are only " +
@@ -16,6 +20,10 @@ void DriveTestSpawner::onCreate() {
   }
   for (std::size_t i = 0; i < vehicles.size(); ++i)
     if (SceneObject* v = vehicles[i].get(); v && static_cast<int>(i) != chosen) v->setActive(false);
+  if (!vehicles[static_cast<std::size_t>(chosen)]) {
+    log().error("DriveTest: vehicle " + std::to_string(chosen) + " of the spawner is not set; nothing to drive");
+    return;
+  }
   SceneObject& v = *vehicles[static_cast<std::size_t>(chosen)];
   // Tagged before it comes to life, so its own components already see it as the player.
   if (auto* c = v.getComponentInChildren<VehicleController>(true)) c->sceneObject().tag = "Player";

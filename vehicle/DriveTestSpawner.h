@@ -12,7 +12,9 @@ class DriveTestSpawner : public Component {
   /// One per catalogue vehicle, in catalogue order; each holds a VehicleController somewhere below.
   std::vector<Ref<SceneObject>> vehicles;
   void onCreate() override;
-  static void describe(ClassBuilder<DriveTestSpawner>& b) { b.field("vehicles", &DriveTestSpawner::vehicles); }
+  static void describe(ClassBuilder<DriveTestSpawner>& b) {
+    b.field("vehicles", &DriveTestSpawner::vehicles, rule::nonEmpty(), rule::required());
+  }
 };
 
 }  // namespace snow

@@ -8,7 +8,7 @@ class KnobVisual : public Component {
  public:
   Ref<Transform> Knob;
   void onFrame() override;
-  static void describe(ClassBuilder<KnobVisual>& b) { b.field("Knob", &KnobVisual::Knob); }
+  static void describe(ClassBuilder<KnobVisual>& b) { b.field("Knob", &KnobVisual::Knob, rule::required()); }
 };
 
 }  // namespace snow

@@ -9,7 +9,7 @@ class StableAxe : public Component {
   Ref<Transform> Fix;
   Ref<Transform> Look;
   void onFrame() override;
-  static void describe(ClassBuilder<StableAxe>& b) { b.field("Fix", &StableAxe::Fix).field("Look", &StableAxe::Look); }
+  static void describe(ClassBuilder<StableAxe>& b) { b.field("Fix", &StableAxe::Fix, rule::required()).field("Look", &StableAxe::Look, rule::required()); }
 };
 
 }  // namespace snow

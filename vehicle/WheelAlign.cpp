@@ -8,7 +8,7 @@
 
 namespace snow {
 
-void WheelAlign::describe(ClassBuilder<WheelAlign>& b) { b.field("Wheel", &WheelAlign::Wheel); }
+void WheelAlign::describe(ClassBuilder<WheelAlign>& b) { b.field("Wheel", &WheelAlign::Wheel, rule::required()); }
 
 void WheelAlign::onFrame() {
   WheelCollider& w = *Wheel;

@@ -178,11 +178,13 @@ std::optional<SlotValue> SceneCompiler::compileValue(const FieldInfo& f, const F
     const std::size_t before = errors.count();
     checkKeys(v, names, errors, site, site.field + ".");
     RecordValue out;
+    std::vector<const FieldInfo*> written;
     bool ok = errors.count() == before;
     // Declared order, whatever order the file uses.
     for (const FieldInfo& rf : record.fields) {
       auto it = v.find(rf.name);
       if (it == v.end()) continue;
+      written.push_back(&rf);
       Site at = site;
       at.field += "." + rf.name;
       const std::size_t mark = valueIncludes_.size();
@@ -198,7 +200,7 @@ std::optional<SlotValue> SceneCompiler::compileValue(const FieldInfo& f, const F
     }
     std::shared_ptr<void> defaults = record.makeDefault();
     const std::size_t beforeUnwritten = errors.count();
-    checkUnwritten(record.fields, defaults.get(), out.fields, site, site.field + ".");
+    checkUnwritten(record.fields, defaults.get(), written, site, site.field + ".");
     if (!ok || errors.count() != beforeUnwritten) return std::nullopt;
     return SlotValue(std::move(out));
   }

@@ -169,7 +169,31 @@ class Catalogue : public Component {
   }
 };
 
+/// One field per kind of constraint.
+class Rules : public Component {
+ public:
+  Ref<Target> target;
+  std::vector<Ref<Target>> targets;
+  std::vector<int> list;
+  int price = 0;
+  float ratio = 0.5f;
+  std::string name = "x";
+  std::string kind = "a";
+  Ref<Sprite> icon;
+  static void describe(ClassBuilder<Rules>& b) {
+    b.field("target", &Rules::target, rule::required())
+        .field("targets", &Rules::targets, rule::required())
+        .field("list", &Rules::list, rule::nonEmpty(), rule::minimum(1))
+        .field("price", &Rules::price, rule::range(0, 100))
+        .field("ratio", &Rules::ratio, rule::maximum(1))
+        .field("name", &Rules::name, rule::nonEmpty())
+        .field("kind", &Rules::kind, rule::oneOf({"a", "b"}))
+        .field("icon", &Rules::icon, rule::required());
+  }
+};
+
 inline void registerContentTestClasses(ComponentRegistry& r) {
+  r.add<Rules>("Rules");
   r.add<Target>("Target");
   r.add<BigTarget>("BigTarget");
   r.add<Probe>("Probe");
