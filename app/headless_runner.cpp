@@ -1,12 +1,22 @@
 #include "app/headless_runner.h"
 
+#include "app/signals.h"
 #include "platform/component_type.h"
 
 namespace snow {
 
+HeadlessRunner::HeadlessRunner(Engine& engine, float frameTime, std::ostream& out) : ScriptRun(engine, frameTime, out) {
+  stopWhen(&StopSignals::requested);
+}
+
 bool HeadlessRunner::runScript(const Script& script) {
-  for (const ScriptStep& s : script.steps)
+  for (const ScriptStep& s : script.steps) {
+    if (stopped()) {
+      error_ = "line " + std::to_string(s.line) + ": stopped by " + StopSignals::name();
+      return false;
+    }
     if (!runStep(s)) return false;
+  }
   return true;
 }
 

@@ -11,7 +11,8 @@ namespace snow {
 
 class HeadlessRunner : public ScriptRun {
  public:
-  using ScriptRun::ScriptRun;
+  /// A stop signal (SIGINT, SIGTERM) ends the run after the frame in progress.
+  HeadlessRunner(Engine& engine, float frameTime, std::ostream& out);
 
   /// Runs one step; false (with `error()` set to "line N: STEP: message") when a check
   /// fails or the step cannot be done.

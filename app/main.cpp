@@ -2,7 +2,6 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <csignal>
 #include <iostream>
 #include <thread>
 
@@ -12,6 +11,7 @@
 #include "app/game.h"
 #include "app/headless_runner.h"
 #include "app/script.h"
+#include "app/signals.h"
 #include "core/prefs_store.h"
 #include "platform/asset_pack_delivery.h"
 #include "platform/content/check_content.h"
@@ -22,9 +22,6 @@
 
 namespace snow {
 namespace {
-
-volatile std::sig_atomic_t gStop = 0;
-void onSignal(int) { gStop = 1; }
 
 int fatal(const std::string& message) {
   std::cerr << "snowhaul: " << message << "\n";
@@ -80,10 +77,8 @@ int play(const PlayArgs& a) {
     if (!window) std::cerr << "snowhaul: " << error << "; playing without a window" << std::endl;
   }
   if (!engine->start(kStartScene)) return fatal("cannot start; see the log above");
-  std::signal(SIGINT, onSignal);
-  std::signal(SIGTERM, onSignal);
   if (window) {
-    window->run([] { return gStop != 0; });
+    window->run([] { return StopSignals::requested(); });
     return 0;
   }
   std::cout << "snowhaul: playing without a window. Type script steps (tap PATH, call PATH COMPONENT OP, print ...,"
@@ -93,7 +88,7 @@ int play(const PlayArgs& a) {
   const ScriptStepRegistry steps = gameScriptSteps();
   ConsoleInput console;
   auto last = std::chrono::steady_clock::now();
-  while (!gStop && !engine->quitRequested()) {
+  while (!StopSignals::requested() && !engine->quitRequested()) {
     if (auto line = console.next()) {
       if (*line == "quit" || *line == "exit") break;
       ScriptParse p = parseScript(*line, "input", steps);
@@ -126,7 +121,14 @@ int run(const RunArgs& a) {
     return fatal(started.error);
   }
   HeadlessRunner runner(*started.engine, static_cast<float>(a.frameTime), std::cout);
-  if (!runner.playRun(*script, a)) {
+  const bool played = runner.playRun(*script, a);
+  // Stopped: the frame in progress was finished; closing the engine saves what the frames wrote.
+  if (StopSignals::requested()) {
+    std::cerr << "snowhaul run: stopped by " << StopSignals::name() << " after frame "
+              << started.engine->time().frameCount() << "\n";
+    return StopSignals::exitCode();
+  }
+  if (!played) {
     std::cerr << "snowhaul run: " << runner.error() << "\n";
     return 1;
   }
@@ -162,6 +164,14 @@ int prefsCommand(const PrefsArgs& a) {
         if (want != a.value.type) {
           std::cerr << "snowhaul prefs: \"" << a.key << "\" holds " << prefTypeName(want) << " values, not "
                     << prefTypeName(a.value.type) << "\n";
+          return 2;
+        }
+        const bool fits = a.value.type == PrefType::String ? row->range.holds(std::string_view(a.value.text))
+                          : a.value.type == PrefType::Int  ? row->range.holds(a.value.intValue)
+                                                           : row->range.holds(a.value.floatValue);
+        if (!fits) {
+          std::cerr << "snowhaul prefs: \"" << a.key << "\" holds " << row->range.describe() << ", not " << a.value.text
+                    << "\n";
           return 2;
         }
       }
@@ -212,6 +222,8 @@ int bench(const BenchArgs& a) {
 
 int main(int argc, char** argv) {
   using namespace snow;
+  // Every command: a stop signal finishes the frame and saves rather than cutting a frame short.
+  StopSignals stopSignals;
   CliParse parsed = parseCommandLine(argc, argv);
   if (!parsed.ok()) {
     std::cerr << parsed.error->message << "\n";

@@ -7,6 +7,7 @@
 #include "app/game.h"
 #include "app/headless_runner.h"
 #include "app/script.h"
+#include "app/signals.h"
 #include "platform/scene.h"
 #include "platform/ui/ui_events.h"
 #include "platform/window/renderer.h"
@@ -51,7 +52,12 @@ int shotCommand(const ShotArgs& a) {
     return 1;
   }
   HeadlessRunner runner(engine, static_cast<float>(a.run.frameTime), std::cout);
-  if (!runner.playRun(*script, a.run)) {
+  const bool played = runner.playRun(*script, a.run);
+  if (StopSignals::requested()) {
+    std::cerr << "snowhaul shot: stopped by " << StopSignals::name() << "; no picture taken\n";
+    return StopSignals::exitCode();
+  }
+  if (!played) {
     std::cerr << "snowhaul shot: " << runner.error() << "\n";
     return 1;
   }

@@ -1,65 +1,124 @@
 #include "core/prefs_store.h"
 
 #include <cctype>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+
+#include "core/timer_stamp.h"
 
 namespace snow {
-namespace keys {
+
+bool PrefRange::holds(std::string_view text) const {
+  return rule != Rule::Stamp || parseTimerStamp(text).has_value();
+}
 
 namespace {
-// Built by appending: GCC 12 warns falsely on "literal" + std::string temporaries at -O2.
-std::string composed(std::initializer_list<std::pair<const char*, int>> parts) {
-  std::string key;
-  for (const auto& [prefix, number] : parts) key.append(prefix).append(std::to_string(number));
-  return key;
+
+std::string number(double v) {
+  if (v == INT_MAX) return "2147483647";
+  char text[32];
+  std::snprintf(text, sizeof text, "%g", v);
+  return text;
 }
+
+std::string inQuotes(std::string_view key) {
+  std::string out(1, '"');
+  out.append(key).append(1, '"');
+  return out;
+}
+
+/// What a read gives for a stored number its key may not hold; `why` gets the log's account.
+double repaired(const PrefRange& r, double v, std::string& why) {
+  if (r.rule == PrefRange::Rule::Clamp && !std::isnan(v)) {
+    const double to = v < r.min ? r.min : r.max;
+    why = "read as " + number(to);
+    return to;
+  }
+  why = "read as absent";
+  return 0;
+}
+
+template <class T>
+T checkedRead(const PrefsStore& p, const PrefKey<T>& key, T v) {
+  if (!key.info || key.info->range.holds(static_cast<double>(v))) return v;
+  std::string why;
+  const T fixed = static_cast<T>(repaired(key.info->range, static_cast<double>(v), why));
+  p.reportOnce(key.name, "prefs: saved " + inQuotes(key.name) + " = " + number(static_cast<double>(v)) +
+                             " is outside what it may hold (" + key.info->range.describe() + "); " + why +
+                             ", and it is saved again only when the game sets it");
+  return fixed;
+}
+
+template <class T>
+bool checkedWrite(PrefsStore& p, const PrefKey<T>& key, T& v) {
+  if (!key.info || key.info->range.holds(static_cast<double>(v))) return true;
+  const bool clamp = key.info->range.rule == PrefRange::Rule::Clamp && !std::isnan(static_cast<double>(v));
+  p.reportOnce(key.name, "prefs: the game set " + inQuotes(key.name) + " = " + number(static_cast<double>(v)) +
+                             ", outside what it may hold (" + key.info->range.describe() + "); " +
+                             (clamp ? "saved as the nearer end" : "not saved"));
+  if (!clamp) return false;
+  v = static_cast<T>(static_cast<double>(v) < key.info->range.min ? key.info->range.min : key.info->range.max);
+  return true;
+}
+
 }  // namespace
 
-FloatKey fuel(int vehicle) { return {composed({{"Fuel", vehicle}})}; }
-IntKey selectedMission(int vehicle, int map) { return {composed({{"C", vehicle}, {"M", map}})}; }
-IntKey missionCompleted(int map, int vehicle, int mission) {
-  return {composed({{"M", map}, {"C", vehicle}, {"L", mission}})};
+std::string PrefRange::describe() const {
+  switch (rule) {
+    case Rule::Any: return "any value";
+    case Rule::Stamp: return "a Timer stamp";
+    default: return number(min) + " to " + number(max);
+  }
 }
-IntKey owned(std::string_view contentKey) { return {std::string(contentKey)}; }
+
+int PrefKey<int>::get(const PrefsStore& p) const { return checkedRead(p, *this, p.getInt(name)); }
+void PrefKey<int>::set(PrefsStore& p, int v) const {
+  if (checkedWrite(p, *this, v)) p.setInt(name, v);
+}
+
+float PrefKey<float>::get(const PrefsStore& p) const { return checkedRead(p, *this, p.getFloat(name)); }
+void PrefKey<float>::set(PrefsStore& p, float v) const {
+  if (checkedWrite(p, *this, v)) p.setFloat(name, v);
+}
+
+std::string PrefKey<std::string>::get(const PrefsStore& p) const {
+  std::string v = p.getString(name);
+  if (!info || v.empty() || info->range.holds(v)) return v;
+  p.reportOnce(name, "prefs: saved " + inQuotes(name) + " = " + inQuotes(v) + " is not " + info->range.describe() +
+                         "; read as absent, and it is saved again only when the game sets it");
+  return {};
+}
+void PrefKey<std::string>::set(PrefsStore& p, std::string_view v) const {
+  if (info && !info->range.holds(v)) {
+    p.reportOnce(name, "prefs: the game set " + inQuotes(name) + " = " + inQuotes(v) + ", which is not " +
+                           info->range.describe() + "; not saved");
+    return;
+  }
+  p.setString(name, v);
+}
+
+namespace keys {
+
+std::string detail::compose(std::string_view pattern, std::initializer_list<int> parts) {
+  std::string key;
+  const int* part = parts.begin();
+  for (std::size_t i = 0; i < pattern.size(); ++i) {
+    if (pattern[i] != '<') {
+      key += pattern[i];
+      continue;
+    }
+    i = pattern.find('>', i);
+    key += std::to_string(*part++);
+  }
+  return key;
+}
+
+IntKey owned(std::string_view contentKey) { return {std::string(contentKey), nullptr}; }
 
 }  // namespace keys
 
-const std::vector<PrefKeyInfo>& prefKeyTable() {
-  using K = PrefsStore::Kind;
-  static const std::vector<PrefKeyInfo> table = {
-      {"OpenedOnceNew", K::Int, "1", "first-run marker: the first-run defaults have been written"},
-      {"_audio", K::Float, "1.0", "master volume, 0 to 1"},
-      {"_looksens", K::Float, "1.0", "touch-look sensitivity"},
-      {"_sensorsens", K::Float, "1.0", "tilt-steering sensitivity"},
-      {"_steer", K::Int, "0", "steering method: 0 touch buttons, 1 steering wheel, 2 tilt"},
-      {"_lut", K::Int, "0 or 1 (by processor class)", "colour-lookup post effect on"},
-      {"_shadow", K::Int, "0 or 1", "real-time shadows on"},
-      {"_bloom", K::Int, "0 or 1", "depth-of-field post effect on"},
-      {"_aa", K::Int, "0 or 1", "camera anti-aliasing on"},
-      {"_sdistance", K::Float, "10 or 15", "shadow distance"},
-      {"_rscale", K::Float, "0.4 or 0.33 (by screen height)", "render scale"},
-      {"_lod", K::Float, "0.35 or 0.6", "level-of-detail bias"},
-      {"_tq", K::Int, "2", "texture resolution steps dropped (0 = full)"},
-      {"_snow", K::Int, "0 or 1", "full deformable snow set-up on"},
-      {"preset", K::Float, "0, 3 or 4", "position of the quality-preset slider"},
-      {"_qlimit", K::Int, "1, 2 or 3", "highest quality preset this device may choose"},
-      {"cantSnow", K::Int, "absent", "the graphics interface cannot run the full snow set-up"},
-      {"TutoOrLoad", K::Int, "1 after routing", "1 = the driving course is still to be played"},
-      {"Load", K::String, "absent", "scene the loading scene opens next"},
-      {"DRVBL", K::Int, "absent (0 coins)", "coin balance"},
-      {"CarID", K::Int, "absent (0)", "vehicle chosen for the map about to be played"},
-      {"_map", K::Int, "absent (0)", "selected map"},
-      {"C<vehicle>M<map>", K::Int, "absent (0)", "selected (next) mission of that vehicle on that map"},
-      {"M<map>C<vehicle>L<mission>", K::Int, "absent", "that mission completed with that vehicle"},
-      {"Fuel<vehicle>", K::Float, "100.0 for vehicles 0 to 6", "fuel of that vehicle, 0 to 100"},
-      {"Timer", K::String, "moment of the first start", "time of the last fuel bookkeeping"},
-      {"CRVHC", K::Int, "0", "vehicle the garage starts with"},
-      {"_Whl", K::Int, "absent (0)", "tyre style"},
-      {"_Rim", K::Int, "absent (0)", "rim style"},
-      {"wathed", K::Int, "absent", "the tutorial video has been watched"},
-      {"_showedPop", K::Int, "absent", "the store review prompt was shown"},
-  };
-  return table;
-}
+std::span<const PrefKeyInfo> prefKeyTable() { return keys::detail::kRows; }
 
 namespace {
 // Matches "Fuel<vehicle>"-style patterns: each <...> stands for a decimal number without leading zeros.
@@ -79,12 +138,72 @@ bool matchesPattern(std::string_view pattern, std::string_view key) {
   }
   return k == key.size();
 }
+
+bool isComposed(const PrefKeyInfo& row) { return row.name.find('<') != std::string_view::npos; }
+
+/// Whether `store`'s value under `key` is one of the `|`-separated `fresh` values.
+bool holdsFresh(const PrefsStore& store, const std::string& key, const PrefKeyInfo& row) {
+  if (row.fresh == "*") {
+    switch (row.kind) {
+      case PrefsStore::Kind::Int: return row.range.holds(store.getInt(key));
+      case PrefsStore::Kind::Float: return row.range.holds(store.getFloat(key));
+      case PrefsStore::Kind::String: return row.range.holds(store.getString(key));
+    }
+  }
+  std::string_view rest = row.fresh;
+  while (!rest.empty()) {
+    const std::size_t bar = rest.find('|');
+    const std::string_view one = rest.substr(0, bar);
+    rest = bar == std::string_view::npos ? std::string_view() : rest.substr(bar + 1);
+    if (one == "absent") continue;
+    switch (row.kind) {
+      case PrefsStore::Kind::Int: {
+        int v = 0;
+        if (std::from_chars(one.data(), one.data() + one.size(), v).ec == std::errc() && store.getInt(key) == v)
+          return true;
+        break;
+      }
+      case PrefsStore::Kind::Float: {
+        // The fresh values are written as the game writes them: as floats.
+        if (store.getFloat(key) == std::stof(std::string(one))) return true;
+        break;
+      }
+      case PrefsStore::Kind::String:
+        if (store.getString(key) == one) return true;
+        break;
+    }
+  }
+  return false;
+}
+
+bool mayBeAbsent(const PrefKeyInfo& row) {
+  return row.fresh.find("absent") != std::string_view::npos;
+}
+
 }  // namespace
 
 const PrefKeyInfo* findPrefKey(std::string_view key) {
   for (const auto& row : prefKeyTable())
-    if (row.name == key || (row.name.find('<') != std::string_view::npos && matchesPattern(row.name, key))) return &row;
+    if (row.name == key || (isComposed(row) && matchesPattern(row.name, key))) return &row;
   return nullptr;
+}
+
+std::vector<std::string> freshInstallProblems(const PrefsStore& store) {
+  std::vector<std::string> problems;
+  for (const std::string& key : store.keys()) {
+    const PrefKeyInfo* row = findPrefKey(key);
+    if (!row) {
+      problems.push_back(inQuotes(key) + ": not in the key table");
+    } else if (store.kindOf(key) != row->kind) {
+      problems.push_back(inQuotes(key) + ": stored with another kind");
+    } else if (!holdsFresh(store, key, *row)) {
+      problems.push_back(inQuotes(key) + ": not a fresh value (" + std::string(row->fresh) + ")");
+    }
+  }
+  for (const auto& row : prefKeyTable())
+    if (!isComposed(row) && !mayBeAbsent(row) && !store.hasKey(row.name))
+      problems.push_back(inQuotes(row.name) + ": absent, a fresh install holds " + std::string(row.fresh));
+  return problems;
 }
 
 }  // namespace snow

@@ -55,11 +55,11 @@ bool Engine::hasScene() const { return scenes_->hasActive(); }
 
 bool Engine::openStore() {
   if (prefs_) return true;
-  prefs_ = config_.dataDir.empty() ? PrefsStore::inMemory() : PrefsStore::open(config_.dataDir, log_);
+  prefs_ = config_.dataDir.empty() ? PrefsStore::inMemory(&log_) : PrefsStore::open(config_.dataDir, log_);
   if (!prefs_) {
     // Better to play without saving than not at all; the player is told why.
     log_.error("the save store in " + config_.dataDir.string() + " cannot be opened: progress will not be saved this time");
-    prefs_ = PrefsStore::inMemory();
+    prefs_ = PrefsStore::inMemory(&log_);
   }
   return true;
 }

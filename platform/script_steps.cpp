@@ -91,6 +91,7 @@ std::vector<const ScriptStepDef*> ScriptStepRegistry::all() const {
 }
 
 void ScriptRun::frame(float dt) {
+  if (stopped()) return;
   engine_.runFrame(dt);
   const std::string& now = engine_.scene().name();
   if (now != lastScene_) {
@@ -100,7 +101,7 @@ void ScriptRun::frame(float dt) {
 }
 
 void ScriptRun::runFrames(std::int64_t n) {
-  for (std::int64_t i = 0; i < n && !engine_.quitRequested(); ++i) frame();
+  for (std::int64_t i = 0; i < n && !engine_.quitRequested() && !stopped(); ++i) frame();
 }
 
 void ScriptRun::runSeconds(double s) { runFrames(static_cast<std::int64_t>(std::llround(s / frameTime_))); }
@@ -109,7 +110,7 @@ bool ScriptRun::runUntilScene(const std::string& name, double timeout) {
   const double end = engine_.time().unscaledTime() + timeout;
   bool arrived = false;
   while (engine_.scene().name() != name) {
-    if (engine_.time().unscaledTime() >= end || engine_.quitRequested()) return false;
+    if (engine_.time().unscaledTime() >= end || engine_.quitRequested() || stopped()) return false;
     frame();
     arrived = true;
   }

@@ -91,6 +91,10 @@ class ScriptRun {
   float frameTime() const { return frameTime_; }
   std::ostream& out() const { return out_; }
 
+  /// Once `stop` says so, frames are no longer run and the loops below return (a stop signal).
+  void stopWhen(std::function<bool()> stop) { stop_ = std::move(stop); }
+  bool stopped() const { return stop_ && stop_(); }
+
   /// Runs one frame of the run's frame time.
   void frame() { frame(frameTime_); }
   /// Runs one frame of `dt` seconds (real-time play).
@@ -122,6 +126,7 @@ class ScriptRun {
   std::string lastScene_;
   std::map<std::string, int> held_;
   int nextPointer_ = 1;
+  std::function<bool()> stop_;
 };
 
 }  // namespace snow

@@ -9,7 +9,9 @@
 #include <cmath>
 #include <condition_variable>
 #include <cstdint>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <deque>
 #include <limits>
@@ -20,6 +22,9 @@
 #include <utility>
 
 #include "platform/log.h"
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace snow {
 namespace {
@@ -78,97 +83,184 @@ std::string inQuotes(const fs::path& p) {
   return out;
 }
 
-enum class Verdict { Ok, SetAside, LeaveAlone };
+enum class Verdict {
+  Ok,
+  Damaged,     // the file's own bytes are bad: carry what reads into a fresh store, set the file aside
+  CannotWrite  // the file may be fine but cannot be written now: read it, save nothing, never move it
+};
 
 /// What reading the existing file found.
 struct Probe {
   Verdict verdict = Verdict::Ok;
   std::string reason;
+  bool readable = true;  // for Damaged: false when not a single value could be read
 };
 
-// A locked file belongs to another running game: leave it be. Out of memory says nothing about
-// the file. Every other failure means the file can't be used as it is.
-Probe failed(sqlite3* db, int rc) {
-  const int primary = rc & 0xff;
-  const bool transient = primary == SQLITE_BUSY || primary == SQLITE_LOCKED || primary == SQLITE_NOMEM;
-  return {transient ? Verdict::LeaveAlone : Verdict::SetAside, errorText(db, rc)};
+/// Why `path` cannot be written, or empty when it can (or does not exist).
+std::string unwritable(const fs::path& path, const char* what) {
+  // With the effective ids, as the open that failed used them.
+  if (::access(path.c_str(), F_OK) != 0 || ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0) return {};
+  const int err = errno;
+  return std::string(what) + " " + inQuotes(path) + " cannot be written (" + std::strerror(err) + ")";
 }
 
-/// Validates the file and reads every value, writing nothing (a bad file is set aside exactly as found).
+/// Why a good file cannot be opened for writing, in the player's terms where we can tell.
+std::string cannotWriteReason(const fs::path& file, const std::string& fallback) {
+  if (std::string why = unwritable(file.parent_path(), "the folder"); !why.empty()) return why;
+  if (std::string why = unwritable(file, "the save file"); !why.empty()) return why;
+  std::error_code ec;
+  if (const fs::file_status st = fs::symlink_status(file, ec); fs::exists(st) && !fs::is_regular_file(st))
+    return inQuotes(file) + " is not a file";
+  for (const char* suffix : kCompanions) {
+    const fs::path companion = file.string() + suffix;
+    const fs::file_status st = fs::symlink_status(companion, ec);
+    if (fs::exists(st) && !fs::is_regular_file(st)) return inQuotes(companion) + " is not a file";
+    if (std::string why = unwritable(companion, "its companion"); !why.empty()) return why;
+  }
+  return fallback;
+}
+
+/// Sorts a failed SQLite call: damage to the file's bytes, or anything else, which is not corruption
+/// (a file that cannot be opened, locked, a full disk, out of memory).
+Probe failed(sqlite3* db, int rc, const fs::path& file) {
+  const int primary = rc & 0xff;
+  if (primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB || primary == SQLITE_FORMAT)
+    return {Verdict::Damaged, errorText(db, rc)};
+  return {Verdict::CannotWrite, cannotWriteReason(file, errorText(db, rc))};
+}
+
+/// Reads every value it can, writing nothing (a bad file is set aside exactly as found). Rows that
+/// are not ours are left out; reading stops at the first page that cannot be read.
 template <typename ValueMap>
-Probe load(sqlite3* db, ValueMap& values) {
+Probe load(sqlite3* db, const fs::path& file, ValueMap& values, bool checkIntegrity) {
   values.clear();
   // Closing a WAL database normally checkpoints it into the main file; not while we don't trust it.
   sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
   sqlite3_busy_timeout(db, kBusyTimeoutMs);
-
-  StmtPtr check = prepare(db, "PRAGMA quick_check");
-  if (!check) return failed(db, sqlite3_errcode(db));
-  int rc = sqlite3_step(check.get());
-  if (rc != SQLITE_ROW) return failed(db, rc);
-  const auto* first = reinterpret_cast<const char*>(sqlite3_column_text(check.get(), 0));
-  if (!first || std::string_view(first) != "ok")
-    return {Verdict::SetAside, std::string("integrity check: ") + (first ? first : "?")};
-  check.reset();
+  Probe damage{Verdict::Ok, {}};
+  const auto noteDamage = [&](std::string what) {
+    if (damage.verdict == Verdict::Ok) damage = {Verdict::Damaged, std::move(what)};
+  };
+  const auto unreadable = [&](Probe p) {
+    if (p.verdict == Verdict::Damaged) p.readable = false;
+    values.clear();
+    return p;
+  };
+  int rc;
+  if (checkIntegrity) {
+    StmtPtr check = prepare(db, "PRAGMA quick_check");
+    if (!check) return unreadable(failed(db, sqlite3_errcode(db), file));
+    rc = sqlite3_step(check.get());
+    if (rc != SQLITE_ROW) return unreadable(failed(db, rc, file));
+    const auto* first = reinterpret_cast<const char*>(sqlite3_column_text(check.get(), 0));
+    if (!first || std::string_view(first) != "ok") noteDamage(std::string("integrity check: ") + (first ? first : "?"));
+  }
 
   StmtPtr version = prepare(db, "PRAGMA user_version");
-  if (!version) return failed(db, sqlite3_errcode(db));
-  if ((rc = sqlite3_step(version.get())) != SQLITE_ROW) return failed(db, rc);
+  if (!version) return unreadable(failed(db, sqlite3_errcode(db), file));
+  if ((rc = sqlite3_step(version.get())) != SQLITE_ROW) return unreadable(failed(db, rc, file));
   const int64_t format = sqlite3_column_int64(version.get(), 0);
+  // A newer game's file: its rows may mean something else.
   if (format < 0 || format > kFormatVersion)
-    return {Verdict::SetAside, "unknown format version " + std::to_string(format)};
+    return unreadable({Verdict::Damaged, "unknown format version " + std::to_string(format)});
   version.reset();
 
   StmtPtr table = prepare(db, "SELECT 1 FROM sqlite_schema WHERE type = 'table' AND name = 'prefs'");
-  if (!table) return failed(db, sqlite3_errcode(db));
+  if (!table) return unreadable(failed(db, sqlite3_errcode(db), file));
   rc = sqlite3_step(table.get());
-  if (rc == SQLITE_DONE) return {};  // an empty database: the table is made later
-  if (rc != SQLITE_ROW) return failed(db, rc);
+  if (rc == SQLITE_DONE && damage.verdict == Verdict::Ok) return {};  // an empty database: the table is made later
+  if (rc != SQLITE_ROW) return unreadable(rc == SQLITE_DONE ? damage : failed(db, rc, file));
   table.reset();
 
   StmtPtr rows = prepare(db, "SELECT key, kind, value FROM prefs");
-  if (!rows) return failed(db, sqlite3_errcode(db));
-  while ((rc = sqlite3_step(rows.get())) == SQLITE_ROW) {
-    sqlite3_stmt* r = rows.get();
-    if (sqlite3_column_type(r, 0) != SQLITE_TEXT) return {Verdict::SetAside, "a key that is not text"};
+  if (!rows) {
+    Probe p = failed(db, sqlite3_errcode(db), file);
+    // A table of that name that is not ours (no such column) is damage, not a failure to open.
+    if ((sqlite3_errcode(db) & 0xff) == SQLITE_ERROR) p.verdict = Verdict::Damaged;
+    return unreadable(p);
+  }
+  int dropped = 0;
+  std::string firstDropped;
+  const auto readRows = [&](sqlite3_stmt* r) {
+  int rc;
+  while ((rc = sqlite3_step(r)) == SQLITE_ROW) {
+    const auto drop = [&](const std::string& what) {
+      if (dropped++ == 0) firstDropped = what;
+    };
+    if (sqlite3_column_type(r, 0) != SQLITE_TEXT) {
+      drop("a key that is not text");
+      continue;
+    }
     std::string key(reinterpret_cast<const char*>(sqlite3_column_text(r, 0)), sqlite3_column_bytes(r, 0));
     const int type = sqlite3_column_type(r, 2);
     static constexpr const char* kTypeNames[] = {"?", "an integer", "a real", "a text", "a blob", "a null"};
-    const auto bad = [&](const std::string& what) { return Probe{Verdict::SetAside, "key '" + key + "': " + what}; };
-    if (sqlite3_column_type(r, 1) != SQLITE_INTEGER) return bad("kind is not a number");
+    const auto bad = [&](const std::string& what) { drop("key '" + key + "': " + what); };
+    if (sqlite3_column_type(r, 1) != SQLITE_INTEGER) {
+      bad("kind is not a number");
+      continue;
+    }
     const int64_t kind = sqlite3_column_int64(r, 1);
     const auto wrongType = [&](const char* kindName) {
-      return bad(std::string(kindName) + " kind holds " + kTypeNames[std::clamp(type, 0, 5)] + " value");
+      bad(std::string(kindName) + " kind holds " + kTypeNames[std::clamp(type, 0, 5)] + " value");
     };
     if (kind == kKindInt) {
-      if (type != SQLITE_INTEGER) return wrongType("int");
+      if (type != SQLITE_INTEGER) {
+        wrongType("int");
+        continue;
+      }
       const int64_t v = sqlite3_column_int64(r, 2);
-      if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max())
-        return bad("int value " + std::to_string(v) + " out of range");
+      if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max()) {
+        bad("int value " + std::to_string(v) + " out of range");
+        continue;
+      }
       values.insert_or_assign(std::move(key), static_cast<int>(v));
     } else if (kind == kKindFloat) {
       if (type == SQLITE_NULL) {
         values.insert_or_assign(std::move(key), std::numeric_limits<float>::quiet_NaN());  // SQLite stores NaN as NULL
         continue;
       }
-      if (type != SQLITE_FLOAT) return wrongType("float");
+      if (type != SQLITE_FLOAT) {
+        wrongType("float");
+        continue;
+      }
       const double v = sqlite3_column_double(r, 2);
       if (std::isfinite(v) && std::fabs(v) > FLT_MAX) {
         char text[32];
         std::snprintf(text, sizeof text, "%g", v);
-        return bad("float value " + std::string(text) + " out of range");
+        bad("float value " + std::string(text) + " out of range");
+        continue;
       }
       values.insert_or_assign(std::move(key), static_cast<float>(v));
     } else if (kind == kKindString) {
-      if (type != SQLITE_TEXT) return wrongType("string");
+      if (type != SQLITE_TEXT) {
+        wrongType("string");
+        continue;
+      }
       values.insert_or_assign(std::move(key), std::string(reinterpret_cast<const char*>(sqlite3_column_text(r, 2)),
                                                           sqlite3_column_bytes(r, 2)));
     } else {
-      return bad("unknown kind " + std::to_string(kind));
+      bad("unknown kind " + std::to_string(kind));
     }
   }
-  if (rc != SQLITE_DONE) return failed(db, rc);
-  return {};
+  return rc;
+  };
+  rc = readRows(rows.get());
+  if ((rc & 0xff) == SQLITE_CORRUPT) {
+    // From the other end too: a bad page in the middle then costs only the values on it.
+    StmtPtr back = prepare(db, "SELECT key, kind, value FROM prefs ORDER BY key DESC");
+    if (back && readRows(back.get()) == SQLITE_DONE) rc = SQLITE_DONE;
+    if (rc == SQLITE_DONE) noteDamage("a page that cannot be read");
+  }
+  if (rc != SQLITE_DONE) {
+    Probe p = failed(db, rc, file);
+    if (p.verdict != Verdict::Damaged) return unreadable(p);
+    // Keep what was read before the bad page.
+    noteDamage(p.reason);
+    if (values.empty() && dropped == 0) damage.readable = false;
+  }
+  if (dropped > 0)
+    noteDamage(std::to_string(dropped) + " unreadable value(s) left out, the first: " + firstDropped);
+  return damage;
 }
 
 std::string localStamp() {
@@ -180,17 +272,18 @@ std::string localStamp() {
   return text;
 }
 
-/// Renames `file` and its companions to an unused prefs.sqlite.corrupt-... name. False if it could not.
-bool setAside(const fs::path& file, const std::string& reason, Log& log) {
+/// Renames `file` and its companions to an unused prefs.sqlite.corrupt-... name; that name, or
+/// empty (logged) if it could not.
+std::string setAside(const fs::path& file, const std::string& reason, Log& log) {
   const std::string base = file.string() + ".corrupt-" + localStamp();
   std::string target = base;
   std::error_code ec;
   for (int n = 2; fs::exists(fs::symlink_status(target, ec)) && n < 1000; ++n) target = base + "-" + std::to_string(n);
   fs::rename(file, target, ec);
   if (ec) {
-    log.error("prefs: " + inQuotes(file) + " is unreadable (" + reason + ") and could not be moved aside to " +
+    log.error("prefs: " + inQuotes(file) + " is damaged (" + reason + ") and could not be moved aside to " +
               inQuotes(target) + ": " + ec.message() + "; left it untouched");
-    return false;
+    return {};
   }
   for (const char* suffix : kCompanions) {
     const fs::path from = file.string() + suffix;
@@ -200,12 +293,36 @@ bool setAside(const fs::path& file, const std::string& reason, Log& log) {
       // A stale companion would be read as part of the fresh store: stop here.
       log.error("prefs: moved " + inQuotes(file) + " to " + inQuotes(target) + " but could not move " + inQuotes(from) +
                 ": " + ec.message());
-      return false;
+      return {};
     }
   }
-  log.error("prefs: " + inQuotes(file) + " is corrupt or unreadable (" + reason + "); moved it to " + inQuotes(target) +
-            " and started a fresh store");
-  return true;
+  return target;
+}
+
+/// A connection that only reads: first the usual way, then, where the folder or a companion is
+/// not usable (no -shm can be made beside a WAL file), ignoring the companions and locks.
+DbPtr openForReading(const fs::path& file) {
+  for (const char* how : {"?mode=ro", "?immutable=1"}) {
+    sqlite3* raw = nullptr;
+    std::string uri = "file:";
+    // A URI: '?' and '#' in the path must be escaped, and so must '%'.
+    for (char ch : file.string()) {
+      if (ch == '?' || ch == '#' || ch == '%') {
+        char hex[4];
+        std::snprintf(hex, sizeof hex, "%%%02X", static_cast<unsigned char>(ch));
+        uri += hex;
+      } else {
+        uri += ch;
+      }
+    }
+    uri += how;
+    const int rc = sqlite3_open_v2(uri.c_str(), &raw, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+    DbPtr db(raw);
+    if (rc != SQLITE_OK) continue;
+    // Opening is lazy: read the schema to see whether this way works.
+    if (execute(db.get(), "SELECT count(*) FROM sqlite_schema") == SQLITE_DONE) return db;
+  }
+  return nullptr;
 }
 
 /// The writer thread's connection and statements, made on the main thread before it starts.
@@ -253,19 +370,19 @@ class PrefsStore::Writer {
  public:
   Writer(Connection c, fs::path file) : c_(std::move(c)), file_(std::move(file)), thread_([this] { run(); }) {}
 
-  /// Main thread: queues `frame` and gives back an empty vector (with capacity) in its place.
+  /// Main thread: queues `frame` and gives back an empty vector (with capacity) in its place,
+  /// then waits until at most this frame is still to be committed.
   void hand(std::vector<Write>& frame) {
-    {
-      std::lock_guard lock(mutex_);
-      queue_.push_back(std::move(frame));
-      ++handed_;
-      frame.clear();
-      if (!spare_.empty()) {
-        frame = std::move(spare_.back());
-        spare_.pop_back();
-      }
+    std::unique_lock lock(mutex_);
+    queue_.push_back(std::move(frame));
+    ++handed_;
+    frame.clear();
+    if (!spare_.empty()) {
+      frame = std::move(spare_.back());
+      spare_.pop_back();
     }
     wakeCv_.notify_one();
+    if (handed_ - done_ > 1) doneCv_.wait(lock, [&] { return handed_ - done_ <= 1; });
   }
 
   void waitDone() {
@@ -418,9 +535,44 @@ PrefsStore::~PrefsStore() {
   writer_.reset();
 }
 
-std::unique_ptr<PrefsStore> PrefsStore::inMemory() {
-  return std::make_unique<PrefsStore>(Passkey{}, ValueMap{}, nullptr, nullptr);
+std::unique_ptr<PrefsStore> PrefsStore::inMemory(Log* log) {
+  return std::make_unique<PrefsStore>(Passkey{}, ValueMap{}, nullptr, log);
 }
+
+namespace {
+
+/// Statements before the connection they belong to.
+void close(Connection& c) {
+  c.begin.reset();
+  c.commit.reset();
+  c.rollback.reset();
+  c.upsert.reset();
+  c.erase.reset();
+  c.db.reset();
+}
+
+/// " (write version W, read version R)" from the file's header, for the log.
+std::string headerVersions(const fs::path& file) {
+  std::FILE* f = std::fopen(file.c_str(), "rb");
+  if (!f) return {};
+  unsigned char header[20] = {};
+  const std::size_t got = std::fread(header, 1, sizeof header, f);
+  std::fclose(f);
+  if (got < sizeof header) return {};
+  return " (write version " + std::to_string(header[18]) + ", read version " + std::to_string(header[19]) + ")";
+}
+
+/// A connection to `file` opened for writing and ready for the writer; empty reason on success.
+std::string openFresh(const fs::path& file, Connection& c, Log& log) {
+  sqlite3* raw = nullptr;
+  const int rc = sqlite3_open_v2(file.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  c.db.reset(raw);
+  if (rc != SQLITE_OK) return errorText(raw, rc);
+  if (sqlite3_db_readonly(raw, "main") == 1) return cannotWriteReason(file, "it opens read-only");
+  return prepareForWriting(c, file, log);
+}
+
+}  // namespace
 
 std::unique_ptr<PrefsStore> PrefsStore::open(const fs::path& dir, Log& log) {
   std::error_code ec;
@@ -431,38 +583,86 @@ std::unique_ptr<PrefsStore> PrefsStore::open(const fs::path& dir, Log& log) {
     return nullptr;
   }
   const fs::path file = dir / kFileName;
+  const bool existed = fs::exists(fs::symlink_status(file, ec));
   ValueMap values;
-  for (int attempt = 0; attempt < 2; ++attempt) {
-    const bool existed = fs::exists(fs::symlink_status(file, ec));
+  Probe probe;
+  Connection c;
+  {
     sqlite3* raw = nullptr;
     const int rc = sqlite3_open_v2(file.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-    Connection c;
     c.db.reset(raw);
-    Probe probe;
     if (rc != SQLITE_OK) {
-      probe = failed(raw, rc);
-    } else if (sqlite3_db_readonly(raw, "main") == 1) {
-      probe = {Verdict::LeaveAlone, "the file is read-only"};
+      probe = failed(raw, rc, file);
     } else {
-      probe = load(raw, values);
+      probe = load(raw, file, values, true);
+      // SQLite quietly opens read-only what it may not write (known once the header is read): find out why.
+      const bool readOnly = sqlite3_db_readonly(raw, "main") == 1;
+      if (probe.verdict == Verdict::Ok && readOnly) {
+        const std::string why = cannotWriteReason(file, {});
+        probe = why.empty() ? Probe{Verdict::Damaged, "its header forbids writing" + headerVersions(file)}
+                            : Probe{Verdict::CannotWrite, why};
+      }
     }
-    if (probe.verdict == Verdict::SetAside && existed && attempt == 0) {
-      c.db.reset();
-      if (!setAside(file, probe.reason, log)) return nullptr;
-      continue;
-    }
-    if (probe.verdict != Verdict::Ok) {
-      log.error("prefs: cannot open the save store " + inQuotes(file) + ": " + probe.reason);
-      return nullptr;
-    }
-    if (std::string why = prepareForWriting(c, file, log); !why.empty()) {
-      log.error("prefs: cannot write the save store " + inQuotes(file) + ": " + why);
-      return nullptr;
-    }
-    return std::make_unique<PrefsStore>(Passkey{}, std::move(values), std::make_unique<Writer>(std::move(c), file),
-                                        &log);
   }
-  return nullptr;  // not reached: the second attempt never sets aside
+  if (probe.verdict == Verdict::Ok) {
+    const std::string why = prepareForWriting(c, file, log);
+    if (why.empty())
+      return std::make_unique<PrefsStore>(Passkey{}, std::move(values), std::make_unique<Writer>(std::move(c), file),
+                                          &log);
+    probe = {Verdict::CannotWrite, cannotWriteReason(file, why)};
+  }
+  close(c);
+
+  bool readAlready = probe.verdict == Verdict::Damaged || !values.empty();
+  if (probe.verdict == Verdict::Damaged && existed) {
+    if (!probe.readable) values.clear();
+    const std::string target = setAside(file, probe.reason, log);
+    if (target.empty()) {
+      probe = {Verdict::CannotWrite, "it is damaged (" + probe.reason + ") and could not be moved aside"};
+    } else if (std::string why = openFresh(file, c, log); !why.empty()) {
+      close(c);
+      probe = {Verdict::CannotWrite, "a fresh store cannot be made in its place (" + cannotWriteReason(file, why) + ")"};
+      log.error("prefs: " + inQuotes(file) + " was damaged (" + probe.reason + "); moved it to " + inQuotes(target));
+    } else {
+      const std::size_t carried = values.size();
+      auto store =
+          std::make_unique<PrefsStore>(Passkey{}, std::move(values), std::make_unique<Writer>(std::move(c), file), &log);
+      // Saved at once, in one transaction: the player's values are on disk again before play.
+      for (const auto& [key, value] : store->values_) store->frame_.push_back({key, value});
+      store->endFrame();
+      store->flush();
+      log.error("prefs: " + inQuotes(file) + " was damaged (" + probe.reason + "); " +
+                (carried > 0 ? "carried its " + std::to_string(carried) + " readable value(s) into a fresh store"
+                             : std::string("nothing in it could be read, so a fresh store was started")) +
+                "; the damaged file is kept as " + inQuotes(target));
+      store->endFrame();  // the fresh store's first commit, if it failed, is logged after the line above
+      return store;
+    }
+  } else if (probe.verdict == Verdict::Damaged) {
+    probe.verdict = Verdict::CannotWrite;  // a file made just now reads as damaged: nothing to set aside
+  }
+
+  // A file that cannot be written now is left exactly as it is; the player still sees its values.
+  if (!readAlready && existed)
+    if (DbPtr db = openForReading(file)) {
+      const Probe read = load(db.get(), file, values, false);
+      if (read.verdict == Verdict::CannotWrite) values.clear();
+    }
+  std::string what;
+  if (!values.empty())
+    what = "playing on with the " + std::to_string(values.size()) + " saved value(s) read from it; changes last until the game closes";
+  else if (existed)
+    what = "nothing could be read from it either, and it is left as it is; playing on from a fresh start";
+  else
+    what = "playing on from a fresh start";
+  log.error("prefs: progress will not be saved to " + inQuotes(file) + ": " + probe.reason + "; " + what);
+  return std::make_unique<PrefsStore>(Passkey{}, std::move(values), nullptr, &log);
+}
+
+void PrefsStore::reportOnce(std::string_view key, std::string_view text) const {
+  if (!log_ || reported_.find(key) != reported_.end()) return;
+  reported_.emplace(key);
+  log_->warning(text);
 }
 
 int PrefsStore::getInt(std::string_view key) const {

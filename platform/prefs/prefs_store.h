@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <variant>
 #include <vector>
 
@@ -20,13 +21,21 @@ class PrefsStore {
  public:
   enum class Kind { Int, Float, String };
 
-  /// Opens or creates `dir/prefs.sqlite` (creating dir). A corrupt or unreadable file is renamed
-  /// aside to prefs.sqlite.corrupt-YYYYMMDD-HHMMSS (with its -wal/-shm), logged, and a fresh
-  /// store is made. nullptr only if even a fresh store cannot be made (logged). `log` must
-  /// outlive the store.
+  /// Opens or creates `dir/prefs.sqlite` (creating dir). What it finds decides what happens:
+  /// - a damaged file (bad header, rows or pages) whose values can still be read: they are carried
+  ///   into a fresh store and the file is renamed aside to prefs.sqlite.corrupt-YYYYMMDD-HHMMSS
+  ///   (with its -wal/-shm); a file that cannot be read at all is renamed aside the same way;
+  /// - a good file that cannot be written (read-only file or folder, a companion that is not a
+  ///   file, locked): its values are read, nothing is saved (saving() is false) and the log says
+  ///   why, once; the file is never moved.
+  /// nullptr only if the folder cannot be made (logged). `log` must outlive the store.
   [[nodiscard]] static std::unique_ptr<PrefsStore> open(const std::filesystem::path& dir, Log& log);
-  /// A store that lives only in memory (tests, tools): same behaviour, nothing saved.
-  static std::unique_ptr<PrefsStore> inMemory();
+  /// A store that lives only in memory (tests, tools): same behaviour, nothing saved. `log`, if
+  /// given, takes reportOnce() lines and must outlive the store.
+  static std::unique_ptr<PrefsStore> inMemory(Log* log = nullptr);
+
+  /// False when changes stay in memory (inMemory(), or a file that cannot be written).
+  bool saving() const { return writer_ != nullptr; }
 
   /// 0, 0.0f or "" when the key is absent or holds another kind.
   int getInt(std::string_view key) const;
@@ -44,8 +53,14 @@ class PrefsStore {
   /// Every key in byte order (for the `prefs list` command).
   std::vector<std::string> keys() const;
 
-  /// End of a frame: hands the frame's writes to the writer thread as one transaction.
-  /// Cheap; never waits for the disk. Also writes queued writer-thread failures to the log.
+  /// Logs `text` as a warning the first time `key` is reported in this store's life; later
+  /// reports of that key are dropped (checked values are read every frame).
+  void reportOnce(std::string_view key, std::string_view text) const;
+
+  /// End of a frame: hands the frame's writes to the writer thread as one transaction, then
+  /// waits while the writer is more than one frame behind, so a crash loses at most this frame
+  /// at any frame rate. A paced frame finds the writer idle and never waits. Also writes queued
+  /// writer-thread failures to the log.
   void endFrame();
   /// Blocks until everything handed over is committed. A commit survives a crash of the game;
   /// after a power cut the file may fall back to an earlier frame, never to part of one.
@@ -84,8 +99,9 @@ class PrefsStore {
 
   ValueMap values_;
   std::vector<Write> frame_;        // this frame's writes, in order
-  std::unique_ptr<Writer> writer_;  // null for inMemory()
-  Log* log_ = nullptr;              // null for inMemory()
+  std::unique_ptr<Writer> writer_;  // null when nothing is saved
+  Log* log_ = nullptr;              // may be null for inMemory()
+  mutable std::unordered_set<std::string, KeyHash, std::equal_to<>> reported_;  // keys reportOnce() logged
 };
 
 }  // namespace snow

@@ -96,6 +96,8 @@ TEST_P(FirstRunByProcessor, StoresAndAppliesTheClassValues) {
   EXPECT_EQ(profile.find("DepthOfField")->active, c.dofNow);
   EXPECT_FLOAT_EQ(pipeline.shadowDistance, c.shadowNow);
   EXPECT_FLOAT_EQ(engine->render().lodBias, c.lodNow);
+  // And nothing else: what the first start wrote is what the key table says a fresh install holds.
+  EXPECT_EQ(freshInstallProblems(p), std::vector<std::string>{});
 }
 
 INSTANTIATE_TEST_SUITE_P(Classes, FirstRunByProcessor,

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sqlite3.h>
+#include <linux/capability.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -229,81 +231,211 @@ void editRaw(const fs::path& file, const char* sql, bool keepWal = false) {
   sqlite3_close(db);
 }
 
-struct BadFile {
-  const char* name;
-  std::function<void(const fs::path& file)> spoil;  // gets a closed store holding 300 values
+/// Root writes anything: for the permission cases, this thread (and the threads it starts) gives
+/// that up for a while, so the cases behave as for a player.
+class WithoutOverridingPermissions {
+ public:
+  WithoutOverridingPermissions() {
+    if (syscall(SYS_capget, &header_, saved_) != 0) return;
+    __user_cap_data_struct lowered[2] = {saved_[0], saved_[1]};
+    lowered[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
+    active_ = syscall(SYS_capset, &header_, lowered) == 0;
+  }
+  ~WithoutOverridingPermissions() {
+    if (active_) syscall(SYS_capset, &header_, saved_);
+  }
+
+ private:
+  __user_cap_header_struct header_{_LINUX_CAPABILITY_VERSION_3, 0};
+  __user_cap_data_struct saved_[2] = {};
+  bool active_ = false;
 };
 
-void PrintTo(const BadFile& file, std::ostream* out) { *out << file.name; }
+enum class Kept { All, AllButOne, Some, None };
 
-class PrefsBadFileTest : public PrefsFileTest, public testing::WithParamInterface<BadFile> {};
+struct StoreCase {
+  const char* name;
+  std::function<void(const fs::path& file)> spoil;  // gets a closed store holding 300 values and "Coins"
+  Kept kept;                                         // values the game sees after opening
+  bool setAside;                                     // the file is renamed aside, bytes intact
+  bool saving;                                       // changes reach the disk
+  const char* says;                                  // in exactly one error line; nullptr: no error line
+};
 
-TEST_P(PrefsBadFileTest, IsSetAsideAndAFreshStoreWorks) {
+void PrintTo(const StoreCase& c, std::ostream* out) { *out << c.name; }
+
+void setByte(const fs::path& file, std::size_t offset, char value) {
+  std::string bytes = test::readBytes(file);
+  ASSERT_GT(bytes.size(), offset);
+  bytes[offset] = value;
+  test::writeBytes(file, bytes);
+}
+
+void removeWrite(const fs::path& path) {
+  fs::permissions(path, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                  fs::perm_options::remove);
+}
+
+class PrefsStoreOpenTest : public PrefsFileTest, public testing::WithParamInterface<StoreCase> {
+ protected:
+  ~PrefsStoreOpenTest() override {
+    std::error_code ec;
+    fs::permissions(dir_.path(), fs::perms::owner_all, fs::perm_options::add, ec);
+    fs::permissions(file(), fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::add, ec);
+  }
+  std::size_t count(const PrefsStore& store) {
+    std::size_t n = 0;
+    for (int i = 0; i < 300; ++i) n += store.getString("key" + std::to_string(i)) == std::string(100, 'a' + i % 26);
+    return n;
+  }
+  std::vector<fs::path> setAsideFiles() {
+    std::vector<fs::path> out;
+    for (const auto& entry : fs::directory_iterator(dir_.path())) {
+      const std::string name = entry.path().filename().string();
+      if (name.starts_with("prefs.sqlite.corrupt-") && !name.ends_with("-wal") && !name.ends_with("-shm"))
+        out.push_back(entry.path());
+    }
+    return out;
+  }
+};
+
+// Each way a save can be found at launch, decided as the player wants: what can be read is shown;
+// damage is set aside with the values carried over; a file that cannot be written is never moved.
+TEST_P(PrefsStoreOpenTest, PlayerKeepsWhatCanBeRead) {
+  const StoreCase& c = GetParam();
   {
     auto store = openStore();
     ASSERT_TRUE(store);
     for (int i = 0; i < 300; ++i) store->setString("key" + std::to_string(i), std::string(100, 'a' + i % 26));
+    store->setInt("Coins", 1250);
   }
-  GetParam().spoil(file());
-  const std::string original = test::readBytes(file());
-  const fs::path wal = file().string() + "-wal";
-  const std::string originalWal = fs::exists(wal) ? test::readBytes(wal) : "";
+  WithoutOverridingPermissions asAPlayer;
+  c.spoil(file());
+  const std::string original = fs::is_regular_file(file()) ? test::readBytes(file()) : "";
+  log_.clear();
 
-  auto store = openStore();
+  auto store = PrefsStore::open(dir_.path(), log_);
   ASSERT_TRUE(store);
-  EXPECT_TRUE(store->keys().empty());
-  fs::path aside;
-  for (const auto& entry : fs::directory_iterator(dir_.path())) {
-    const std::string name = entry.path().filename().string();
-    if (name.starts_with("prefs.sqlite.corrupt-") && !name.ends_with("-wal") && !name.ends_with("-shm"))
-      aside = entry.path();
+  const std::size_t seen = count(*store);
+  switch (c.kept) {
+    case Kept::All: EXPECT_EQ(seen, 300u); break;
+    case Kept::AllButOne: EXPECT_EQ(seen, 299u); break;
+    case Kept::Some:
+      EXPECT_GT(seen, 0u);
+      EXPECT_LT(seen, 300u);
+      break;
+    case Kept::None: EXPECT_EQ(seen, 0u); break;
   }
-  ASSERT_FALSE(aside.empty()) << "no prefs.sqlite.corrupt-* file";
-  EXPECT_EQ(test::readBytes(aside), original) << "the set-aside file must keep its bytes";
-  if (!originalWal.empty()) {
-    EXPECT_EQ(test::readBytes(aside.string() + "-wal"), originalWal) << "and so must its WAL";
+  if (c.kept == Kept::All || c.kept == Kept::AllButOne) {
+    EXPECT_EQ(store->getInt("Coins"), 1250);
   }
-  ASSERT_EQ(log_.count("corrupt"), 1u);
-  const std::string line = log_.lines().back().text;
-  EXPECT_EQ(log_.lines().back().level, Log::Level::Error);
-  EXPECT_NE(line.find(file().string()), std::string::npos) << line;
-  EXPECT_NE(line.find(aside.string()), std::string::npos) << line;
+  EXPECT_EQ(store->saving(), c.saving);
 
-  store->setInt("Money", 42);
+  std::size_t errors = 0;
+  std::string errorText;
+  for (const auto& line : log_.lines())
+    if (line.level == Log::Level::Error) {
+      ++errors;
+      errorText += line.text + "\n";
+    }
+  if (c.says) {
+    EXPECT_EQ(errors, 1u) << errorText;
+    EXPECT_NE(errorText.find(c.says), std::string::npos) << errorText;
+    EXPECT_NE(errorText.find(file().string()), std::string::npos) << "the line names the file: " << errorText;
+  } else {
+    EXPECT_EQ(errors, 0u) << errorText;
+  }
+
+  const std::vector<fs::path> aside = setAsideFiles();
+  if (c.setAside) {
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_EQ(test::readBytes(aside[0]), original) << "the set-aside file keeps its bytes";
+    EXPECT_NE(errorText.find(aside[0].string()), std::string::npos) << errorText;
+  } else {
+    EXPECT_TRUE(aside.empty()) << "a file that is not damaged is never moved";
+    if (!original.empty()) {
+      EXPECT_EQ(test::readBytes(file()), original);
+    }
+  }
+
+  // Play on: a change, a relaunch.
+  store->setInt("Coins", 2000);
   store.reset();
-  store = openStore();
+  log_.clear();
+  store = PrefsStore::open(dir_.path(), log_);
   ASSERT_TRUE(store);
-  EXPECT_EQ(store->getInt("Money"), 42);
-  EXPECT_EQ(log_.count("corrupt"), 1u);
+  if (c.saving) {
+    EXPECT_EQ(store->getInt("Coins"), 2000) << "saving works again";
+    EXPECT_EQ(count(*store), seen);
+    EXPECT_TRUE(log_.lines().empty()) << log_.lines().front().text;
+  } else {
+    EXPECT_EQ(store->getInt("Coins"), c.kept == Kept::None ? 0 : 1250) << "nothing was saved, nothing was lost";
+    EXPECT_EQ(setAsideFiles().size(), 0u);
+  }
 }
 
-const BadFile kBadFiles[] = {
-    {"Garbage",
+const StoreCase kStoreCases[] = {
+    {"Good", [](const fs::path&) {}, Kept::All, false, true, nullptr},
+    // SQLite opens it read-only, and the integrity check passes.
+    {"HeaderWriteVersionByte", [](const fs::path& file) { setByte(file, 18, 0x2e); }, Kept::All, true, true,
+     "was damaged"},
+    {"UnknownKind", [](const fs::path& file) { editRaw(file, "UPDATE prefs SET kind = 7 WHERE key = 'key5'"); },
+     Kept::AllButOne, true, true, "carried its 300 readable value(s)"},
+    {"IntWithTextValue", [](const fs::path& file) { editRaw(file, "UPDATE prefs SET kind = 0 WHERE key = 'key5'"); },
+     Kept::AllButOne, true, true, "was damaged"},
+    {"IntOutOfRange",
+     [](const fs::path& file) { editRaw(file, "UPDATE prefs SET kind = 0, value = 1 << 40 WHERE key = 'key5'"); },
+     Kept::AllButOne, true, true, "int value 1099511627776 out of range"},
+    {"FloatOutOfRange",
+     [](const fs::path& file) { editRaw(file, "UPDATE prefs SET kind = 1, value = 1e300 WHERE key = 'key5'"); },
+     Kept::AllButOne, true, true, "was damaged"},
+    // What lies past the cut is gone, and so are both ends of the key order here.
+    {"TruncatedToHalf", [](const fs::path& file) { fs::resize_file(file, fs::file_size(file) / 2); }, Kept::None, true,
+     true, "nothing in it could be read"},
+    {"PageInTheMiddleZeroed",
      [](const fs::path& file) {
-       std::string bytes(8192, '\0');
-       std::mt19937 rng(7);
-       for (char& c : bytes) c = static_cast<char>(rng());
+       std::string bytes = test::readBytes(file);
+       std::fill(bytes.begin() + 6 * 4096, bytes.begin() + 7 * 4096, '\0');
        test::writeBytes(file, bytes);
-     }},
-    {"TruncatedToHalf", [](const fs::path& file) { fs::resize_file(file, fs::file_size(file) / 2); }},
+     },
+     Kept::Some, true, true, "was damaged"},
     {"TruncatedWithFramesInWal",
      [](const fs::path& file) {
        editRaw(file, "UPDATE prefs SET value = 'changed' WHERE key = 'key5'", true);
        fs::resize_file(file, fs::file_size(file) / 2);
-     }},
-    {"TruncatedInsideHeader", [](const fs::path& file) { fs::resize_file(file, 60); }},
-    {"UnknownKind", [](const fs::path& file) { editRaw(file, "UPDATE prefs SET kind = 7 WHERE key = 'key5'"); }},
-    {"IntWithTextValue", [](const fs::path& file) { editRaw(file, "UPDATE prefs SET kind = 0 WHERE key = 'key5'"); }},
-    {"IntOutOfRange",
-     [](const fs::path& file) { editRaw(file, "UPDATE prefs SET kind = 0, value = 1 << 40 WHERE key = 'key5'"); }},
-    {"FloatOutOfRange",
-     [](const fs::path& file) { editRaw(file, "UPDATE prefs SET kind = 1, value = 1e300 WHERE key = 'key5'"); }},
+     },
+     Kept::Some, true, true, "was damaged"},
+    {"Garbage",
+     [](const fs::path& file) {
+       std::string bytes(8192, '\0');
+       std::mt19937 rng(7);
+       for (char& ch : bytes) ch = static_cast<char>(rng());
+       test::writeBytes(file, bytes);
+     },
+     Kept::None, true, true, "nothing in it could be read"},
+    {"TruncatedInsideHeader", [](const fs::path& file) { fs::resize_file(file, 60); }, Kept::None, true, true,
+     "nothing in it could be read"},
     {"NotOurTable",
-     [](const fs::path& file) { editRaw(file, "DROP TABLE prefs; CREATE TABLE prefs (name TEXT, data BLOB)"); }},
-    {"NewerFormat", [](const fs::path& file) { editRaw(file, "PRAGMA user_version = 99"); }},
+     [](const fs::path& file) { editRaw(file, "DROP TABLE prefs; CREATE TABLE prefs (name TEXT, data BLOB)"); },
+     Kept::None, true, true, "nothing in it could be read"},
+    {"NewerFormat", [](const fs::path& file) { editRaw(file, "PRAGMA user_version = 99"); }, Kept::None, true, true,
+     "unknown format version 99"},
+    {"ReadOnlyFile", [](const fs::path& file) { removeWrite(file); }, Kept::All, false, false,
+     "the save file"},
+    {"ReadOnlyFolder", [](const fs::path& file) { removeWrite(file.parent_path()); }, Kept::All, false, false,
+     "cannot be written (Permission denied); playing on with the 301 saved value(s)"},
+    {"ReadOnlyFolderAndNoFile",
+     [](const fs::path& file) {
+       fs::remove(file);
+       removeWrite(file.parent_path());
+     },
+     Kept::None, false, false, "playing on from a fresh start"},
+    // Not corruption: SQLite cannot open the WAL, the store itself is good.
+    {"WalIsAFolder", [](const fs::path& file) { fs::create_directory(file.string() + "-wal"); }, Kept::All, false,
+     false, "-wal' is not a file"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Files, PrefsBadFileTest, testing::ValuesIn(kBadFiles),
+INSTANTIATE_TEST_SUITE_P(Files, PrefsStoreOpenTest, testing::ValuesIn(kStoreCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // The set-aside name has one-second resolution; a second bad file in the same second must not replace the first.

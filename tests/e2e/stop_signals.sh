@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# SIGTERM and SIGINT stop a headless run after the frame in progress and keep what it saved:
+# stop_signals.sh SNOWHAUL
+set -uo pipefail
+snowhaul=$1
+data=$(mktemp -d)
+trap 'rm -rf "$data"' EXIT
+fail() { echo "FAIL: $*"; exit 1; }
+printf 'set-pref Marker int 7\nframes 100000000\n' >"$data/long.script"
+for sig in TERM INT; do
+  "$snowhaul" prefs --data-dir "$data" delete Marker >/dev/null 2>&1
+  "$snowhaul" run --data-dir "$data" --quiet --script "$data/long.script" >"$data/out" 2>"$data/err" &
+  pid=$!
+  for _ in $(seq 200); do grep -q "^scene:" "$data/out" && break; sleep 0.05; done
+  sleep 0.5
+  kill -s "$sig" "$pid"
+  wait "$pid"
+  code=$?
+  want=$((128 + $(kill -l "$sig")))
+  [ "$code" -eq "$want" ] || fail "SIG$sig: exit code $code, expected $want; stderr: $(cat "$data/err")"
+  grep -q "stopped by SIG$sig after frame" "$data/err" || fail "SIG$sig: no stop message: $(cat "$data/err")"
+  [ "$("$snowhaul" prefs --data-dir "$data" get Marker)" = "int 7" ] || fail "SIG$sig: the run's saved value was lost"
+  ls "$data" | grep -q corrupt && fail "SIG$sig: the store was set aside"
+done
+echo "stop signals: 2 passed, 0 failed"
