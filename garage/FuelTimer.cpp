@@ -27,12 +27,11 @@ std::string FuelTimer::format(int r) {
 }
 
 void FuelTimer::onFirstFrame() {
-  const std::string stamp = keys::Timer.get(prefs());
-  std::optional<int64_t> then = parseTimerStamp(stamp);
+  std::optional<int64_t> then = parseTimerStamp(keys::Timer.get(prefs()));
   double elapsed = 0;
   if (!then) {
     // Never a huge refill from a stamp nobody can read: this visit credits no time away.
-    log().warning("FuelTimer: \"Timer\" is " + (keys::Timer.exists(prefs()) ? "unreadable (\"" + stamp + "\")" : std::string("missing")) +
+    log().warning(std::string("FuelTimer: \"Timer\" is ") + (keys::Timer.exists(prefs()) ? "unreadable" : "missing") +
                   "; no fuel is refilled for the time away");
   } else {
     // A clock set back (the stamp later than now) credits nothing and never drains.

@@ -70,8 +70,8 @@ TEST_F(FuelTimerTest, TheDisplayCountsDownToFullAndTheClockStopsPastOneHundred) 
   std::string stamp = keys::Timer.get(engine->prefs());
   runSeconds(5);
   EXPECT_EQ(f.CurrentFuel, stopped);
-  EXPECT_EQ(keys::fuel(0).get(engine->prefs()), stopped);  // over by at most one frame's refill
-  EXPECT_LT(stopped, 100 + 1.0f / 60 / 72 + 1e-4);
+  EXPECT_LT(stopped, 100 + 1.0f / 60 / 72 + 1e-4);  // over by at most one frame's refill
+  EXPECT_EQ(keys::fuel(0).get(engine->prefs()), 100);  // and the saved level keeps to its range
   EXPECT_EQ(keys::Timer.get(engine->prefs()), stamp);
 }
 
@@ -88,7 +88,8 @@ TEST_F(FuelTimerTest, AMissingUnreadableOrFutureStampCreditsNothing) {
   };
   for (const Case& c : cases) {
     restartEngine();
-    if (c.stamp) keys::Timer.set(engine->prefs(), *c.stamp);
+    // Written as a damaged save holds it, past the key's own checks.
+    if (c.stamp) engine->prefs().setString("Timer", *c.stamp);
     keys::fuel(0).set(engine->prefs(), 30);
     FuelTimer& f = clock();
     EXPECT_EQ(f.extraFuel, 0) << c.what;
