@@ -73,6 +73,14 @@ class AssetLibrary {
     assets_[{std::type_index(typeid(T)), std::move(name)}] = std::move(a);
     return ref;
   }
+  /// Takes an asset made elsewhere (a generated mesh), under its own name.
+  template <class T>
+  T& adopt(std::unique_ptr<T> a) {
+    T& ref = *a;
+    std::string name = a->name();
+    assets_[{std::type_index(typeid(T)), std::move(name)}] = std::move(a);
+    return ref;
+  }
   template <class T>
   T* find(const std::string& name) const {
     auto it = assets_.find({std::type_index(typeid(T)), name});

@@ -1,7 +1,6 @@
 #include "platform/platform_components.h"
 
 #include "platform/component_type.h"
-#include "platform/render/shape_renderer.h"
 #include "platform/audio/audio_source.h"
 #include "platform/physics/character_controller.h"
 #include "platform/physics/collider.h"
@@ -9,6 +8,14 @@
 #include "platform/physics/rigidbody.h"
 #include "platform/physics/wheel_collider.h"
 #include "platform/render/camera.h"
+#include "platform/render/height_fog.h"
+#include "platform/render/light.h"
+#include "platform/render/mesh_renderer.h"
+#include "platform/render/particle_system.h"
+#include "platform/render/post_process_volume.h"
+#include "platform/render/reflection_probe.h"
+#include "platform/render/render_environment.h"
+#include "platform/render/shape_renderer.h"
 #include "platform/render/follow_camera.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/graphics.h"
@@ -20,7 +27,14 @@ namespace snow {
 
 void registerPlatformComponents(ComponentRegistry& r) {
   r.add<Canvas>("Canvas");
+  r.add<MeshRenderer>("MeshRenderer");
   r.add<ShapeRenderer>("ShapeRenderer");
+  r.add<Light>("Light");
+  r.add<ParticleSystem>("ParticleSystem");
+  r.add<RenderEnvironment>("RenderEnvironment");
+  r.add<ReflectionProbe>("ReflectionProbe");
+  r.add<HeightFog>("HeightFog");
+  r.add<PostProcessVolume>("PostProcessVolume");
   r.add<Graphic>("Graphic");
   r.add<Image>("Image");
   r.add<RawImage>("RawImage");

@@ -4,6 +4,8 @@
 
 #include "platform/asset.h"
 #include "platform/content/field_value.h"
+#include "platform/render/material.h"
+#include "platform/render/mesh.h"
 
 namespace snow::content {
 
@@ -20,7 +22,9 @@ std::vector<Asset*> assetsNamed(const AssetLibrary& lib, const std::string& name
   std::vector<Asset*> out;
   for (Asset* a : {static_cast<Asset*>(lib.find<Sprite>(name)), static_cast<Asset*>(lib.find<AudioClip>(name)),
                    static_cast<Asset*>(lib.find<VolumeProfile>(name)),
-                   static_cast<Asset*>(lib.find<RenderPipelineAsset>(name)), lib.findAny(name, anyAsset)})
+                   static_cast<Asset*>(lib.find<RenderPipelineAsset>(name)), static_cast<Asset*>(lib.find<Material>(name)),
+                   static_cast<Asset*>(lib.find<Mesh>(name)), static_cast<Asset*>(lib.find<Texture>(name)),
+                   lib.findAny(name, anyAsset)})
     if (a && std::find(out.begin(), out.end(), a) == out.end()) out.push_back(a);
   return out;
 }

@@ -1,10 +1,11 @@
 #pragma once
-#include "platform/component_type.h"
+#include "platform/render/mesh_renderer.h"
 
 namespace snow {
 
-/// A simple solid drawn at its transform: how vehicles and props look until real models exist.
-class ShapeRenderer : public Component {
+/// A mesh renderer whose mesh is a generated solid of `size` at `offset`, coloured `color`
+/// unless a material is set: how vehicles and props look until they have models.
+class ShapeRenderer : public MeshRenderer {
  public:
   enum class Shape { Box, Cylinder, Sphere };
   Shape shape = Shape::Box;
@@ -12,12 +13,24 @@ class ShapeRenderer : public Component {
   Vec3 size{1, 1, 1};
   Vec3 offset;
   Color color{0.8f, 0.8f, 0.8f, 1};
+
+  const Mesh* activeMesh() override;
   static void describe(ClassBuilder<ShapeRenderer>& b) {
     b.field("shape", &ShapeRenderer::shape, {"Box", "Cylinder", "Sphere"})
         .field("size", &ShapeRenderer::size)
         .field("offset", &ShapeRenderer::offset)
         .field("color", &ShapeRenderer::color);
+    describeRenderer(b);
   }
+
+ protected:
+  Material* fallbackMaterial() const override;
+
+ private:
+  // What the generated mesh was made from, to make it again when a field changes.
+  Shape madeShape_ = Shape::Box;
+  Vec3 madeSize_, madeOffset_;
+  mutable std::unique_ptr<Material> plain_;
 };
 
 }  // namespace snow

@@ -121,7 +121,7 @@ float Font::lineWidth(std::string_view text, float pixelSize) {
   return impl_->advance(s, text) * pixelSize / static_cast<float>(s.atlas.pixelSize);
 }
 
-TextLayout Font::layout(std::string_view text, float pixelSize, float boxWidth, Text::Align align) {
+TextLayout Font::layout(std::string_view text, float pixelSize, float boxWidth, TextAlign align) {
   TextLayout out;
   if (!(pixelSize > 0) || !std::isfinite(pixelSize)) return out;
   Impl::Sized& s = impl_->sized(pixelSize);
@@ -160,7 +160,7 @@ TextLayout Font::layout(std::string_view text, float pixelSize, float boxWidth, 
   float baseline = block / 2 - s.ascent * k;
   for (const std::string& line : lines) {
     float width = impl_->advance(s, line) * k;
-    float x = align == Text::Align::Left ? 0 : align == Text::Align::Right ? boxWidth - width : (boxWidth - width) / 2;
+    float x = align == TextAlign::Left ? 0 : align == TextAlign::Right ? boxWidth - width : (boxWidth - width) / 2;
     float penX = 0, penY = 0;  // atlas pixels, y down, as stb_truetype counts
     for (std::size_t i = 0; i < line.size();) {
       int g = glyphIndex(nextCodepoint(line, i));

@@ -8,9 +8,11 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/ui/graphics.h"
 
 namespace snow {
+
+/// Where a line sits in its box; the same order as a label's alignment.
+enum class TextAlign { Left, Center, Right };
 
 /// The font the front end draws every label with (Debian's fonts-dejavu-core).
 inline constexpr const char* kDefaultFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
@@ -47,7 +49,7 @@ class Font {
   /// that would cross its right edge go to the next line, '\n' breaks a line, each line is
   /// aligned in the box and the lines are centred vertically on y = 0. x = 0 is the box's
   /// left edge. Characters the font's Latin-1 set lacks show as '?'.
-  TextLayout layout(std::string_view text, float pixelSize, float boxWidth, Text::Align align);
+  TextLayout layout(std::string_view text, float pixelSize, float boxWidth, TextAlign align);
 
   /// Advance width of a line of text at `pixelSize`, pixels.
   float lineWidth(std::string_view text, float pixelSize);

@@ -5,7 +5,8 @@
 #include <algorithm>
 #include <cstddef>
 
-#include "platform/window/mesh_data.h"
+#include "platform/render/material.h"
+#include "platform/render/mesh_data.h"
 
 namespace snow {
 
@@ -95,6 +96,8 @@ void GlMesh::upload(const MeshData& mesh) {
     glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), byteOffset(offsetof(MeshVertex, normal)));
     glEnableVertexAttribArray(2);
     glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), byteOffset(offsetof(MeshVertex, color)));
+    glEnableVertexAttribArray(3);
+    glVertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), byteOffset(offsetof(MeshVertex, uv)));
   } else {
     glBindVertexArray(vao_);
     glBindBuffer(GL_ARRAY_BUFFER, vbo_);
@@ -167,6 +170,93 @@ void GlTexture::uploadAlpha(int width, int height, const std::uint8_t* pixels) {
 void GlTexture::bind() const {
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, id_);
+}
+
+// --- GlColorTexture -----------------------------------------------------------------
+
+GlColorTexture::~GlColorTexture() {
+  if (id_) glDeleteTextures(1, &id_);
+}
+
+int GlColorTexture::update(Texture& t) {
+  static_assert(sizeof(Color) == 4 * sizeof(float), "Color must be four packed floats");
+  const GLenum internal = t.isFloat() ? GL_RGBA32F : GL_RGBA8;
+  bool fresh = !id_ || t.wholeDirty() || width_ != t.width() || height_ != t.height();
+  if (!id_) glGenTextures(1, &id_);
+  glBindTexture(GL_TEXTURE_2D, id_);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+  int uploads = 0;
+  if (fresh) {
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(internal), t.width(), t.height(), 0, GL_RGBA, GL_FLOAT,
+                 t.pixels().data());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+    width_ = t.width();
+    height_ = t.height();
+    t.clearWholeDirty();
+    t.takeDirty();
+    return 1;
+  }
+  // Only what was written goes up: a brush stroke on a height map is a few hundred texels.
+  glPixelStorei(GL_UNPACK_ROW_LENGTH, t.width());
+  for (const Texture::Rect& r : t.takeDirty()) {
+    const Color* first = t.pixels().data() + static_cast<std::size_t>(r.y) * static_cast<std::size_t>(t.width()) + static_cast<std::size_t>(r.x);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, r.x, r.y, r.width, r.height, GL_RGBA, GL_FLOAT, first);
+    ++uploads;
+  }
+  glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+  return uploads;
+}
+
+void GlColorTexture::bind(int unit) const {
+  glActiveTexture(static_cast<GLenum>(GL_TEXTURE0 + unit));
+  glBindTexture(GL_TEXTURE_2D, id_);
+  glActiveTexture(GL_TEXTURE0);
+}
+
+// --- GlShadowMap --------------------------------------------------------------------
+
+GlShadowMap::~GlShadowMap() {
+  if (fbo_) glDeleteFramebuffers(1, &fbo_);
+  if (depth_) glDeleteTextures(1, &depth_);
+}
+
+bool GlShadowMap::bind(int side) {
+  if (fbo_ && side != side_) {
+    glDeleteFramebuffers(1, &fbo_);
+    glDeleteTextures(1, &depth_);
+    fbo_ = depth_ = 0;
+  }
+  if (!fbo_) {
+    glGenTextures(1, &depth_);
+    glBindTexture(GL_TEXTURE_2D, depth_);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, side, side, 0, GL_DEPTH_COMPONENT, GL_FLOAT, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_BORDER);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_BORDER);
+    const float border[4] = {1, 1, 1, 1};
+    glTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_BORDER_COLOR, border);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    glGenFramebuffers(1, &fbo_);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, depth_, 0);
+    glDrawBuffer(GL_NONE);
+    glReadBuffer(GL_NONE);
+    side_ = side;
+  }
+  glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+  return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+}
+
+void GlShadowMap::bindTexture(int unit) const {
+  glActiveTexture(static_cast<GLenum>(GL_TEXTURE0 + unit));
+  glBindTexture(GL_TEXTURE_2D, depth_);
+  glActiveTexture(GL_TEXTURE0);
 }
 
 // --- GlFrameTarget ------------------------------------------------------------------

@@ -11,6 +11,7 @@
 namespace snow {
 
 struct MeshData;
+class Texture;
 
 class GlProgram {
  public:
@@ -88,6 +89,42 @@ class GlTexture {
 
  private:
   unsigned id_ = 0;
+};
+
+/// An RGBA texture mirroring a render-model Texture; uploads only the rectangles written
+/// since the last upload. Float textures keep full precision.
+class GlColorTexture {
+ public:
+  GlColorTexture() = default;
+  ~GlColorTexture();
+  GlColorTexture(const GlColorTexture&) = delete;
+  GlColorTexture& operator=(const GlColorTexture&) = delete;
+
+  /// Brings the GL copy up to date with `texture`; returns the number of uploads it made.
+  int update(Texture& texture);
+  void bind(int unit) const;
+
+ private:
+  unsigned id_ = 0;
+  int width_ = 0, height_ = 0;
+};
+
+/// A depth-only buffer to render the sun's shadow map into, sampled with comparison.
+class GlShadowMap {
+ public:
+  GlShadowMap() = default;
+  ~GlShadowMap();
+  GlShadowMap(const GlShadowMap&) = delete;
+  GlShadowMap& operator=(const GlShadowMap&) = delete;
+
+  /// Binds it for drawing, `side` x `side`; false when the driver refuses it.
+  [[nodiscard]] bool bind(int side);
+  void bindTexture(int unit) const;
+  int side() const { return side_; }
+
+ private:
+  unsigned fbo_ = 0, depth_ = 0;
+  int side_ = 0;
 };
 
 /// An offscreen colour and depth buffer.

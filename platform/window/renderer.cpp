@@ -4,6 +4,7 @@
 #include <stb_image_write.h>
 
 #include "platform/engine.h"
+#include "platform/render_settings.h"
 #include "platform/scene.h"
 #include "platform/window/gl_objects.h"
 #include "platform/window/scene_pass.h"
@@ -17,9 +18,43 @@ Color RgbImage::at(int x, int y) const {
   return {pixels[i] / 255.0f, pixels[i + 1] / 255.0f, pixels[i + 2] / 255.0f, 1};
 }
 
+namespace {
+
+// A dark box with lines of text in it, `anchor` 0 at the top left, 1 in the middle.
+void addTextBox(RenderList& list, const std::vector<std::string>& lines, Vec2 screen, int anchor) {
+  if (lines.empty()) return;
+  constexpr float kLine = 22, kPad = 10, kFont = 16;
+  float w = 0;
+  for (const std::string& l : lines) w = std::max(w, static_cast<float>(l.size()) * kFont * 0.62f);
+  w += 2 * kPad;
+  float h = static_cast<float>(lines.size()) * kLine + 2 * kPad;
+  float x0 = anchor == 0 ? 8 : (screen.x - w) / 2, y1 = anchor == 0 ? screen.y - 8 : (screen.y + h) / 2;
+  float y0 = y1 - h, x1 = x0 + w;
+  UiItem box;
+  Color c{0.05f, 0.07f, 0.10f, 0.78f};
+  box.triangles = {{{x0, y0}, c}, {{x1, y0}, c}, {{x1, y1}, c}, {{x0, y0}, c}, {{x1, y1}, c}, {{x0, y1}, c}};
+  list.ui.push_back(std::move(box));
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    UiItem t;
+    t.kind = UiItem::Kind::Text;
+    t.text = lines[i];
+    t.origin = {x0 + kPad, y1 - kPad - (static_cast<float>(i) + 0.5f) * kLine};
+    t.fontSize = kFont;
+    t.width = w - 2 * kPad;
+    t.alignment = 0;
+    t.color = {0.95f, 0.97f, 1.0f, 1};
+    list.ui.push_back(std::move(t));
+  }
+}
+
+}  // namespace
+
 struct Renderer::Impl {
   Engine* engine = nullptr;
   RenderOptions options;
+  RenderListBuilder builder;
+  RenderList list;
+  RenderStats stats;
   ScenePass scene;
   UiPass ui;
   GlFrameTarget offscreen;
@@ -27,17 +62,27 @@ struct Renderer::Impl {
   bool lastOffscreen = false;
 
   void drawFrame(int width, int height) {
+    stats = {};
+    lastWidth = width;
+    lastHeight = height;
+    const Vec2 screen{static_cast<float>(width), static_cast<float>(height)};
+    if (engine->hasScene() && width > 0 && height > 0) builder.build(engine->scene(), screen, list, {options.debugColliders});
+    else list = RenderList{};
     glViewport(0, 0, width, height);
-    Color clear = scene.look().horizon;
+    Color clear = list.sky.horizon;
     glClearColor(clear.r, clear.g, clear.b, 1);
     glClearDepth(1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    lastWidth = width;
-    lastHeight = height;
-    if (!engine->hasScene() || width <= 0 || height <= 0) return;
-    const Scene& s = engine->scene();
-    scene.draw(s, width, height, options.debugColliders);
-    ui.draw(s, width, height);
+    if (width <= 0 || height <= 0) return;
+    stats.uiSkippedCovered = list.uiSkippedCovered;
+    stats.sceneSkipped = list.sceneCovered;
+    if (!list.sceneCovered && engine->hasScene()) {
+      const RenderPipelineAsset* pipeline = engine->render().pipeline.get();
+      scene.draw(list, width, height, pipeline ? pipeline->shadowDistance : 50.0f, stats);
+    }
+    addTextBox(list, options.helpLines, screen, 1);
+    addTextBox(list, options.overlayLines, screen, 0);
+    ui.draw(list.ui, width, height, stats);
   }
 };
 
@@ -53,6 +98,8 @@ std::unique_ptr<Renderer> Renderer::create(Engine& engine, const RenderOptions& 
 }
 
 RenderOptions& Renderer::options() { return impl_->options; }
+const RenderStats& Renderer::stats() const { return impl_->stats; }
+const RenderList& Renderer::lastList() const { return impl_->list; }
 
 void Renderer::draw(int width, int height) {
   GlFrameTarget::unbind();

@@ -1,6 +1,7 @@
 #pragma once
-// Draws an engine's active scene with OpenGL: sky, terrain and shapes seen through the main
-// camera, then every canvas on top. Needs the GL context of a Window to be current.
+// Draws an engine's active scene with OpenGL from the render list its components fill: the 3-D
+// world seen through the main camera, then every canvas on top, then the front end's own
+// overlays. Needs the GL context of a Window to be current.
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "platform/math.h"
+#include "platform/render/render_list.h"
 #include "platform/window/font.h"
 
 namespace snow {
@@ -15,8 +17,12 @@ namespace snow {
 class Engine;
 
 struct RenderOptions {
-  /// Draws static box colliders that have no ShapeRenderer as grey boxes.
+  /// Draws static box colliders that have no renderer as grey boxes.
   bool debugColliders = false;
+  /// Lines shown in a box at the top left over everything (the stats overlay); empty for none.
+  std::vector<std::string> overlayLines;
+  /// Lines shown in a box in the middle of the screen (the key help); empty for none.
+  std::vector<std::string> helpLines;
   /// The TrueType font of every label; read on first use.
   std::filesystem::path fontPath = kDefaultFontPath;
 };
@@ -50,8 +56,12 @@ class Renderer {
   /// Writes the picture last drawn as an RGB PNG; false (and a log line) when it cannot.
   [[nodiscard]] bool saveScreenshot(const std::filesystem::path& path) const;
 
-  /// The options in use; debugColliders may change between frames, the font is read once.
+  /// The options in use; all but the font may change between frames (it is read once).
   RenderOptions& options();
+  /// What the last frame drew.
+  const RenderStats& stats() const;
+  /// The render list the last frame drew.
+  const RenderList& lastList() const;
 
  private:
   struct Impl;

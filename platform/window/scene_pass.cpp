@@ -9,11 +9,8 @@
 #include <glm/gtc/quaternion.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
-#include "platform/physics/collider.h"
-#include "platform/render/camera.h"
-#include "platform/render/shape_renderer.h"
-#include "platform/scene.h"
-#include "platform/window/mesh_data.h"
+#include "platform/render/material.h"
+#include "platform/render/mesh.h"
 
 namespace snow {
 
@@ -24,11 +21,22 @@ out vec2 ndc;
 void main() {
   vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
   ndc = p;
-  gl_Position = vec4(p, 0.0, 1.0);
+  // At the far plane: drawn after the world, only where nothing else is.
+  gl_Position = vec4(p, 1.0, 1.0);
 }
 )";
 
-const char* kSkyFragment = R"(#version 330 core
+const char* kGrade = R"(
+uniform int lut;
+vec3 grade(vec3 c) {
+  if (lut == 0) return c;
+  // A cool, slightly contrasty look for the colour lookup.
+  c = clamp((c - 0.5) * 1.12 + 0.5, 0.0, 1.0);
+  return c * vec3(0.97, 1.0, 1.05);
+}
+)";
+
+const char* kSkyFragment = R"(
 in vec2 ndc;
 out vec4 outColor;
 uniform mat4 invViewProj;
@@ -39,7 +47,7 @@ void main() {
   vec3 dir = normalize(far.xyz / far.w - eye);
   vec3 c = dir.y >= 0.0 ? mix(horizon.rgb, zenith.rgb, pow(dir.y, 0.55))
                         : mix(horizon.rgb, belowHorizon.rgb, min(1.0, -dir.y * 5.0));
-  outColor = vec4(c, 1.0);
+  outColor = vec4(grade(c), 1.0);
 }
 )";
 
@@ -47,179 +55,365 @@ const char* kLitVertex = R"(#version 330 core
 layout(location = 0) in vec3 position;
 layout(location = 1) in vec3 normal;
 layout(location = 2) in vec4 color;
+layout(location = 3) in vec2 uv;
 uniform mat4 model, viewProj;
 uniform mat3 normalMatrix;
-uniform vec4 tint;
 out vec3 worldPos, worldNormal;
 out vec4 vertexColor;
+out vec2 texCoord;
 void main() {
   vec4 w = model * vec4(position, 1.0);
   worldPos = w.xyz;
   worldNormal = normalMatrix * normal;
-  vertexColor = color * tint;
+  vertexColor = color;
+  texCoord = uv;
   gl_Position = viewProj * w;
 }
 )";
 
-const char* kLitFragment = R"(#version 330 core
+const char* kLitFragment = R"(
 in vec3 worldPos, worldNormal;
 in vec4 vertexColor;
+in vec2 texCoord;
 out vec4 outColor;
 uniform vec3 eye, sunDirection;
-uniform vec4 sun, skyAmbient, groundAmbient, fogColor;
-uniform float fogDensity;
+uniform vec4 sun, skyAmbient, groundAmbient, fogColor, heightFogColor;
+uniform vec4 baseColor, emission;
+uniform float fogDensity, heightFog, heightFogTop, snow, shadowStrength, probe;
+uniform int unlit, useShadow, useBase, useEmission, pointCount;
+uniform vec4 pointPos[4], pointColor[4];
+uniform sampler2D baseMap, emissionMap;
+uniform sampler2DShadow shadowMap;
+uniform mat4 shadowMatrix;
+uniform float shadowTexel;
+float hash(vec3 p) { return fract(sin(dot(p, vec3(12.9898, 78.233, 37.719))) * 43758.5453); }
 void main() {
   vec3 n = normalize(worldNormal);
-  float diffuse = max(dot(n, -sunDirection), 0.0);
-  vec3 ambient = mix(groundAmbient.rgb, skyAmbient.rgb, 0.5 + 0.5 * n.y);
-  vec3 c = vertexColor.rgb * (ambient + sun.rgb * diffuse);
-  float d = length(worldPos - eye) * fogDensity;
+  vec4 albedo = vertexColor * baseColor;
+  if (useBase != 0) albedo *= texture(baseMap, texCoord);
+  // Snow settles on what faces up and clings thinner to the sides.
+  float s = clamp(snow, 0.0, 1.0) * mix(0.35, 1.0, clamp(n.y * 0.5 + 0.5, 0.0, 1.0));
+  albedo.rgb = mix(albedo.rgb, vec3(0.93, 0.95, 0.99), s);
+  float lit = 1.0;
+  if (useShadow != 0) {
+    vec4 sp = shadowMatrix * vec4(worldPos, 1.0);
+    float bias = 0.0015 + 0.003 * (1.0 - abs(dot(n, sunDirection)));
+    float sum = 0.0;
+    for (int i = -1; i <= 1; i += 2)
+      for (int j = -1; j <= 1; j += 2)
+        sum += texture(shadowMap, vec3(sp.xy + vec2(i, j) * 0.5 * shadowTexel, sp.z - bias));
+    lit = mix(1.0, sum * 0.25, clamp(shadowStrength, 0.0, 1.0));
+  }
+  vec3 c;
+  if (unlit != 0) {
+    c = albedo.rgb;
+  } else {
+    float diffuse = max(dot(n, -sunDirection), 0.0) * lit;
+    vec3 ambient = mix(groundAmbient.rgb, skyAmbient.rgb, 0.5 + 0.5 * n.y) * probe;
+    vec3 light = ambient + sun.rgb * diffuse;
+    for (int i = 0; i < pointCount; ++i) {
+      vec3 d = pointPos[i].xyz - worldPos;
+      float k = clamp(1.0 - length(d) / max(pointPos[i].w, 0.01), 0.0, 1.0);
+      light += pointColor[i].rgb * k * k * max(dot(n, normalize(d)), 0.0);
+    }
+    c = albedo.rgb * light;
+    // A glint here and there on snow in the sun.
+    if (s > 0.3 && lit > 0.5 && hash(floor(worldPos * 14.0)) > 0.997) c += vec3(0.35) * s;
+  }
+  vec3 e = emission.rgb;
+  if (useEmission != 0) e *= texture(emissionMap, texCoord).rgb;
+  c += e;
+  float dist = length(worldPos - eye);
+  float d = dist * fogDensity;
   c = mix(c, fogColor.rgb, 1.0 - exp(-d * d));
-  outColor = vec4(c, 1.0);
+  if (heightFog > 0.0) {
+    float below = clamp((heightFogTop - worldPos.y) / max(heightFogTop, 1.0), 0.0, 1.0);
+    c = mix(c, heightFogColor.rgb, heightFog * below * (1.0 - exp(-dist * 0.03)));
+  }
+  outColor = vec4(grade(c), 1.0);
 }
 )";
+
+const char* kDepthVertex = R"(#version 330 core
+layout(location = 0) in vec3 position;
+uniform mat4 model, viewProj;
+void main() { gl_Position = viewProj * model * vec4(position, 1.0); }
+)";
+
+const char* kDepthFragment = R"(#version 330 core
+void main() {}
+)";
+
+const char* kParticleVertex = R"(#version 330 core
+layout(location = 0) in vec4 point;  // xyz, size (m)
+uniform mat4 viewProj;
+uniform float pixelsPerMetre;
+out float fade;
+void main() {
+  gl_Position = viewProj * vec4(point.xyz, 1.0);
+  gl_PointSize = clamp(point.w * pixelsPerMetre / max(gl_Position.w, 0.1), 1.0, 48.0);
+  fade = clamp(gl_Position.w / 2.0, 0.0, 1.0);
+}
+)";
+
+const char* kParticleFragment = R"(
+in float fade;
+out vec4 outColor;
+uniform vec4 color;
+void main() {
+  vec2 p = gl_PointCoord * 2.0 - 1.0;
+  float r = dot(p, p);
+  if (r > 1.0) discard;
+  outColor = vec4(grade(color.rgb), color.a * fade * (1.0 - r * r));
+}
+)";
+
+std::string withGrade(const char* body) { return std::string("#version 330 core\n") + kGrade + body; }
 
 glm::vec3 toGlm(Vec3 v) { return {v.x, v.y, v.z}; }
 glm::quat toGlm(Quat q) { return glm::quat(q.w, q.x, q.y, q.z); }
 
-// Where a transform puts its object, as the engine counts it: position, rotation, then the
-// scale as the hierarchy multiplies it up.
-glm::mat4 worldMatrix(const Transform& t) {
-  return glm::translate(glm::mat4(1), toGlm(t.position())) * glm::mat4_cast(toGlm(t.rotation())) *
-         glm::scale(glm::mat4(1), toGlm(t.lossyScale()));
-}
-
-struct View {
-  glm::mat4 viewProj;
-  Vec3 eye;
-  float farClip;
-};
-
-View cameraView(const Scene& scene, int width, int height) {
-  Vec3 eye{0, 8, -16};
-  Quat rot = Quat::lookRotation(Vec3{0, 0, 0} - eye);
-  float fov = 60, nearClip = 0.3f, farClip = 1000;
-  if (const Camera* cam = Camera::main(scene)) {
-    eye = cam->transform().position();
-    rot = cam->transform().rotation();
-    if (std::isfinite(cam->fieldOfView)) fov = std::clamp(cam->fieldOfView, 1.0f, 179.0f);
-    if (std::isfinite(cam->nearClip)) nearClip = std::max(cam->nearClip, 0.01f);
-    if (std::isfinite(cam->farClip)) farClip = std::max(cam->farClip, nearClip * 2);
-  }
+glm::mat4 viewProjection(const CameraItem& cam, int width, int height) {
   // The world looks along +z; GL's eye space along -z: mirror z after the inverse placement.
-  glm::mat4 camWorld = glm::translate(glm::mat4(1), toGlm(eye)) * glm::mat4_cast(toGlm(rot));
+  glm::mat4 camWorld = glm::translate(glm::mat4(1), toGlm(cam.position)) * glm::mat4_cast(toGlm(cam.rotation));
   glm::mat4 view = glm::scale(glm::mat4(1), {1, 1, -1}) * glm::inverse(camWorld);
   float aspect = height > 0 ? static_cast<float>(width) / static_cast<float>(height) : 1;
-  glm::mat4 proj = glm::perspective(fov * kDeg2Rad, aspect, nearClip, farClip);
-  return {proj * view, eye, farClip};
+  return glm::perspective(cam.fieldOfView * kDeg2Rad, aspect, cam.nearClip, cam.farClip) * view;
 }
+
+constexpr int kShadowMapSide = 1024;
 
 }  // namespace
 
 bool ScenePass::init(std::string& error) {
-  if (!sky_.build(kSkyVertex, kSkyFragment, error)) {
-    error = "sky shader: " + error;
-    return false;
-  }
-  if (!lit_.build(kLitVertex, kLitFragment, error)) {
-    error = "lit shader: " + error;
-    return false;
-  }
-  box_.upload(unitBox());
-  cylinder_.upload(unitCylinderX());
-  sphere_.upload(unitSphere());
+  struct Build {
+    GlProgram& program;
+    const char* name;
+    std::string vertex, fragment;
+  };
+  Build builds[] = {{sky_, "sky", kSkyVertex, withGrade(kSkyFragment)},
+                    {lit_, "lit", kLitVertex, withGrade(kLitFragment)},
+                    {depth_, "shadow", kDepthVertex, kDepthFragment},
+                    {particles_, "particle", kParticleVertex, withGrade(kParticleFragment)}};
+  for (Build& b : builds)
+    if (!b.program.build(b.vertex.c_str(), b.fragment.c_str(), error)) {
+      error = std::string(b.name) + " shader: " + error;
+      return false;
+    }
   glGenVertexArrays(1, &emptyVao_);
+  glGenVertexArrays(1, &particleVao_);
+  glGenBuffers(1, &particleVbo_);
+  glBindVertexArray(particleVao_);
+  glBindBuffer(GL_ARRAY_BUFFER, particleVbo_);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 4, GL_FLOAT, GL_FALSE, 4 * sizeof(float), nullptr);
+  glBindVertexArray(0);
   return true;
 }
 
 ScenePass::~ScenePass() {
+  if (particleVbo_) glDeleteBuffers(1, &particleVbo_);
+  if (particleVao_) glDeleteVertexArrays(1, &particleVao_);
   if (emptyVao_) glDeleteVertexArrays(1, &emptyVao_);
 }
 
-const GlMesh& ScenePass::terrainMesh(const TerrainCollider& terrain) {
-  TerrainCache& c = terrains_[&terrain];
-  c.seen = true;
-  // Comparing the resampled grid is cheap (it is what gets drawn) and catches edited heights.
-  const std::vector<float>& samples = terrain.samples();
-  auto side = static_cast<int>(std::lround(std::sqrt(static_cast<double>(samples.size()))));
-  std::vector<float> grid = resampleHeights(samples, side);
-  if (!c.mesh || grid != c.grid || !(terrain.size == c.size)) {
-    c.grid = std::move(grid);
-    c.size = terrain.size;
-    if (!c.mesh) c.mesh = std::make_unique<GlMesh>();
-    c.mesh->upload(snow::terrainMesh(c.grid, c.size));
+const GlMesh& ScenePass::mesh(const Mesh& m) {
+  auto& slot = meshes_[&m];
+  // Another mesh made where a freed one was is not the same mesh.
+  if (!slot || slot->life != m.lifeToken()) {
+    slot = std::make_unique<Cached<Mesh, GlMesh>>();
+    slot->life = m.lifeToken();
   }
-  return *c.mesh;
+  slot->seen = true;
+  if (slot->version != m.version()) {
+    slot->gl.upload(m.data());
+    slot->version = m.version();
+  }
+  return slot->gl;
 }
 
-void ScenePass::draw(const Scene& scene, int width, int height, bool debugColliders) {
-  View v = cameraView(scene, width, height);
+const GlColorTexture* ScenePass::texture(Texture* t) {
+  if (!t) return nullptr;
+  auto& slot = textures_[t];
+  if (!slot || slot->life != t->lifeToken()) {
+    slot = std::make_unique<Cached<Texture, GlColorTexture>>();
+    slot->life = t->lifeToken();
+  }
+  slot->seen = true;
+  if (slot->version != t->version()) {
+    slot->gl.update(*t);
+    slot->version = t->version();
+  }
+  return &slot->gl;
+}
 
-  glDisable(GL_DEPTH_TEST);
-  glDepthMask(GL_FALSE);
-  sky_.use();
-  sky_.setMat4("invViewProj", glm::value_ptr(glm::inverse(v.viewProj)));
-  sky_.setVec3("eye", v.eye);
-  sky_.setVec4("horizon", look_.horizon);
-  sky_.setVec4("zenith", look_.zenith);
-  sky_.setVec4("belowHorizon", look_.belowHorizon);
-  glBindVertexArray(emptyVao_);
-  glDrawArrays(GL_TRIANGLES, 0, 3);
-  glBindVertexArray(0);
+void ScenePass::draw(const RenderList& list, int width, int height, float shadowDistance, RenderStats& stats) {
+  for (auto& [k, c] : meshes_) c->seen = false;
+  for (auto& [k, c] : textures_) c->seen = false;
+  const glm::mat4 viewProj = viewProjection(list.camera, width, height);
+  const LightItem* sun = list.sun();
+
+  auto modelOf = [](const DrawItem& d) { return glm::make_mat4(d.model.m); };
+
+  // The sun's shadow map: a square of ground around what the camera looks at.
+  bool shadows = false;
+  glm::mat4 shadowMatrix(1);
+  if (sun && sun->shadows && sun->shadowStrength > 0 && std::isfinite(shadowDistance) && shadowDistance > 0) {
+    GLint previous = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
+    if (shadowMap_.bind(kShadowMapSide)) {
+      float half = std::min(shadowDistance, 500.0f) * 0.5f;
+      Vec3 forward = list.camera.rotation * Vec3::forward();
+      Vec3 flat = Vec3{forward.x, 0, forward.z}.normalized();
+      glm::vec3 centre = toGlm(list.camera.position + flat * half * 0.8f);
+      glm::vec3 dir = glm::normalize(toGlm(sun->direction));
+      glm::vec3 up = std::fabs(dir.y) > 0.99f ? glm::vec3(0, 0, 1) : glm::vec3(0, 1, 0);
+      glm::mat4 view = glm::lookAt(centre - dir * 200.0f, centre, up);
+      // Whole shadow-map texels per step, so shadows do not shimmer as the camera moves.
+      float texel = 2 * half / kShadowMapSide;
+      glm::vec4 origin = view * glm::vec4(0, 0, 0, 1);
+      float dx = std::fmod(origin.x, texel), dy = std::fmod(origin.y, texel);
+      glm::mat4 proj = glm::ortho(-half - dx, half - dx, -half - dy, half - dy, 1.0f, 400.0f);
+      glm::mat4 lightViewProj = proj * view;
+      glViewport(0, 0, kShadowMapSide, kShadowMapSide);
+      glClearDepth(1);
+      glClear(GL_DEPTH_BUFFER_BIT);
+      glEnable(GL_DEPTH_TEST);
+      glDepthFunc(GL_LESS);
+      glDepthMask(GL_TRUE);
+      depth_.use();
+      depth_.setMat4("viewProj", glm::value_ptr(lightViewProj));
+      for (const DrawItem& d : list.draws) {
+        if (!d.castShadows) continue;
+        depth_.setMat4("model", glm::value_ptr(modelOf(d)));
+        mesh(*d.mesh).draw();
+        ++stats.drawCalls;
+      }
+      glm::mat4 bias = glm::translate(glm::mat4(1), glm::vec3(0.5f)) * glm::scale(glm::mat4(1), glm::vec3(0.5f));
+      shadowMatrix = bias * lightViewProj;
+      shadows = true;
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
+    glViewport(0, 0, width, height);
+  }
 
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LESS);
   glDepthMask(GL_TRUE);
   glDisable(GL_CULL_FACE);
+  glDisable(GL_BLEND);
   lit_.use();
-  lit_.setMat4("viewProj", glm::value_ptr(v.viewProj));
-  lit_.setVec3("eye", v.eye);
-  lit_.setVec3("sunDirection", look_.sunDirection.normalized());
-  lit_.setVec4("sun", look_.sun);
-  lit_.setVec4("skyAmbient", look_.skyAmbient);
-  lit_.setVec4("groundAmbient", look_.groundAmbient);
-  lit_.setVec4("fogColor", look_.horizon);
-  // Nearly all fog at the far clip, so what the clip cuts off has already faded into the sky.
-  lit_.setFloat("fogDensity", 2.0f / std::clamp(v.farClip, 50.0f, 5000.0f));
+  lit_.setMat4("viewProj", glm::value_ptr(viewProj));
+  lit_.setVec3("eye", list.camera.position);
+  Vec3 sunDir = sun ? sun->direction : Vec3{0.35f, -0.80f, 0.45f}.normalized();
+  Color sunColor = sun ? Color{sun->color.r * sun->intensity * 0.52f, sun->color.g * sun->intensity * 0.50f,
+                               sun->color.b * sun->intensity * 0.47f, 1}
+                       : Color{0.52f, 0.50f, 0.47f, 1};
+  lit_.setVec3("sunDirection", sunDir);
+  lit_.setVec4("sun", sunColor);
+  lit_.setVec4("skyAmbient", list.ambient.sky);
+  lit_.setVec4("groundAmbient", list.ambient.ground);
+  lit_.setFloat("probe", list.ambient.probe);
+  lit_.setVec4("fogColor", list.fog.color);
+  lit_.setFloat("fogDensity", list.fog.enabled ? list.fog.density : 0.0f);
+  lit_.setFloat("heightFog", list.fog.heightIntensity);
+  lit_.setFloat("heightFogTop", list.fog.height);
+  lit_.setVec4("heightFogColor", list.fog.heightColor);
+  lit_.setInt("lut", list.post.colorLookup ? 1 : 0);
+  lit_.setInt("useShadow", 0);
+  lit_.setFloat("shadowStrength", sun ? sun->shadowStrength : 0.0f);
+  lit_.setFloat("shadowTexel", 1.0f / kShadowMapSide);
+  lit_.setMat4("shadowMatrix", glm::value_ptr(shadowMatrix));
+  lit_.setInt("baseMap", 1);
+  lit_.setInt("emissionMap", 2);
+  lit_.setInt("shadowMap", 3);
+  if (shadows) shadowMap_.bindTexture(3);
+  int points = 0;
+  for (const LightItem& l : list.lights) {
+    if (l.directional || points >= 4) continue;
+    std::string i = std::to_string(points++);
+    lit_.setVec4(("pointPos[" + i + "]").c_str(), {l.position.x, l.position.y, l.position.z, l.range});
+    lit_.setVec4(("pointColor[" + i + "]").c_str(), {l.color.r * l.intensity, l.color.g * l.intensity, l.color.b * l.intensity, 1});
+  }
+  lit_.setInt("pointCount", points);
 
-  auto drawMesh = [&](const GlMesh& mesh, const glm::mat4& model, Color tint) {
+  const Material* lastMaterial = nullptr;
+  for (const DrawItem& d : list.draws) {
+    glm::mat4 model = modelOf(d);
     glm::mat3 m3(model);
-    if (std::fabs(glm::determinant(m3)) < 1e-12f) return;  // flattened to nothing
-    glm::mat3 normal = glm::transpose(glm::inverse(m3));
-    lit_.setMat4("model", glm::value_ptr(model));
-    lit_.setMat3("normalMatrix", glm::value_ptr(normal));
-    lit_.setVec4("tint", tint);
-    mesh.draw();
-  };
-
-  for (auto& [key, cache] : terrains_) cache.seen = false;
-  for (const TerrainCollider* t : scene.findAll<TerrainCollider>()) {
-    if (!t->isActiveAndEnabled() || !t->size.isFinite()) continue;
-    // Placed as heightAt reads it: the object's transform, then the collider's centre.
-    glm::mat4 model = worldMatrix(t->transform()) * glm::translate(glm::mat4(1), toGlm(t->center));
-    drawMesh(terrainMesh(*t), model, Color{1, 1, 1, 1});
-  }
-  std::erase_if(terrains_, [](const auto& entry) { return !entry.second.seen; });
-
-  for (const ShapeRenderer* s : scene.findAll<ShapeRenderer>()) {
-    if (!s->isActiveAndEnabled()) continue;
-    const GlMesh& mesh = s->shape == ShapeRenderer::Shape::Box        ? box_
-                         : s->shape == ShapeRenderer::Shape::Cylinder ? cylinder_
-                                                                      : sphere_;
-    glm::mat4 model = worldMatrix(s->transform()) * glm::translate(glm::mat4(1), toGlm(s->offset)) *
-                      glm::scale(glm::mat4(1), toGlm(s->size));
-    drawMesh(mesh, model, s->color);
-  }
-
-  if (debugColliders) {
-    for (const BoxCollider* b : scene.findAll<BoxCollider>()) {
-      if (!b->isActiveAndEnabled() || b->attachedRigidbody() || b->sceneObject().getComponent<ShapeRenderer>()) continue;
-      glm::mat4 model = worldMatrix(b->transform()) * glm::translate(glm::mat4(1), toGlm(b->center)) *
-                        glm::scale(glm::mat4(1), toGlm(b->size));
-      drawMesh(box_, model, look_.debugBox);
+    if (std::fabs(glm::determinant(m3)) < 1e-12f) continue;  // flattened to nothing
+    if (d.material != lastMaterial) {
+      lastMaterial = d.material;
+      const Material* m = d.material;
+      lit_.setVec4("baseColor", m ? m->color() : Color{1, 1, 1, 1});
+      lit_.setFloat("snow", m ? m->getFloat(material_property::kSnow) : 0.0f);
+      lit_.setInt("unlit", m && m->shader() == shader_kind::kUnlit ? 1 : 0);
+      Color e = m && m->hasProperty(material_property::kEmissionColor) ? m->getColor(material_property::kEmissionColor)
+                                                                       : Color{0, 0, 0, 1};
+      lit_.setVec4("emission", e);
+      const GlColorTexture* base = texture(m ? m->getTexture(material_property::kBaseMap) : nullptr);
+      const GlColorTexture* emit = texture(m ? m->getTexture(material_property::kEmissionMap) : nullptr);
+      lit_.setInt("useBase", base ? 1 : 0);
+      lit_.setInt("useEmission", emit ? 1 : 0);
+      if (base) base->bind(1);
+      if (emit) emit->bind(2);
     }
+    lit_.setInt("useShadow", shadows && d.receiveShadows ? 1 : 0);
+    lit_.setMat4("model", glm::value_ptr(model));
+    lit_.setMat3("normalMatrix", glm::value_ptr(glm::transpose(glm::inverse(m3))));
+    mesh(*d.mesh).draw();
+    ++stats.drawCalls;
+    ++stats.drawItems;
+    stats.triangles += d.mesh->triangleCount();
   }
+
+  // The sky last among the opaque: only the pixels nothing else covered run its shader.
+  glDepthFunc(GL_LEQUAL);
+  glDepthMask(GL_FALSE);
+  sky_.use();
+  sky_.setMat4("invViewProj", glm::value_ptr(glm::inverse(viewProj)));
+  sky_.setVec3("eye", list.camera.position);
+  sky_.setVec4("horizon", list.sky.horizon);
+  sky_.setVec4("zenith", list.sky.zenith);
+  sky_.setVec4("belowHorizon", list.sky.belowHorizon);
+  sky_.setInt("lut", list.post.colorLookup ? 1 : 0);
+  glBindVertexArray(emptyVao_);
+  glDrawArrays(GL_TRIANGLES, 0, 3);
+  glBindVertexArray(0);
+  ++stats.drawCalls;
+
+  if (!list.particles.empty()) {
+    glEnable(GL_PROGRAM_POINT_SIZE);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
+    particles_.use();
+    particles_.setMat4("viewProj", glm::value_ptr(viewProj));
+    float fov = list.camera.fieldOfView * kDeg2Rad;
+    particles_.setFloat("pixelsPerMetre", static_cast<float>(height) / (2 * std::tan(fov / 2)));
+    particles_.setInt("lut", list.post.colorLookup ? 1 : 0);
+    glBindVertexArray(particleVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, particleVbo_);
+    std::vector<float> points4;
+    for (const ParticleBatch& b : list.particles) {
+      points4.clear();
+      for (std::size_t i = 0; i < b.positions.size(); ++i)
+        points4.insert(points4.end(), {b.positions[i].x, b.positions[i].y, b.positions[i].z, b.sizes[i]});
+      glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(points4.size() * sizeof(float)), points4.data(), GL_STREAM_DRAW);
+      particles_.setVec4("color", b.color);
+      glDrawArrays(GL_POINTS, 0, static_cast<GLsizei>(b.positions.size()));
+      ++stats.drawCalls;
+      stats.particles += static_cast<int>(b.positions.size());
+    }
+    glBindVertexArray(0);
+    glDisable(GL_BLEND);
+    glDisable(GL_PROGRAM_POINT_SIZE);
+  }
+  glDepthMask(GL_TRUE);
+  glDepthFunc(GL_LESS);
   glDisable(GL_DEPTH_TEST);
+
+  std::erase_if(meshes_, [](const auto& e) { return !e.second->seen; });
+  std::erase_if(textures_, [](const auto& e) { return !e.second->seen; });
 }
 
 }  // namespace snow

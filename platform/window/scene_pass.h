@@ -1,29 +1,18 @@
 #pragma once
-// The 3-D part of a frame: sky, terrain, shapes, and (for debugging) bare box colliders.
+// The 3-D part of a frame, drawn from a render list: the sun's shadow map, opaque items nearest
+// first, the sky behind them, then particles.
 #include <map>
 #include <memory>
 #include <string>
-#include <vector>
 
-#include "platform/math.h"
+#include "platform/ref.h"
+#include "platform/render/render_list.h"
 #include "platform/window/gl_objects.h"
 
 namespace snow {
 
-class Scene;
-class TerrainCollider;
-
-/// Colours and light of the snowy world.
-struct SceneLook {
-  Color horizon{0.82f, 0.86f, 0.91f, 1};  ///< also the fog's colour
-  Color zenith{0.56f, 0.67f, 0.81f, 1};
-  Color belowHorizon{0.74f, 0.77f, 0.82f, 1};
-  Vec3 sunDirection{0.35f, -0.80f, 0.45f};  ///< the way the light travels
-  Color sun{0.52f, 0.50f, 0.47f, 1};
-  Color skyAmbient{0.50f, 0.54f, 0.61f, 1};
-  Color groundAmbient{0.40f, 0.41f, 0.44f, 1};  ///< snow throws light back up
-  Color debugBox{0.55f, 0.57f, 0.60f, 1};
-};
+class Mesh;
+class Texture;
 
 class ScenePass {
  public:
@@ -35,24 +24,25 @@ class ScenePass {
   /// Needs a current context; false with `error` when a shader does not build.
   [[nodiscard]] bool init(std::string& error);
   /// Draws into the bound buffer, which is `width` x `height` pixels and already cleared.
-  void draw(const Scene& scene, int width, int height, bool debugColliders);
-
-  const SceneLook& look() const { return look_; }
+  /// `shadowDistance` (m) is how far from the camera the sun's shadows reach.
+  void draw(const RenderList& list, int width, int height, float shadowDistance, RenderStats& stats);
 
  private:
-  struct TerrainCache {
-    std::vector<float> grid;
-    Vec3 size;
-    std::unique_ptr<GlMesh> mesh;
+  template <class Key, class Gl>
+  struct Cached {
+    std::shared_ptr<LifeToken> life;
+    std::uint64_t version = 0;
+    Gl gl;
     bool seen = false;
   };
-  const GlMesh& terrainMesh(const TerrainCollider& terrain);
+  const GlMesh& mesh(const Mesh& m);
+  const GlColorTexture* texture(Texture* t);
 
-  SceneLook look_;
-  GlProgram sky_, lit_;
-  GlMesh box_, cylinder_, sphere_;
-  unsigned emptyVao_ = 0;
-  std::map<const TerrainCollider*, TerrainCache> terrains_;
+  GlProgram sky_, lit_, depth_, particles_;
+  unsigned emptyVao_ = 0, particleVao_ = 0, particleVbo_ = 0;
+  GlShadowMap shadowMap_;
+  std::map<const Mesh*, std::unique_ptr<Cached<Mesh, GlMesh>>> meshes_;
+  std::map<const Texture*, std::unique_ptr<Cached<Texture, GlColorTexture>>> textures_;
 };
 
 }  // namespace snow

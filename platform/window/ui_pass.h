@@ -1,6 +1,6 @@
 #pragma once
-// The user-interface part of a frame: root canvases in sorting order, each drawn in hierarchy
-// order so later siblings cover earlier ones.
+// The user-interface part of a frame, drawn from a render list's items in order: opaque flat
+// items unblended, translucent ones blended, labels from the font's alpha atlases.
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -13,9 +13,9 @@ namespace snow {
 
 class Font;
 class Log;
-class Scene;
-class SceneObject;
 struct FontAtlas;
+struct RenderStats;
+struct UiItem;
 
 class UiPass {
  public:
@@ -24,28 +24,30 @@ class UiPass {
   UiPass(const UiPass&) = delete;
   UiPass& operator=(const UiPass&) = delete;
 
-  /// Needs a current context; false with `error` when the shader does not build. The font
+  /// Needs a current context; false with `error` when a shader does not build. The font
   /// is read on first use; when it cannot be, `log` hears of it once and labels stay blank.
   [[nodiscard]] bool init(std::filesystem::path fontPath, Log& log, std::string& error);
   /// Draws over the bound buffer, which is `width` x `height` pixels.
-  void draw(const Scene& scene, int width, int height);
+  void draw(const std::vector<UiItem>& items, int width, int height, RenderStats& stats);
+  /// The font labels use, or nullptr when it cannot be read (the stats overlay sets text too).
+  Font* font();
 
  private:
-  void visit(const SceneObject& object);
-  void emit(const GlTexture* texture, std::vector<UiVertex>& triangles);
+  enum class Mode { None, Opaque, Blended, Text };
+  void emit(Mode mode, const GlTexture* texture, std::vector<UiVertex>& triangles);
   void flush();
-  Font* font();
 
   std::filesystem::path fontPath_;
   Log* log_ = nullptr;
   std::unique_ptr<Font> font_;
   bool fontFailed_ = false;
-  GlProgram program_;
+  GlProgram flat_, text_;
   GlUiStream stream_;
-  GlTexture white_;
   std::map<const FontAtlas*, std::unique_ptr<GlTexture>> atlases_;
+  Mode mode_ = Mode::None;
   const GlTexture* batchTexture_ = nullptr;
   std::vector<UiVertex> batch_;
+  RenderStats* stats_ = nullptr;
 };
 
 }  // namespace snow

@@ -1,4 +1,4 @@
-#include "platform/window/mesh_data.h"
+#include "platform/render/mesh_data.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/window/mesh_data.h"
+#include "platform/render/mesh_data.h"
 
 #include <cmath>
 
@@ -77,6 +77,16 @@ MeshData unitSphere(int rings, int segments) {
   return m;
 }
 
+MeshData unitPlane() {
+  MeshData m;
+  quad(m, {-0.5f, 0, -0.5f}, {-0.5f, 0, 0.5f}, {0.5f, 0, 0.5f}, {0.5f, 0, -0.5f}, {0, 1, 0});
+  m.vertices[0].uv = {0, 0};
+  m.vertices[1].uv = {0, 1};
+  m.vertices[2].uv = {1, 1};
+  m.vertices[3].uv = {1, 0};
+  return m;
+}
+
 std::vector<float> resampleHeights(const std::vector<float>& samples, int resolution, int maxSide) {
   if (resolution < 2 || samples.size() < static_cast<std::size_t>(resolution) * static_cast<std::size_t>(resolution))
     return {};
@@ -125,7 +135,8 @@ MeshData terrainMesh(const std::vector<float>& grid, Vec3 size) {
       float blue = std::max(1 - smoothstep(0.05f, 0.55f, height), sunk);
       Color c = lerp(crest, hollow, blue);
       c = lerp(c, slope, smoothstep(0.15f, 0.6f, 1 - normal.y));
-      m.vertices.push_back({{static_cast<float>(i) * dx, h(i, j), static_cast<float>(j) * dz}, normal, c});
+      m.vertices.push_back({{static_cast<float>(i) * dx, h(i, j), static_cast<float>(j) * dz}, normal, c,
+                            {static_cast<float>(i) / static_cast<float>(n - 1), static_cast<float>(j) / static_cast<float>(n - 1)}});
     }
   auto un = static_cast<std::uint32_t>(n);
   m.indices.reserve(static_cast<std::size_t>(n - 1) * static_cast<std::size_t>(n - 1) * 6);

@@ -1,4 +1,4 @@
-#include "platform/window/ui_geometry.h"
+#include "platform/ui/ui_geometry.h"
 
 #include <algorithm>
 #include <cmath>

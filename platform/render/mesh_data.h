@@ -1,6 +1,6 @@
 #pragma once
-// Geometry the front end draws, built on the CPU: the unit solids behind ShapeRenderer and the
-// terrain's height mesh.
+// Geometry built on the CPU: the generated solids meshes are made of, and the terrain's height
+// mesh.
 #include <cstdint>
 #include <vector>
 
@@ -12,6 +12,7 @@ struct MeshVertex {
   Vec3 position;
   Vec3 normal;
   Color color;
+  Vec2 uv{};
 };
 
 struct MeshData {
@@ -25,6 +26,8 @@ MeshData unitBox();
 MeshData unitCylinderX(int segments = 24);
 /// A sphere 1 m across, centred on the origin.
 MeshData unitSphere(int rings = 12, int segments = 20);
+/// A 1 m square in the x-z plane facing +y, centred on the origin.
+MeshData unitPlane();
 
 /// Most samples along one side of a drawn terrain: software GL is slow, and a map-sized
 /// height field has far more samples than a picture needs.

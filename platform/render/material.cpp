@@ -1,0 +1,154 @@
+#include "platform/render/material.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+
+namespace snow {
+
+namespace {
+
+// Past this many separate rectangles the front end is better off sending the whole texture.
+constexpr std::size_t kMaxDirtyRects = 16;
+
+bool overlapsOrTouches(const Texture::Rect& a, const Texture::Rect& b) {
+  return a.x <= b.x + b.width && b.x <= a.x + a.width && a.y <= b.y + b.height && b.y <= a.y + a.height;
+}
+
+Texture::Rect unite(const Texture::Rect& a, const Texture::Rect& b) {
+  int x0 = std::min(a.x, b.x), y0 = std::min(a.y, b.y);
+  int x1 = std::max(a.x + a.width, b.x + b.width), y1 = std::max(a.y + a.height, b.y + b.height);
+  return {x0, y0, x1 - x0, y1 - y0};
+}
+
+int sanitizeSide(int v) { return std::clamp(v, 1, 8192); }
+
+}  // namespace
+
+Texture::Texture(std::string name, int width, int height, Color fillColor)
+    : Asset(std::move(name)), width_(sanitizeSide(width)), height_(sanitizeSide(height)) {
+  pixels_.assign(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_), fillColor);
+}
+
+int Texture::mipLevels() const {
+  return std::bit_width(static_cast<unsigned>(std::max(width_, height_)));
+}
+
+Color Texture::getPixel(int x, int y) const {
+  if (x < 0 || y < 0 || x >= width_ || y >= height_) return {0, 0, 0, 0};
+  return pixels_[static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(x)];
+}
+
+void Texture::setPixel(int x, int y, Color c) {
+  if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
+  pixels_[static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(x)] = c;
+  markDirty({x, y, 1, 1});
+}
+
+void Texture::setPixels(int x, int y, int w, int h, const std::vector<Color>& src) {
+  if (w <= 0 || h <= 0 || src.size() < static_cast<std::size_t>(w) * static_cast<std::size_t>(h)) return;
+  int x0 = std::max(x, 0), y0 = std::max(y, 0);
+  int x1 = std::min(x + w, width_), y1 = std::min(y + h, height_);
+  if (x0 >= x1 || y0 >= y1) return;
+  for (int row = y0; row < y1; ++row)
+    for (int col = x0; col < x1; ++col)
+      pixels_[static_cast<std::size_t>(row) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(col)] =
+          src[static_cast<std::size_t>(row - y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(col - x)];
+  markDirty({x0, y0, x1 - x0, y1 - y0});
+}
+
+void Texture::fill(Color c) {
+  std::fill(pixels_.begin(), pixels_.end(), c);
+  markDirty({0, 0, width_, height_});
+}
+
+void Texture::resize(int w, int h, Color fillColor) {
+  width_ = sanitizeSide(w);
+  height_ = sanitizeSide(h);
+  pixels_.assign(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_), fillColor);
+  dirty_.clear();
+  whole_ = true;
+  ++version_;
+}
+
+void Texture::markDirty(Rect r) {
+  ++version_;
+  if (whole_) return;
+  if (r.width >= width_ && r.height >= height_) {
+    dirty_.clear();
+    whole_ = true;
+    return;
+  }
+  // Merge with what it touches, so a brush stroke stays one rectangle.
+  for (std::size_t i = 0; i < dirty_.size();) {
+    if (overlapsOrTouches(dirty_[i], r)) {
+      r = unite(dirty_[i], r);
+      dirty_.erase(dirty_.begin() + static_cast<std::ptrdiff_t>(i));
+      i = 0;
+    } else {
+      ++i;
+    }
+  }
+  dirty_.push_back(r);
+  if (dirty_.size() > kMaxDirtyRects) {
+    dirty_.clear();
+    whole_ = true;
+  }
+}
+
+// --- Material -------------------------------------------------------------------------
+
+void Material::setShader(std::string s) {
+  shader_ = std::move(s);
+  ++version_;
+}
+
+void Material::setFloat(std::string_view property, float v) {
+  auto it = floats_.find(property);
+  if (it == floats_.end()) floats_.emplace(std::string(property), v);
+  else it->second = v;
+  ++version_;
+}
+
+float Material::getFloat(std::string_view property) const {
+  auto it = floats_.find(property);
+  return it == floats_.end() ? 0.0f : it->second;
+}
+
+void Material::setColor(std::string_view property, Color c) {
+  auto it = colors_.find(property);
+  if (it == colors_.end()) colors_.emplace(std::string(property), c);
+  else it->second = c;
+  ++version_;
+}
+
+Color Material::getColor(std::string_view property) const {
+  auto it = colors_.find(property);
+  return it == colors_.end() ? Color{1, 1, 1, 1} : it->second;
+}
+
+void Material::setTexture(std::string_view property, Texture* texture) {
+  auto it = textures_.find(property);
+  if (it == textures_.end()) textures_.emplace(std::string(property), Ref<Texture>(texture));
+  else it->second = Ref<Texture>(texture);
+  ++version_;
+}
+
+Texture* Material::getTexture(std::string_view property) const {
+  auto it = textures_.find(property);
+  return it == textures_.end() ? nullptr : it->second.get();
+}
+
+bool Material::hasProperty(std::string_view property) const {
+  return floats_.contains(property) || colors_.contains(property) || textures_.contains(property);
+}
+
+std::unique_ptr<Material> Material::clone(std::string name) const {
+  auto m = std::make_unique<Material>(std::move(name), shader_);
+  m->floats_ = floats_;
+  m->colors_ = colors_;
+  m->textures_ = textures_;
+  return m;
+}
+
+}  // namespace snow

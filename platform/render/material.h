@@ -1,0 +1,137 @@
+#pragma once
+// Materials and textures of the render model. A material is a shader kind and named properties;
+// the front end reads them from the render list and never sees the components that set them.
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "platform/asset.h"
+
+namespace snow {
+
+/// A 2-D texture held on the CPU: RGBA, 0..1 floats a channel, rows from the bottom. Code may
+/// write any part of it; the front end uploads only the rectangles written since it last looked.
+class Texture : public Asset {
+ public:
+  /// A pixel rectangle, from the bottom left.
+  struct Rect {
+    int x = 0, y = 0, width = 0, height = 0;
+    bool operator==(const Rect&) const = default;
+  };
+
+  explicit Texture(std::string name, int width = 1, int height = 1, Color fill = {1, 1, 1, 1});
+
+  int width() const { return width_; }
+  int height() const { return height_; }
+  /// Mip levels a full chain down to 1x1 would have.
+  int mipLevels() const;
+  /// Floating-point contents (a height map) rather than colours; the front end keeps it exact.
+  bool isFloat() const { return isFloat_; }
+  void setFloat(bool f) { isFloat_ = f; }
+
+  Color getPixel(int x, int y) const;
+  /// Ignores points outside the texture.
+  void setPixel(int x, int y, Color c);
+  /// Writes `pixels` (width x height, rows from the bottom) at (x, y); the part outside the
+  /// texture is dropped.
+  void setPixels(int x, int y, int width, int height, const std::vector<Color>& pixels);
+  /// One colour everywhere.
+  void fill(Color c);
+  /// Changes the size; the contents become `fill`.
+  void resize(int width, int height, Color fill = {0, 0, 0, 0});
+  const std::vector<Color>& pixels() const { return pixels_; }
+
+  /// Bumped on every change: the front end compares it with what it uploaded.
+  std::uint64_t version() const { return version_; }
+  /// Rectangles written since the last `takeDirty`, merged; the whole texture after a resize.
+  const std::vector<Rect>& dirtyRects() const { return dirty_; }
+  /// Hands over the rectangles to upload and forgets them (front end).
+  std::vector<Rect> takeDirty() { return std::exchange(dirty_, {}); }
+  /// True when the whole texture must go up again (new, or resized).
+  bool wholeDirty() const { return whole_; }
+  void clearWholeDirty() { whole_ = false; }
+
+ private:
+  void markDirty(Rect r);
+  int width_, height_;
+  bool isFloat_ = false;
+  bool whole_ = true;
+  std::vector<Color> pixels_;
+  std::vector<Rect> dirty_;
+  std::uint64_t version_ = 1;
+};
+
+/// A floating-point texture code draws into (snow height maps); held on the CPU.
+class RenderTexture : public Texture {
+ public:
+  RenderTexture(std::string name, int width, int height) : Texture(std::move(name), width, height, {0, 0, 0, 0}) {
+    setFloat(true);
+  }
+};
+
+/// The shader kinds the front end knows. Unknown kinds draw as "Lit".
+namespace shader_kind {
+inline constexpr std::string_view kLit = "Lit";
+inline constexpr std::string_view kUnlit = "Unlit";
+inline constexpr std::string_view kSky = "Sky";
+inline constexpr std::string_view kParticle = "Particle";
+}  // namespace shader_kind
+
+/// Property names the game and the front end share.
+namespace material_property {
+inline constexpr std::string_view kColor = "_Color";
+inline constexpr std::string_view kBaseMap = "_BaseMap";
+inline constexpr std::string_view kEmissionColor = "_EmissionColor";
+inline constexpr std::string_view kEmissionMap = "_EmissionMap";
+/// 0..1: how far the surface has turned to snow.
+inline constexpr std::string_view kSnow = "_Snow";
+inline constexpr std::string_view kTint = "_Tint";
+inline constexpr std::string_view kHeightMap = "_HeightMap";
+inline constexpr std::string_view kOcclusionMap = "_OcclusionMap";
+}  // namespace material_property
+
+/// A shader kind and named properties: colours, floats, vectors (as colours) and textures.
+/// Reading a property that was never set gives the default (white, 0, no texture).
+class Material : public Asset {
+ public:
+  explicit Material(std::string name, std::string shader = std::string(shader_kind::kLit))
+      : Asset(std::move(name)), shader_(std::move(shader)) {}
+
+  const std::string& shader() const { return shader_; }
+  void setShader(std::string s);
+
+  void setFloat(std::string_view property, float v);
+  float getFloat(std::string_view property) const;
+  void setColor(std::string_view property, Color c);
+  Color getColor(std::string_view property) const;
+  void setTexture(std::string_view property, Texture* texture);
+  /// The texture set under that name, or nullptr (none set, or destroyed).
+  Texture* getTexture(std::string_view property) const;
+  bool hasProperty(std::string_view property) const;
+
+  /// The main colour, "_Color".
+  Color color() const { return getColor(material_property::kColor); }
+  void setColor(Color c) { setColor(material_property::kColor, c); }
+
+  const std::map<std::string, float, std::less<>>& floats() const { return floats_; }
+  const std::map<std::string, Color, std::less<>>& colors() const { return colors_; }
+  const std::map<std::string, Ref<Texture>, std::less<>>& textures() const { return textures_; }
+
+  /// A copy with its own properties (a per-object instance), named `name`.
+  std::unique_ptr<Material> clone(std::string name) const;
+  /// Bumped on every change.
+  std::uint64_t version() const { return version_; }
+
+ private:
+  std::string shader_;
+  std::map<std::string, float, std::less<>> floats_;
+  std::map<std::string, Color, std::less<>> colors_;
+  std::map<std::string, Ref<Texture>, std::less<>> textures_;
+  std::uint64_t version_ = 1;
+};
+
+}  // namespace snow

@@ -1,0 +1,44 @@
+#pragma once
+// Meshes of the render model: generated solids and mesh files from content, or built by code.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/asset.h"
+#include "platform/render/mesh_data.h"
+
+namespace snow {
+
+/// The solids a mesh can be generated as; each fits a 1 m box centred on the origin.
+enum class SolidShape { Box, Cylinder, Sphere, Plane };
+/// Content names of SolidShape, in order.
+inline const std::vector<std::string> kSolidShapeNames = {"Box", "Cylinder", "Sphere", "Plane"};
+
+/// Triangles with position, normal, colour and texture coordinate per vertex.
+class Mesh : public Asset {
+ public:
+  using Asset::Asset;
+  Mesh(std::string name, MeshData data) : Asset(std::move(name)), data_(std::move(data)) { measure(); }
+
+  /// A generated solid scaled to `size` (m, full size). A cylinder's axis is its local x.
+  static std::unique_ptr<Mesh> generate(std::string name, SolidShape shape, Vec3 size = Vec3::one(), int segments = 24);
+
+  const MeshData& data() const { return data_; }
+  void setData(MeshData data);
+  /// Every vertex's colour; a generated mesh starts white.
+  void setVertexColor(Color c);
+  std::size_t triangleCount() const { return data_.indices.size() / 3; }
+  /// Smallest and largest corner of the vertices (both zero for an empty mesh).
+  Vec3 boundsMin() const { return min_; }
+  Vec3 boundsMax() const { return max_; }
+  /// Bumped on every change: the front end uploads again when it differs.
+  std::uint64_t version() const { return version_; }
+
+ private:
+  void measure();
+  MeshData data_;
+  Vec3 min_, max_;
+  std::uint64_t version_ = 1;
+};
+
+}  // namespace snow

@@ -1,0 +1,70 @@
+#pragma once
+#include <cstdint>
+#include <random>
+#include <vector>
+
+#include "platform/component_type.h"
+
+namespace snow {
+
+/// Particles (falling snow, exhaust) emitted from a box around its object and drawn as small
+/// camera-facing squares. Simulated on the CPU each frame with its own seeded random source, so
+/// headless runs repeat and other code's random numbers are left alone.
+class ParticleSystem : public Component {
+ public:
+  struct Particle {
+    Vec3 position;  ///< world, m
+    Vec3 velocity;  ///< m/s
+    float age = 0, lifetime = 1;  ///< s
+    float size = 0.1f;  ///< m across
+  };
+
+  bool playOnAwake = true;
+  bool looping = true;
+  /// s; a system that does not loop emits for this long.
+  float duration = 5;
+  /// Whether it emits at all (its emission module's switch).
+  bool emissionEnabled = true;
+  /// Particles a second.
+  float rateOverTime = 10;
+  /// s.
+  float startLifetime = 5;
+  /// m/s along the object's forward, added to `startVelocity` (m/s, world).
+  float startSpeed = 0;
+  Vec3 startVelocity{0, -1, 0};
+  /// m across.
+  float startSize = 0.1f;
+  Color startColor{1, 1, 1, 1};
+  /// m, full size of the box particles start in, around the object.
+  Vec3 shapeSize{1, 0, 1};
+  /// m/s², world.
+  Vec3 gravity{0, 0, 0};
+  /// m/s of random sideways drift.
+  float randomVelocity = 0;
+  int maxParticles = 1000;
+
+  void play();
+  /// Stops emitting; particles alive go on until their time is up.
+  void stop();
+  /// Stops and removes every particle.
+  void clear();
+  bool isPlaying() const { return playing_; }
+  bool isEmitting() const { return playing_ && emissionEnabled; }
+  int particleCount() const { return static_cast<int>(particles_.size()); }
+  const std::vector<Particle>& particles() const { return particles_; }
+  /// Advances by `dt` seconds (each frame, by game time).
+  void simulate(float dt);
+
+  void onActivate() override;
+  void onFrame() override;
+  static void describe(ClassBuilder<ParticleSystem>& b);
+
+ private:
+  void emit();
+  bool playing_ = false;
+  float elapsed_ = 0, owed_ = 0;
+  std::vector<Particle> particles_;
+  std::minstd_rand random_{12345};
+};
+
+}  // namespace snow

@@ -1,0 +1,35 @@
+#pragma once
+#include <string>
+
+#include "platform/asset.h"
+#include "platform/component_type.h"
+
+namespace snow {
+
+/// Applies a post-processing profile to the picture as far as the front end can: colour
+/// lookup as a colour grade; depth of field (Gaussian or Bokeh) is state the picture ignores.
+class PostProcessVolume : public Component {
+ public:
+  Ref<VolumeProfile> profile;
+
+  /// The effect's on/off as the profile has it (false when the profile lacks it).
+  bool effectActive(std::string_view kind) const {
+    VolumeProfile* p = profile.get();
+    PostEffect* e = p ? p->find(kind) : nullptr;
+    return e && e->active;
+  }
+  /// "Gaussian", "Bokeh", or "" without a depth-of-field effect.
+  std::string depthOfFieldMode() const {
+    VolumeProfile* p = profile.get();
+    PostEffect* e = p ? p->find("DepthOfField") : nullptr;
+    return e ? e->mode : "";
+  }
+  static void describe(ClassBuilder<PostProcessVolume>& b) {
+    b.field("profile", &PostProcessVolume::profile)
+        .value("colorLookup", [](const PostProcessVolume& v) { return v.effectActive("ColorLookup"); })
+        .value("depthOfField", [](const PostProcessVolume& v) { return v.effectActive("DepthOfField"); })
+        .value("depthOfFieldMode", [](const PostProcessVolume& v) { return v.depthOfFieldMode(); });
+  }
+};
+
+}  // namespace snow

@@ -1,0 +1,188 @@
+#pragma once
+// What a frame shows, as plain data: the camera, sky, fog, lights, draw items (mesh, material,
+// placement), particles and the user interface's triangles and labels, in drawing order. The
+// scene's components fill it; the window front end draws it and knows no component class.
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/math.h"
+#include "platform/ref.h"
+
+namespace snow {
+
+class Material;
+class Mesh;
+class Scene;
+class Texture;
+class TerrainCollider;
+
+/// A column-major 4x4 matrix (as GL takes it).
+struct Mat4 {
+  float m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+  /// Translation, then rotation, then scale, as a transform places its object.
+  static Mat4 trs(Vec3 position, Quat rotation, Vec3 scale);
+  Vec3 transformPoint(Vec3 p) const;
+  Mat4 operator*(const Mat4& o) const;
+  Vec3 translation() const { return {m[12], m[13], m[14]}; }
+};
+
+/// One mesh drawn with one material.
+struct DrawItem {
+  const Mesh* mesh = nullptr;
+  const Material* material = nullptr;
+  Mat4 model;
+  bool castShadows = true;
+  bool receiveShadows = true;
+  /// m from the camera to the item's origin along the view, for front-to-back order.
+  float viewDepth = 0;
+};
+
+struct LightItem {
+  bool directional = true;
+  /// Directional: the way the light travels (unit).
+  Vec3 direction{0, -1, 0};
+  Vec3 position;
+  Color color{1, 1, 1, 1};
+  float intensity = 1;
+  /// m, point lights.
+  float range = 10;
+  bool shadows = false;
+  /// 0..1.
+  float shadowStrength = 1;
+};
+
+struct ParticleBatch {
+  std::vector<Vec3> positions;
+  std::vector<float> sizes;  ///< m across
+  Color color{1, 1, 1, 1};
+};
+
+struct CameraItem {
+  Vec3 position{0, 8, -16};
+  Quat rotation = Quat::lookRotation(Vec3{0, -8, 16});
+  /// deg, vertical.
+  float fieldOfView = 60;
+  float nearClip = 0.3f, farClip = 1000;
+};
+
+/// The sky's gradient, already tinted.
+struct SkyItem {
+  Color zenith{0.56f, 0.67f, 0.81f, 1};
+  Color horizon{0.82f, 0.86f, 0.91f, 1};
+  Color belowHorizon{0.74f, 0.77f, 0.82f, 1};
+};
+
+struct FogItem {
+  bool enabled = true;
+  Color color{0.82f, 0.86f, 0.91f, 1};
+  /// 1/m, exponential squared.
+  float density = 0.002f;
+  /// Height fog: 0..1, the height where it thins (m) and its colour.
+  float heightIntensity = 0;
+  float height = 20;
+  Color heightColor{0.86f, 0.89f, 0.93f, 1};
+};
+
+struct AmbientItem {
+  Color sky{0.50f, 0.54f, 0.61f, 1};
+  Color ground{0.40f, 0.41f, 0.44f, 1};
+  /// Reflection probes' intensity (1 = none).
+  float probe = 1;
+};
+
+struct PostItem {
+  bool colorLookup = false;
+  bool depthOfField = false;
+  /// "Gaussian" or "Bokeh".
+  std::string depthOfFieldMode;
+};
+
+/// One corner of a user-interface triangle, in screen pixels from the bottom left.
+struct UiPoint {
+  Vec2 position;
+  Color color;
+};
+
+/// A piece of the user interface: flat triangles, or a label the front end sets in its font.
+struct UiItem {
+  enum class Kind { Triangles, Text };
+  Kind kind = Kind::Triangles;
+  std::vector<UiPoint> triangles;
+  /// Every pixel it covers is fully opaque (no blending needed).
+  bool opaque = false;
+  /// Screen-aligned rectangle it fills exactly (x0, y0, x1, y1), when it is one.
+  bool isRect = false;
+  float rect[4] = {0, 0, 0, 0};
+
+  // Text: the label's left end at the middle of its rectangle, and the screen step of one local
+  // unit along the rectangle's x and y. Glyphs are set at `fontSize * scale` screen pixels.
+  std::string text;
+  Vec2 origin, axisX{1, 0}, axisY{0, 1};
+  Vec2 scale{1, 1};
+  float fontSize = 24;
+  /// Local units.
+  float width = 100;
+  /// 0 left, 1 centre, 2 right.
+  int alignment = 1;
+  Color color{1, 1, 1, 1};
+};
+
+/// What was drawn in the last frame, for the stats overlay.
+struct RenderStats {
+  int drawItems = 0;
+  int drawCalls = 0;
+  std::size_t triangles = 0;
+  int uiItems = 0;
+  int uiSkippedCovered = 0;
+  int particles = 0;
+  bool sceneSkipped = false;
+};
+
+struct RenderList {
+  CameraItem camera;
+  SkyItem sky;
+  FogItem fog;
+  AmbientItem ambient;
+  std::vector<LightItem> lights;
+  /// Opaque items, nearest first.
+  std::vector<DrawItem> draws;
+  std::vector<ParticleBatch> particles;
+  /// In drawing order, covered ones already dropped.
+  std::vector<UiItem> ui;
+  PostItem post;
+  /// An opaque user-interface item covers the whole screen: the 3-D part need not be drawn.
+  bool sceneCovered = false;
+  int uiSkippedCovered = 0;
+  /// The first directional light that casts shadows, or nullptr.
+  const LightItem* sun() const;
+};
+
+struct RenderListOptions {
+  /// Static box colliders without a renderer, drawn as grey boxes.
+  bool debugColliders = false;
+};
+
+/// Fills render lists from a scene, keeping what it derives between frames (terrain meshes).
+class RenderListBuilder {
+ public:
+  RenderListBuilder();
+  ~RenderListBuilder();
+  RenderListBuilder(const RenderListBuilder&) = delete;
+  RenderListBuilder& operator=(const RenderListBuilder&) = delete;
+
+  /// The scene as it looks on a `screen`-sized picture.
+  void build(Scene& scene, Vec2 screen, RenderList& out, const RenderListOptions& options = {});
+
+ private:
+  const Mesh& terrainMesh(const TerrainCollider& terrain);
+  void addUi(Scene& scene, Vec2 screen, RenderList& out);
+  struct TerrainCache;
+  std::map<const TerrainCollider*, std::unique_ptr<TerrainCache>> terrains_;
+  std::unique_ptr<Mesh> unitBox_;
+  std::unique_ptr<Material> terrainMaterial_, debugMaterial_;
+};
+
+}  // namespace snow

@@ -1,0 +1,261 @@
+// The render list as components fill it, built without any window.
+#include "platform/render/render_list.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/asset.h"
+#include "platform/device_info.h"
+#include "platform/render/camera.h"
+#include "platform/render/height_fog.h"
+#include "platform/render/light.h"
+#include "platform/render/mesh_renderer.h"
+#include "platform/render/particle_system.h"
+#include "platform/render/post_process_volume.h"
+#include "platform/render/reflection_probe.h"
+#include "platform/render/render_environment.h"
+#include "platform/render/shape_renderer.h"
+#include "platform/ui/graphics.h"
+#include "tests/support/engine_fixture.h"
+
+namespace snow {
+namespace {
+
+constexpr Vec2 kScreen{1280, 720};
+
+/// Whitens its object as snow falls, the way a game component drives a material.
+class SnowFall : public Component {
+ public:
+  float rate = 0.5f;  // per second
+  void onFrame() override {
+    auto* r = sceneObject().getComponent<MeshRenderer>();
+    Material& m = r->material();
+    m.setFloat("_Snow", std::min(1.0f, m.getFloat("_Snow") + rate * time().deltaTime()));
+  }
+};
+
+class RenderListTest : public test::EngineFixture {
+ protected:
+  void registerComponents(ComponentRegistry& r) override { r.add<SnowFall>("SnowFall"); }
+
+  RenderList build(RenderListOptions options = {}) {
+    RenderList list;
+    builder.build(scene(), kScreen, list, options);
+    return list;
+  }
+
+  MeshRenderer& meshObject(const std::string& name, Vec3 at, Material* material) {
+    SceneObject& o = scene().createObject(name);
+    o.transform().setPosition(at);
+    auto& r = o.addComponent<MeshRenderer>();
+    r.mesh = cube.get();
+    r.sharedMaterial = material;
+    return r;
+  }
+
+  Camera& camera(Vec3 at, Vec3 lookAt) {
+    SceneObject& o = scene().createObject("Main Camera");
+    o.tag = "MainCamera";
+    o.transform().setPosition(at);
+    o.transform().lookAt(lookAt);
+    return o.addComponent<Camera>();
+  }
+
+  RenderListBuilder builder;
+  std::unique_ptr<Mesh> cube = Mesh::generate("Cube", SolidShape::Box);
+  Material paint{"Paint"};
+};
+
+const DrawItem* itemAt(const RenderList& list, Vec3 at) {
+  for (const DrawItem& d : list.draws)
+    if ((d.model.translation() - at).length() < 1e-3f) return &d;
+  return nullptr;
+}
+
+TEST_F(RenderListTest, AMaterialFloatSetByCodeReachesTheListOnThatObjectOnly) {
+  paint.setColor({0.8f, 0.1f, 0.1f, 1});
+  MeshRenderer& snowy = meshObject("Snowy", {0, 0, 5}, &paint);
+  meshObject("Clean", {3, 0, 5}, &paint);
+  snowy.sceneObject().addComponent<SnowFall>();
+  runFrames(60);  // 1 s at 0.5 a second
+
+  RenderList list = build();
+  const DrawItem* a = itemAt(list, {0, 0, 5});
+  const DrawItem* b = itemAt(list, {3, 0, 5});
+  ASSERT_TRUE(a && b);
+  EXPECT_NEAR(a->material->getFloat("_Snow"), 0.5f, 0.02f);
+  // The object's own copy keeps the shared colour; the shared material is untouched.
+  EXPECT_EQ(a->material->color(), paint.color());
+  EXPECT_NE(a->material, &paint);
+  EXPECT_EQ(b->material, &paint);
+  EXPECT_EQ(paint.getFloat("_Snow"), 0);
+}
+
+TEST_F(RenderListTest, DrawsWhatIsActiveNearestFirstAndLeavesOutWhatIsNot) {
+  camera({0, 0, 0}, {0, 0, 1});
+  meshObject("Far", {0, 0, 40}, &paint);
+  meshObject("Near", {0, 0, 4}, &paint);
+  meshObject("Middle", {0, 0, 15}, &paint);
+  meshObject("Off", {0, 0, 8}, &paint).sceneObject().setActive(false);
+  meshObject("Disabled", {0, 0, 9}, &paint).setEnabled(false);
+  meshObject("NoMesh", {0, 0, 10}, &paint).mesh = nullptr;
+  RenderList list = build();
+  ASSERT_EQ(list.draws.size(), 3u);
+  EXPECT_FLOAT_EQ(list.draws[0].model.translation().z, 4);
+  EXPECT_FLOAT_EQ(list.draws[1].model.translation().z, 15);
+  EXPECT_FLOAT_EQ(list.draws[2].model.translation().z, 40);
+}
+
+TEST_F(RenderListTest, ShapeRenderersAreMeshRenderersWithTheirColourAndSize) {
+  SceneObject& o = scene().createObject("Cab");
+  auto& s = o.addComponent<ShapeRenderer>();
+  s.shape = ShapeRenderer::Shape::Box;
+  s.size = {2, 1, 4};
+  s.color = {0.2f, 0.4f, 0.9f, 1};
+  RenderList list = build();
+  ASSERT_EQ(list.draws.size(), 1u);
+  EXPECT_EQ(list.draws[0].material->color(), s.color);
+  EXPECT_FLOAT_EQ(list.draws[0].mesh->boundsMax().z, 2);
+  // Snow on a shape starts from its colour and stays on its own copy.
+  s.material().setFloat("_Snow", 1);
+  list = build();
+  EXPECT_EQ(list.draws[0].material->getFloat("_Snow"), 1);
+  EXPECT_EQ(list.draws[0].material->color(), s.color);
+  s.size = {1, 1, 1};
+  list = build();
+  EXPECT_FLOAT_EQ(list.draws[0].mesh->boundsMax().z, 0.5f);
+}
+
+TEST_F(RenderListTest, LightsSkyFogProbeAndPostProcessingComeFromTheirComponents) {
+  // Nothing set: a clear day's sun that casts shade.
+  RenderList plain = build();
+  ASSERT_TRUE(plain.sun());
+  EXPECT_TRUE(plain.sun()->shadows);
+  EXPECT_EQ(plain.fog.heightIntensity, 0);
+
+  SceneObject& lamp = scene().createObject("Lamp");
+  auto& point = lamp.addComponent<Light>();
+  point.type = Light::Type::Point;
+  SceneObject& sunObject = scene().createObject("Sun");
+  sunObject.transform().setRotation(Quat::euler(90, 0, 0));  // straight down
+  auto& sun = sunObject.addComponent<Light>();
+  sun.color = {1, 0.9f, 0.8f, 1};
+  sun.intensity = 0.5f;
+  sun.shadowStrength = 0.3f;
+
+  Material sky("Sky", "Sky");
+  sky.setColor("_Tint", {0.5f, 0.5f, 0.5f, 1});
+  SceneObject& env = scene().createObject("Environment");
+  auto& e = env.addComponent<RenderEnvironment>();
+  e.skybox = &sky;
+  e.fogColor = {0.3f, 0.3f, 0.3f, 1};
+  e.fogDensity = 0.05f;
+  auto& fog = env.addComponent<HeightFog>();
+  fog.intensity = 0.4f;
+  fog.updateMode = HeightFog::UpdateMode::OnLoad;
+  auto& probe = env.addComponent<ReflectionProbe>();
+  probe.intensity = 1.5f;
+  VolumeProfile profile("Volume");
+  profile.effects = {{"ColorLookup", true, {}, ""}, {"DepthOfField", false, {}, "Bokeh"}};
+  env.addComponent<PostProcessVolume>().profile = &profile;
+  runFrames(1);
+  fog.intensity = 0.9f;  // on load: what the first frame saw stays
+
+  RenderList list = build();
+  ASSERT_EQ(list.lights.size(), 2u);
+  ASSERT_TRUE(list.sun());
+  EXPECT_EQ(list.sun(), &list.lights[0]);
+  EXPECT_NEAR(list.sun()->direction.y, -1, 1e-5f);
+  EXPECT_EQ(list.sun()->intensity, 0.5f);
+  EXPECT_EQ(list.sun()->shadowStrength, 0.3f);
+  EXPECT_FALSE(list.lights[1].directional);
+  EXPECT_NEAR(list.sky.zenith.b, 0.81f * 0.5f, 1e-5f);
+  EXPECT_EQ(list.fog.color, e.fogColor);
+  EXPECT_EQ(list.fog.density, 0.05f);
+  EXPECT_FLOAT_EQ(list.fog.heightIntensity, 0.4f);
+  EXPECT_EQ(list.ambient.probe, 1.5f);
+  EXPECT_TRUE(list.post.colorLookup);
+  EXPECT_FALSE(list.post.depthOfField);
+  EXPECT_EQ(list.post.depthOfFieldMode, "Bokeh");
+
+  fog.updateMode = HeightFog::UpdateMode::Realtime;
+  EXPECT_FLOAT_EQ(build().fog.heightIntensity, 0.9f);
+  sky.setColor("_Tint", {1, 1, 1, 1});
+  EXPECT_NEAR(build().sky.zenith.b, 0.81f, 1e-5f);
+}
+
+TEST_F(RenderListTest, ParticlesShowWhilePlayingAndFadeOutAfterStop) {
+  SceneObject& o = scene().createObject("Snowfall");
+  o.transform().setPosition({0, 20, 0});
+  auto& p = o.addComponent<ParticleSystem>();
+  p.rateOverTime = 100;
+  p.startLifetime = 1;
+  p.startColor = {0.9f, 0.9f, 1, 0.8f};
+  runFrames(30);  // half a second
+  EXPECT_TRUE(p.isPlaying());
+  EXPECT_NEAR(p.particleCount(), 50, 2);
+  RenderList list = build();
+  ASSERT_EQ(list.particles.size(), 1u);
+  EXPECT_EQ(list.particles[0].positions.size(), static_cast<std::size_t>(p.particleCount()));
+  EXPECT_EQ(list.particles[0].color, p.startColor);
+  // Falling: every flake is below where it started.
+  for (Vec3 q : list.particles[0].positions) EXPECT_LT(q.y, 20.001f);
+
+  p.stop();
+  EXPECT_FALSE(p.isPlaying());
+  runFrames(70);
+  EXPECT_EQ(p.particleCount(), 0);
+  EXPECT_TRUE(build().particles.empty());
+  p.play();
+  runFrames(6);
+  EXPECT_GT(p.particleCount(), 0);
+}
+
+TEST_F(RenderListTest, ParticleCountStaysUnderItsCapWhateverTheRate) {
+  SceneObject& o = scene().createObject("Burst");
+  auto& p = o.addComponent<ParticleSystem>();
+  p.rateOverTime = 1e9f;
+  p.maxParticles = 500;
+  p.simulate(0.1f);
+  EXPECT_EQ(p.particleCount(), 500);
+  p.rateOverTime = std::numeric_limits<float>::quiet_NaN();
+  p.simulate(0.1f);
+  EXPECT_LE(p.particleCount(), 500);
+}
+
+// UI: one list item per image and label, in drawing order; what a later opaque rectangle
+// covers is left out, and a full-screen opaque one leaves the 3-D part out too.
+TEST_F(RenderListTest, UserInterfaceItemsInOrderWithCoveredOnesLeftOut) {
+  engine->device().screenWidth = static_cast<int>(kScreen.x);
+  engine->device().screenHeight = static_cast<int>(kScreen.y);
+  SceneObject& c = scene().createObject("Canvas", nullptr, true);
+  c.addComponent<Canvas>();
+  auto image = [&](Vec2 size, Color color) -> Image& {
+    SceneObject& o = scene().createObject("Image", &c, true);
+    o.rectTransform()->setSizeDelta(size);
+    auto& i = o.addComponent<Image>();
+    i.color = color;
+    return i;
+  };
+  meshObject("Truck", {0, 0, 5}, &paint);
+  image({100, 100}, {1, 0, 0, 1});               // covered by the next one
+  image({200, 200}, {0, 1, 0, 1});               // opaque
+  image({50, 50}, {0, 0, 1, 0.5f});              // translucent, on top
+  runFrames(1);
+  RenderList list = build();
+  ASSERT_EQ(list.ui.size(), 2u);
+  EXPECT_EQ(list.uiSkippedCovered, 1);
+  EXPECT_TRUE(list.ui[0].opaque);
+  EXPECT_FALSE(list.ui[1].opaque);
+  EXPECT_FALSE(list.sceneCovered);
+  EXPECT_EQ(list.draws.size(), 1u);
+
+  image({kScreen.x, kScreen.y}, {0.2f, 0.2f, 0.2f, 1});  // a full-screen background, last
+  runFrames(1);
+  list = build();
+  EXPECT_TRUE(list.sceneCovered);
+  EXPECT_TRUE(list.draws.empty());
+  EXPECT_EQ(list.ui.size(), 1u);
+}
+
+}  // namespace
+}  // namespace snow

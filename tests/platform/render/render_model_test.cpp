@@ -1,0 +1,184 @@
+// Pieces of the render model: textures written in parts, the camera's projection, meshes and
+// materials read from content.
+#include <gtest/gtest.h>
+
+#include "platform/render/camera.h"
+#include "platform/render/material.h"
+#include "platform/render/mesh.h"
+#include "platform/render/mesh_renderer.h"
+#include "platform/device_info.h"
+#include "tests/platform/content/content_fixture.h"
+
+namespace snow {
+namespace {
+
+TEST(Texture, WritesAreRememberedAsFewRectanglesToUpload) {
+  RenderTexture t("Height", 64, 32);
+  EXPECT_TRUE(t.isFloat());
+  EXPECT_EQ(t.mipLevels(), 7);
+  EXPECT_TRUE(t.wholeDirty());  // new: all of it goes up once
+  t.clearWholeDirty();
+
+  std::vector<Color> brush(4 * 4, {0.5f, 0, 0, 1});
+  t.setPixels(10, 10, 4, 4, brush);
+  t.setPixels(13, 12, 4, 4, brush);  // overlaps the first: one stroke
+  t.setPixels(40, 2, 4, 4, brush);   // elsewhere
+  t.setPixels(62, 30, 4, 4, brush);  // hangs off the corner: clipped
+  std::vector<Texture::Rect> dirty = t.takeDirty();
+  ASSERT_EQ(dirty.size(), 3u);
+  EXPECT_EQ(dirty[0], (Texture::Rect{10, 10, 7, 6}));
+  EXPECT_EQ(dirty[1], (Texture::Rect{40, 2, 4, 4}));
+  EXPECT_EQ(dirty[2], (Texture::Rect{62, 30, 2, 2}));
+  EXPECT_EQ(t.getPixel(63, 31).r, 0.5f);
+  EXPECT_EQ(t.getPixel(64, 31).a, 0);  // outside reads as nothing
+  EXPECT_TRUE(t.takeDirty().empty());
+
+  // Many scattered dabs: cheaper to send it all.
+  for (int i = 0; i < 20; ++i) t.setPixel(i * 3, (i * 7) % 32, {1, 1, 1, 1});
+  EXPECT_TRUE(t.wholeDirty());
+  std::uint64_t v = t.version();
+  t.setPixels(-10, -10, 4, 4, brush);  // wholly outside: nothing changes
+  EXPECT_EQ(t.version(), v);
+}
+
+TEST(Material, PropertiesReadTheirDefaultsUntilSetAndCopiesAreIndependent) {
+  Material m("Body");
+  EXPECT_EQ(m.getFloat("_Snow"), 0);
+  EXPECT_EQ(m.color(), (Color{1, 1, 1, 1}));
+  EXPECT_EQ(m.getTexture("_EmissionMap"), nullptr);
+  Texture glow("Glow");
+  m.setFloat("_Snow", 0.25f);
+  m.setTexture("_EmissionMap", &glow);
+  std::unique_ptr<Material> copy = m.clone("Body (Instance)");
+  copy->setFloat("_Snow", 1);
+  EXPECT_EQ(m.getFloat("_Snow"), 0.25f);
+  EXPECT_EQ(copy->getTexture("_EmissionMap"), &glow);
+  EXPECT_TRUE(copy->hasProperty("_Snow"));
+  EXPECT_FALSE(copy->hasProperty("_Tint"));
+  {
+    Texture gone("Gone");
+    m.setTexture("_BaseMap", &gone);
+  }
+  EXPECT_EQ(m.getTexture("_BaseMap"), nullptr);  // a destroyed texture reads as none
+}
+
+class ProjectionTest : public test::EngineFixture {};
+
+// A 60° camera on a 16:9 screen at the origin looking along +z.
+TEST_F(ProjectionTest, WorldPointsLandWhereTheScreenShowsThem) {
+  engine->device().screenWidth = 1600;
+  engine->device().screenHeight = 900;
+  SceneObject& o = scene().createObject("Camera");
+  auto& cam = o.addComponent<Camera>();
+  cam.fieldOfView = 60;
+  const float t30 = std::tan(30 * kDeg2Rad), aspect = 1600.0f / 900.0f;
+  struct Case {
+    Vec3 world;
+    Vec3 viewport;
+  };
+  const Case cases[] = {
+      {{0, 0, 10}, {0.5f, 0.5f, 10}},
+      {{0, 10 * t30, 10}, {0.5f, 1, 10}},             // top edge
+      {{-10 * t30 * aspect, 0, 10}, {0, 0.5f, 10}},   // left edge
+      {{5 * t30 * aspect, -5 * t30, 10}, {0.75f, 0.25f, 10}},
+      {{0, 0, -10}, {0.5f, 0.5f, -10}},               // behind: negative depth
+  };
+  for (const Case& c : cases) {
+    Vec3 v = cam.worldToViewport(c.world);
+    EXPECT_NEAR(v.x, c.viewport.x, 1e-4f);
+    EXPECT_NEAR(v.y, c.viewport.y, 1e-4f);
+    EXPECT_NEAR(v.z, c.viewport.z, 1e-4f);
+  }
+  // Turned and moved: the point straight ahead is still the centre.
+  o.transform().setPosition({5, 2, 0});
+  o.transform().lookAt({5, 2, -30});
+  Vec3 v = cam.worldToViewport({5, 2, -30});
+  EXPECT_NEAR(v.x, 0.5f, 1e-4f);
+  EXPECT_NEAR(v.y, 0.5f, 1e-4f);
+  EXPECT_NEAR(v.z, 30, 1e-3f);
+  // A point in the camera's plane stays finite.
+  EXPECT_TRUE(cam.worldToViewport({6, 2, 0}).isFinite());
+}
+
+TEST(Mesh, GeneratedSolidsFitTheirSizeWithOutwardNormals) {
+  for (SolidShape s : {SolidShape::Box, SolidShape::Cylinder, SolidShape::Sphere, SolidShape::Plane}) {
+    auto m = Mesh::generate("M", s, {2, 4, 6});
+    ASSERT_GT(m->triangleCount(), 0u);
+    EXPECT_NEAR(m->boundsMax().x, 1, 1e-4f);
+    EXPECT_NEAR(m->boundsMin().z, -3, 1e-4f);
+    for (const MeshVertex& v : m->data().vertices) {
+      EXPECT_NEAR(v.normal.length(), 1, 1e-4f);
+      // Outward: the normal never points back towards the centre (plane: up).
+      if (v.position.lengthSquared() > 1e-6f) {
+        EXPECT_GE(dot(v.normal, v.position), -1e-4f);
+      }
+    }
+  }
+}
+
+class RenderContentTest : public test::ContentFixture {};
+
+TEST_F(RenderContentTest, MaterialsMeshesAndTexturesComeFromAssetFilesAndScenesNameThem) {
+  write({{"garage/pack.json", R"({"name": "garage", "scenes": {"S": "scenes/S.json"}, "assets": ["assets.json"]})"},
+         {"garage/assets.json", R"({
+           "textures": {"Height": {"width": 128, "height": 64, "float": true}},
+           "materials": {"Snowfield": {"shader": "Lit", "colors": {"_Color": [0.9, 0.9, 1, 1]},
+                                       "floats": {"_Snow": 1}, "textures": {"_HeightMap": "Height"}}},
+           "meshes": {"Wheel": {"shape": "Cylinder", "size": [0.4, 1, 1], "segments": 12},
+                      "Ramp": {"file": "models/ramp.json"}}})"},
+         {"garage/models/ramp.json", R"({"positions": [[0, 0, 0], [1, 0, 0], [0, 1, 1]],
+                                         "uvs": [[0, 0], [1, 0], [0, 1]], "triangles": [0, 1, 2]})"},
+         {"garage/scenes/S.json", R"({"objects": [{"name": "Field", "components": [
+            {"type": "MeshRenderer", "mesh": "Ramp", "material": "Snowfield", "castShadows": false}]}]})"}});
+  auto pack = load();
+  ASSERT_TRUE(pack) << errorText();
+  const Material* m = pack->assets().find<Material>("Snowfield");
+  ASSERT_TRUE(m);
+  EXPECT_EQ(m->getFloat("_Snow"), 1);
+  ASSERT_TRUE(m->getTexture("_HeightMap"));
+  EXPECT_EQ(m->getTexture("_HeightMap")->width(), 128);
+  EXPECT_TRUE(m->getTexture("_HeightMap")->isFloat());
+  const Mesh* wheel = pack->assets().find<Mesh>("Wheel");
+  ASSERT_TRUE(wheel);
+  EXPECT_NEAR(wheel->boundsMax().x, 0.2f, 1e-4f);
+  auto s = build(*pack, "S");
+  SceneObject* field = s->findPath("Field");
+  ASSERT_TRUE(field);
+  auto* r = field->getComponent<MeshRenderer>();
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->activeMaterial(), m);
+  ASSERT_TRUE(r->activeMesh());
+  EXPECT_EQ(r->activeMesh()->triangleCount(), 1u);
+  EXPECT_FALSE(r->castShadows);
+}
+
+TEST_F(RenderContentTest, BadRenderAssetsAreNamedWithFileAndField) {
+  struct Case {
+    std::string assets, meshFile, expected;
+  };
+  const Case cases[] = {
+      {R"({"materials": {"M": {"shader": "Glass"}}})", "",
+       "garage/assets.json: materials.M.shader: unknown shader \"Glass\" (one of Lit, Unlit, Sky, Particle)"},
+      {R"({"materials": {"M": {"textures": {"_BaseMap": "Nope"}}}})", "",
+       "garage/assets.json: materials.M.textures._BaseMap: no texture named \"Nope\" (textures: an assets file's \"textures\")"},
+      {R"({"meshes": {"W": {"shape": "Cone"}}})", "",
+       "garage/assets.json: meshes.W.shape: unknown shape \"Cone\" (one of Box, Cylinder, Sphere, Plane)"},
+      {R"({"meshes": {"W": {}}})", "",
+       "garage/assets.json: meshes.W: a mesh needs either \"shape\" (one of Box, Cylinder, Sphere, Plane) or \"file\", not both"},
+      {R"({"meshes": {"W": {"file": "w.json"}}})", R"({"positions": [[0, 0, 0]], "triangles": [0, 0, 5]})",
+       "garage/w.json: triangles[2]: 5 is out of range (0 to 0)"},
+      {R"({"textures": {"T": {"width": 100000}}})", "",
+       "garage/assets.json: textures.T.width: 100000 is out of range (1 to 4096)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.assets);
+    write({{"garage/pack.json", R"({"name": "garage", "assets": ["assets.json"]})"}, {"garage/assets.json", c.assets}});
+    if (!c.meshFile.empty()) write("garage/w.json", c.meshFile);
+    EXPECT_FALSE(load());
+    ASSERT_EQ(errors.size(), 1u) << errorText();
+    EXPECT_EQ(errors[0].text(), c.expected);
+  }
+}
+
+}  // namespace
+}  // namespace snow
