@@ -75,10 +75,16 @@ class LoadedPack final : public ContentPack {
     auto it = prefabs_.find(name);
     return it == prefabs_.end() ? nullptr : it->second.get();
   }
+  std::vector<std::string> prefabNames() const override {
+    std::vector<std::string> out;
+    for (const auto& [n, p] : prefabs_) out.push_back(n);
+    return out;
+  }
   std::vector<ContentError> checkScene(std::string_view scene, Scene& scratch) const override {
     auto it = scenes_.find(scene);
-    if (it == scenes_.end()) return {};
-    const ScenePlan& plan = *it->second;
+    const ScenePlan* found = it != scenes_.end() ? it->second.get() : prefab(scene);
+    if (!found) return {};
+    const ScenePlan& plan = *found;
     BuiltObjects built;
     while (built.objects.size() < plan.objects.size()) buildObject(plan, scratch, built);
     linkObjects(plan, built);
