@@ -287,4 +287,21 @@ std::unique_ptr<ContentPack> loadContentPack(const std::filesystem::path& dir, c
   return pack;
 }
 
+std::unique_ptr<ContentPack> loadContentPackFromTexts(std::map<std::string, std::string, std::less<>> texts,
+                                                      const ComponentRegistry& registry, const AssetLibrary* shared,
+                                                      std::vector<ContentError>& errors) {
+  using namespace content;
+  auto pack = std::make_unique<LoadedPack>();
+  PackSources src("memory", "memory", registry, *pack->assets_, shared);
+  src.files.useTexts(std::move(texts));
+  if (const Json* j = src.files.load("pack.json", Site{src.files.label("pack.json"), "", ""}, ""))
+    readPackFile(*j, src, *pack, false);
+  src.list.removeDuplicates();
+  if (!src.errors.empty()) {
+    errors.insert(errors.end(), src.errors.begin(), src.errors.end());
+    return nullptr;
+  }
+  return pack;
+}
+
 }  // namespace snow

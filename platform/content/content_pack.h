@@ -3,6 +3,7 @@
 // values, shared files that several scenes include, and assets. A pack is validated whole
 // when it is loaded, so building a scene from it later cannot fail.
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -71,5 +72,12 @@ class ContentPack {
 std::unique_ptr<ContentPack> loadContentPack(const std::filesystem::path& dir, const ComponentRegistry& registry,
                                              const AssetLibrary* shared, std::vector<ContentError>& errors,
                                              const std::filesystem::path& checkCache = {});
+
+/// As loadContentPack, from file texts held in memory (path inside the pack -> text, with a
+/// "pack.json"), with no file read: the entry point for fuzzing the content parser and checks.
+/// Errors name the files as "memory/<path>".
+std::unique_ptr<ContentPack> loadContentPackFromTexts(std::map<std::string, std::string, std::less<>> texts,
+                                                      const ComponentRegistry& registry, const AssetLibrary* shared,
+                                                      std::vector<ContentError>& errors);
 
 }  // namespace snow
