@@ -2,6 +2,7 @@
 
 #include "platform/asset.h"
 #include "platform/asset_pack_delivery.h"
+#include "platform/audio/audio_mixer.h"
 #include "platform/device_info.h"
 #include "platform/input.h"
 #include "platform/platform_components.h"
@@ -20,6 +21,7 @@ Engine::Engine(EngineConfig config)
       device_(std::make_unique<DeviceInfo>()),
       wallClock_(std::make_unique<WallClock>()),
       assets_(std::make_unique<AssetLibrary>()),
+      audio_(std::make_unique<AudioMixer>()),
       render_(std::make_unique<RenderSettings>()),
       input_(std::make_unique<Input>()),
       ui_(std::make_unique<UiEvents>()),
@@ -107,6 +109,7 @@ void Engine::runFrame(float unscaledDt) {
   scheduler_.runRoutines();
   s.runAfterFrame();
   scenes_->advanceLoads();
+  audio_->mix(s, time_.unscaledDeltaTime());
   if (onRender) onRender();
   scheduler_.runEndOfFrameRoutines();
   s.flushDestroyed();

@@ -12,7 +12,8 @@
 //   7. delayed calls that are due
 //   8. routines whose wait is over (next frame, seconds, condition, operation)
 //   9. onAfterFrame
-//  10. background scene loading advances; rendering (front end, if any)
+//  10. background scene loading advances; the audio mixer mixes the frame's sound; rendering
+//      (front end, if any)
 //  11. routines waiting for the end of the frame
 //  12. destroyed objects are freed; a requested scene change takes effect
 //  13. the frame's saved values are handed to the save store as one transaction
@@ -30,6 +31,7 @@
 namespace snow {
 
 class AssetLibrary;
+class AudioMixer;
 class AssetPackDelivery;
 class ContentPack;
 class DeviceInfoSource;
@@ -72,6 +74,7 @@ class Engine {
   Input& input() { return *input_; }
   UiEvents& ui() { return *ui_; }
   AssetLibrary& assets() { return *assets_; }
+  AudioMixer& audio() { return *audio_; }
   AssetPackDelivery& assetPacks() { return *assetPacks_; }
   RenderSettings& render() { return *render_; }
   DeviceInfo& device() { return *device_; }
@@ -111,6 +114,7 @@ class Engine {
   std::unique_ptr<DeviceInfo> device_;
   std::unique_ptr<WallClock> wallClock_;
   std::unique_ptr<AssetLibrary> assets_;
+  std::unique_ptr<AudioMixer> audio_;
   std::unique_ptr<AssetPackDelivery> assetPacks_;
   std::unique_ptr<RenderSettings> render_;
   std::unique_ptr<Input> input_;
