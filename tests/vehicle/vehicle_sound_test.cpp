@@ -15,7 +15,7 @@
 namespace snow::test {
 namespace {
 
-class GameSoundTest : public ::testing::Test {
+class VehicleSoundTest : public ::testing::Test {
  protected:
   void SetUp() override {
     EngineConfig cfg;
@@ -59,7 +59,7 @@ class GameSoundTest : public ::testing::Test {
   std::unique_ptr<Engine> engine;
 };
 
-TEST_F(GameSoundTest, TheEngineIdlesAudiblyAndRoarsWithTheThrottle) {
+TEST_F(VehicleSoundTest, TheEngineIdlesAudiblyAndRoarsWithTheThrottle) {
   float idle = listen(1);
   EXPECT_GT(idle, 0.02f);  // not silent
   hold(1, "Canvas/Controls/Gas");
@@ -73,7 +73,7 @@ TEST_F(GameSoundTest, TheEngineIdlesAudiblyAndRoarsWithTheThrottle) {
   EXPECT_LT(listen(1), 0.8f * revving);
 }
 
-TEST_F(GameSoundTest, TheKnobClunksIntoGearAndTheBeeperSoundsBackingUp) {
+TEST_F(VehicleSoundTest, TheKnobClunksIntoGearAndTheBeeperSoundsBackingUp) {
   auto* knob = engine->scene().findPath("Canvas/ShiftPanel")->getComponent<ShiftKnob>();
   auto* sound = knob->_ssound.get();
   ASSERT_EQ(knob->_clips.size(), 3u);
@@ -103,7 +103,7 @@ TEST_F(GameSoundTest, TheKnobClunksIntoGearAndTheBeeperSoundsBackingUp) {
   EXPECT_TRUE(beeper->clip.get() && beeper->clip->pcm);
 }
 
-TEST_F(GameSoundTest, EveryVehicleSoundHasAClip) {
+TEST_F(VehicleSoundTest, EveryVehicleSoundHasAClip) {
   for (AudioSource* s : engine->scene().findAll<AudioSource>()) {
     if (s->sceneObject().transform().parent() == nullptr) continue;
     std::string path = s->sceneObject().name;
