@@ -5,6 +5,7 @@
 
 #include "platform/audio/audio_source.h"
 #include "platform/audio/wav.h"
+#include "platform/engine.h"
 #include "platform/render/camera.h"
 #include "platform/scene.h"
 
@@ -52,6 +53,15 @@ bool render(const AudioPcm& pcm, double& cursor, float& gl, float& gr, float toL
 }
 
 }  // namespace
+
+AudioMixer& AudioMixer::of(Engine& engine) {
+  if (AudioMixer* m = engine.services().find<AudioMixer>()) return *m;
+  return engine.services().add<AudioMixer>(engine);
+}
+
+void AudioMixer::onAfterUpdates() {
+  if (engine_.hasScene()) mix(engine_.scene(), engine_.time().unscaledDeltaTime());
+}
 
 void AudioMixer::add(AudioSource& source) {
   for (const Ref<AudioSource>& r : sources_)

@@ -9,10 +9,12 @@
 
 #include "platform/math.h"
 #include "platform/ref.h"
+#include "platform/services.h"
 
 namespace snow {
 
 class AudioSource;
+class Engine;
 class Scene;
 class Transform;
 
@@ -28,10 +30,17 @@ class AudioOutput {
   virtual void submit(const float* stereo, int frames) = 0;
 };
 
-class AudioMixer {
+/// An engine service: it mixes at frame step 10, after the after-frame moments (the camera has
+/// followed its target), before rendering.
+class AudioMixer : public Service {
  public:
   /// Hz when no output is attached.
   static constexpr int kHeadlessRate = 44100;
+
+  explicit AudioMixer(Engine& engine) : engine_(engine) {}
+  /// The engine's mixer, registered on first use.
+  static AudioMixer& of(Engine& engine);
+  void onAfterUpdates() override;
 
   /// Sources register while active (AudioSource does it).
   void add(AudioSource& source);
@@ -40,8 +49,8 @@ class AudioMixer {
   void setOutput(AudioOutput* output) { output_ = output; }
   AudioOutput* output() const { return output_; }
 
-  /// Engine, once a frame after the after-frame moments: mixes `dt` s of sound (or what the
-  /// output asks for) heard from the main camera of `scene`.
+  /// Mixes `dt` s of sound (or what the output asks for) heard from the main camera of
+  /// `scene`; the frame's own call is onAfterUpdates.
   void mix(Scene& scene, float dt);
 
   /// Root mean square of the last frame's mix (both channels), 0..1.
@@ -65,6 +74,7 @@ class AudioMixer {
   void gains(const AudioSource& source, const Listener& listener, float& left, float& right) const;
   int rate() const;
 
+  Engine& engine_;
   std::vector<Ref<AudioSource>> sources_;
   AudioOutput* output_ = nullptr;
   std::vector<float> buffer_;

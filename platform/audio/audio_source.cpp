@@ -65,13 +65,13 @@ float AudioSource::clipLength() const {
 }
 
 void AudioSource::onActivate() {
-  engine().audio().add(*this);
+  AudioMixer::of(engine()).add(*this);
   if (playOnAwake) play();
 }
 
 void AudioSource::onDeactivate() {
   stop();
-  engine().audio().remove(*this);
+  if (auto* m = engine().services().find<AudioMixer>()) m->remove(*this);
 }
 
 void AudioSource::onFrame() {

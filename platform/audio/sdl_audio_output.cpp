@@ -64,7 +64,7 @@ std::unique_ptr<SdlAudioOutput> SdlAudioOutput::open(Engine& engine) {
   const char* driver = SDL_GetCurrentAudioDriver();
   engine.log().info("audio: " + std::string(driver ? driver : "?") + ", " + std::to_string(impl->rate) + " Hz stereo");
   auto out = std::unique_ptr<SdlAudioOutput>(new SdlAudioOutput(engine, std::move(impl)));
-  engine.audio().setOutput(out.get());
+  AudioMixer::of(engine).setOutput(out.get());
   SDL_PauseAudioDevice(out->impl_->device, 0);
   return out;
 }
@@ -72,7 +72,7 @@ std::unique_ptr<SdlAudioOutput> SdlAudioOutput::open(Engine& engine) {
 SdlAudioOutput::SdlAudioOutput(Engine& engine, std::unique_ptr<Impl> impl) : engine_(engine), impl_(std::move(impl)) {}
 
 SdlAudioOutput::~SdlAudioOutput() {
-  if (engine_.audio().output() == this) engine_.audio().setOutput(nullptr);
+  if (auto* m = engine_.services().find<AudioMixer>(); m && m->output() == this) m->setOutput(nullptr);
   SDL_CloseAudioDevice(impl_->device);
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }

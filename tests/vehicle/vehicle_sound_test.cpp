@@ -40,7 +40,7 @@ class VehicleSoundTest : public ::testing::Test {
     int n = static_cast<int>(seconds * 60 + 0.5);
     for (int i = 0; i < n; ++i) {
       engine->runFrame(1.0f / 60);
-      sum += engine->audio().level();
+      sum += AudioMixer::of(*engine).level();
     }
     return static_cast<float>(sum / n);
   }
@@ -93,8 +93,8 @@ TEST_F(VehicleSoundTest, TheKnobClunksIntoGearAndTheBeeperSoundsBackingUp) {
   engine->runFrame(1.0f / 60);
   ASSERT_EQ(knob->directon, -1);
   EXPECT_EQ(sound->lastOneShot(), knob->_clips[1].get());
-  EXPECT_GT(engine->audio().peak(), 0.2f);
-  EXPECT_GT(engine->audio().level(), before);
+  EXPECT_GT(AudioMixer::of(*engine).peak(), 0.2f);
+  EXPECT_GT(AudioMixer::of(*engine).level(), before);
   // Backing up: the beeper joins.
   auto* beeper = engine->scene().findPath("Vehicle0/Body/Sounds/Reverse")->getComponent<AudioSource>();
   hold(1, "Canvas/Controls/Gas");

@@ -40,12 +40,13 @@ class AudioMixerTest : public EngineFixture {
   }
   /// A listener at the origin looking along +z (its right is +x).
   void listener() { scene().createObject("Camera").addComponent<Camera>(); }
-  AudioMixer& mixer() { return engine->audio(); }
+  AudioMixer& mixer() { return AudioMixer::of(*engine); }
 };
 
 TEST_F(AudioMixerTest, HeadlessMixingKeepsTimeExactlyAndStaysSilentWithNothingPlaying) {
+  AudioMixer& m = mixer();  // registers it: from this frame on it mixes
   runFrames(60);
-  EXPECT_EQ(mixer().framesMixed(), AudioMixer::kHeadlessRate);  // one second, no frame lost to rounding
+  EXPECT_EQ(m.framesMixed(), AudioMixer::kHeadlessRate);  // one second, no frame lost to rounding
   EXPECT_EQ(mixer().level(), 0);
   runFrames(7, 0.1f);
   EXPECT_EQ(mixer().framesMixed(), AudioMixer::kHeadlessRate * 17 / 10);

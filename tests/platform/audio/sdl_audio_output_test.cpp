@@ -16,16 +16,16 @@ TEST_F(SdlAudioOutputTest, OpensOnTheSilentDriverAndKeepsAShortQueue) {
   setenv("SDL_AUDIODRIVER", "dummy", 1);
   auto out = SdlAudioOutput::open(*engine);
   if (!out) GTEST_SKIP() << "no SDL audio here";
-  EXPECT_EQ(engine->audio().output(), out.get());
+  EXPECT_EQ(AudioMixer::of(*engine).output(), out.get());
   EXPECT_GT(out->sampleRate(), 0);
   // A frame asks for a few frames' worth ahead, never seconds.
   int wanted = out->framesWanted(1.0f / 60);
   EXPECT_GT(wanted, out->sampleRate() / 60);
   EXPECT_LT(wanted, out->sampleRate() / 3);
   runFrames(30);
-  EXPECT_GT(engine->audio().framesMixed(), 0);
+  EXPECT_GT(AudioMixer::of(*engine).framesMixed(), 0);
   out.reset();
-  EXPECT_EQ(engine->audio().output(), nullptr);
+  EXPECT_EQ(AudioMixer::of(*engine).output(), nullptr);
   runFrames(1);  // mixes on headless
 }
 
@@ -34,7 +34,7 @@ TEST_F(SdlAudioOutputTest, NoDeviceMeansSilenceNotAStop) {
   auto out = SdlAudioOutput::open(*engine);
   EXPECT_EQ(out, nullptr);
   EXPECT_TRUE(logHas("playing silent"));
-  EXPECT_EQ(engine->audio().output(), nullptr);
+  EXPECT_EQ(AudioMixer::of(*engine).output(), nullptr);
   runFrames(5);
   unsetenv("SDL_AUDIODRIVER");
 }
