@@ -39,10 +39,12 @@ class Part : public Component {
   int used = 0;
   int creates = 0, activations = 0;
   std::string partnerAtCreate;
+  Vec3 positionAtCreate;
 
   void onCreate() override {
     ++creates;
     partnerAtCreate = partner ? partner->sceneObject().path() : "null";
+    positionAtCreate = transform().position();
   }
   void onActivate() override { ++activations; }
   void Use(int n) { used += n; }
@@ -161,6 +163,7 @@ TEST_F(InstancingTest, ACopyTakesLocalOrWorldPlacement) {
   EXPECT_NEAR(local.transform().position().x, 12, 1e-5);
   SceneObject& world = scene().copy(original, &list, true);
   EXPECT_NEAR(world.transform().position().x, 1, 1e-5);
+  EXPECT_NEAR(world.getComponent<Part>()->positionAtCreate.x, 1, 1e-5);  // placed before its first moment
   EXPECT_NEAR(world.transform().position().z, 3, 1e-5);
   EXPECT_NEAR(world.transform().localPosition().x, -4.5, 1e-5);
   SceneObject& root = scene().copy(original);
