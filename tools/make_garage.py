@@ -170,7 +170,7 @@ def header():
                                           children=[text("Label", "X", [0, 0], [28, 28], font=18,
                                                          colour=[1, 0.8, 0.3, 1])])]))
     back = button("Back", "< MENU", [-870, 0], [150, 84], [call(GE, "SectionPicker", 0)], font=30)
-    coins = text("Balance", "0 COINS", [620, 0], [240, 84], font=34, colour=[1, 0.85, 0.3, 1])
+    coins = text("Balance", "0 COINS", [630, 0], [230, 84], font=30, colour=[1, 0.85, 0.3, 1])
     return image("Header", [0, 160], [1920, 110], PANEL, anchor=(0.5, 1), children=[back] + tabs + [coins],
                  extra=[mover("Canvas/Header", [0, -60], [0, 160])])
 
@@ -305,7 +305,7 @@ def mission_window():
                              "Price": "Canvas/MissionWindow/MissionObj/Price:Text",
                              "Licence": "Canvas/MissionWindow/MissionObj/Licence:Text"}],
                      children=[image("Icon", [-135, 0], [44, 44], WHITE),
-                               text("Name", "", [25, 18], [270, 40], font=22),
+                               text("Name", "", [25, 18], [280, 40], font=19),
                                text("Price", "", [60, -24], [200, 34], font=22, colour=[1, 0.85, 0.3, 1]),
                                text("Licence", "", [-60, -24], [110, 34], font=18, colour=DIM)])
     content = {"name": "ListContent", "rect": rect([-690, 250], [1380, 470], pivot=(0, 1)),
