@@ -345,6 +345,20 @@ def vehicle(index, ph, looks):
     return {"name": f"Vehicle{index}", "active": False, "children": children}
 
 
+def shape_view(ph, looks):
+    """One vehicle's shape as other generators draw it (the garage's showroom): name, colour,
+    body, wheels and axles, trailer with its body, gap and axles, crane."""
+    v = dict(name=looks["name"], colour=looks["colour"], body=looks["body"], radius=ph["radius"],
+             track=ph["track"], axles=ph["axles"], crane=ph.get("crane", False))
+    if "trailer" in ph:
+        t = ph["trailer"]
+        tr = trailer_set_up(dict(ph, length=looks["body"][2]))
+        tw, th = looks["trailer"]
+        gap = -tr["centre"] - looks["body"][2] / 2 - t["length"] / 2
+        v["trailer"] = dict(body=[tw, th, t["length"]], gap=round(gap, 4), axles=tr["axles"])
+    return v
+
+
 def canvas():
     def img(name, pos, size, colour, anchor=(0.5, 0.5), children=None, components=None, active=True, raycast=True):
         o = {"name": name, "active": active,
@@ -487,6 +501,10 @@ def write(path, data):
     path.parent.mkdir(parents=True, exist_ok=True)
     text = json.dumps(data, indent=1) + "\n"
     path.write_text(text)
+
+
+# The catalogue as other generators read it.
+VEHICLES = [shape_view(ph, looks) for ph, looks in zip(PHYSICS, LOOKS)]
 
 
 def main():
