@@ -93,8 +93,14 @@ class LoadedPack final : public ContentPack {
     auto it = prefabs_.find(name);
     return it == prefabs_.end() ? nullptr : it->second.get();
   }
+  std::vector<std::string> prefabNames() const override {
+    std::vector<std::string> out;
+    for (const auto& [n, p] : prefabs_) out.push_back(n);
+    return out;
+  }
   std::vector<ContentError> checkScene(std::string_view scene, Scene& scratch) const override {
-    auto found = planOf(scene);
+    std::shared_ptr<const ScenePlan> scenePlan = planOf(scene);
+    const ScenePlan* found = scenePlan ? scenePlan.get() : prefab(scene);
     if (!found) return {};
     const ScenePlan& plan = *found;
     BuiltObjects built;

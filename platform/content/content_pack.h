@@ -56,7 +56,8 @@ class ContentPack {
   virtual bool checkedEarlier() const { return false; }
   /// The checked plan of the shared object file named `prefab` in pack.json, or nullptr.
   virtual const content::ScenePlan* prefab(std::string_view /*prefab*/) const { return nullptr; }
-  /// Builds the scene into `scratch` (a scene that is not running) and lists what the component
+  virtual std::vector<std::string> prefabNames() const { return {}; }
+  /// Builds the scene (or else the prefab) into `scratch` (a scene that is not running) and lists what the component
   /// classes' own checks find wrong in it, each naming the file the object is written in.
   virtual std::vector<ContentError> checkScene(std::string_view scene, Scene& scratch) const = 0;
 };
