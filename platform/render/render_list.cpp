@@ -143,7 +143,7 @@ struct UiCollector {
       for (const auto& c : object.components()) {
         if (!c->isActiveAndEnabled()) continue;
         if (auto* image = dynamic_cast<const Image*>(c.get())) {
-          Color color = image->color;
+          Color color = image->shownColor();
           if (const Sprite* sprite = image->sprite.get()) color = times(sprite->tint, color);
           if (color.a <= 0) continue;
           if (image->imageType == Image::Type::Filled && image->fillAmount() < 1)
@@ -151,8 +151,8 @@ struct UiCollector {
           else
             quad(kWhole, color, true);
         } else if (auto* raw = dynamic_cast<const RawImage*>(c.get())) {
-          if (raw->color.a <= 0) continue;
-          quad(kWhole, raw->color, true);
+          if (raw->shownColor().a <= 0) continue;
+          quad(kWhole, raw->shownColor(), true);
         } else if (auto* text = dynamic_cast<const Text*>(c.get())) {
           if (text->text.empty() || text->color.a <= 0 || text->fontSize <= 0) continue;
           float sx = std::fabs(place.scale.x), sy = std::fabs(place.scale.y);
@@ -168,7 +168,7 @@ struct UiCollector {
           item.fontSize = static_cast<float>(text->fontSize);
           item.width = size.x;
           item.alignment = static_cast<int>(text->alignment);
-          item.color = text->color;
+          item.color = text->shownColor();
           out.ui.push_back(std::move(item));
         }
       }

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <vector>
 
 #include "platform/input.h"
@@ -23,9 +24,14 @@ class UiEvents {
   void dispatch(Scene& scene, const std::vector<PointerChange>& changes);
   /// The topmost pointer-catching graphic at a screen point, or nullptr.
   Graphic* hit(Scene& scene, Vec2 screen) const;
+  /// Where a mouse hovers without pressing (window front end), or nullopt when it is away;
+  /// the control under it hears of entry and exit at the next dispatch.
+  void setHover(std::optional<Vec2> screen) { hover_ = screen; }
   /// Forgets presses and what it found (a scene change).
   void reset() {
     presses_.clear();
+    hovered_ = nullptr;
+    hoverStale_ = true;
     cachedScene_ = nullptr;
     canvases_.clear();
   }
@@ -37,8 +43,15 @@ class UiEvents {
     Ref<Component> down, click, drag;
     Vec2 pressPosition, last;
     bool dragging = false;
+    /// The pointer is over the object that took the press.
+    bool over = true;
   };
+  void updateHover(Scene& scene);
   std::map<int, Press> presses_;
+  std::optional<Vec2> hover_, lastHover_;
+  std::uint64_t hoverVersion_ = 0;
+  bool hoverStale_ = true;
+  Ref<Component> hovered_;
   mutable const Scene* cachedScene_ = nullptr;
   mutable std::uint64_t cachedVersion_ = 0;
   mutable std::vector<class Canvas*> canvases_;
