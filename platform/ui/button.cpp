@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "platform/input.h"
 #include "platform/scene_object.h"
 #include "platform/time.h"
 
@@ -16,6 +17,11 @@ void Button::describe(ClassBuilder<Button>& b) {
       .field("pressedColor", &Button::pressedColor)
       .field("disabledColor", &Button::disabledColor)
       .field("fadeDuration", &Button::fadeDuration)
+      .field("shortcut", &Button::shortcut)
+      .check([](const Button& button, std::vector<FieldProblem>& problems) {
+        if (!button.shortcut.empty() && !findInputAction(button.shortcut))
+          problems.push_back({"shortcut", "no input action named \"" + button.shortcut + "\""});
+      })
       .value("state", [](const Button& button) {
         static const char* const kNames[] = {"Normal", "Highlighted", "Pressed", "Disabled"};
         return std::string(kNames[static_cast<int>(button.state())]);

@@ -1,4 +1,6 @@
 #pragma once
+#include <string>
+
 #include "platform/call_list.h"
 #include "platform/component_type.h"
 #include "platform/ui/graphic.h"
@@ -22,6 +24,8 @@ class Button : public Component, public PointerHandler {
   Color disabledColor{0.6f, 0.6f, 0.6f, 0.55f};
   /// s (real time) to blend from one state's tint to the next; 0 switches at once.
   float fadeDuration = 0.08f;
+  /// An input action ("Pause") that clicks the button when it is pressed; empty for none.
+  std::string shortcut;
 
   State state() const;
   unsigned pointerKinds() const override { return Click | Down | Up | Hover; }

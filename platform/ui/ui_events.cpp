@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/scene.h"
+#include "platform/ui/button.h"
 #include "platform/ui/graphics.h"
 
 namespace snow {
@@ -59,7 +60,35 @@ Graphic* UiEvents::hit(Scene& scene, Vec2 screen) const {
   return top;
 }
 
-void UiEvents::dispatch(Scene& scene, const std::vector<PointerChange>& changes) {
+void UiEvents::dispatchShortcuts(Scene& scene, const Input& input) {
+  if (shortcutScene_ != &scene || shortcutVersion_ != scene.structureVersion()) {
+    shortcutButtons_.clear();
+    for (Button* b : scene.findAll<Button>())
+      if (!b->shortcut.empty()) shortcutButtons_.emplace_back(b);
+    shortcutScene_ = &scene;
+    shortcutVersion_ = scene.structureVersion();
+  }
+  if (shortcutButtons_.empty()) return;
+  std::vector<std::string> pressed;
+  for (const Ref<Button>& r : shortcutButtons_) {
+    Button* b = r.get();
+    if (!b || std::find(pressed.begin(), pressed.end(), b->shortcut) != pressed.end()) continue;
+    auto it = actionWasInUse_.try_emplace(b->shortcut, false).first;
+    bool now = input.actionInUse(b->shortcut);
+    if (now && !it->second) pressed.push_back(b->shortcut);
+    it->second = now;
+  }
+  // One click per press: the button drawn last (on top) that can take it.
+  for (const std::string& action : pressed)
+    for (auto r = shortcutButtons_.rbegin(); r != shortcutButtons_.rend(); ++r)
+      if (Button* b = r->get(); b && b->shortcut == action && b->isActiveAndEnabled() && b->interactable) {
+        b->onPointerClick(PointerEventData{});
+        break;
+      }
+}
+
+void UiEvents::dispatch(Scene& scene, const std::vector<PointerChange>& changes, const Input* input) {
+  if (input) dispatchShortcuts(scene, *input);
   for (const PointerChange& ch : changes) {
     PointerEventData e;
     e.pointerId = ch.id;

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <map>
+#include <string>
 #include <optional>
 #include <vector>
 
@@ -21,7 +22,9 @@ class UiEvents {
  public:
   /// Root canvases take the screen's size (engine, each frame before dispatch).
   void layOut(Scene& scene, Vec2 screen);
-  void dispatch(Scene& scene, const std::vector<PointerChange>& changes);
+  /// Routes the frame's pointer changes; with `input`, buttons whose shortcut action was
+  /// pressed this frame are clicked too.
+  void dispatch(Scene& scene, const std::vector<PointerChange>& changes, const Input* input = nullptr);
   /// The topmost pointer-catching graphic at a screen point, or nullptr.
   Graphic* hit(Scene& scene, Vec2 screen) const;
   /// Where a mouse hovers without pressing (window front end), or nullopt when it is away;
@@ -32,6 +35,8 @@ class UiEvents {
     presses_.clear();
     hovered_ = nullptr;
     hoverStale_ = true;
+    shortcutScene_ = nullptr;
+    shortcutButtons_.clear();
     cachedScene_ = nullptr;
     canvases_.clear();
   }
@@ -47,10 +52,16 @@ class UiEvents {
     bool over = true;
   };
   void updateHover(Scene& scene);
+  void dispatchShortcuts(Scene& scene, const Input& input);
   std::map<int, Press> presses_;
   std::optional<Vec2> hover_, lastHover_;
   std::uint64_t hoverVersion_ = 0;
   bool hoverStale_ = true;
+  // Buttons with a shortcut, found again when the scene's structure changes.
+  const Scene* shortcutScene_ = nullptr;
+  std::uint64_t shortcutVersion_ = 0;
+  std::vector<Ref<class Button>> shortcutButtons_;
+  std::map<std::string, bool, std::less<>> actionWasInUse_;
   Ref<Component> hovered_;
   mutable const Scene* cachedScene_ = nullptr;
   mutable std::uint64_t cachedVersion_ = 0;

@@ -222,5 +222,26 @@ TEST_F(ButtonTransitionTest, HoverHighlightsAndADisabledButtonShowsItAndIgnoresT
   EXPECT_EQ(image->tint, button->normalColor);
 }
 
+TEST_F(UiEventsTest, AShortcutActionClicksItsButtonOncePerPress) {
+  Button& pause = widget("Pause", {50, 50}, {40, 40}).addComponent<Button>();
+  pause.shortcut = "Pause";
+  pause.onClick.calls.push_back(bind("Press"));
+  runFrames(1);
+  engine->input().queueKeyDown("Escape");
+  runFrames(3);  // held: one click
+  EXPECT_EQ(target->presses, 1);
+  engine->input().queueKeyUp("Escape");
+  runFrames(1);
+  engine->input().queueKeyDown("Escape");
+  runFrames(1);
+  EXPECT_EQ(target->presses, 2);
+  engine->input().queueKeyUp("Escape");
+  pause.interactable = false;
+  runFrames(1);
+  engine->input().queueKeyDown("Escape");
+  runFrames(1);
+  EXPECT_EQ(target->presses, 2);
+}
+
 }  // namespace
 }  // namespace snow::test
