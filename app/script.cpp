@@ -200,10 +200,17 @@ ScriptParse loadScriptFile(const std::string& path, const ScriptStepRegistry& st
   if (std::filesystem::is_directory(path, ec)) return failure("is a folder, not a script file");
   std::ifstream in(path, std::ios::binary);
   if (!in.is_open()) return failure("cannot open the script file");
-  std::ostringstream text;
-  text << in.rdbuf();  // an empty file leaves `text` failed, which is fine: empty script
+  // Bounded: a link to an endless device would otherwise be read until memory runs out.
+  constexpr std::size_t kMaxScriptBytes = std::size_t{4} << 20;
+  std::string text;
+  char chunk[1 << 16];
+  while (in && text.size() <= kMaxScriptBytes) {
+    in.read(chunk, sizeof chunk);
+    text.append(chunk, static_cast<std::size_t>(in.gcount()));
+  }
   if (in.bad()) return failure("cannot read the script file");
-  return parseScript(text.str(), path, steps);
+  if (text.size() > kMaxScriptBytes) return failure("is larger than 4 MiB, too large for a script file");
+  return parseScript(text, path, steps);
 }
 
 Comparison compareValues(std::string_view actual, CompareOp op, std::string_view expected) {

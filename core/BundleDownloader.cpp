@@ -49,13 +49,20 @@ const FirstRunValues& firstRunValues(BundleDownloader::CpuClass c) {
 }  // namespace
 
 void BundleDownloader::describe(ClassBuilder<BundleDownloader>& b) {
-  b.field("volumeProfile", &BundleDownloader::volumeProfile)
-      .field("rpasset", &BundleDownloader::rpasset)
+  b.field("volumeProfile", &BundleDownloader::volumeProfile, rule::required())
+      .field("rpasset", &BundleDownloader::rpasset, rule::required())
       .field("percentT", &BundleDownloader::percentT)
       .field("percentFill", &BundleDownloader::percentFill)
       .field("textList", &BundleDownloader::textList)
       .field("texttimer", &BundleDownloader::texttimer)
-      .operation("Restart", &BundleDownloader::Restart);
+      .operation("Restart", &BundleDownloader::Restart)
+      .check([](const BundleDownloader& d, std::vector<FieldProblem>& problems) {
+        // Start-up switches both effects on or off at every launch.
+        if (!d.volumeProfile) return;
+        for (const char* kind : {"ColorLookup", "DepthOfField"})
+          if (!d.volumeProfile->find(kind))
+            problems.push_back({"volumeProfile", "profile \"" + d.volumeProfile->name() + "\" has no " + kind + " effect"});
+      });
 }
 
 BundleDownloader::CpuClass BundleDownloader::classify(int cpuMhz) {

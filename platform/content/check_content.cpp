@@ -45,6 +45,15 @@ int checkContent(const std::filesystem::path& contentDir, const ComponentRegistr
   if (ec) errors.push_back(ContentError{contentDir.string(), "", "", "cannot list the folder: " + ec.message()});
   std::sort(folders.begin(), folders.end());
 
+  // A pack the game loads must be there: the check cannot pass content the game cannot start.
+  if (app) {
+    const auto names = app->packs();
+    for (std::size_t i = 0; i < names.size(); ++i)
+      if (!std::filesystem::exists(contentDir / names[i] / "pack.json", ec))
+        errors.push_back(ContentError{std::string(kAppPack) + "/pack.json", "", "packs[" + std::to_string(i) + "]",
+                                      "pack \"" + names[i] + "\" not found (no " + names[i] + "/pack.json)"});
+  }
+
   std::vector<std::pair<std::string, std::unique_ptr<ContentPack>>> others;
   for (const auto& folder : folders)
     others.emplace_back(folder.filename().string(), loadContentPack(folder, registry, shared, errors));

@@ -63,6 +63,7 @@ class LoadedPack final : public ContentPack {
   bool hasScene(std::string_view scene) const override { return scenes_.find(scene) != scenes_.end(); }
   std::vector<std::string> sceneNames() const override { return sceneOrder_; }
   const std::vector<std::string>& buildOrder() const override { return buildOrder_; }
+  std::vector<std::string> packs() const override { return packs_; }
   AssetLibrary& assets() const override { return *assets_; }
   std::unique_ptr<SceneBuild> build(std::string_view scene, Scene& into) const override {
     auto it = scenes_.find(scene);
@@ -95,6 +96,7 @@ class LoadedPack final : public ContentPack {
 
   std::string name_;
   std::vector<std::string> buildOrder_;
+  std::vector<std::string> packs_;
   std::vector<std::string> sceneOrder_;
   std::map<std::string, std::shared_ptr<const ScenePlan>, std::less<>> scenes_;
   std::map<std::string, std::shared_ptr<const ScenePlan>, std::less<>> prefabs_;
@@ -124,7 +126,7 @@ void readPackFile(const Json& j, const ComponentRegistry& registry,
     fail("", "expected {\"name\", \"scenes\", ...}, got " + describe(j));
     return;
   }
-  checkKeys(j, {"name", "buildOrder", "scenes", "prefabs", "assets"}, errors, site);
+  checkKeys(j, {"name", "buildOrder", "packs", "scenes", "prefabs", "assets"}, errors, site);
 
   auto name = j.find("name");
   if (name == j.end()) fail("name", "missing \"name\"");
@@ -141,6 +143,19 @@ void readPackFile(const Json& j, const ComponentRegistry& registry,
         else if (std::find(pack.buildOrder_.begin(), pack.buildOrder_.end(), s.get<std::string>()) != pack.buildOrder_.end())
           fail(at, "scene " + inQuotes(s.get<std::string>()) + " is listed twice");
         else pack.buildOrder_.push_back(s.get<std::string>());
+      }
+  }
+
+  if (auto packs = j.find("packs"); packs != j.end()) {
+    if (!packs->is_array()) fail("packs", "expected a list of pack folder names, got " + describe(*packs));
+    else
+      for (std::size_t i = 0; i < packs->size(); ++i) {
+        const Json& s = (*packs)[i];
+        std::string at = "packs[" + std::to_string(i) + "]";
+        if (!s.is_string() || !SourceFiles::normalize(s.get<std::string>()) ||
+            s.get_ref<const std::string&>().find('/') != std::string::npos)
+          fail(at, "expected a pack folder's name, got " + describe(s));
+        else pack.packs_.push_back(s.get<std::string>());
       }
   }
 

@@ -45,6 +45,8 @@ class ContentPack {
   virtual std::vector<std::string> sceneNames() const = 0;
   /// Scene names in build order (the app content declares it; other packs may leave it empty).
   virtual const std::vector<std::string>& buildOrder() const = 0;
+  /// The other packs the game loads after this one (the app content names them), by folder name.
+  virtual std::vector<std::string> packs() const { return {}; }
   /// The pack's own assets (sprites, sounds, profiles); references look here first, then in the engine's library.
   virtual AssetLibrary& assets() const = 0;
   virtual std::unique_ptr<SceneBuild> build(std::string_view scene, Scene& into) const = 0;

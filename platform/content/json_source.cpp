@@ -52,7 +52,58 @@ std::string parserReason(std::string_view what) {
 
 }  // namespace
 
+std::optional<std::string> readBoundedFile(const std::filesystem::path& path, std::size_t maxBytes, std::string& error) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    error = "cannot open the file";
+    return std::nullopt;
+  }
+  std::string text;
+  char chunk[1 << 16];
+  while (in && text.size() <= maxBytes) {
+    in.read(chunk, sizeof chunk);
+    text.append(chunk, static_cast<std::size_t>(in.gcount()));
+  }
+  if (in.bad()) {
+    error = "cannot read the file";
+    return std::nullopt;
+  }
+  if (text.size() > maxBytes) {
+    error = "larger than " + std::to_string(maxBytes >> 20) + " MiB, too large for a content file";
+    return std::nullopt;
+  }
+  return text;
+}
+
+namespace {
+
+// The byte offset (from 0) where nesting first passes `limit`, if it does; strings are skipped.
+std::optional<std::size_t> tooDeep(std::string_view text, int limit) {
+  int depth = 0;
+  bool inString = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (inString) {
+      if (c == '\\') ++i;
+      else if (c == '"') inString = false;
+    } else if (c == '"') {
+      inString = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > limit) return i;
+    } else if (c == ']' || c == '}') {
+      --depth;
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
 std::optional<Json> parseJson(std::string_view text, std::string& error, std::vector<std::string>& duplicates) {
+  if (auto at = tooDeep(text, kMaxJsonDepth)) {
+    error = lineColumn(text, *at + 1) + ": nested deeper than " + std::to_string(kMaxJsonDepth) + " levels";
+    return std::nullopt;
+  }
   struct Container {
     bool isObject;
     std::string name;  // the key this container is the value of
@@ -114,15 +165,14 @@ const Json* SourceFiles::load(std::string_view relIn, const Site& namedAt, std::
   auto it = files_.find(*norm);
   if (it == files_.end()) {
     Entry entry;
-    std::ifstream in(dir_ / *norm, std::ios::binary);
     std::error_code ec;
-    if (in && !std::filesystem::is_directory(dir_ / *norm, ec)) {
+    const std::filesystem::path path = dir_ / *norm;
+    if (std::filesystem::exists(path, ec) && !std::filesystem::is_directory(path, ec)) {
       entry.found = true;
-      std::ostringstream text;
-      text << in.rdbuf();
       std::string error;
       std::vector<std::string> duplicates;
-      auto json = parseJson(text.str(), error, duplicates);
+      auto text = readBoundedFile(path, kMaxContentFileBytes, error);
+      auto json = text ? parseJson(*text, error, duplicates) : std::nullopt;
       Site here{label(*norm), "", ""};
       if (!json) errors_.add(here, error);
       for (auto& d : duplicates) errors_.add(here, d);

@@ -68,6 +68,16 @@ class SourceFiles {
   std::map<std::string, Entry, std::less<>> files_;
 };
 
+/// Content files larger than this are refused unread (an endless device would fill memory).
+constexpr std::size_t kMaxContentFileBytes = std::size_t{16} << 20;
+/// Arrays and objects nested deeper than this are refused before parsing (deeper values would
+/// overflow the stack of the code that walks them).
+constexpr int kMaxJsonDepth = 200;
+
+/// Reads at most `maxBytes` of the file at `path`; nullopt and `error` when it cannot be read or
+/// is larger.
+std::optional<std::string> readBoundedFile(const std::filesystem::path& path, std::size_t maxBytes, std::string& error);
+
 /// Parses JSON text; on failure returns nullopt and a message "line L, column C: ...".
 /// Duplicate keys are listed in `duplicates` ("duplicate key "x" in "scenes"").
 std::optional<Json> parseJson(std::string_view text, std::string& error, std::vector<std::string>& duplicates);

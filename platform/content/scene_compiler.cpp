@@ -101,6 +101,10 @@ const Json* SceneCompiler::expand(const Json& v, Site& site) {
       files_.errors().add(site, "include cycle: " + chain + *norm);
       return nullptr;
     }
+    if (valueIncludes_.size() >= kMaxIncludeDepth) {
+      files_.errors().add(site, "value includes nest deeper than " + std::to_string(kMaxIncludeDepth) + " files");
+      return nullptr;
+    }
     const Json* next = files_.load(file.get<std::string>(), site, "included file");
     if (!next) return nullptr;
     valueIncludes_.push_back(*norm);

@@ -26,10 +26,10 @@ std::string nameIn(const Json& j) {
 
 }  // namespace
 
-std::string RawObject::path() const {
-  std::string p = plan.name;
-  for (const RawObject* o = parent; o; o = o->parent) p = o->plan.name + "/" + p;
-  return p;
+void RawObject::setName(std::string name) {
+  plan.name = std::move(name);
+  // Built once: walking up the parents for every message made deep trees quadratic.
+  path_ = parent ? parent->path_ + "/" + plan.name : plan.name;
 }
 
 const RawObject* walkPath(const RawObject& from, std::string_view path, std::string& error) {
@@ -215,7 +215,7 @@ std::unique_ptr<RawObject> SceneReader::readObject(const Json& j, RawObject* par
         if ((*p->rect).*part) r.*part = (*p->rect).*part;
     }
   }
-  if (o->plan.name.empty()) o->plan.name = "(unnamed)";
+  o->setName(o->plan.name.empty() ? std::string("(unnamed)") : o->plan.name);
   site = siteOf(*o);
 
   if (auto it = j.find("components"); it != j.end()) {
@@ -258,6 +258,11 @@ std::unique_ptr<RawObject> SceneReader::readInclude(const Json& j, RawObject* pa
     auto from = std::find(includeStack_.begin(), includeStack_.end(), *norm);
     for (auto it = from; it != includeStack_.end(); ++it) chain += *it + " -> ";
     errors.add(site, "include cycle: " + chain + *norm);
+    return nullptr;
+  }
+  if (includeStack_.size() > kMaxIncludeDepth) {
+    errors.add(site, "includes nest deeper than " + std::to_string(kMaxIncludeDepth) + " files (" + includeStack_.front() +
+                         " -> ... -> " + includeStack_.back() + " -> " + file.get<std::string>() + ")");
     return nullptr;
   }
   const Json* included = files_.load(file.get<std::string>(), site, "included file");

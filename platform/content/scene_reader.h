@@ -45,8 +45,16 @@ struct RawObject {
   const SourceContext* context = nullptr;
   int index = -1;
   /// "Canvas/Panel/Knob".
-  std::string path() const;
+  const std::string& path() const { return path_; }
+  /// Sets the name and the path from it; the parent's path must be final.
+  void setName(std::string name);
+
+ private:
+  std::string path_;
 };
+
+/// Included files may nest this deep; a longer chain is refused (it would recurse without end).
+constexpr std::size_t kMaxIncludeDepth = 32;
 
 struct RawScene {
   std::string file;

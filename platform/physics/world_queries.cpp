@@ -106,7 +106,8 @@ struct PhysicsWorld::Impl::RayQuery : btBroadphaseRayCallback {
   }
 
   void offer(const ColliderRec& c, float distance, btVector3 normal, int part, int index) {
-    if (distance < 0 || distance > reach()) return;
+    // Every hit counts for raycastAll, not only those nearer than the nearest so far.
+    if (distance < 0 || distance > (all ? length : reach())) return;
     btVector3 point = from + dir * distance;
     RaycastHit h = impl.makeHit(c, part, index, point, normal, distance);
     if (all) hits.push_back(h);

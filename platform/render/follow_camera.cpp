@@ -1,20 +1,34 @@
 #include "platform/render/follow_camera.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/engine.h"
+#include "platform/physics/collider.h"
+#include "platform/physics/physics_scene.h"
+#include "platform/physics/physics_world.h"
+#include "platform/scene.h"
 
 namespace snow {
+
+namespace {
+// 1/s: how fast the camera moves back out and down once an obstacle has gone, and how fast it
+// rises over one.
+constexpr float kRecovery = 1.5f, kPitchRaise = 6;
+// Share of the distance that counts as a clear view; rad: the search for one over an obstacle.
+constexpr float kOpenShare = 0.6f, kPitchStep = 5 * kDeg2Rad, kMaxPitch = 80 * kDeg2Rad;
+}  // namespace
 
 void FollowCamera::describe(ClassBuilder<FollowCamera>& b) {
   b.field("target", &FollowCamera::target)
       .field("distance", &FollowCamera::distance)
       .field("height", &FollowCamera::height)
       .field("damping", &FollowCamera::damping)
+      .field("clearance", &FollowCamera::clearance)
       .operation("Snap", &FollowCamera::snap);
 }
 
-Vec3 FollowCamera::heading() const {
+Vec3 FollowCamera::targetHeading() const {
   Vec3 f = target->forward();
   Vec3 flat{f.x, 0, f.z};
   if (flat.lengthSquared() > 1e-4f) lastHeading_ = flat.normalized();
@@ -24,27 +38,91 @@ Vec3 FollowCamera::heading() const {
 Vec3 FollowCamera::desiredPosition() const {
   Transform* t = target.get();
   if (!t) return transform().position();
-  return t->position() - heading() * distance + Vec3::up() * height;
+  return t->position() - targetHeading() * distance + Vec3::up() * height;
+}
+
+float FollowCamera::freeLength(Vec3 from, Vec3 wanted) const {
+  Vec3 way = wanted - from;
+  float length = way.length();
+  if (!(length > 1e-4f) || !scene().hasPhysics()) return length;
+  PhysicsScene& physics = scene().physics();
+  QueryFilter filter;
+  filter.hitTriggers = false;
+  // The target's own colliders (its body, wheels, a trailer behind it) never block the view.
+  Transform* rig = target->root();
+  for (const RaycastHit& hit : physics.world().raycastAll(from, way / length, length, filter)) {
+    auto* c = dynamic_cast<Collider*>(physics.componentOf(hit.userData));
+    if (c && c->transform().root() == rig) continue;
+    return std::max(0.0f, hit.distance - std::max(0.0f, clearance));
+  }
+  return length;
+}
+
+void FollowCamera::place(float k, float dt) {
+  Transform& t = *target;
+  Vec3 wantedHeading = targetHeading();
+  if (k >= 1) {
+    heading_ = wantedHeading;
+    pivotHeight_ = t.position().y;
+  } else {
+    Vec3 h = lerp(heading_, wantedHeading, k);
+    // Half a turn at once (a vehicle set down facing the other way) has no halfway heading.
+    if (h.lengthSquared() < 1e-6f) h = Vec3{-heading_.z, 0, heading_.x};
+    heading_ = h.normalized();
+    pivotHeight_ += (t.position().y - pivotHeight_) * k;
+  }
+  Vec3 look = t.position();
+  Vec3 pivot{look.x, pivotHeight_, look.z};
+  float full = std::hypot(distance, height);
+  float basePitch = std::atan2(height, distance);
+  auto wantedAt = [&](float pitch) {
+    return pivot + (Vec3::up() * std::sin(pitch) - heading_ * std::cos(pitch)) * full;
+  };
+  // Blocked from behind (a wall at the tail): look down from higher up rather than from
+  // inside the truck, as far as it takes to see the target from most of the distance.
+  float wantPitch = basePitch;
+  if (freeLength(look, wantedAt(basePitch)) < kOpenShare * full) {
+    float bestFree = -1;
+    for (float p = basePitch + kPitchStep; p <= kMaxPitch; p += kPitchStep) {
+      float f = freeLength(look, wantedAt(p));
+      if (f > bestFree) {
+        bestFree = f;
+        wantPitch = p;
+      }
+      if (f >= kOpenShare * full) break;
+    }
+  }
+  if (pitch_ < 0 || k >= 1) {
+    pitch_ = wantPitch;
+  } else {
+    float rate = wantPitch > pitch_ ? kPitchRaise : kRecovery;
+    pitch_ += (wantPitch - pitch_) * (1.0f - std::exp(-rate * dt));
+  }
+  Vec3 wanted = wantedAt(pitch_);
+  float reach = (wanted - look).length();
+  // Pulled in at once (never behind the obstacle for a frame), eased out once it is gone.
+  float free = freeLength(look, wanted);
+  if (boom_ < 0 || k >= 1 || free < boom_) boom_ = free;
+  else boom_ += (free - boom_) * (1.0f - std::exp(-kRecovery * dt));
+  boom_ = std::min(boom_, reach);
+  Vec3 p = reach > 1e-4f ? look + (wanted - look) * (boom_ / reach) : wanted;
+  if (!p.isFinite()) return;
+  transform().setPosition(p);
+  if ((look - p).lengthSquared() > 1e-6f) transform().lookAt(look);
 }
 
 void FollowCamera::snap() {
-  Transform* t = target.get();
-  if (!t) return;
-  transform().setPosition(desiredPosition());
-  transform().lookAt(t->position());
+  if (!target.get()) return;
+  place(1, 0);
   snapNext_ = false;
 }
 
 void FollowCamera::onAfterFrame() {
-  Transform* t = target.get();
-  if (!t) return;
-  if (snapNext_ || !(damping > 0) || !std::isfinite(damping)) return snap();
-  // Frame-rate independent: the same share of the gap closes per second at any frame time.
-  float k = 1.0f - std::exp(-damping * time().deltaTime());
-  Vec3 p = lerp(transform().position(), desiredPosition(), k);
-  if (!p.isFinite()) return snap();
-  transform().setPosition(p);
-  transform().lookAt(t->position());
+  if (!target.get()) return;
+  if (snapNext_ || !(damping > 0) || !std::isfinite(damping) || !heading_.isFinite()) return snap();
+  // Frame-rate independent: the same share of the swing closes per second at any frame time.
+  float dt = time().deltaTime();
+  place(1.0f - std::exp(-damping * dt), dt);
 }
 
 }  // namespace snow

@@ -4,8 +4,10 @@
 
 namespace snow {
 
-/// Keeps its transform behind and above `target`, looking at it. Its enabled flag is the
-/// exterior view: the game turns it off for the cab view.
+/// Keeps its transform behind and above `target`, looking at it, and on the target's side of
+/// anything solid between them (a wall behind a reversing truck). Only its swing follows the
+/// target softly: the distance holds while the target speeds up or backs towards it. Its
+/// enabled flag is the exterior view: the game turns it off for the cab view.
 class FollowCamera : public Component {
  public:
   Ref<Transform> target;
@@ -13,12 +15,14 @@ class FollowCamera : public Component {
   float distance = 12;
   /// m above the target.
   float height = 4.5f;
-  /// 1/s: how fast it closes the gap to where it should be; 0 snaps.
+  /// 1/s: how fast it swings round to the target's heading and follows its height; 0 snaps.
   float damping = 4;
+  /// m kept between the camera and a collider that stands between it and the target.
+  float clearance = 0.6f;
 
   /// Jumps to where it should be (a new scene, a teleported vehicle).
   void snap();
-  /// Where the camera should be now, given the target (its current position when none).
+  /// Where the camera would be with nothing in the way, given the target (its current position when none).
   Vec3 desiredPosition() const;
 
   static void describe(ClassBuilder<FollowCamera>& b);
@@ -27,8 +31,18 @@ class FollowCamera : public Component {
 
  private:
   /// Heading of the target on the ground; kept while the target points straight up or down.
-  Vec3 heading() const;
+  Vec3 targetHeading() const;
+  /// Places the camera for this frame; `k` 0..1 is the share of the swing closed now.
+  void place(float k, float dt);
+  /// m from the target along the way to `wanted` that is free of other objects' colliders.
+  float freeLength(Vec3 from, Vec3 wanted) const;
   mutable Vec3 lastHeading_ = Vec3::forward();
+  Vec3 heading_ = Vec3::forward();
+  float pivotHeight_ = 0;
+  /// m from the target to the camera now: pulled in at once by an obstacle, eased out after.
+  float boom_ = -1;
+  /// rad above the ground plane, seen from the target: raised over an obstacle behind.
+  float pitch_ = -1;
   bool snapNext_ = true;
 };
 

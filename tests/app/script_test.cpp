@@ -209,6 +209,11 @@ TEST(Script, LoadsFromAFileAndReportsOneThatCannotBeRead) {
   const ScriptParse folder = loadScriptFile(dir.string());
   ASSERT_EQ(folder.errors.size(), 1u);
   EXPECT_NE(folder.errors[0].find("is a folder"), std::string::npos);
+  // A link to an endless device is refused once it passes the cap, not read until memory runs out.
+  std::filesystem::create_symlink("/dev/zero", dir / "endless.txt");
+  const ScriptParse endless = loadScriptFile((dir / "endless.txt").string());
+  EXPECT_EQ(endless.errors, (std::vector<std::string>{(dir / "endless.txt").string() +
+                                                      ": is larger than 4 MiB, too large for a script file"}));
   std::filesystem::remove_all(dir);
 }
 
