@@ -8,6 +8,7 @@
 #include "platform/scene.h"
 #include "platform/window/gl_objects.h"
 #include "platform/window/scene_pass.h"
+#include "platform/window/screenshot_file.h"
 #include "platform/window/ui_pass.h"
 
 namespace snow {
@@ -117,6 +118,8 @@ bool Renderer::drawOffscreen(int width, int height) {
   return true;
 }
 
+void Renderer::finish() { glFinish(); }
+
 RgbImage Renderer::capture() const {
   RgbImage img;
   if (impl_->lastOffscreen) {
@@ -146,8 +149,16 @@ bool Renderer::saveScreenshot(const std::filesystem::path& path) const {
     impl_->engine->log().error("screenshot: nothing has been drawn yet, so " + path.string() + " is not written");
     return false;
   }
-  if (!stbi_write_png(path.c_str(), img.width, img.height, 3, img.pixels.data(), img.width * 3)) {
-    impl_->engine->log().error("screenshot: cannot write " + path.string());
+  std::vector<unsigned char> png;
+  auto append = [](void* out, void* data, int size) {
+    auto* bytes = static_cast<unsigned char*>(data);
+    static_cast<std::vector<unsigned char>*>(out)->insert(static_cast<std::vector<unsigned char>*>(out)->end(), bytes,
+                                                          bytes + size);
+  };
+  std::string error;
+  if (!stbi_write_png_to_func(append, &png, img.width, img.height, 3, img.pixels.data(), img.width * 3) ||
+      !writeFileReplacing(path, png, error)) {
+    impl_->engine->log().error("screenshot: " + (error.empty() ? "cannot encode " + path.string() : error));
     return false;
   }
   return true;
