@@ -150,6 +150,15 @@ struct UiCollector {
             quad(fillTriangles(image->fillMethod, image->fillOrigin, image->fillAmount()), color, false);
           else
             quad(kWhole, color, true);
+          if (const Sprite* sprite = image->sprite.get(); sprite && sprite->size.x > 0 && sprite->size.y > 0)
+            for (const SpriteRect& r : sprite->rects) {
+              // Sprite pixels from its centre to the unit square of the image.
+              Vec2 a{0.5f + r.min.x / sprite->size.x, 0.5f + r.min.y / sprite->size.y};
+              Vec2 b{0.5f + r.max.x / sprite->size.x, 0.5f + r.max.y / sprite->size.y};
+              Color rc = r.color;
+              rc.a *= image->shownColor().a;
+              quad({{a.x, a.y}, {b.x, a.y}, {b.x, b.y}, {a.x, a.y}, {b.x, b.y}, {a.x, b.y}}, rc, false);
+            }
         } else if (auto* raw = dynamic_cast<const RawImage*>(c.get())) {
           if (raw->shownColor().a <= 0) continue;
           quad(kWhole, raw->shownColor(), true);
