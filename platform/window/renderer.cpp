@@ -88,7 +88,8 @@ struct Renderer::Impl {
 };
 
 Renderer::Renderer(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
-Renderer::~Renderer() = default;
+// The GL finishes what it was asked before the objects it draws with go.
+Renderer::~Renderer() { glFinish(); }
 
 std::unique_ptr<Renderer> Renderer::create(Engine& engine, const RenderOptions& options, std::string& error) {
   auto impl = std::make_unique<Impl>();
