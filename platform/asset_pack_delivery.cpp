@@ -23,10 +23,13 @@ AssetPackDelivery::Source AssetPackDelivery::folderSource() const {
   std::filesystem::path root = contentDir_;
   const ComponentRegistry* registry = &engine_.registry();
   const AssetLibrary* shared = &engine_.assets();
-  return [root, registry, shared](const std::string& name, std::vector<ContentError>& errors) -> std::unique_ptr<ContentPack> {
+  // Content versions that passed the whole check, so an unchanged pack is checked once.
+  std::filesystem::path checked = engine_.dataDir().empty() ? std::filesystem::path() : engine_.dataDir() / "content-checks";
+  return [root, registry, shared, checked](const std::string& name,
+                                           std::vector<ContentError>& errors) -> std::unique_ptr<ContentPack> {
     std::filesystem::path dir = root / name;
     if (!std::filesystem::is_regular_file(dir / "pack.json")) return nullptr;
-    return loadContentPack(dir, *registry, shared, errors);
+    return loadContentPack(dir, *registry, shared, errors, checked);
   };
 }
 

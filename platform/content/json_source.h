@@ -46,6 +46,12 @@ class SourceFiles {
  public:
   /// `label` is the pack folder's name as errors show it ("garage").
   SourceFiles(std::filesystem::path packDir, std::string label, ErrorList& errors);
+  /// Reads files from `texts` (relative path -> text) instead of the folder; a path not in it
+  /// is missing.
+  void useTexts(std::map<std::string, std::string, std::less<>> texts) {
+    texts_ = std::move(texts);
+    fromTexts_ = true;
+  }
 
   /// The parsed file at `rel` (relative to the pack folder), or nullptr. A missing file is
   /// reported at `namedAt` as `<what> "<rel>" not found` (or "file not found" when `what` is
@@ -66,6 +72,8 @@ class SourceFiles {
   std::string label_;
   ErrorList& errors_;
   std::map<std::string, Entry, std::less<>> files_;
+  std::map<std::string, std::string, std::less<>> texts_;
+  bool fromTexts_ = false;
 };
 
 /// Content files larger than this are refused unread (an endless device would fill memory).
