@@ -12,6 +12,7 @@
 namespace snow {
 
 class Renderer;
+class SdlAudioOutput;
 class Window;
 
 class WindowFrontEnd : public GameWindow {
@@ -39,6 +40,8 @@ class WindowFrontEnd : public GameWindow {
   std::unique_ptr<Renderer> renderer_;
   FrameStats stats_;
   bool showStats_ = false;
+  /// The sound device; null when there is none (the game plays silent).
+  std::unique_ptr<SdlAudioOutput> audio_;
 };
 
 /// Longest frame time handed to the engine, s: after a stall (a dragged window, a debugger)

@@ -59,6 +59,8 @@ class SourceFiles {
   const Json* load(std::string_view rel, const Site& namedAt, std::string_view what);
   /// "garage/scenes/Garage.json".
   std::string label(std::string_view rel) const;
+  /// The pack folder, for files that are not JSON (sounds).
+  const std::filesystem::path& dir() const { return dir_; }
   /// `rel` made canonical ("a/../b.json" is "b.json"); nullopt when it is absolute or leaves the pack.
   static std::optional<std::string> normalize(std::string_view rel);
   ErrorList& errors() { return errors_; }
