@@ -131,12 +131,14 @@ TEST_F(OutcomeTest, LeavingAndRestartingGoThroughTheLoadingScene) {
 }
 
 TEST_F(OutcomeTest, TheDevelopmentKeyAsksForLightSnowWhileTheControllerRuns) {
-  auto& weather = object("Weather").addComponent<FakeWeather>();
+  auto& weather = object("Weather").addComponent<WeatherEngine>();
+  runFrames(3);
   ge->_we = &weather;
   ge->setEnabled(true);
   engine->input().queueKeyDown(GameEngine::kSnowKey);
   runFrames(1);
-  EXPECT_EQ(weather.calls, (std::vector<std::string>{"SwitchToSnow false"}));
+  EXPECT_TRUE(weather._snowing);
+  EXPECT_FALSE(weather._heavy);
 }
 
 }  // namespace

@@ -278,17 +278,25 @@ TEST_F(RunnerTest, AfterTheLastMissionTheKeyEqualsTheListLengthAndNoNewObjShows)
 }
 
 TEST_F(RunnerTest, TheWeatherFollowsTheMission) {
-  auto& weather = object("Weather").addComponent<FakeWeather>();
+  auto& weather = object("Weather").addComponent<WeatherEngine>();
   QuestManger::Quests& storm = mission(10, {{}});
   storm.StartWithSnow = true;
   storm._StormType = StormType::Storm;
   mission(10, {{}});
   begin();
-  finish();
+  arrive();
+  EXPECT_TRUE(weather._snowing);
+  EXPECT_TRUE(weather._heavy);
+  EXPECT_TRUE(weather.enabled());
+  arrive();
   ge->MoveOn();
   runSeconds(5.1);
-  arrive();
-  EXPECT_EQ(weather.calls, (std::vector<std::string>{"SwitchToSnow true", "SwichToClear"}));
+  arrive();  // a mission without snow clears the snow
+  EXPECT_FALSE(weather._snowing);
+  EXPECT_TRUE(weather.enabled());
+  runSeconds(3);
+  EXPECT_FALSE(weather.enabled());
+  ge->MoveOn();
 }
 
 TEST_F(RunnerTest, SortTheListNamesTheMissionsByVehicleAndLicence) {
