@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "ads/ads_components.h"
 #include "app/builtin_steps.h"
 #include "core/core_components.h"
 #include "garage/garage_components.h"
@@ -19,6 +20,7 @@ void registerGameComponents(ComponentRegistry& registry) {
   registerSettingsComponents(registry);
   registerWeatherComponents(registry);
   registerGarageComponents(registry);
+  registerAdsComponents(registry);
 }
 
 void registerGameScriptSteps(ScriptStepRegistry& steps) {

@@ -1,9 +1,15 @@
 #include "weather/weather_components.h"
 
+#include "weather/ProbeWaker.h"
 #include "weather/SnowOnCar.h"
+#include "weather/WeatherEngine.h"
 
 namespace snow {
 
-void registerWeatherComponents(ComponentRegistry& r) { r.add<SnowOnCar>("SnowOnCar"); }
+void registerWeatherComponents(ComponentRegistry& r) {
+  r.add<SnowOnCar>("SnowOnCar");
+  r.add<ProbeWaker>("ProbeWaker");
+  r.add<WeatherEngine>("WeatherEngine");
+}
 
 }  // namespace snow
