@@ -21,14 +21,6 @@
 
 namespace snow::test {
 
-/// Stands in for the review prompt, whose class arrives with its own subsystem.
-class FakeReview : public Component {
- public:
-  int calls = 0;
-  void CallPop() { ++calls; }
-  static void describe(ClassBuilder<FakeReview>& b) { b.operation("CallPop", &FakeReview::CallPop); }
-};
-
 /// Stands in for the weather controller: records the calls it gets.
 class FakeWeather : public Component {
  public:
@@ -53,8 +45,7 @@ class MissionFixture : public EngineFixture {
  protected:
   void registerComponents(ComponentRegistry& r) override {
     registerGameComponents(r);
-    r.add<FakeReview>("pushRaiting");
-    r.add<FakeWeather>("WeatherEngine");
+    r.add<FakeWeather>("FakeWeather");
   }
   PrefsStore& prefs() { return engine->prefs(); }
 

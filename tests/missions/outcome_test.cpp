@@ -1,6 +1,7 @@
 // The results screen, its count-up and formats, the fail layer and the in-level buttons.
 #include <gtest/gtest.h>
 
+#include "ads/pushRaiting.h"
 #include "platform/input.h"
 #include "tests/missions/mission_fixture.h"
 
@@ -64,7 +65,7 @@ TEST_F(OutcomeTest, ACompletionStopsTimeAndCountsTheFiguresUpOneAfterTheOther) {
 }
 
 TEST_F(OutcomeTest, ContinuingRestoresTimeAndAsksForTheReviewAfterABonusOnly) {
-  auto& review = object("Review").addComponent<FakeReview>();
+  object("Review").addComponent<pushRaiting>();
   for (bool bonus : {true, false, true}) {
     ge->LevelFinished(300, bonus);
     runFrames(2);
@@ -74,7 +75,7 @@ TEST_F(OutcomeTest, ContinuingRestoresTimeAndAsksForTheReviewAfterABonusOnly) {
     EXPECT_TRUE(audio->activeSelf());
     EXPECT_FALSE(ge->enabled());
   }
-  EXPECT_EQ(review.calls, 2);
+  EXPECT_EQ(ReviewService::of(*engine).requests(), 2);
 }
 
 TEST_F(OutcomeTest, APriceOfZeroHidesTheReward) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/missions/mission_fixture.h"
+#include "weather/WeatherEngine.h"
 
 namespace snow::test {
 namespace {
@@ -278,7 +279,7 @@ TEST_F(RunnerTest, AfterTheLastMissionTheKeyEqualsTheListLengthAndNoNewObjShows)
 }
 
 TEST_F(RunnerTest, TheWeatherFollowsTheMission) {
-  auto& weather = object("Weather").addComponent<FakeWeather>();
+  auto& weather = object("Weather").addComponent<WeatherEngine>();
   QuestManger::Quests& storm = mission(10, {{}});
   storm.StartWithSnow = true;
   storm._StormType = StormType::Storm;
@@ -287,8 +288,11 @@ TEST_F(RunnerTest, TheWeatherFollowsTheMission) {
   finish();
   ge->MoveOn();
   runSeconds(5.1);
+  EXPECT_TRUE(weather._snowing);
   arrive();
-  EXPECT_EQ(weather.calls, (std::vector<std::string>{"SwitchToSnow true", "SwichToClear"}));
+  // Heavy snow was asked for, then clear weather (which keeps `_heavy`).
+  EXPECT_FALSE(weather._snowing);
+  EXPECT_TRUE(weather._heavy);
 }
 
 TEST_F(RunnerTest, SortTheListNamesTheMissionsByVehicleAndLicence) {
