@@ -8,6 +8,7 @@
 #include "garage/garage_components.h"
 #include "missions/missions_components.h"
 #include "platform/ads/rewarded_video.h"
+#include "platform/review/review_service.h"
 #include "settings/settings_components.h"
 #include "vehicle/vehicle_components.h"
 #include "weather/weather_components.h"
@@ -57,6 +58,7 @@ std::unique_ptr<Engine> makeGameEngine(EngineConfig config) {
   auto engine = std::make_unique<Engine>(std::move(config));
   registerGameComponents(engine->registry());
   engine->services().add<RewardedVideoService>(*engine);
+  ReviewService::of(*engine);
   return engine;
 }
 

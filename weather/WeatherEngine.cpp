@@ -175,8 +175,15 @@ void WeatherEngine::setClearOrSnowLook(bool snow) {
 }
 
 void WeatherEngine::startSnowCover() {
-  // The vehicle snow-cover manager (its body and wheel cover) is not part of the game yet; the
-  // cover meshes in _scar grow when the switch completes.
+  // The vehicle's snow-cover manager, by class name: it belongs to the vehicles' snow and may be
+  // absent (then there is no body cover to start).
+  for (const auto& o : scene().objects()) {
+    if (o->isDestroyed() || !o->activeInHierarchy()) continue;
+    if (Component* m = o->findComponent("SnowSplashManage")) {
+      if (const OperationInfo* op = m->type().operation("startSnow")) op->call(*m, {});
+      return;
+    }
+  }
 }
 
 void WeatherEngine::setFarClip(float m) {

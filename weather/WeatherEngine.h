@@ -7,6 +7,7 @@
 #include "platform/render/material.h"
 #include "platform/render/particle_system.h"
 #include "platform/render/reflection_probe.h"
+#include "weather/ProbeWaker.h"
 #include "weather/SnowOnCar.h"
 
 namespace snow {

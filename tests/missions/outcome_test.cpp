@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "ads/pushRaiting.h"
+#include "platform/review/review_service.h"
 #include "platform/input.h"
 #include "tests/missions/mission_fixture.h"
 
@@ -10,12 +11,14 @@ namespace {
 
 class OutcomeTest : public MissionFixture {
  protected:
+  void prepare() override { review = &ReviewService::of(*engine); }
   void SetUp() override {
     MissionFixture::SetUp();
     buildLevel();
     buildVehicle();
     runFrames(1);
   }
+  ReviewService* review = nullptr;
   std::string stat(int i) const { return ge->Stats[static_cast<std::size_t>(i)]->text; }
 };
 
@@ -65,17 +68,20 @@ TEST_F(OutcomeTest, ACompletionStopsTimeAndCountsTheFiguresUpOneAfterTheOther) {
 }
 
 TEST_F(OutcomeTest, ContinuingRestoresTimeAndAsksForTheReviewAfterABonusOnly) {
-  object("Review").addComponent<pushRaiting>();
+  auto& prompt = object("Review").addComponent<pushRaiting>();
   for (bool bonus : {true, false, true}) {
     ge->LevelFinished(300, bonus);
     runFrames(2);
     ge->MoveOn();
+    runSeconds(1);
     EXPECT_EQ(engine->time().timeScale(), 1);
     EXPECT_FALSE(ge->WinLayer->activeSelf());
     EXPECT_TRUE(audio->activeSelf());
     EXPECT_FALSE(ge->enabled());
   }
-  EXPECT_EQ(ReviewService::of(*engine).requests(), 2);
+  EXPECT_EQ(review->launchesSucceeded(), 2);
+  EXPECT_EQ(keys::ShowedReview.get(prefs()), 1);
+  EXPECT_FALSE(prompt._token.has_value());
 }
 
 TEST_F(OutcomeTest, APriceOfZeroHidesTheReward) {
@@ -125,12 +131,14 @@ TEST_F(OutcomeTest, LeavingAndRestartingGoThroughTheLoadingScene) {
 }
 
 TEST_F(OutcomeTest, TheDevelopmentKeyAsksForLightSnowWhileTheControllerRuns) {
-  auto& weather = object("Weather").addComponent<FakeWeather>();
+  auto& weather = object("Weather").addComponent<WeatherEngine>();
+  runFrames(3);
   ge->_we = &weather;
   ge->setEnabled(true);
   engine->input().queueKeyDown(GameEngine::kSnowKey);
   runFrames(1);
-  EXPECT_EQ(weather.calls, (std::vector<std::string>{"SwitchToSnow false"}));
+  EXPECT_TRUE(weather._snowing);
+  EXPECT_FALSE(weather._heavy);
 }
 
 }  // namespace
