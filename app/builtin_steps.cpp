@@ -59,22 +59,22 @@ void addRunSteps(ScriptStepRegistry& steps) {
                  return true;
                };
              }});
-  steps.add({"until-scene", "until-scene NAME [TIMEOUT_S]", 1, 2, {},
-             [](const Args& a, std::string& error) -> ScriptAction {
-               if (a[0].empty()) return refuse(error, "until-scene needs a scene name");
-               double timeout = kDefaultUntilSceneTimeout;
-               if (a.size() == 2) {
-                 const auto t = parseDecimal(a[1]);
-                 if (!t || !(*t > 0))
-                   return refuse(error, "until-scene timeout needs a number of seconds > 0, got " + inQuotes(a[1]));
-                 timeout = *t;
-               }
-               return [name = a[0], timeout](ScriptRun& run) {
-                 if (run.runUntilScene(name, timeout)) return true;
-                 return run.fail("scene " + inQuotes(name) + " not reached within " + formatFloat(timeout) +
-                                 " s (now in " + inQuotes(run.engine().scene().name()) + ")");
-               };
-             }});
+  steps.add(
+      {"until-scene", "until-scene NAME [TIMEOUT_S]", 1, 2, {}, [](const Args& a, std::string& error) -> ScriptAction {
+         if (a[0].empty()) return refuse(error, "until-scene needs a scene name");
+         double timeout = kDefaultUntilSceneTimeout;
+         if (a.size() == 2) {
+           const auto t = parseDecimal(a[1]);
+           if (!t || !(*t > 0))
+             return refuse(error, "until-scene timeout needs a number of seconds > 0, got " + inQuotes(a[1]));
+           timeout = *t;
+         }
+         return [name = a[0], timeout](ScriptRun& run) {
+           if (run.runUntilScene(name, timeout)) return true;
+           return run.fail("scene " + inQuotes(name) + " not reached within " + formatFloat(timeout) + " s (now in " +
+                           inQuotes(run.engine().scene().name()) + ")");
+         };
+       }});
 }
 
 void addInputSteps(ScriptStepRegistry& steps) {
@@ -179,7 +179,11 @@ void addInputSteps(ScriptStepRegistry& steps) {
 }
 
 void addPrefSteps(ScriptStepRegistry& steps) {
-  steps.add({"set-pref", "set-pref KEY int|float|string VALUE", 3, 3, {},
+  steps.add({"set-pref",
+             "set-pref KEY int|float|string VALUE",
+             3,
+             3,
+             {},
              [](const Args& a, std::string& error) -> ScriptAction {
                if (a[0].empty()) return refuse(error, "set-pref needs a key");
                const auto type = parsePrefType(a[1]);
@@ -246,7 +250,8 @@ void addCheckSteps(ScriptStepRegistry& steps) {
                  if (!o) return false;
                  const Text* t = o->getComponent<Text>();
                  if (!t) return run.fail(inQuotes(path) + " has no Text");
-                 if (t->text != want) return run.fail("the text is " + inQuotes(t->text) + ", expected " + inQuotes(want));
+                 if (t->text != want)
+                   return run.fail("the text is " + inQuotes(t->text) + ", expected " + inQuotes(want));
                  return true;
                };
              }});
@@ -264,8 +269,8 @@ void addCheckSteps(ScriptStepRegistry& steps) {
                // An ordering against a word can never hold: catch it before the run, not at the end.
                const bool ordering = *op != CompareOp::Equal && *op != CompareOp::NotEqual;
                if (ordering && !parseDecimal(a[4]))
-                 return refuse(error, "expect " + std::string(compareOpText(*op)) + " needs a number, got " +
-                                          inQuotes(a[4]));
+                 return refuse(error,
+                               "expect " + std::string(compareOpText(*op)) + " needs a number, got " + inQuotes(a[4]));
                return [a, op = *op](ScriptRun& run) {
                  SceneObject* o = run.object(a[0]);
                  if (!o) return false;
