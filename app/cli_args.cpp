@@ -10,6 +10,8 @@
 #include <set>
 #include <system_error>
 
+#include "platform/wall_clock.h"
+
 namespace snow {
 namespace {
 
@@ -296,7 +298,8 @@ std::optional<std::string> parseRunOptions(const std::vector<Option>& options, R
     } else if (name == "--now") {
       run.nowUnixMicros = parseNowTime(value);
       if (!run.nowUnixMicros) {
-        error = "--now needs YYYY-MM-DDTHH:MM:SS (local time) or @UNIXSECONDS, got " + inQuotes(value);
+        error = "--now needs YYYY-MM-DDTHH:MM:SS (local time) or @UNIXSECONDS between the years 1 and 9999, got " +
+                inQuotes(value);
       }
     } else if (name == "--frame-time") {
       const auto seconds = parseDecimal(value);
@@ -544,6 +547,7 @@ std::optional<int64_t> parseNowTime(std::string_view text) {
     const auto seconds = parseWholeNumber(text.substr(1));
     constexpr int64_t kLimit = std::numeric_limits<int64_t>::max() / kMicrosPerSecond;
     if (!seconds || *seconds > kLimit || *seconds < -kLimit) return std::nullopt;
+    if (!WallClock::canHold(*seconds * kMicrosPerSecond)) return std::nullopt;
     return *seconds * kMicrosPerSecond;
   }
   // YYYY-MM-DDTHH:MM:SS
@@ -572,7 +576,7 @@ std::optional<int64_t> parseNowTime(std::string_view text) {
   local.tm_isdst = -1;  // let the zone's rules say whether daylight saving applies
   local.tm_wday = -1;   // mktime sets it on success: -1 is also a valid time (1969-12-31)
   const std::time_t when = std::mktime(&local);
-  if (local.tm_wday == -1) return std::nullopt;
+  if (local.tm_wday == -1 || !WallClock::canHold(static_cast<int64_t>(when) * kMicrosPerSecond)) return std::nullopt;
   return static_cast<int64_t>(when) * kMicrosPerSecond;
 }
 

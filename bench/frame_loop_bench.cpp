@@ -24,7 +24,9 @@ struct IdleStepper : Component {
 };
 struct Passive : Component {};
 
-void BM_FrameWithThousandIdleObjects(benchmark::State& state) {
+// Objects whose components run each frame and step but do nothing, one case per count.
+void BM_FrameWithIdleObjects(benchmark::State& state) {
+  const auto count = static_cast<int>(state.range(0));
   EngineConfig cfg;
   cfg.echoLog = false;
   Engine engine(cfg);
@@ -33,7 +35,7 @@ void BM_FrameWithThousandIdleObjects(benchmark::State& state) {
   engine.registry().add<Passive>("Passive");
   (void)engine.openStore();
   Scene& s = engine.scenes().startEmpty("Bench");
-  for (int i = 0; i < 1000; ++i) {
+  for (int i = 0; i < count; ++i) {
     SceneObject& o = s.createObject("o" + std::to_string(i));
     o.addComponent<Idle>();
     o.addComponent<IdleStepper>();
@@ -41,9 +43,9 @@ void BM_FrameWithThousandIdleObjects(benchmark::State& state) {
   }
   engine.runFrame(1.0f / 60);
   for (auto _ : state) engine.runFrame(1.0f / 60);
-  state.counters["objects"] = 1000;
+  state.counters["objects"] = count;
 }
-BENCHMARK(BM_FrameWithThousandIdleObjects)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FrameWithIdleObjects)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 /// A small object with a reference into itself, like a pooled decal.
 struct Decal : Component {

@@ -59,10 +59,11 @@ class Samples {
 
 const std::array<const char*, 4> kMissions = {"Plough07", "Salt12", "Rescue03", "Haul21"};
 
-// A game frame at 60 fps finds the writer idle: give it time to finish and go back to sleep.
+// A game frame at 60 fps finds the writer idle: give it time to finish and go back to sleep
+// (it polls for 100 us after a commit before it does).
 void letWriterSleep(snow::PrefsStore& store) {
   store.flush();
-  std::this_thread::sleep_for(std::chrono::microseconds(50));
+  std::this_thread::sleep_for(std::chrono::microseconds(250));
 }
 
 void writeThree(snow::PrefsStore& store, int frame) {
@@ -88,7 +89,8 @@ void BM_FrameOnMainThread(benchmark::State& state) {
     const auto took = Clock::now() - start;
     samples.add(took);
     state.SetIterationTime(std::chrono::duration<double>(took).count());
-    // Backlogged: frames come faster than commits, so the writer is always busy.
+    // Backlogged: frames come faster than commits, as in an unpaced headless run; endFrame()
+    // then waits until the writer is at most one frame behind.
     if (!backlogged)
       letWriterSleep(*store);
     else if (frame % 256 == 0)

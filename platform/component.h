@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -91,6 +92,9 @@ class Component : public Object {
   bool started_ = false;
   bool startQueued_ = false;
   bool destroyed_ = false;
+  bool running_ = false;     // in its scene's moment lists
+  std::uint64_t order_ = 0;  // place in scene order: its object's, then its attachment
+
 };
 
 }  // namespace snow

@@ -28,6 +28,7 @@ const ComponentRegistry& Scene::registry() const { return engine_->registry(); }
 SceneObject& Scene::createObject(std::string name, SceneObject* parent, bool rect) {
   auto o = std::make_unique<SceneObject>(*this, std::move(name), rect);
   SceneObject& ref = *o;
+  ref.order_ = nextObjectOrder_++;
   objects_.push_back(std::move(o));
   structureChanged();
   ref.live_ = live_ && holds_ == 0;
@@ -46,7 +47,10 @@ void Scene::destroy(SceneObject& object) {
   if (object.destroyed_) return;
   std::vector<SceneObject*> all;
   object.collectDown(all, true);
-  for (SceneObject* o : all) o->destroyed_ = true;
+  for (SceneObject* o : all) {
+    o->destroyed_ = true;
+    for (auto& c : o->components_) delist(*c);
+  }
   pendingDestroy_ = true;
   // A list rebuilt in the same frame counts and orders only its new children.
   if (object.transform().parent()) object.transform().setParent(nullptr, false);
@@ -104,6 +108,7 @@ void Scene::destroy(Component& component) {
 void Scene::activateComponent(Component& c) {
   if (c.activated_ || c.destroyed_) return;
   c.activated_ = true;
+  if (c.started_) enlist(c);
   guarded(c, "onActivate", &Component::onActivate);
   queueFirstFrame(c);
 }
@@ -111,6 +116,7 @@ void Scene::activateComponent(Component& c) {
 void Scene::deactivateComponent(Component& c) {
   if (!c.activated_) return;
   c.activated_ = false;
+  delist(c);
   guarded(c, "onDeactivate", &Component::onDeactivate);
 }
 
@@ -138,12 +144,14 @@ void Scene::flushDestroyed() {
       destroyNow(*o);
       continue;
     }
-    auto& cs = o->components_;
-    for (auto& c : cs)
+    for (auto& c : o->components_)
       if (c->destroyed_) retire(*c);
-    std::erase_if(cs, [](const auto& c) { return !c->isAlive(); });
   }
+  // Out of every list while their memory is still there.
   std::erase_if(firstFrameQueue_, [](Component* c) { return !c->isAlive() || c->destroyed_; });
+  for (auto& b : buckets_) std::erase_if(b->members, [](Component* c) { return !c->isAlive(); });
+  for (auto& o : objects_)
+    if (!o->destroyed_) std::erase_if(o->components_, [](const auto& c) { return !c->isAlive(); });
   // Children before parents, so no transform outlives the parent it points at.
   std::vector<std::unique_ptr<SceneObject>> dead;
   for (auto& o : objects_)
@@ -216,31 +224,13 @@ void Scene::runFirstFrames() {
     c->startQueued_ = false;
     if (c->started_ || c->destroyed_ || !c->activated_) continue;
     c->started_ = true;
+    enlist(*c);
     guarded(*c, "onFirstFrame", &Component::onFirstFrame);
   }
   firstFrameQueue_.clear();
 }
 
-namespace {
-template <class Pick>
-void walk(const std::vector<std::unique_ptr<SceneObject>>& objects, Pick pick) {
-  std::size_t n = objects.size();
-  for (std::size_t i = 0; i < n && i < objects.size(); ++i) {
-    SceneObject& o = *objects[i];
-    if (!o.activeInHierarchy() || o.isDestroyed()) continue;
-    const auto& cs = o.components();
-    std::size_t m = cs.size();
-    for (std::size_t j = 0; j < m && j < cs.size(); ++j) pick(*cs[j]);
-  }
-}
-}  // namespace
-
-void Scene::runPhysicsSteps() {
-  walk(objects_, [this](Component& c) {
-    if (c.type_->hasPhysicsStep && c.activated_ && c.started_ && !c.destroyed_)
-      guarded(c, "onPhysicsStep", &Component::onPhysicsStep);
-  });
-}
+void Scene::runPhysicsSteps() { walkMoment<&Component::onPhysicsStep>(physicsList_, "onPhysicsStep"); }
 
 void Scene::stepPhysicsWorld(float dt) {
   if (physics_) physics_->step(dt);
@@ -251,17 +241,129 @@ PhysicsScene& Scene::physics() {
   return *physics_;
 }
 
-void Scene::runFrame() {
-  walk(objects_, [this](Component& c) {
-    if (c.type_->hasFrame && c.activated_ && c.started_ && !c.destroyed_) guarded(c, "onFrame", &Component::onFrame);
-  });
+void Scene::runFrame() { walkMoment<&Component::onFrame>(frameList_, "onFrame"); }
+
+void Scene::runAfterFrame() { walkMoment<&Component::onAfterFrame>(afterFrameList_, "onAfterFrame"); }
+
+template <void (Component::*Moment)()>
+void Scene::walkMoment(MomentList& list, const char* moment) {
+  if (list.walking) return;  // a moment that runs the frame again gets nothing
+  if (list.holes * 4 > list.entries.size()) list.compact();
+  list.walking = true;
+  list.cursor = 0;
+  // The try block stays outside the loop: entering it costs nothing, and an error resumes the walk.
+  while (list.cursor < list.entries.size()) {
+    Component* c = nullptr;
+    try {
+      for (; list.cursor < list.entries.size(); ++list.cursor)
+        if ((c = list.entries[list.cursor].component)) (c->*Moment)();
+    } catch (const NullReferenceError& e) {
+      logMomentError(*c, moment, e.what(), true);
+      ++list.cursor;
+    } catch (const std::exception& e) {
+      logMomentError(*c, moment, e.what(), false);
+      ++list.cursor;
+    }
+  }
+  list.walking = false;
 }
 
-void Scene::runAfterFrame() {
-  walk(objects_, [this](Component& c) {
-    if (c.type_->hasAfterFrame && c.activated_ && c.started_ && !c.destroyed_)
-      guarded(c, "onAfterFrame", &Component::onAfterFrame);
-  });
+// --- moment lists -------------------------------------------------------------
+
+void Scene::MomentList::add(Component& c) {
+  if (entries.empty() || entries.back().order < c.order_) {
+    entries.push_back({c.order_, &c});
+    return;
+  }
+  auto it = std::lower_bound(entries.begin(), entries.end(), c.order_, [](const Entry& e, std::uint64_t o) { return e.order < o; });
+  if (it != entries.end() && it->order == c.order_) {
+    // Its own old place, left empty when it stopped.
+    if (!it->component) --holes;
+    it->component = &c;
+    return;
+  }
+  const auto at = static_cast<std::size_t>(it - entries.begin());
+  entries.insert(it, {c.order_, &c});
+  // Ahead of the walk: it is not visited in this pass, as an earlier object would not be.
+  if (walking && at <= cursor) ++cursor;
+}
+
+void Scene::MomentList::remove(const Component& c) {
+  auto it = std::lower_bound(entries.begin(), entries.end(), c.order_, [](const Entry& e, std::uint64_t o) { return e.order < o; });
+  if (it == entries.end() || it->component != &c) return;
+  it->component = nullptr;
+  ++holes;
+}
+
+void Scene::MomentList::compact() {
+  std::erase_if(entries, [](const Entry& e) { return e.component == nullptr; });
+  holes = 0;
+}
+
+void Scene::enlist(Component& c) {
+  if (c.running_ || c.destroyed_ || c.owner_->destroyed_) return;
+  c.running_ = true;
+  if (c.type_->hasFrame) frameList_.add(c);
+  if (c.type_->hasAfterFrame) afterFrameList_.add(c);
+  if (c.type_->hasPhysicsStep) physicsList_.add(c);
+}
+
+void Scene::delist(Component& c) {
+  if (!c.running_) return;
+  c.running_ = false;
+  if (c.type_->hasFrame) frameList_.remove(c);
+  if (c.type_->hasAfterFrame) afterFrameList_.remove(c);
+  if (c.type_->hasPhysicsStep) physicsList_.remove(c);
+}
+
+// --- finds by class ---------------------------------------------------------------
+
+void Scene::indexComponent(Component& c) {
+  TypeBucket*& b = bucketOf_[c.type_];
+  if (!b) {
+    b = buckets_.emplace_back(std::make_unique<TypeBucket>()).get();
+    b->type = c.type_;
+    // Queries already asked learn of the new class from this first instance.
+    for (auto& [cls, q] : queries_)
+      if (q.test(&c)) q.buckets.push_back(b);
+  }
+  auto& m = b->members;
+  if (m.empty() || m.back()->order_ < c.order_) m.push_back(&c);
+  else m.insert(std::lower_bound(m.begin(), m.end(), c.order_, [](const Component* x, std::uint64_t o) { return x->order_ < o; }), &c);
+}
+
+void Scene::collectOfType(std::type_index cls, bool (*test)(const Component*), bool firstOnly,
+                          std::vector<Component*>& out) const {
+  auto [it, fresh] = queries_.try_emplace(cls);
+  TypeQuery& q = it->second;
+  if (fresh) {
+    q.test = test;
+    for (const auto& b : buckets_) {
+      // A class whose components are all gone is asked through a fresh one.
+      std::unique_ptr<Component> probe;
+      const Component* sample = b->members.empty() ? (probe = b->type->create()).get() : b->members.front();
+      if (test(sample)) q.buckets.push_back(b.get());
+    }
+  }
+  auto usable = [](const Component* c) { return c->isAlive() && !c->destroyed_ && c->owner_->activeInHierarchy() && !c->owner_->destroyed_; };
+  if (firstOnly) {
+    const Component* best = nullptr;
+    for (const TypeBucket* b : q.buckets)
+      for (Component* c : b->members) {
+        if (best && c->order_ > best->order_) break;
+        if (usable(c)) {
+          best = c;
+          break;
+        }
+      }
+    if (best) out.push_back(const_cast<Component*>(best));
+    return;
+  }
+  for (const TypeBucket* b : q.buckets)
+    for (Component* c : b->members)
+      if (usable(c)) out.push_back(c);
+  if (q.buckets.size() > 1)
+    std::sort(out.begin(), out.end(), [](const Component* a, const Component* b) { return a->order_ < b->order_; });
 }
 
 void Scene::guarded(Component& c, const char* moment, void (Component::*fn)()) {

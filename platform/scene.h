@@ -1,8 +1,10 @@
 #pragma once
-#include <functional>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
+#include <typeindex>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/ref.h"
@@ -11,6 +13,7 @@ namespace snow {
 
 class Component;
 class ComponentRegistry;
+class ComponentType;
 class Engine;
 class PhysicsScene;
 class SceneObject;
@@ -65,7 +68,8 @@ class Scene {
   SceneObject* findPath(std::string_view path) const;
   SceneObject* findWithTag(std::string_view tag) const;
   std::vector<SceneObject*> findAllWithTag(std::string_view tag) const;
-  /// The first component of a kind on an active object.
+  /// The first component of a kind (or derived from it) on an active object, in scene order.
+  /// Indexed by class: the cost follows the components of that kind, not the scene's size.
   template <class T>
   T* findFirst() const;
   template <class T>
@@ -98,6 +102,40 @@ class Scene {
  private:
   friend class SceneObject;
   friend class Component;
+  /// The running components (activated and past their first frame) of classes that override
+  /// one moment, in scene order: objects by creation, then components by attachment. A walk
+  /// visits what is running when it reaches it, as a walk over every object would.
+  struct MomentList {
+    struct Entry {
+      std::uint64_t order;
+      Component* component;  // null: left the list (the hole goes at the next compaction)
+    };
+    std::vector<Entry> entries;
+    std::size_t holes = 0;
+    std::size_t cursor = 0;
+    bool walking = false;
+    void add(Component& c);
+    void remove(const Component& c);
+    void compact();
+  };
+  /// Every component of one class in this scene, in scene order.
+  struct TypeBucket {
+    const ComponentType* type = nullptr;
+    std::vector<Component*> members;
+  };
+  /// Which buckets hold components of a queried C++ class (derived ones included).
+  struct TypeQuery {
+    bool (*test)(const Component*) = nullptr;
+    std::vector<TypeBucket*> buckets;
+  };
+  template <void (Component::*Moment)()>
+  void walkMoment(MomentList& list, const char* moment);
+  /// The index's side of attaching and freeing a component.
+  void indexComponent(Component& c);
+  /// The component starts or stops running: it joins or leaves the moment lists.
+  void enlist(Component& c);
+  void delist(Component& c);
+  void collectOfType(std::type_index cls, bool (*test)(const Component*), bool firstOnly, std::vector<Component*>& out) const;
   void queueFirstFrame(Component& c);
   // The activation moments of one component, each run at most once per change.
   void activateComponent(Component& c);
@@ -114,6 +152,11 @@ class Scene {
   std::unique_ptr<PhysicsScene> physics_;
   std::vector<std::unique_ptr<SceneObject>> objects_;
   std::vector<Component*> firstFrameQueue_;
+  MomentList frameList_, afterFrameList_, physicsList_;
+  std::vector<std::unique_ptr<TypeBucket>> buckets_;
+  std::unordered_map<const ComponentType*, TypeBucket*> bucketOf_;
+  mutable std::unordered_map<std::type_index, TypeQuery> queries_;
+  std::uint64_t nextObjectOrder_ = 0;
   int holds_ = 0;
   std::vector<SceneObject*> held_;
   bool live_ = false;
@@ -129,18 +172,18 @@ namespace snow {
 
 template <class T>
 T* Scene::findFirst() const {
-  for (const auto& o : objects_)
-    if (o->activeInHierarchy() && !o->isDestroyed())
-      if (T* t = o->getComponent<T>()) return t;
-  return nullptr;
+  std::vector<Component*> found;
+  collectOfType(std::type_index(typeid(T)), [](const Component* c) { return dynamic_cast<const T*>(c) != nullptr; }, true, found);
+  return found.empty() ? nullptr : dynamic_cast<T*>(found.front());
 }
 
 template <class T>
 std::vector<T*> Scene::findAll() const {
+  std::vector<Component*> found;
+  collectOfType(std::type_index(typeid(T)), [](const Component* c) { return dynamic_cast<const T*>(c) != nullptr; }, false, found);
   std::vector<T*> out;
-  for (const auto& o : objects_)
-    if (o->activeInHierarchy() && !o->isDestroyed())
-      for (T* t : o->getComponents<T>()) out.push_back(t);
+  out.reserve(found.size());
+  for (Component* c : found) out.push_back(dynamic_cast<T*>(c));
   return out;
 }
 

@@ -5,6 +5,11 @@
 
 namespace snow {
 
+namespace {
+// Room for this many components attached to one object over its life, in each order key.
+constexpr int kComponentOrderBits = 24;
+}  // namespace
+
 SceneObject::SceneObject(Scene& scene, std::string name_, bool rect)
     : name(std::move(name_)), scene_(&scene) {
   if (rect)
@@ -79,8 +84,11 @@ Component& SceneObject::addComponentOf(std::type_index cppType) {
 void SceneObject::attach(std::unique_ptr<Component> c, const ComponentType& type) {
   c->owner_ = this;
   c->type_ = &type;
+  // Components go in scene order: their object's creation, then their own attachment.
+  c->order_ = (order_ << kComponentOrderBits) | nextComponent_++;
   Component& ref = *c;
   components_.push_back(std::move(c));
+  scene_->indexComponent(ref);
   scene_->structureChanged();
   if (live_ && activeInHierarchy_) {
     ref.created_ = true;

@@ -1,5 +1,6 @@
 #include "platform/wall_clock.h"
 
+#include <algorithm>
 #include <cassert>
 #include <chrono>
 #include <cmath>
@@ -15,15 +16,21 @@ int64_t WallClock::nowUnixMicros() const {
 
 void WallClock::fixAt(int64_t unixMicros) {
   fixed_ = true;
-  fixedMicros_ = unixMicros;
+  fixedMicros_ = std::clamp(unixMicros, kMinUnixMicros, kMaxUnixMicros);
   carryMicros_ = 0.0;
 }
 
 void WallClock::advance(double seconds) {
-  assert(seconds >= 0.0 && "the wall clock never runs backwards");
-  if (!fixed_) return;
+  assert(!(seconds < 0.0) && "the wall clock never runs backwards");
+  if (!fixed_ || !(seconds > 0.0)) return;  // NaN too
   const double micros = seconds * 1e6 + carryMicros_;
   const double whole = std::floor(micros);
+  // Compared as doubles: a step past the end (or an infinite one) would overflow the sum.
+  if (whole >= static_cast<double>(kMaxUnixMicros - fixedMicros_)) {
+    fixedMicros_ = kMaxUnixMicros;
+    carryMicros_ = 0.0;
+    return;
+  }
   fixedMicros_ += static_cast<int64_t>(whole);
   carryMicros_ = micros - whole;
 }

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <bit>
 #include <cfloat>
+#include <chrono>
 #include <cmath>
 #include <condition_variable>
 #include <cstdint>
@@ -361,6 +362,26 @@ std::string prepareForWriting(Connection& c, const fs::path& file, Log& log) {
   return {};
 }
 
+// How long either side of the hand-off polls before it sleeps. A headless frame comes every
+// 25-60 us and a commit takes about 10: sleeping and waking each frame cost more than both
+// (a headless drive ran at half speed). A paced frame finds the writer asleep again.
+constexpr auto kSpin = std::chrono::microseconds(100);
+
+/// Polls `ready` for up to kSpin; whether it became true.
+template <class Ready>
+bool spinUntil(Ready ready) {
+  const auto end = std::chrono::steady_clock::now() + kSpin;
+  for (unsigned i = 1;; ++i) {
+    if (ready()) return true;
+    if (i % 64 == 0 && std::chrono::steady_clock::now() >= end) return false;
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#else
+    std::this_thread::yield();
+#endif
+  }
+}
+
 }  // namespace
 
 /// Owns the connection and commits each handed-over frame as one transaction.
@@ -368,21 +389,29 @@ std::string prepareForWriting(Connection& c, const fs::path& file, Log& log) {
 /// automatic checkpoint runs inside a commit and stalls it for 12-14 ms, almost a whole frame.
 class PrefsStore::Writer {
  public:
-  Writer(Connection c, fs::path file) : c_(std::move(c)), file_(std::move(file)), thread_([this] { run(); }) {}
+  Writer(Connection c, fs::path file)
+      : c_(std::move(c)), file_(std::move(file)), thread_([this] { run(); }) {}
 
   /// Main thread: queues `frame` and gives back an empty vector (with capacity) in its place,
   /// then waits until at most this frame is still to be committed.
   void hand(std::vector<Write>& frame) {
-    std::unique_lock lock(mutex_);
-    queue_.push_back(std::move(frame));
-    ++handed_;
-    frame.clear();
-    if (!spare_.empty()) {
-      frame = std::move(spare_.back());
-      spare_.pop_back();
+    uint64_t need;  // frames that must be committed before this one may wait alone
+    {
+      std::lock_guard lock(mutex_);
+      queue_.push_back(std::move(frame));
+      need = handed_++;
+      handedNow_.store(handed_, std::memory_order_release);
+      frame.clear();
+      if (!spare_.empty()) {
+        frame = std::move(spare_.back());
+        spare_.pop_back();
+      }
     }
     wakeCv_.notify_one();
-    if (handed_ - done_ > 1) doneCv_.wait(lock, [&] { return handed_ - done_ <= 1; });
+    if (doneNow_.load(std::memory_order_acquire) >= need) return;
+    if (spinUntil([&] { return doneNow_.load(std::memory_order_acquire) >= need; })) return;
+    std::unique_lock lock(mutex_);
+    doneCv_.wait(lock, [&] { return done_ >= need; });
   }
 
   void waitDone() {
@@ -413,6 +442,12 @@ class PrefsStore::Writer {
   void run() {
     std::unique_lock lock(mutex_);
     for (;;) {
+      if (queue_.empty() && !stop_) {
+        const uint64_t seen = handed_;
+        lock.unlock();
+        spinUntil([&] { return handedNow_.load(std::memory_order_acquire) != seen; });
+        lock.lock();
+      }
       wakeCv_.wait(lock, [&] { return stop_ || !queue_.empty(); });
       if (queue_.empty()) break;
       std::vector<Write> frame = std::move(queue_.front());
@@ -423,6 +458,7 @@ class PrefsStore::Writer {
       lock.lock();
       if (spare_.size() < 4) spare_.push_back(std::move(frame));
       ++done_;
+      doneNow_.store(done_, std::memory_order_release);
       doneCv_.notify_all();
     }
     lock.unlock();
@@ -516,6 +552,7 @@ class PrefsStore::Writer {
   std::deque<std::vector<Write>> queue_;
   std::vector<std::vector<Write>> spare_;  // emptied frame vectors, so the main thread rarely allocates
   uint64_t handed_ = 0, done_ = 0;
+  std::atomic<uint64_t> handedNow_{0}, doneNow_{0};  // the two counts, for polling without the lock
   bool stop_ = false;
   std::vector<std::pair<Log::Level, std::string>> messages_;
   std::atomic<bool> hasMessages_{false};
@@ -660,9 +697,10 @@ std::unique_ptr<PrefsStore> PrefsStore::open(const fs::path& dir, Log& log) {
 }
 
 void PrefsStore::reportOnce(std::string_view key, std::string_view text) const {
-  if (!log_ || reported_.find(key) != reported_.end()) return;
-  reported_.emplace(key);
-  log_->warning(text);
+  if (!log_) return;
+  std::string once = "prefs|";  // apart from other errorOnce keys
+  once += key;
+  log_->errorOnce(once, text);
 }
 
 int PrefsStore::getInt(std::string_view key) const {

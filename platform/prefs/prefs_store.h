@@ -6,7 +6,6 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
-#include <unordered_set>
 #include <variant>
 #include <vector>
 
@@ -53,8 +52,8 @@ class PrefsStore {
   /// Every key in byte order (for the `prefs list` command).
   std::vector<std::string> keys() const;
 
-  /// Logs `text` as a warning the first time `key` is reported in this store's life; later
-  /// reports of that key are dropped (checked values are read every frame).
+  /// Logs `text` as an error the first time `key` is reported to the log (Log::errorOnce);
+  /// later reports of that key are counted, not logged (checked values are read every frame).
   void reportOnce(std::string_view key, std::string_view text) const;
 
   /// End of a frame: hands the frame's writes to the writer thread as one transaction, then
@@ -101,7 +100,6 @@ class PrefsStore {
   std::vector<Write> frame_;        // this frame's writes, in order
   std::unique_ptr<Writer> writer_;  // null when nothing is saved
   Log* log_ = nullptr;              // may be null for inMemory()
-  mutable std::unordered_set<std::string, KeyHash, std::equal_to<>> reported_;  // keys reportOnce() logged
 };
 
 }  // namespace snow

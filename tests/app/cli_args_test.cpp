@@ -343,6 +343,12 @@ TEST(CliArgs, RunRejectsBadValuesWithOneLineNamingThem) {
       {{"run", "--until-scene", "A", "--timeout", "0"}, "--timeout needs a number of seconds"},
       {{"run", "--timeout", "5"}, "--timeout applies only with --until-scene"},
       {{"run", "--now", "tomorrow"}, "--now needs YYYY-MM-DDTHH:MM:SS (local time) or @"},
+      // Times the wall clock cannot hold: this one overflowed it within a second.
+      {{"run", "--now", "@9223372036854"},
+       "--now needs YYYY-MM-DDTHH:MM:SS (local time) or @UNIXSECONDS between the years 1 and 9999"},
+      {{"run", "--now", "@253402300800"}, "between the years 1 and 9999, got \"@253402300800\""},
+      {{"run", "--now", "@-62135596801"}, "between the years 1 and 9999"},
+      {{"run", "--now", "0001-01-01T00:00:00"}, "between the years 1 and 9999"},
       {{"run", "--device", "cpu-ghz=3"}, "--device: unknown device key \"cpu-ghz\""},
       {{"run", "--device", "cpu-mhz=fast"},
        "--device: device key cpu-mhz needs a non-negative whole number, got \"fast\""},

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <limits>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -162,6 +163,32 @@ TEST(WallClock, FixedClockMovesOnlyByFrameTimeWithoutDrift) {
   clock.advance(0.0);
   clock.fixAt(start);  // fixing again starts afresh
   EXPECT_EQ(clock.nowUnixMicros(), start);
+}
+
+// The clock's arithmetic stays defined at its ends: a fixed clock stops at the last instant.
+TEST(WallClock, FixedClockStaysInsideWhatItHolds) {
+  struct Case {
+    int64_t fixedAt;
+    double advance;
+    int64_t expected;
+  };
+  const Case cases[] = {
+      {WallClock::kMaxUnixMicros - 10, 1.0, WallClock::kMaxUnixMicros},
+      {WallClock::kMaxUnixMicros, 1e300, WallClock::kMaxUnixMicros},
+      {0, std::numeric_limits<double>::infinity(), WallClock::kMaxUnixMicros},
+      {0, std::numeric_limits<double>::quiet_NaN(), 0},
+      {std::numeric_limits<int64_t>::max(), 1.0, WallClock::kMaxUnixMicros},
+      {std::numeric_limits<int64_t>::min(), 0.0, WallClock::kMinUnixMicros},
+  };
+  for (const Case& c : cases) {
+    WallClock clock;
+    clock.fixAt(c.fixedAt);
+    for (int frame = 0; frame < 3; ++frame) clock.advance(c.advance);
+    EXPECT_EQ(clock.nowUnixMicros(), c.expected) << c.fixedAt << " + " << c.advance;
+    EXPECT_LT(std::labs(clock.utcOffsetSeconds()), 86'400) << "local time at the end still works";
+  }
+  EXPECT_TRUE(WallClock::canHold(0));
+  EXPECT_FALSE(WallClock::canHold(int64_t{9223372036854} * 1'000'000));
 }
 
 TEST(WallClock, UtcOffsetFollowsTheZoneAtTheClocksTime) {

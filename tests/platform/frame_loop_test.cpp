@@ -71,11 +71,21 @@ class Waiter : public Component {
   }
 };
 
+/// Switches other components on and off from its own onFrame.
+class Switcher : public Component {
+ public:
+  std::vector<std::pair<Component*, bool>> switches;
+  void onFrame() override {
+    for (auto [c, on] : switches) c->setEnabled(on);
+  }
+};
+
 class FrameLoopTest : public EngineFixture {
  protected:
   void registerComponents(ComponentRegistry& r) override {
     r.add<Recorder>("Recorder");
     r.add<Waiter>("Waiter");
+    r.add<Switcher>("Switcher");
   }
   /// A recorder whose journal sees its creation too: it is added while its object is off.
   Recorder& recorder(const std::string& name, SceneObject* parent = nullptr) {
@@ -101,6 +111,83 @@ TEST_F(FrameLoopTest, OneFrameRunsEveryMomentInTheWrittenOrder) {
   engine->runFrame(0.02f);
   EXPECT_EQ(journal, (std::vector<std::string>{"a:physics", "a:frame", "a:routine-next", "a:after",
                                                "a:routine-end-of-frame"}));
+}
+
+TEST_F(FrameLoopTest, MomentsFollowSceneOrderWhateverTheOrderOfStarting) {
+  Recorder& a = recorder("a");
+  recorder("b");
+  runFrames(1);
+  // A component added later to the first object still runs before the second object's.
+  Recorder& late = a.sceneObject().addComponent<Recorder>();
+  late.journal = &journal;
+  late.tagName = "a2";
+  // Switched off and on again, a component keeps its place.
+  a.setEnabled(false);
+  runFrames(1);
+  a.setEnabled(true);
+  journal.clear();
+  runFrames(1, 0.02f);
+  std::vector<std::string> frames, physics;
+  for (const auto& j : journal) {
+    if (j.ends_with(":frame")) frames.push_back(j);
+    if (j.ends_with(":physics")) physics.push_back(j);
+  }
+  EXPECT_EQ(frames, (std::vector<std::string>{"a:frame", "a2:frame", "b:frame"}));
+  EXPECT_EQ(physics, (std::vector<std::string>{"a:physics", "a2:physics", "b:physics"}));
+}
+
+TEST_F(FrameLoopTest, ASwitchDuringAWalkCountsForWhatTheWalkHasNotReachedYet) {
+  Recorder& early = recorder("early");
+  Switcher& sw = scene().createObject("switch").addComponent<Switcher>();
+  Recorder& later = recorder("later");
+  Recorder& gone = recorder("gone");
+  runFrames(1);
+  early.setEnabled(false);
+  later.setEnabled(false);
+  journal.clear();
+  // Back on: the one behind the walk waits for the next frame, the one ahead runs now; one
+  // switched off before the walk reaches it does not run.
+  sw.switches = {{&early, true}, {&later, true}, {&gone, false}};
+  engine->runFrame(0.001f);
+  std::vector<std::string> frames;
+  for (const auto& j : journal)
+    if (j.ends_with(":frame")) frames.push_back(j);
+  EXPECT_EQ(frames, std::vector<std::string>{"later:frame"});
+  journal.clear();
+  sw.switches.clear();
+  engine->runFrame(0.001f);
+  frames.clear();
+  for (const auto& j : journal)
+    if (j.ends_with(":frame")) frames.push_back(j);
+  EXPECT_EQ(frames, (std::vector<std::string>{"early:frame", "later:frame"}));
+}
+
+TEST_F(FrameLoopTest, FindsByClassSeeDerivedClassesInSceneOrderAndForgetTheDestroyed) {
+  SceneObject& first = scene().createObject("first");
+  SceneObject& second = scene().createObject("second");
+  Waiter& w2 = second.addComponent<Waiter>();
+  Waiter& w1 = first.addComponent<Waiter>();
+  Recorder& r = recorder("r");
+  EXPECT_EQ(scene().findFirst<Waiter>(), &w1);
+  EXPECT_EQ(scene().findAll<Waiter>(), (std::vector<Waiter*>{&w1, &w2}));
+  // A base class finds every class derived from it, in scene order.
+  EXPECT_EQ(scene().findAll<Component>(), (std::vector<Component*>{&w1, &w2, &r}));
+  scene().destroy(first);
+  EXPECT_EQ(scene().findFirst<Waiter>(), &w2);
+  runFrames(1);
+  EXPECT_EQ(scene().findAll<Waiter>(), std::vector<Waiter*>{&w2});
+  scene().destroy(w2);
+  runFrames(1);
+  EXPECT_EQ(scene().findFirst<Waiter>(), nullptr);
+  // A class first asked for after its last component went is still found when one comes back.
+  scene().destroy(r);
+  runFrames(1);
+  EXPECT_EQ(scene().findFirst<Recorder>(), nullptr);
+  EXPECT_TRUE(scene().findAll<Switcher>().empty());
+  Recorder& again = second.addComponent<Recorder>();
+  Switcher& sw = second.addComponent<Switcher>();
+  EXPECT_EQ(scene().findFirst<Recorder>(), &again);
+  EXPECT_EQ(scene().findFirst<Switcher>(), &sw);
 }
 
 TEST_F(FrameLoopTest, ActivatingInALiveSceneCreatesAndActivatesAtOnce) {

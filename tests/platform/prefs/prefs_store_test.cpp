@@ -465,6 +465,28 @@ TEST_F(PrefsFileTest, FolderThatCannotBeWrittenIsReported) {
   EXPECT_EQ(test::readBytes(dir_.path() / "plain-file"), "not a folder");
 }
 
+// Checkpoints run off the commit path; they must still run, or the WAL grows with every frame.
+TEST_F(PrefsFileTest, TheWalIsFoldedBackWhileTheGamePlays) {
+  auto store = openStore();
+  ASSERT_TRUE(store);
+  const fs::path wal = file().string() + "-wal";
+  std::uintmax_t largest = 0;
+  for (int frame = 0; frame < 6000; ++frame) {
+    store->setString("Trail", std::string(static_cast<std::size_t>(100 + frame % 50), 'x'));
+    store->endFrame();
+    if (frame % 100 == 99) {
+      store->flush();
+      std::error_code ec;
+      largest = std::max(largest, fs::file_size(wal, ec));
+    }
+  }
+  // 6000 commits of a page each; a checkpoint is asked for at 1000 pages of WAL.
+  EXPECT_LT(largest, 3000u * 4096u) << "the WAL is never checkpointed";
+  store.reset();
+  EXPECT_FALSE(fs::exists(wal)) << "closing folds the WAL in";
+  EXPECT_EQ(openStore()->getString("Trail").size(), 100u + 5999 % 50);
+}
+
 // Runs `body` in a child process (it may change process limits) and returns its exit code.
 int runInChild(const std::function<int()>& body) {
   const pid_t pid = fork();
