@@ -157,6 +157,34 @@ void addInputSteps(ScriptStepRegistry& steps) {
                  return true;
                };
              }});
+  steps.add(
+      {"gamepad-axis", "gamepad-axis AXIS VALUE", 2, 2, {}, [](const Args& a, std::string& error) -> ScriptAction {
+         if (!isGamepadAxisName(a[0]))
+           return refuse(error, "gamepad-axis: no gamepad axis is named " + inQuotes(a[0]) +
+                                    " (leftx, lefty, rightx, righty, lefttrigger, righttrigger)");
+         const auto v = parseDecimal(a[1]);
+         if (!v || *v < -1 || *v > 1)
+           return refuse(error, "gamepad-axis needs a value from -1 to 1, got " + inQuotes(a[1]));
+         // Held like a stick is held: until the script moves it again.
+         return [axis = a[0], v = static_cast<float>(*v)](ScriptRun& run) {
+           run.engine().input().setGamepadAxis(axis, v);
+           return true;
+         };
+       }});
+  steps.add(
+      {"gamepad-button", "gamepad-button BUTTON", 1, 1, {}, [](const Args& a, std::string& error) -> ScriptAction {
+         if (!isGamepadButtonName(a[0]))
+           return refuse(error, "gamepad-button: no gamepad button is named " + inQuotes(a[0]) +
+                                    " (a, b, x, y, start, back, dpup...)");
+         return [button = a[0]](ScriptRun& run) {
+           Input& in = run.engine().input();
+           in.queueGamepadButton(button, true);
+           run.frame();
+           in.queueGamepadButton(button, false);
+           run.frame();
+           return true;
+         };
+       }});
   steps.add({"call", "call PATH COMPONENT OPERATION [ARG...]", 3, ScriptStepDef::kAnyCount, 0,
              [](const Args& a, std::string& error) -> ScriptAction {
                if (a[1].empty() || a[2].empty()) return refuse(error, "call needs a component and an operation");

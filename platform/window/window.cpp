@@ -9,6 +9,7 @@
 #include "platform/device_info.h"
 #include "platform/engine.h"
 #include "platform/input.h"
+#include "platform/window/gamepad.h"
 
 namespace snow {
 
@@ -89,6 +90,7 @@ std::unique_ptr<Window> Window::open(const WindowOptions& options, std::string& 
     error = std::string("cannot load the OpenGL library: ") + SDL_GetError();
     return nullptr;
   }
+  startGamepads();  // without pads the game plays on keys and touch
   auto impl = std::make_unique<Impl>();
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
@@ -192,7 +194,7 @@ FrontEndKeys Window::pumpEvents(Engine& engine) {
         input.queueKeyUp(name);
         break;
       }
-      default: break;
+      default: handleGamepadEvent(e, input); break;
     }
   }
   Vec2 d = impl_->drawableSize();

@@ -150,7 +150,11 @@ TEST(Script, EveryBadLineIsReportedWithItsNumber) {
       "tap @\n"                                   // 27
       "tap @/Panel\n"                             // 28
       "print @GarageEngine GarageEngine MapID\n"  // 29 fine
-      "tap @Canvas/Menu//Play\n";                 // 30
+      "tap @Canvas/Menu//Play\n"                  // 30
+      "gamepad-axis leftx 1.5\n"                  // 31
+      "gamepad-axis stick 1\n"                    // 32
+      "gamepad-button z\n"                        // 33
+      "gamepad-button a\n";                       // 34 fine
   const ScriptParse parsed = parseScript(text, "bad.txt");
   const std::vector<std::string> expected = {
       "bad.txt:2: frames needs a whole number >= 0, got \"x\"",
@@ -181,6 +185,10 @@ TEST(Script, EveryBadLineIsReportedWithItsNumber) {
       "bad.txt:27: object path \"@\" needs a class name after @",
       "bad.txt:28: object path \"@/Panel\" needs a class name after @",
       "bad.txt:30: object path \"@Canvas/Menu//Play\" has an empty name",
+      "bad.txt:31: gamepad-axis needs a value from -1 to 1, got \"1.5\"",
+      "bad.txt:32: gamepad-axis: no gamepad axis is named \"stick\" (leftx, lefty, rightx, righty, lefttrigger, "
+      "righttrigger)",
+      "bad.txt:33: gamepad-button: no gamepad button is named \"z\" (a, b, x, y, start, back, dpup...)",
   };
   EXPECT_EQ(parsed.errors, expected);
   EXPECT_FALSE(parsed.ok());
