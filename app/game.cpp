@@ -4,13 +4,21 @@
 
 #include "app/builtin_steps.h"
 #include "core/core_components.h"
+#include "garage/garage_components.h"
+#include "missions/missions_components.h"
+#include "settings/settings_components.h"
 #include "vehicle/vehicle_components.h"
+#include "weather/weather_components.h"
 
 namespace snow {
 
 void registerGameComponents(ComponentRegistry& registry) {
   registerCoreComponents(registry);
   registerVehicleComponents(registry);
+  registerMissionsComponents(registry);
+  registerSettingsComponents(registry);
+  registerWeatherComponents(registry);
+  registerGarageComponents(registry);
 }
 
 void registerGameScriptSteps(ScriptStepRegistry& steps) {

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "platform/audio/sdl_audio_output.h"
 #include "platform/device_info.h"
 #include "platform/window/renderer.h"
 #include "platform/window/window.h"
@@ -13,12 +14,13 @@
 namespace snow {
 
 WindowFrontEnd::WindowFrontEnd(Engine& engine, std::unique_ptr<Window> window, std::unique_ptr<Renderer> renderer)
-    : engine_(engine), window_(std::move(window)), renderer_(std::move(renderer)) {
+    : engine_(engine), window_(std::move(window)), renderer_(std::move(renderer)), audio_(SdlAudioOutput::open(engine)) {
   engine_.onRender = [this] { renderer_->draw(window_->drawableWidth(), window_->drawableHeight()); };
 }
 
 WindowFrontEnd::~WindowFrontEnd() {
   engine_.onRender = nullptr;
+  audio_.reset();
   renderer_.reset();  // its GL objects go while the context is still there
 }
 

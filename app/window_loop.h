@@ -11,6 +11,7 @@
 namespace snow {
 
 class Renderer;
+class SdlAudioOutput;
 class Window;
 
 class WindowFrontEnd : public GameWindow {
@@ -34,6 +35,8 @@ class WindowFrontEnd : public GameWindow {
   Engine& engine_;
   std::unique_ptr<Window> window_;
   std::unique_ptr<Renderer> renderer_;
+  /// The sound device; null when there is none (the game plays silent).
+  std::unique_ptr<SdlAudioOutput> audio_;
 };
 
 /// Longest frame time handed to the engine, s: after a stall (a dragged window, a debugger)

@@ -47,6 +47,25 @@ void BM_FrameWithIdleObjects(benchmark::State& state) {
 }
 BENCHMARK(BM_FrameWithIdleObjects)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
+// Objects whose components override no per-frame moment: the frame's cost should not follow their count.
+void BM_FrameWithPassiveObjects(benchmark::State& state) {
+  const auto count = static_cast<int>(state.range(0));
+  EngineConfig cfg;
+  cfg.echoLog = false;
+  Engine engine(cfg);
+  engine.registry().add<Passive>("Passive");
+  (void)engine.openStore();
+  Scene& s = engine.scenes().startEmpty("Bench");
+  for (int i = 0; i < count; ++i) {
+    SceneObject& o = s.createObject("o" + std::to_string(i));
+    for (int c = 0; c < 3; ++c) o.addComponent<Passive>();
+  }
+  engine.runFrame(1.0f / 60);
+  for (auto _ : state) engine.runFrame(1.0f / 60);
+  state.counters["objects"] = count;
+}
+BENCHMARK(BM_FrameWithPassiveObjects)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
 /// A small object with a reference into itself, like a pooled decal.
 struct Decal : Component {
   Ref<Transform> quad;

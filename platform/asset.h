@@ -31,12 +31,16 @@ class Sprite : public Asset {
   Vec2 size{64, 64};
 };
 
+struct AudioPcm;
+
 class AudioClip : public Asset {
  public:
   using Asset::Asset;
   std::string file;
   /// Seconds.
   float length = 0.5f;
+  /// The decoded sound of a WAVE `file`; null for other files and clips without one (silent).
+  std::shared_ptr<const AudioPcm> pcm;
 };
 
 /// One post-processing effect of a volume profile; only its active flag and settings matter here.

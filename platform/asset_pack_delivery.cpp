@@ -23,16 +23,22 @@ AssetPackDelivery::Source AssetPackDelivery::folderSource() const {
   std::filesystem::path root = contentDir_;
   const ComponentRegistry* registry = &engine_.registry();
   const AssetLibrary* shared = &engine_.assets();
-  return [root, registry, shared](const std::string& name, std::vector<ContentError>& errors) -> std::unique_ptr<ContentPack> {
+  // Content versions that passed the whole check, so an unchanged pack is checked once.
+  std::filesystem::path checked = engine_.dataDir().empty() ? std::filesystem::path() : engine_.dataDir() / "content-checks";
+  return [root, registry, shared, checked](const std::string& name,
+                                           std::vector<ContentError>& errors) -> std::unique_ptr<ContentPack> {
     std::filesystem::path dir = root / name;
     if (!std::filesystem::is_regular_file(dir / "pack.json")) return nullptr;
-    return loadContentPack(dir, *registry, shared, errors);
+    return loadContentPack(dir, *registry, shared, errors, checked);
   };
 }
 
-AssetPackDelivery::~AssetPackDelivery() {
+AssetPackDelivery::~AssetPackDelivery() { shutdown(); }
+
+void AssetPackDelivery::shutdown() {
+  stopped_ = true;
   for (auto& j : jobs_)
-    if (j->result.valid()) j->result.wait();
+    if (j->worker.valid()) j->worker.wait();
 }
 
 std::shared_ptr<AssetPackRequest> AssetPackDelivery::retrieve(const std::string& packName) {
@@ -43,9 +49,20 @@ std::shared_ptr<AssetPackRequest> AssetPackDelivery::retrieve(const std::string&
   auto job = std::make_unique<Job>();
   job->request = std::make_shared<AssetPackRequest>();
   job->request->name_ = packName;
-  std::vector<ContentError>* errors = &job->errors;
-  job->result = std::async(std::launch::async, [source = source_, packName, errors] { return source(packName, *errors); });
   auto req = job->request;
+  if (stopped_) {
+    job->ready = true;
+    finish(*job, nullptr);
+    return req;
+  }
+  Job* j = job.get();
+  MainThreadQueue* queue = &engine_.mainThread();
+  // The job outlives its worker: shutdown waits for every worker before jobs go.
+  j->worker = std::async(std::launch::async, [source = source_, packName, j, queue, this] {
+    j->pack = source(packName, j->errors);
+    j->ready = true;
+    queue->post([this] { collect(); });
+  });
   jobs_.push_back(std::move(job));
   return req;
 }
@@ -79,15 +96,21 @@ void AssetPackDelivery::finish(Job& job, std::unique_ptr<ContentPack> pack) {
   done_.push_back(job.request);
 }
 
-void AssetPackDelivery::update() {
+void AssetPackDelivery::onFrameStart() {
+  if (!waitForWorker_) return;
+  for (auto& j : jobs_)
+    if (j->worker.valid()) j->worker.wait();
+}
+
+void AssetPackDelivery::collect() {
   for (auto it = jobs_.begin(); it != jobs_.end();) {
     Job& j = **it;
-    bool ready = waitForWorker_ || j.result.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
-    if (!ready) {
+    if (!j.ready) {
       ++it;
       continue;
     }
-    finish(j, j.result.get());
+    j.worker.wait();
+    finish(j, std::move(j.pack));
     it = jobs_.erase(it);
   }
 }

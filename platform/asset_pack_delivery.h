@@ -1,6 +1,8 @@
 #pragma once
 // Delivery of downloadable content packs. Here a pack is a folder of the content directory;
-// retrieving it loads and checks it on a background thread, like a download would.
+// retrieving it loads and checks it on a background thread, like a download would, and the
+// finished pack reaches the game through the engine's main-thread queue.
+#include <atomic>
 #include <filesystem>
 #include <functional>
 #include <future>
@@ -10,6 +12,7 @@
 
 #include "platform/content/content_pack.h"
 #include "platform/routine.h"
+#include "platform/services.h"
 
 namespace snow {
 
@@ -36,18 +39,22 @@ class AssetPackRequest : public AsyncOperation {
   std::vector<ContentError> errors_;
 };
 
-class AssetPackDelivery {
+/// An engine service (registered by the engine itself).
+class AssetPackDelivery : public Service {
  public:
   /// `waitForWorker`: headless runs take the result in the frame after the request, so a run repeats exactly.
   AssetPackDelivery(Engine& engine, std::filesystem::path contentDir, bool waitForWorker);
-  ~AssetPackDelivery();
+  ~AssetPackDelivery() override;
 
   /// Starts retrieving the named pack (again returns the same request).
   std::shared_ptr<AssetPackRequest> retrieve(const std::string& packName);
   /// Loads at once, on this thread (tests, content work); false with the errors logged.
   bool retrieveNow(const std::string& packName);
-  /// Engine, each frame: finished retrievals hand their pack to the scene manager.
-  void update();
+  /// A deterministic run waits here for the workers of earlier frames, so their results
+  /// arrive in this frame's main-thread work, whatever the machine's speed.
+  void onFrameStart() override;
+  /// Waits for the workers still loading; later requests are refused.
+  void shutdown() override;
 
   /// Where packs come from: by default the content folder. Tests and tools give their own
   /// (a pack made in code, or nullptr with errors for a failed delivery).
@@ -57,10 +64,15 @@ class AssetPackDelivery {
  private:
   struct Job {
     std::shared_ptr<AssetPackRequest> request;
-    std::future<std::unique_ptr<ContentPack>> result;
+    std::future<void> worker;
+    // Written by the worker before it sets `ready`, read on the main thread after.
+    std::unique_ptr<ContentPack> pack;
     std::vector<ContentError> errors;
+    std::atomic<bool> ready{false};
   };
   void finish(Job& job, std::unique_ptr<ContentPack> pack);
+  /// Main thread: hands every finished job's pack on, in the order they were asked for.
+  void collect();
   Source folderSource() const;
 
   Engine& engine_;
@@ -69,6 +81,7 @@ class AssetPackDelivery {
   Source source_;
   std::vector<std::unique_ptr<Job>> jobs_;
   std::vector<std::shared_ptr<AssetPackRequest>> done_;
+  bool stopped_ = false;
 };
 
 }  // namespace snow

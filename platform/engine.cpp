@@ -9,6 +9,7 @@
 #include "platform/render_settings.h"
 #include "platform/scene.h"
 #include "platform/scene_manager.h"
+#include "platform/services.h"
 #include "platform/ui/ui_events.h"
 #include "platform/wall_clock.h"
 
@@ -23,20 +24,24 @@ Engine::Engine(EngineConfig config)
       render_(std::make_unique<RenderSettings>()),
       input_(std::make_unique<Input>()),
       ui_(std::make_unique<UiEvents>()),
+      mainThread_(std::make_unique<MainThreadQueue>()),
+      services_(std::make_unique<ServiceRegistry>(log_)),
       random_(config_.seed) {
   log_.setEcho(config_.echoLog);
   scenes_ = std::make_unique<SceneManager>(*this);
   // Headless runs (a fixed seed asked for) take finished content in a fixed frame.
-  assetPacks_ = std::make_unique<AssetPackDelivery>(*this, config_.contentDir, config_.deterministic);
+  assetPacks_ = &services_->add<AssetPackDelivery>(*this, config_.contentDir, config_.deterministic);
   registerPlatformComponents(registry_);
 }
 
 Engine::~Engine() {
-  // A pack still loading reads the loaded packs' assets: let it finish before they go.
-  assetPacks_.reset();
-  // Scenes next: their components may still write saved values while going.
+  // A pack still loading reads the loaded packs' assets: its worker ends here, before they go.
+  services_->shutdown();
+  mainThread_->close();
+  // Scenes next: their components may still write saved values (and call services) while going.
   scenes_.reset();
   scheduler_.clear();
+  services_->clear();
   if (prefs_) prefs_->endFrame();
   prefs_.reset();
 }
@@ -77,7 +82,8 @@ bool Engine::start(const std::string& firstScene) {
 void Engine::runFrame(float unscaledDt) {
   time_.beginFrame(unscaledDt);
   if (wallClock_->isFixed()) wallClock_->advance(unscaledDt);
-  assetPacks_->update();
+  services_->run(&Service::onFrameStart, "onFrameStart");
+  mainThread_->drain(log_);
   Scene& s = scenes_->active();
 
   Vec2 screen{static_cast<float>(device_->screenWidth), static_cast<float>(device_->screenHeight)};
@@ -93,6 +99,7 @@ void Engine::runFrame(float unscaledDt) {
     time_.inPhysicsStep_ = true;
     s.runPhysicsSteps();
     s.stepPhysicsWorld(time_.fixedDeltaTime_);
+    services_->run(&Service::onPhysicsStep, "onPhysicsStep");
     time_.inPhysicsStep_ = false;
     // A long frame owes at most the steps of the maximum frame time.
     if (++steps >= static_cast<int>(Time::kMaximumDeltaTime / time_.fixedDeltaTime_) + 1) {
@@ -106,11 +113,13 @@ void Engine::runFrame(float unscaledDt) {
   scheduler_.runDelayedCalls();
   scheduler_.runRoutines();
   s.runAfterFrame();
+  services_->run(&Service::onAfterUpdates, "onAfterUpdates");
   scenes_->advanceLoads();
   if (onRender) onRender();
   scheduler_.runEndOfFrameRoutines();
   s.flushDestroyed();
   scenes_->applySceneChange();
+  services_->run(&Service::onFrameEnd, "onFrameEnd");
   prefs_->endFrame();
 }
 

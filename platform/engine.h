@@ -3,19 +3,30 @@
 //
 // One frame, in this order (Engine::runFrame):
 //   1. clocks advance (game time by the time scale, real time by the frame)
-//   2. input: queued pointer, touch and key events are applied and routed to the user interface
-//   3. first-frame moments of components that became active since the last frame
-//   4. physics steps: for each whole fixed step of game time owed, every onPhysicsStep, then the
-//      world steps, then the trigger entries and collisions of that step are delivered
-//   5. first-frame moments of components activated during the physics steps
-//   6. onFrame of every active, enabled component
-//   7. delayed calls that are due
-//   8. routines whose wait is over (next frame, seconds, condition, operation)
-//   9. onAfterFrame
-//  10. background scene loading advances; rendering (front end, if any)
-//  11. routines waiting for the end of the frame
-//  12. destroyed objects are freed; a requested scene change takes effect
-//  13. the frame's saved values are handed to the save store as one transaction
+//   2. services' onFrameStart, then the work other threads posted to the main-thread queue
+//      runs, in the order posted (finished content deliveries, ad and review callbacks)
+//   3. input: queued pointer, touch and key events are applied and routed to the user interface
+//   4. first-frame moments of components that became active since the last frame
+//   5. physics steps: for each whole fixed step of game time owed, every onPhysicsStep, then the
+//      world steps, then the trigger entries and collisions of that step are delivered, then
+//      services' onPhysicsStep
+//   6. first-frame moments of components activated during the physics steps
+//   7. onFrame of every active, enabled component
+//   8. delayed calls that are due
+//   9. routines whose wait is over (next frame, seconds, condition, operation)
+//  10. onAfterFrame, then services' onAfterUpdates
+//  11. background scene loading advances; rendering (front end, if any)
+//  12. routines waiting for the end of the frame
+//  13. destroyed objects are freed; a requested scene change takes effect
+//  14. services' onFrameEnd; the frame's saved values go to the save store as one transaction
+// Steps 5, 7 and 10 walk lists of the running components whose class overrides that moment,
+// in scene order (objects by creation, then components by attachment), so idle objects cost
+// nothing there.
+//
+// Shutdown (~Engine): services' shutdown, last registered first (their threads end; nothing
+// posts after it); the main-thread queue drops what is left; the scene goes (its components
+// may still call the stopped services and write saved values); the services are destroyed,
+// last registered first; the last saved values commit.
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -34,10 +45,12 @@ class AssetPackDelivery;
 class ContentPack;
 class DeviceInfoSource;
 class Input;
+class MainThreadQueue;
 class PrefsStore;
 class RenderSettings;
 class Scene;
 class SceneManager;
+class ServiceRegistry;
 class UiEvents;
 class WallClock;
 struct DeviceInfo;
@@ -72,7 +85,12 @@ class Engine {
   Input& input() { return *input_; }
   UiEvents& ui() { return *ui_; }
   AssetLibrary& assets() { return *assets_; }
+  /// The content delivery service (also in services()).
   AssetPackDelivery& assetPacks() { return *assetPacks_; }
+  /// Services (ads, review, video, ...) by class: `services().add<AdService>(...)`.
+  ServiceRegistry& services() { return *services_; }
+  /// Work other threads hand to the main thread (any thread may post).
+  MainThreadQueue& mainThread() { return *mainThread_; }
   RenderSettings& render() { return *render_; }
   DeviceInfo& device() { return *device_; }
   WallClock& wallClock() { return *wallClock_; }
@@ -111,10 +129,12 @@ class Engine {
   std::unique_ptr<DeviceInfo> device_;
   std::unique_ptr<WallClock> wallClock_;
   std::unique_ptr<AssetLibrary> assets_;
-  std::unique_ptr<AssetPackDelivery> assetPacks_;
   std::unique_ptr<RenderSettings> render_;
   std::unique_ptr<Input> input_;
   std::unique_ptr<UiEvents> ui_;
+  std::unique_ptr<MainThreadQueue> mainThread_;
+  std::unique_ptr<ServiceRegistry> services_;
+  AssetPackDelivery* assetPacks_ = nullptr;  // owned by services_
   std::unique_ptr<SceneManager> scenes_;
   std::mt19937 random_;
   bool quitRequested_ = false;

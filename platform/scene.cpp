@@ -81,6 +81,13 @@ void Scene::releaseHeld() {
 
 SceneObject& Scene::copy(const SceneObject& original, SceneObject* parent, bool keepWorld) {
   content::ScenePlan plan = content::planOf(original);
+  // Placed before the copy comes to life, so its first moments see where it is.
+  struct Release {
+    Scene& scene;
+    ~Release() { scene.releaseHeld(); }
+  };
+  holdNewObjects();
+  Release release{*this};
   SceneObject& made = content::instantiate(plan, *this, parent);
   if (keepWorld) {
     made.transform().setPosition(original.transform().position());

@@ -57,11 +57,11 @@ void Scheduler::runDelayedCalls() {
     auto* owner = const_cast<Component*>(dueNow_[i].owner);
     try {
       fn();
-    } catch (const NullReferenceError& e) {
-      log_.error("NullReferenceException in " + owner->sceneObject().path() + " (" + owner->type().name +
-                 " delayed call): " + e.what());
     } catch (const std::exception& e) {
-      log_.error("error in " + owner->sceneObject().path() + " (" + owner->type().name + " delayed call): " + e.what());
+      // A call that re-arms itself would fail each time: once per object and class is enough.
+      const std::string where = owner->sceneObject().path() + " (" + owner->type().name + " delayed call)";
+      const bool nullReference = dynamic_cast<const NullReferenceError*>(&e) != nullptr;
+      log_.errorOnce(where, std::string(nullReference ? "NullReferenceException in " : "error in ") + where + ": " + e.what());
     }
   }
   dueNow_.clear();

@@ -59,6 +59,13 @@ VEHICLES = [
 ]
 
 
+def sound(name, clip, loop, play_on_awake, near, volume=1.0):
+    """A vehicle's sound source, heard from where it is (clips: tools/make_sounds.py)."""
+    return {"name": name, "components": [
+        {"type": "AudioSource", "clip": clip, "volume": volume, "loop": loop, "playOnAwake": play_on_awake,
+         "spatialBlend": 1, "minDistance": near, "maxDistance": 250}]}
+
+
 def r4(v):
     return round(v, 4)
 
@@ -108,7 +115,8 @@ def vehicle(index, v):
                   "rearWheels": wheel_paths("Body/", v["axles"], "rear"),
                   "extraRearWheels": extras,
                   "engineSound": "./Body/Sounds/Engine", "reverseSound": "./Body/Sounds/Reverse",
-                  "gearSound": "./Body/Sounds/Gear", "followCamera": "./CarCamRig",
+                  "gearSound": "./Body/Sounds/Gear", "brakeSound": "./Body/Sounds/Brakes",
+                  "tyreSound": "./Body/Sounds/Tyres", "followCamera": "./CarCamRig",
                   "cargoPool": "./Body/CargoPool", "driveType": "Rear", "direction": 0}
     controller.update(v["engine"])
     body = {
@@ -138,9 +146,11 @@ def vehicle(index, v):
                  "offset": [0, 0.5, r4(-length * 0.18)], "color": [c * 0.8 for c in v["colour"][:3]] + [1]}]},
             {"name": "CargoPool", "position": [0, 0.9, r4(-length * 0.2)]},
             {"name": "Sounds", "children": [
-                {"name": "Engine", "components": [{"type": "AudioSource", "loop": True, "playOnAwake": True}]},
-                {"name": "Reverse", "components": [{"type": "AudioSource", "loop": True, "playOnAwake": False}]},
-                {"name": "Gear", "components": [{"type": "AudioSource", "loop": False, "playOnAwake": False}]}]},
+                sound("Engine", "EngineLoop", True, True, 8),
+                sound("Reverse", "ReverseBeeper", True, False, 6, 0.7),
+                sound("Gear", "GearShift", False, False, 6),
+                sound("Brakes", "Brakes", True, False, 6),
+                sound("Tyres", "TyresOnSnow", True, False, 6)]},
         ] + colliders,
     }
     if v.get("crane"):
@@ -206,7 +216,8 @@ def canvas():
                 components=[
                     {"type": "ShiftKnob", "Knob": "Canvas/ShiftPanel/Knob", "HoriLimit": 45,
                      "ShiftBG": "Canvas/ShiftPanel:Image", "shiftsprts": ["gate2", "gate3"],
-                     "_ssound": "Canvas/ShiftPanel:AudioSource", "TooFast": "Canvas/TooFast"},
+                     "_ssound": "Canvas/ShiftPanel:AudioSource",
+                     "_clips": ["KnobClick", "KnobEngage", "KnobNearMiss"], "TooFast": "Canvas/TooFast"},
                     {"type": "AudioSource", "playOnAwake": False},
                     {"type": "ShiftSizer", "big": [0.35, 0.4, 0.48, 0.95], "small": [0.25, 0.28, 0.33, 0.9],
                      "_imgs": ["Canvas/ShiftPanel"]}],

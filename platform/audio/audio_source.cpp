@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/audio/audio_mixer.h"
 #include "platform/engine.h"
 #include "platform/render_settings.h"
 
@@ -14,6 +15,9 @@ void AudioSource::describe(ClassBuilder<AudioSource>& b) {
       .field("pitch", &AudioSource::pitch)
       .field("loop", &AudioSource::loop)
       .field("playOnAwake", &AudioSource::playOnAwake)
+      .field("spatialBlend", &AudioSource::spatialBlend)
+      .field("minDistance", &AudioSource::minDistance)
+      .field("maxDistance", &AudioSource::maxDistance)
       .operation("Play", &AudioSource::play)
       .operation("Stop", &AudioSource::stop)
       .value("isPlaying", [](const AudioSource& a) { return a.isPlaying(); })
@@ -25,6 +29,7 @@ void AudioSource::describe(ClassBuilder<AudioSource>& b) {
 void AudioSource::play() {
   ++playCount_;
   time_ = 0;
+  seek_ = true;
   // Content may leave the clip out (headless packs carry no sound files): a looping source
   // still plays, silently, so what the game set going can be read back.
   playing_ = clipLength() > 0 || loop;
@@ -40,12 +45,13 @@ void AudioSource::playOneShot(Ref<AudioClip> oneShot, float volumeScale) {
   ++playCount_;
   lastOneShot_ = oneShot;
   if (AudioClip* c = oneShot.get(); c && c->length > 0)
-    oneShots_.push_back({c->length, std::isfinite(volumeScale) ? clamp01(volumeScale) : 0.0f});
+    oneShots_.push_back({c->length, std::isfinite(volumeScale) ? clamp01(volumeScale) : 0.0f, oneShot, {}});
 }
 
 void AudioSource::setPlaybackTime(float seconds) {
   if (!std::isfinite(seconds)) return;
   time_ = std::clamp(seconds, 0.0f, clipLength());
+  seek_ = true;
 }
 
 float AudioSource::effectiveVolume() const {
@@ -59,10 +65,14 @@ float AudioSource::clipLength() const {
 }
 
 void AudioSource::onActivate() {
+  AudioMixer::of(engine()).add(*this);
   if (playOnAwake) play();
 }
 
-void AudioSource::onDeactivate() { stop(); }
+void AudioSource::onDeactivate() {
+  stop();
+  if (auto* m = engine().services().find<AudioMixer>()) m->remove(*this);
+}
 
 void AudioSource::onFrame() {
   // Sound goes on through a paused game, as a device would play it: real time, not game time.

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/asset.h"
+#include "platform/audio/wav.h"
 #include "platform/content/field_value.h"
 #include "platform/render/material.h"
 #include "platform/render/mesh.h"
@@ -100,6 +101,27 @@ class AssetFileReader {
     if (!c) return;
     field(j, "file", at, c->file, readString);
     field(j, "length", at, c->length, nonNegative);
+    loadSound(*c, at);
+  }
+
+  // WAVE files are decoded here, so a missing or broken one is a content error; other kinds
+  // have no decoder and stay silent.
+  void loadSound(AudioClip& c, const std::string& at) {
+    std::filesystem::path file(c.file);
+    if (file.extension() != ".wav") return;
+    auto rel = SourceFiles::normalize(c.file);
+    if (!rel) {
+      fail(at + ".file", "sound file " + inQuotes(c.file) + " leaves the pack");
+      return;
+    }
+    std::string error;
+    auto pcm = readWav(files_.dir() / *rel, error);
+    if (!pcm) {
+      fail(at + ".file", "sound file " + inQuotes(c.file) + ": " + error);
+      return;
+    }
+    c.length = pcm->length();
+    c.pcm = std::make_shared<const AudioPcm>(std::move(*pcm));
   }
 
   void volumeProfile(const std::string& name, const Json& j, const std::string& at, const char* what) {

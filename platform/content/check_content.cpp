@@ -62,11 +62,15 @@ int checkContent(const std::filesystem::path& contentDir, const ComponentRegistr
   std::size_t sceneCount = 0;
   for (const auto& p : packs) sceneCount += p->sceneNames().size();
   if (engine && errors.empty())
-    for (const auto& p : packs)
-      for (const std::string& name : p->sceneNames()) {
+    for (const auto& p : packs) {
+      // Prefabs are built and checked like scenes.
+      std::vector<std::string> names = p->sceneNames();
+      for (std::string& prefab : p->prefabNames()) names.push_back(std::move(prefab));
+      for (const std::string& name : names) {
         Scene scratch(*engine, name, -1);
         for (ContentError& e : p->checkScene(name, scratch)) errors.push_back(std::move(e));
       }
+    }
   const std::size_t packCount = packs.size();
 
   for (const ContentError& e : errors) out << e.text() << '\n';

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <map>
+#include <mutex>
 #include <stdexcept>
 
 #include "platform/asset.h"
 #include "platform/content/asset_reader.h"
+#include "platform/content/content_cache.h"
 #include "platform/content/json_source.h"
 #include "platform/content/scene_compiler.h"
 #include "platform/content/scene_plan.h"
@@ -57,6 +59,22 @@ class PlanBuild final : public SceneBuild {
   bool linked_ = false;
 };
 
+// What compiles a pack's scenes: the files (parsed once), the two passes and their errors.
+struct PackSources {
+  PackSources(const std::filesystem::path& dir, std::string label, const ComponentRegistry& registry,
+              const AssetLibrary& own, const AssetLibrary* shared)
+      : list(errors),
+        files(dir, std::move(label), list),
+        reader(files, registry, scratch),
+        compiler(files, registry, scratch, own, shared) {}
+  std::vector<ContentError> errors;
+  ErrorList list;
+  SourceFiles files;
+  ScratchComponents scratch;
+  SceneReader reader;
+  SceneCompiler compiler;
+};
+
 class LoadedPack final : public ContentPack {
  public:
   const std::string& name() const override { return name_; }
@@ -66,19 +84,25 @@ class LoadedPack final : public ContentPack {
   std::vector<std::string> packs() const override { return packs_; }
   AssetLibrary& assets() const override { return *assets_; }
   std::unique_ptr<SceneBuild> build(std::string_view scene, Scene& into) const override {
-    auto it = scenes_.find(scene);
-    if (it == scenes_.end())
-      throw std::invalid_argument("content pack " + name_ + " has no scene " + std::string(scene));
-    return std::make_unique<PlanBuild>(it->second, assets_, into);
+    auto plan = planOf(scene);
+    if (!plan) throw std::invalid_argument("content pack " + name_ + " has no scene " + std::string(scene));
+    return std::make_unique<PlanBuild>(std::move(plan), assets_, into);
   }
+  bool checkedEarlier() const override { return deferred_ != nullptr; }
   const ScenePlan* prefab(std::string_view name) const override {
     auto it = prefabs_.find(name);
     return it == prefabs_.end() ? nullptr : it->second.get();
   }
+  std::vector<std::string> prefabNames() const override {
+    std::vector<std::string> out;
+    for (const auto& [n, p] : prefabs_) out.push_back(n);
+    return out;
+  }
   std::vector<ContentError> checkScene(std::string_view scene, Scene& scratch) const override {
-    auto it = scenes_.find(scene);
-    if (it == scenes_.end()) return {};
-    const ScenePlan& plan = *it->second;
+    std::shared_ptr<const ScenePlan> scenePlan = planOf(scene);
+    const ScenePlan* found = scenePlan ? scenePlan.get() : prefab(scene);
+    if (!found) return {};
+    const ScenePlan& plan = *found;
     BuiltObjects built;
     while (built.objects.size() < plan.objects.size()) buildObject(plan, scratch, built);
     linkObjects(plan, built);
@@ -94,11 +118,33 @@ class LoadedPack final : public ContentPack {
     return errors;
   }
 
+  /// The scene's plan, compiled now when the pack was checked earlier; null when there is none.
+  std::shared_ptr<const ScenePlan> planOf(std::string_view scene) const {
+    std::lock_guard lock(mutex_);
+    auto it = scenes_.find(scene);
+    if (it == scenes_.end()) return nullptr;
+    if (it->second) return it->second;
+    // This exact content passed the whole check before, so this cannot fail but for a fault.
+    PackSources& src = *deferred_;
+    const std::size_t before = src.errors.size();
+    auto raw = src.reader.read(sceneFiles_.at(it->first), Site{src.files.label("pack.json"), "", "scenes." + it->first});
+    ScenePlan plan = raw ? src.compiler.compile(*raw) : ScenePlan{};
+    if (!raw || src.errors.size() != before)
+      throw std::runtime_error("scene " + it->first + " of content pack " + name_ + " does not compile: " +
+                               (src.errors.size() > before ? src.errors[before].text() : "file missing"));
+    it->second = std::make_shared<const ScenePlan>(std::move(plan));
+    return it->second;
+  }
+
   std::string name_;
   std::vector<std::string> buildOrder_;
   std::vector<std::string> packs_;
   std::vector<std::string> sceneOrder_;
-  std::map<std::string, std::shared_ptr<const ScenePlan>, std::less<>> scenes_;
+  // Null plans are compiled on first use (deferred_ is then set).
+  mutable std::map<std::string, std::shared_ptr<const ScenePlan>, std::less<>> scenes_;
+  std::map<std::string, std::string, std::less<>> sceneFiles_;
+  std::unique_ptr<PackSources> deferred_;
+  mutable std::mutex mutex_;
   std::map<std::string, std::shared_ptr<const ScenePlan>, std::less<>> prefabs_;
   std::shared_ptr<AssetLibrary> assets_ = std::make_shared<AssetLibrary>();
 };
@@ -117,8 +163,9 @@ std::string packLabel(const std::filesystem::path& dir) {
   return label;
 }
 
-void readPackFile(const Json& j, const ComponentRegistry& registry,
-                  const AssetLibrary* shared, SourceFiles& files, LoadedPack& pack) {
+// `deferScenes`: the content was checked whole before; scenes are compiled when first built.
+void readPackFile(const Json& j, PackSources& src, LoadedPack& pack, bool deferScenes) {
+  SourceFiles& files = src.files;
   ErrorList& errors = files.errors();
   const Site site{files.label("pack.json"), "", ""};
   auto fail = [&](const std::string& field, std::string message) { errors.add(Site{site.file, "", field}, std::move(message)); };
@@ -171,9 +218,8 @@ void readPackFile(const Json& j, const ComponentRegistry& registry,
       }
   }
 
-  ScratchComponents scratch;
-  SceneReader reader(files, registry, scratch);
-  SceneCompiler compiler(files, registry, scratch, *pack.assets_, shared);
+  SceneReader& reader = src.reader;
+  SceneCompiler& compiler = src.compiler;
   if (auto prefabs = j.find("prefabs"); prefabs != j.end()) {
     if (!prefabs->is_object()) fail("prefabs", "expected {\"Name\": \"shared/File.json\", ...}, got " + describe(*prefabs));
     else
@@ -203,9 +249,15 @@ void readPackFile(const Json& j, const ComponentRegistry& registry,
       fail(at, "expected a scene file path, got " + describe(file));
       continue;
     }
+    if (pack.scenes_.count(sceneName)) continue;  // a duplicate key, reported by the parser
+    if (deferScenes) {
+      pack.sceneOrder_.push_back(sceneName);
+      pack.scenes_[sceneName] = nullptr;
+      pack.sceneFiles_[sceneName] = file.get<std::string>();
+      continue;
+    }
     auto raw = reader.read(file.get<std::string>(), Site{site.file, "", at});
     if (!raw) continue;
-    if (pack.scenes_.count(sceneName)) continue;  // a duplicate key, reported by the parser
     pack.sceneOrder_.push_back(sceneName);
     pack.scenes_[sceneName] = std::make_shared<const ScenePlan>(compiler.compile(*raw));
   }
@@ -215,15 +267,46 @@ void readPackFile(const Json& j, const ComponentRegistry& registry,
 }  // namespace content
 
 std::unique_ptr<ContentPack> loadContentPack(const std::filesystem::path& dir, const ComponentRegistry& registry,
-                                             const AssetLibrary* shared, std::vector<ContentError>& errors) {
+                                             const AssetLibrary* shared, std::vector<ContentError>& errors,
+                                             const std::filesystem::path& checkCache) {
   using namespace content;
-  ErrorList list(errors);
-  SourceFiles files(dir, packLabel(dir), list);
   auto pack = std::make_unique<LoadedPack>();
-  if (const Json* j = files.load("pack.json", Site{files.label("pack.json"), "", ""}, ""))
-    readPackFile(*j, registry, shared, files, *pack);
-  list.removeDuplicates();
-  if (list.count() > 0) return nullptr;
+  const std::string label = packLabel(dir);
+  auto src = std::make_unique<PackSources>(dir, label, registry, *pack->assets_, shared);
+  ContentVersion version;
+  bool checkedBefore = false;
+  if (!checkCache.empty()) {
+    // What is hashed is what is compiled: the files are read once, here.
+    version = contentVersion(dir, registry);
+    src->files.useTexts(std::move(version.texts));
+    checkedBefore = !version.hash.empty() && recordedVersion(checkCache, label) == version.hash;
+  }
+  if (const Json* j = src->files.load("pack.json", Site{src->files.label("pack.json"), "", ""}, ""))
+    readPackFile(*j, *src, *pack, checkedBefore);
+  src->list.removeDuplicates();
+  if (!src->errors.empty()) {
+    errors.insert(errors.end(), src->errors.begin(), src->errors.end());
+    return nullptr;
+  }
+  if (checkedBefore) pack->deferred_ = std::move(src);
+  else if (!checkCache.empty() && !version.hash.empty()) recordVersion(checkCache, label, version.hash);
+  return pack;
+}
+
+std::unique_ptr<ContentPack> loadContentPackFromTexts(std::map<std::string, std::string, std::less<>> texts,
+                                                      const ComponentRegistry& registry, const AssetLibrary* shared,
+                                                      std::vector<ContentError>& errors) {
+  using namespace content;
+  auto pack = std::make_unique<LoadedPack>();
+  PackSources src("memory", "memory", registry, *pack->assets_, shared);
+  src.files.useTexts(std::move(texts));
+  if (const Json* j = src.files.load("pack.json", Site{src.files.label("pack.json"), "", ""}, ""))
+    readPackFile(*j, src, *pack, false);
+  src.list.removeDuplicates();
+  if (!src.errors.empty()) {
+    errors.insert(errors.end(), src.errors.begin(), src.errors.end());
+    return nullptr;
+  }
   return pack;
 }
 

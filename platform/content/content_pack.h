@@ -3,6 +3,7 @@
 // values, shared files that several scenes include, and assets. A pack is validated whole
 // when it is loaded, so building a scene from it later cannot fail.
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -50,9 +51,13 @@ class ContentPack {
   /// The pack's own assets (sprites, sounds, profiles); references look here first, then in the engine's library.
   virtual AssetLibrary& assets() const = 0;
   virtual std::unique_ptr<SceneBuild> build(std::string_view scene, Scene& into) const = 0;
+  /// True when this exact content passed the whole check in an earlier run, so its scenes are
+  /// compiled as they are first built.
+  virtual bool checkedEarlier() const { return false; }
   /// The checked plan of the shared object file named `prefab` in pack.json, or nullptr.
   virtual const content::ScenePlan* prefab(std::string_view /*prefab*/) const { return nullptr; }
-  /// Builds the scene into `scratch` (a scene that is not running) and lists what the component
+  virtual std::vector<std::string> prefabNames() const { return {}; }
+  /// Builds the scene (or else the prefab) into `scratch` (a scene that is not running) and lists what the component
   /// classes' own checks find wrong in it, each naming the file the object is written in.
   virtual std::vector<ContentError> checkScene(std::string_view scene, Scene& scratch) const = 0;
 };
@@ -62,7 +67,18 @@ class ContentPack {
 /// Touches nothing but its arguments, so it may run on a background thread.
 /// The pack keeps pointers to assets in `shared`, which must outlive it. Build into a scene
 /// that is not yet activated: objects then get their values before any lifecycle moment.
+/// `checkCache` (a folder; empty for none) records each content version that passed the whole
+/// check: loading that version again checks only the pack file and assets up front and compiles
+/// each scene when it is first built.
 std::unique_ptr<ContentPack> loadContentPack(const std::filesystem::path& dir, const ComponentRegistry& registry,
-                                             const AssetLibrary* shared, std::vector<ContentError>& errors);
+                                             const AssetLibrary* shared, std::vector<ContentError>& errors,
+                                             const std::filesystem::path& checkCache = {});
+
+/// As loadContentPack, from file texts held in memory (path inside the pack -> text, with a
+/// "pack.json"), with no file read: the entry point for fuzzing the content parser and checks.
+/// Errors name the files as "memory/<path>".
+std::unique_ptr<ContentPack> loadContentPackFromTexts(std::map<std::string, std::string, std::less<>> texts,
+                                                      const ComponentRegistry& registry, const AssetLibrary* shared,
+                                                      std::vector<ContentError>& errors);
 
 }  // namespace snow

@@ -167,11 +167,15 @@ const Json* SourceFiles::load(std::string_view relIn, const Site& namedAt, std::
     Entry entry;
     std::error_code ec;
     const std::filesystem::path path = dir_ / *norm;
-    if (std::filesystem::exists(path, ec) && !std::filesystem::is_directory(path, ec)) {
+    auto held = fromTexts_ ? texts_.find(*norm) : texts_.end();
+    if (fromTexts_ ? held != texts_.end()
+                   : std::filesystem::exists(path, ec) && !std::filesystem::is_directory(path, ec)) {
       entry.found = true;
       std::string error;
       std::vector<std::string> duplicates;
-      auto text = readBoundedFile(path, kMaxContentFileBytes, error);
+      std::optional<std::string> text;
+      if (fromTexts_) text = std::move(held->second);
+      else text = readBoundedFile(path, kMaxContentFileBytes, error);
       auto json = text ? parseJson(*text, error, duplicates) : std::nullopt;
       Site here{label(*norm), "", ""};
       if (!json) errors_.add(here, error);

@@ -46,6 +46,12 @@ class SourceFiles {
  public:
   /// `label` is the pack folder's name as errors show it ("garage").
   SourceFiles(std::filesystem::path packDir, std::string label, ErrorList& errors);
+  /// Reads files from `texts` (relative path -> text) instead of the folder; a path not in it
+  /// is missing.
+  void useTexts(std::map<std::string, std::string, std::less<>> texts) {
+    texts_ = std::move(texts);
+    fromTexts_ = true;
+  }
 
   /// The parsed file at `rel` (relative to the pack folder), or nullptr. A missing file is
   /// reported at `namedAt` as `<what> "<rel>" not found` (or "file not found" when `what` is
@@ -53,6 +59,8 @@ class SourceFiles {
   const Json* load(std::string_view rel, const Site& namedAt, std::string_view what);
   /// "garage/scenes/Garage.json".
   std::string label(std::string_view rel) const;
+  /// The pack folder, for files that are not JSON (sounds).
+  const std::filesystem::path& dir() const { return dir_; }
   /// `rel` made canonical ("a/../b.json" is "b.json"); nullopt when it is absolute or leaves the pack.
   static std::optional<std::string> normalize(std::string_view rel);
   ErrorList& errors() { return errors_; }
@@ -66,6 +74,8 @@ class SourceFiles {
   std::string label_;
   ErrorList& errors_;
   std::map<std::string, Entry, std::less<>> files_;
+  std::map<std::string, std::string, std::less<>> texts_;
+  bool fromTexts_ = false;
 };
 
 /// Content files larger than this are refused unread (an endless device would fill memory).

@@ -306,11 +306,28 @@ void VehicleSimulation::updateSounds() {
     if (!audible && s->isPlaying()) s->stop();
     float pitch = finiteOr(0.6f + 1.4f * engineRpm_ / maxEngineRpm, 1, "engine sound pitch");
     s->pitch = std::clamp(pitch, 0.1f, 3.0f);
+    // An engine under load roars; one spinning free at the same speed only hums.
+    float load = finiteOr(0.45f + 0.4f * throttleApplied_ + 0.15f * engineRpm_ / maxEngineRpm, 0.5f, "engine sound volume");
+    s->volume = std::clamp(load, 0.0f, 1.0f);
   }
-  if (AudioSource* s = reverseSound.get()) {
-    bool on = directionSign() < 0 && forwardSpeed_ < -kReverseSoundSpeed;
-    if (on && !s->isPlaying()) s->play();
-    if (!on && s->isPlaying()) s->stop();
+  auto loopWhile = [](AudioSource& s, bool on) {
+    if (on && !s.isPlaying()) s.play();
+    if (!on && s.isPlaying()) s.stop();
+  };
+  if (AudioSource* s = reverseSound.get()) loopWhile(*s, directionSign() < 0 && forwardSpeed_ < -kReverseSoundSpeed);
+  float rolling = std::isfinite(forwardSpeed_) ? std::fabs(forwardSpeed_) : 0.0f;  // m/s
+  if (AudioSource* s = brakeSound.get()) {
+    float bite = clamp01(brakeApplied_) * std::min(1.0f, rolling / 8);
+    loopWhile(*s, bite > 0.05f);
+    s->volume = bite;
+  }
+  if (AudioSource* s = tyreSound.get()) {
+    bool grounded = false;
+    for (const auto* group : {&frontWheels, &rearWheels, &extraRearWheels})
+      for (const Ref<WheelCollider>& w : *group) grounded = grounded || (w.get() && w->isGrounded());
+    loopWhile(*s, grounded && rolling > 0.5f);
+    s->volume = std::min(1.0f, rolling / 15);
+    s->pitch = 0.8f + std::min(0.6f, rolling / 40);
   }
 }
 

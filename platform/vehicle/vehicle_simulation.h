@@ -64,6 +64,10 @@ class VehicleSimulation : public Component {
   Ref<AudioSource> engineSound;
   Ref<AudioSource> reverseSound;
   Ref<AudioSource> gearSound;
+  /// Loops while the brakes bite on a rolling vehicle, louder with pedal and speed.
+  Ref<AudioSource> brakeSound;
+  /// Loops while the wheels roll on the ground, louder and higher with speed.
+  Ref<AudioSource> tyreSound;
   Ref<FollowCamera> followCamera;
 
   // --- state the game sets and reads --------------------------------------------------
@@ -186,6 +190,8 @@ void VehicleSimulation::describeSimulation(ClassBuilder<C>& b) {
       .field("engineSound", &VehicleSimulation::engineSound)
       .field("reverseSound", &VehicleSimulation::reverseSound)
       .field("gearSound", &VehicleSimulation::gearSound)
+      .field("brakeSound", &VehicleSimulation::brakeSound)
+      .field("tyreSound", &VehicleSimulation::tyreSound)
       .field("followCamera", &VehicleSimulation::followCamera)
       .field("tankLevel", &VehicleSimulation::tankLevel)
       .field("direction", &VehicleSimulation::direction)

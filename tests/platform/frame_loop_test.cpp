@@ -1,7 +1,10 @@
 // The frame order, delayed calls, routines and object lifetimes of the engine.
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "platform/component_type.h"
+#include "platform/services.h"
 #include "platform/time.h"
 #include "tests/support/engine_fixture.h"
 
@@ -71,6 +74,19 @@ class Waiter : public Component {
   }
 };
 
+/// Writes its frame hooks to the same journal as the recorders.
+class RecordingService : public Service {
+ public:
+  explicit RecordingService(std::vector<std::string>& journal) : journal_(journal) {}
+  void onFrameStart() override { journal_.push_back("service:frame-start"); }
+  void onPhysicsStep() override { journal_.push_back("service:physics"); }
+  void onAfterUpdates() override { journal_.push_back("service:after-updates"); }
+  void onFrameEnd() override { journal_.push_back("service:frame-end"); }
+
+ private:
+  std::vector<std::string>& journal_;
+};
+
 /// Switches other components on and off from its own onFrame.
 class Switcher : public Component {
  public:
@@ -101,16 +117,20 @@ class FrameLoopTest : public EngineFixture {
 };
 
 TEST_F(FrameLoopTest, OneFrameRunsEveryMomentInTheWrittenOrder) {
+  engine->services().add<RecordingService>(journal);
   recorder("a");
   journal.clear();  // creation and activation ran when it was added to the live scene
+  std::thread([this] { engine->mainThread().post([this] { journal.push_back("posted"); }); }).join();
   // 0.02 s of game time: exactly one physics step this frame.
   engine->runFrame(0.02f);
-  EXPECT_EQ(journal, (std::vector<std::string>{"a:first", "a:routine-start", "a:physics", "a:frame", "a:delayed",
-                                               "a:after"}));
+  EXPECT_EQ(journal, (std::vector<std::string>{"service:frame-start", "posted", "a:first", "a:routine-start",
+                                               "a:physics", "service:physics", "a:frame", "a:delayed", "a:after",
+                                               "service:after-updates", "service:frame-end"}));
   journal.clear();
   engine->runFrame(0.02f);
-  EXPECT_EQ(journal, (std::vector<std::string>{"a:physics", "a:frame", "a:routine-next", "a:after",
-                                               "a:routine-end-of-frame"}));
+  EXPECT_EQ(journal, (std::vector<std::string>{"service:frame-start", "a:physics", "service:physics", "a:frame",
+                                               "a:routine-next", "a:after", "service:after-updates",
+                                               "a:routine-end-of-frame", "service:frame-end"}));
 }
 
 TEST_F(FrameLoopTest, MomentsFollowSceneOrderWhateverTheOrderOfStarting) {

@@ -2,10 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <sstream>
 
 #include "platform/asset.h"
 #include "platform/call_list.h"
 #include "platform/component_type.h"
+#include "platform/content/check_content.h"
 #include "platform/content/content_pack.h"
 #include "platform/log.h"
 #include "tests/support/engine_fixture.h"
@@ -37,10 +39,12 @@ class Part : public Component {
   int used = 0;
   int creates = 0, activations = 0;
   std::string partnerAtCreate;
+  Vec3 positionAtCreate;
 
   void onCreate() override {
     ++creates;
     partnerAtCreate = partner ? partner->sceneObject().path() : "null";
+    positionAtCreate = transform().position();
   }
   void onActivate() override { ++activations; }
   void Use(int n) { used += n; }
@@ -58,9 +62,23 @@ class Part : public Component {
   }
 };
 
+/// A class with its own check of its set-up.
+class Gauge : public Component {
+ public:
+  float low = 0, high = 1;
+  static void describe(ClassBuilder<Gauge>& b) {
+    b.field("low", &Gauge::low).field("high", &Gauge::high).check([](const Gauge& g, std::vector<FieldProblem>& out) {
+      if (g.low > g.high) out.push_back({"low", "is above high"});
+    });
+  }
+};
+
 class InstancingTest : public EngineFixture {
  protected:
-  void registerComponents(ComponentRegistry& r) override { r.add<Part>("Part"); }
+  void registerComponents(ComponentRegistry& r) override {
+    r.add<Part>("Part");
+    r.add<Gauge>("Gauge");
+  }
 
   /// Template/Child, with references inside the tree and out to `Outside`.
   SceneObject& makeTemplate() {
@@ -145,6 +163,7 @@ TEST_F(InstancingTest, ACopyTakesLocalOrWorldPlacement) {
   EXPECT_NEAR(local.transform().position().x, 12, 1e-5);
   SceneObject& world = scene().copy(original, &list, true);
   EXPECT_NEAR(world.transform().position().x, 1, 1e-5);
+  EXPECT_NEAR(world.getComponent<Part>()->positionAtCreate.x, 1, 1e-5);  // placed before its first moment
   EXPECT_NEAR(world.transform().position().z, 3, 1e-5);
   EXPECT_NEAR(world.transform().localPosition().x, -4.5, 1e-5);
   SceneObject& root = scene().copy(original);
@@ -207,6 +226,14 @@ class PrefabTest : public InstancingTest {
     errors.clear();
     return loadContentPack(dir.path() / "garage", engine->registry(), nullptr, errors);
   }
+  /// What the content check prints for the whole folder.
+  std::string check() {
+    std::filesystem::create_directories(dir.path() / "app");
+    std::ofstream(dir.path() / "app" / "pack.json") << R"({"name": "app"})";
+    std::ostringstream out;
+    checkContent(dir.path(), engine->registry(), out, engine.get());
+    return out.str();
+  }
   std::string errorText() const {
     std::string out;
     for (const auto& e : errors) out += e.text() + "\n";
@@ -255,6 +282,10 @@ TEST_F(PrefabTest, BadPrefabEntriesAreContentErrors) {
   EXPECT_NE(text.find("pack.json: prefabs.A: prefab file \"shared/missing.json\" not found"), std::string::npos) << text;
   EXPECT_NE(text.find("prefabs.B: expected an object file path, got 3"), std::string::npos) << text;
   EXPECT_NE(text.find("shared/bad.json: Bad: Part.partner: no object at \"./Nope\""), std::string::npos) << text;
+  write("pack.json", R"({"name": "garage", "prefabs": {"G": "shared/gauge.json"}})");
+  write("shared/gauge.json", R"({"name": "Gauge", "children": [{"name": "Needle", "components": [{"type": "Gauge", "low": 2}]}]})");
+  ASSERT_TRUE(load()) << errorText();
+  EXPECT_NE(check().find("garage/shared/gauge.json: Gauge/Needle: Gauge.low: is above high"), std::string::npos) << check();
   write("pack.json", R"({"name": "garage", "prefabs": []})");
   EXPECT_FALSE(load());
   EXPECT_NE(errorText().find("prefabs: expected {"), std::string::npos) << errorText();

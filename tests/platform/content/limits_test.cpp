@@ -85,6 +85,18 @@ INSTANTIATE_TEST_SUITE_P(
                   "garage/scenes/S.json: larger than 16 MiB, too large for a content file"}),
     [](const ::testing::TestParamInfo<LimitCase>& info) { return std::string(info.param.name); });
 
+TEST_F(ContentFixture, PacksLoadFromTextsInMemory) {
+  std::map<std::string, std::string, std::less<>> texts = {
+      {"pack.json", kPack}, {"scenes/S.json", R"({"objects": [{"name": "A", "components": [{"type": "Target", "hits": 2}]}]})"}};
+  auto pack = loadContentPackFromTexts(texts, engine->registry(), &shared, errors);
+  ASSERT_TRUE(pack) << errorText();
+  EXPECT_EQ(build(*pack, "S")->findPath("A")->getComponent<Target>()->hits, 2);
+  texts["scenes/S.json"] = repeat("[", 300);
+  EXPECT_FALSE(loadContentPackFromTexts(texts, engine->registry(), &shared, errors));
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(errors[0].text(), "memory/scenes/S.json: line 1, column 201: nested deeper than 200 levels");
+}
+
 TEST_F(ContentFixture, DeepButAllowedTreesLoad) {
   write({{"garage/pack.json", kPack}, {"garage/scenes/S.json", nestedChildren(99)}});
   auto pack = load();

@@ -1,0 +1,34 @@
+#include "garage/CarSpawner.h"
+
+#include "core/prefs_store.h"
+#include "platform/log.h"
+#include "platform/scene_object.h"
+#include "vehicle/VehicleController.h"
+
+namespace snow {
+
+void CarSpawner::describe(ClassBuilder<CarSpawner>& b) { b.field("Maps", &CarSpawner::Maps); }
+
+void CarSpawner::onCreate() {
+  int n = keys::CarId.get(prefs());
+  int vehicles = transform().childCount();
+  if (vehicles == 0) {
+    log().error("CarSpawner: " + sceneObject().path() + " has no vehicles");
+    return;
+  }
+  if (n < 0 || n >= vehicles) {
+    // Never an empty map: the first vehicle stands in.
+    log().error("CarSpawner: \"CarID\" " + std::to_string(n) + " names no vehicle of " + sceneObject().path() +
+                " (it holds " + std::to_string(vehicles) + "); spawning vehicle 0");
+    n = 0;
+  }
+  if (Maps && n < Maps->childCount()) Maps->child(n)->sceneObject().setActive(true);
+  else log().error("CarSpawner: no mission set " + std::to_string(n) + " under Maps");
+  Transform& car = *transform().child(n);
+  car.setParent(nullptr, true);
+  // Tagged before it comes to life, so its own components already see it as the player.
+  if (auto* c = car.sceneObject().getComponentInChildren<VehicleController>(true)) c->sceneObject().tag = "Player";
+  car.sceneObject().setActive(true);
+}
+
+}  // namespace snow

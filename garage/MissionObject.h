@@ -1,0 +1,23 @@
+#pragma once
+#include "platform/component_type.h"
+#include "platform/ui/graphics.h"
+
+namespace snow {
+
+/// One mission button of the garage's list, on a copy of the template.
+class MissionObject : public Component {
+ public:
+  Ref<Image> BG;
+  Ref<Image> Icon;
+  Ref<Text> MissionName;
+  /// The reward.
+  Ref<Text> Price;
+  /// Not filled by code.
+  Ref<Text> Licence;
+
+  /// Adds a button that selects this mission (its place among its siblings), then closes the window.
+  void onFirstFrame() override;
+  static void describe(ClassBuilder<MissionObject>& b);
+};
+
+}  // namespace snow

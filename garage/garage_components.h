@@ -1,0 +1,10 @@
+#pragma once
+
+namespace snow {
+
+class ComponentRegistry;
+
+/// Registers the garage's component classes.
+void registerGarageComponents(ComponentRegistry& r);
+
+}  // namespace snow

@@ -1,0 +1,9 @@
+#pragma once
+
+namespace snow {
+
+class ComponentRegistry;
+
+void registerMissionsComponents(ComponentRegistry& r);
+
+}  // namespace snow

@@ -1,0 +1,86 @@
+#pragma once
+// The engine's mixer: every frame it mixes the playing audio sources of the scene (looping
+// clips, one-shots, pitch, volume, the master volume, distance and side from the main camera)
+// into stereo sound for an output, the sound device of the window front end. Without an
+// output it mixes just the same, at a fixed rate, and only measures what it made: headless
+// runs stay silent and deterministic, and a test can hear what a player would.
+#include <cstdint>
+#include <vector>
+
+#include "platform/math.h"
+#include "platform/ref.h"
+#include "platform/services.h"
+
+namespace snow {
+
+class AudioSource;
+class Engine;
+class Scene;
+class Transform;
+
+/// Where mixed sound goes: a sound device. Called on the main thread only.
+class AudioOutput {
+ public:
+  virtual ~AudioOutput() = default;
+  /// Hz of the stereo frames it takes.
+  virtual int sampleRate() const = 0;
+  /// Frames to mix now that `dt` s of real time have passed since the last mix.
+  virtual int framesWanted(float dt) = 0;
+  /// Takes `frames` interleaved stereo frames, -1..1.
+  virtual void submit(const float* stereo, int frames) = 0;
+};
+
+/// An engine service: it mixes at frame step 10, after the after-frame moments (the camera has
+/// followed its target), before rendering.
+class AudioMixer : public Service {
+ public:
+  /// Hz when no output is attached.
+  static constexpr int kHeadlessRate = 44100;
+
+  explicit AudioMixer(Engine& engine) : engine_(engine) {}
+  /// The engine's mixer, registered on first use.
+  static AudioMixer& of(Engine& engine);
+  void onAfterUpdates() override;
+
+  /// Sources register while active (AudioSource does it).
+  void add(AudioSource& source);
+  void remove(AudioSource& source);
+  /// The output to feed, or nullptr for none; the caller keeps it alive until it detaches.
+  void setOutput(AudioOutput* output) { output_ = output; }
+  AudioOutput* output() const { return output_; }
+
+  /// Mixes `dt` s of sound (or what the output asks for) heard from the main camera of
+  /// `scene`; the frame's own call is onAfterUpdates.
+  void mix(Scene& scene, float dt);
+
+  /// Root mean square of the last frame's mix (both channels), 0..1.
+  float level() const { return level_; }
+  /// The same for one channel.
+  float levelLeft() const { return levelLeft_; }
+  float levelRight() const { return levelRight_; }
+  /// Largest absolute sample of the last frame's mix.
+  float peak() const { return peak_; }
+  /// Stereo frames mixed since the engine started.
+  std::int64_t framesMixed() const { return framesMixed_; }
+  /// Sources registered now.
+  int sourceCount() const { return static_cast<int>(sources_.size()); }
+
+ private:
+  struct Listener {
+    bool present = false;
+    Vec3 position, right;
+  };
+  /// Left and right gains of `source` as the listener hears it.
+  void gains(const AudioSource& source, const Listener& listener, float& left, float& right) const;
+  int rate() const;
+
+  Engine& engine_;
+  std::vector<Ref<AudioSource>> sources_;
+  AudioOutput* output_ = nullptr;
+  std::vector<float> buffer_;
+  double carry_ = 0;  // frames owed to headless mixing
+  float level_ = 0, levelLeft_ = 0, levelRight_ = 0, peak_ = 0;
+  std::int64_t framesMixed_ = 0;
+};
+
+}  // namespace snow

@@ -1,0 +1,9 @@
+#pragma once
+
+namespace snow {
+
+class ComponentRegistry;
+
+void registerSettingsComponents(ComponentRegistry& r);
+
+}  // namespace snow

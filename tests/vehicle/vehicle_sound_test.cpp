@@ -1,0 +1,117 @@
+// The game's sounds as a player hears them in the test-drive yard, from the chase camera.
+#include <gtest/gtest.h>
+
+#include "app/game.h"
+#include "platform/asset_pack_delivery.h"
+#include "platform/audio/audio_mixer.h"
+#include "platform/audio/audio_source.h"
+#include "platform/device_info.h"
+#include "platform/input.h"
+#include "platform/prefs/prefs_store.h"
+#include "platform/scene.h"
+#include "vehicle/ShiftKnob.h"
+#include "vehicle/VehicleController.h"
+
+namespace snow::test {
+namespace {
+
+class VehicleSoundTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    EngineConfig cfg;
+    cfg.echoLog = false;
+    cfg.contentDir = findContentDir();
+    engine = makeGameEngine(cfg);
+    engine->device().screenWidth = 1280;
+    engine->device().screenHeight = 720;
+    ASSERT_TRUE(engine->openStore());
+    engine->prefs().setInt("CarID", 0);
+    engine->prefs().setFloat("Fuel0", 100);
+    ASSERT_TRUE(engine->assetPacks().retrieveNow("app") && engine->assetPacks().retrieveNow("garage"));
+    ASSERT_TRUE(engine->start("DriveTest"));
+    run(1);
+  }
+  void run(double seconds) {
+    for (int i = 0; i < static_cast<int>(seconds * 60 + 0.5); ++i) engine->runFrame(1.0f / 60);
+  }
+  /// Mean level over `seconds`.
+  float listen(double seconds) {
+    double sum = 0;
+    int n = static_cast<int>(seconds * 60 + 0.5);
+    for (int i = 0; i < n; ++i) {
+      engine->runFrame(1.0f / 60);
+      sum += AudioMixer::of(*engine).level();
+    }
+    return static_cast<float>(sum / n);
+  }
+  Vec2 at(const char* path) {
+    Vec3 p = engine->scene().findPath(path)->transform().position();
+    return {p.x, p.y};
+  }
+  void hold(int finger, const char* path) {
+    engine->input().queuePointerDown(finger, at(path));
+    engine->runFrame(1.0f / 60);
+  }
+  void lift(int finger, const char* path) {
+    engine->input().queuePointerUp(finger, at(path));
+    engine->runFrame(1.0f / 60);
+  }
+  std::unique_ptr<Engine> engine;
+};
+
+TEST_F(VehicleSoundTest, TheEngineIdlesAudiblyAndRoarsWithTheThrottle) {
+  float idle = listen(1);
+  EXPECT_GT(idle, 0.02f);  // not silent
+  hold(1, "Canvas/Controls/Gas");
+  run(1);
+  float revving = listen(1);
+  EXPECT_GT(revving, 1.3f * idle);
+  auto* engineSound = engine->scene().findPath("Vehicle0/Body/Sounds/Engine")->getComponent<AudioSource>();
+  EXPECT_GT(engineSound->pitch, 1.2f);
+  lift(1, "Canvas/Controls/Gas");
+  run(3);
+  EXPECT_LT(listen(1), 0.8f * revving);
+}
+
+TEST_F(VehicleSoundTest, TheKnobClunksIntoGearAndTheBeeperSoundsBackingUp) {
+  auto* knob = engine->scene().findPath("Canvas/ShiftPanel")->getComponent<ShiftKnob>();
+  auto* sound = knob->_ssound.get();
+  ASSERT_EQ(knob->_clips.size(), 3u);
+  for (const auto& c : knob->_clips) ASSERT_TRUE(c.get() && c->pcm) << "every knob sound has a clip";
+  // Down the right column into reverse, by a finger.
+  Vec3 k = knob->Knob->position();
+  Vec3 end = knob->transform().transformPoint({knob->HoriLimit + 15, -80, 0});
+  engine->input().queuePointerDown(2, {k.x, k.y});
+  engine->runFrame(1.0f / 60);
+  for (int i = 1; i <= 30; ++i) {
+    float t = static_cast<float>(i) / 30;
+    engine->input().queuePointerMove(2, {k.x + (end.x - k.x) * t, k.y + (end.y - k.y) * t});
+    engine->runFrame(1.0f / 60);
+  }
+  float before = listen(0.2);
+  engine->input().queuePointerUp(2, {end.x, end.y});
+  engine->runFrame(1.0f / 60);
+  ASSERT_EQ(knob->directon, -1);
+  EXPECT_EQ(sound->lastOneShot(), knob->_clips[1].get());
+  EXPECT_GT(AudioMixer::of(*engine).peak(), 0.2f);
+  EXPECT_GT(AudioMixer::of(*engine).level(), before);
+  // Backing up: the beeper joins.
+  auto* beeper = engine->scene().findPath("Vehicle0/Body/Sounds/Reverse")->getComponent<AudioSource>();
+  hold(1, "Canvas/Controls/Gas");
+  run(2);
+  EXPECT_TRUE(beeper->isPlaying());
+  EXPECT_TRUE(beeper->clip.get() && beeper->clip->pcm);
+}
+
+TEST_F(VehicleSoundTest, EveryVehicleSoundHasAClip) {
+  for (AudioSource* s : engine->scene().findAll<AudioSource>()) {
+    if (s->sceneObject().transform().parent() == nullptr) continue;
+    std::string path = s->sceneObject().name;
+    if (path == "Canvas" || s->transform().parent()->sceneObject().name != "Sounds") continue;
+    EXPECT_TRUE(s->clip.get() && s->clip->pcm) << path;
+    EXPECT_EQ(s->spatialBlend, 1) << path;
+  }
+}
+
+}  // namespace
+}  // namespace snow::test
