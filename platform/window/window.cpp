@@ -90,7 +90,8 @@ std::unique_ptr<Window> Window::open(const WindowOptions& options, std::string& 
     error = std::string("cannot load the OpenGL library: ") + SDL_GetError();
     return nullptr;
   }
-  startGamepads();  // without pads the game plays on keys and touch
+  // A window nobody sees (pictures, tests) takes no input: no pads, no threads watching for them.
+  if (!options.hidden) startGamepads();
   auto impl = std::make_unique<Impl>();
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
