@@ -147,6 +147,9 @@ int prefsCommand(const PrefsArgs& a) {
   Log log;
   auto store = PrefsStore::open(playerDataDir(a.dataDir), log);
   if (!store) return fatal("cannot open the save store in " + playerDataDir(a.dataDir).string());
+  // A change the store cannot save is refused, not reported done (the log above says why).
+  if (!store->saving() && (a.action == PrefsAction::Set || a.action == PrefsAction::Delete))
+    return fatal("the save store in " + playerDataDir(a.dataDir).string() + " cannot be written");
   switch (a.action) {
     case PrefsAction::List:
       for (const auto& k : store->keys()) std::cout << k << " = " << prefText(*store, k) << "\n";

@@ -117,7 +117,7 @@ void BM_FrameUntilDurable(benchmark::State& state) {
     const auto took = Clock::now() - start;
     samples.add(took);
     state.SetIterationTime(std::chrono::duration<double>(took).count());
-    std::this_thread::sleep_for(std::chrono::microseconds(50));
+    std::this_thread::sleep_for(std::chrono::microseconds(250));
   }
   samples.report(state);
 }

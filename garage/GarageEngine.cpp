@@ -436,6 +436,8 @@ void GarageEngine::InitMissionList() {
   for (int j = 0; j < count; ++j) {
     const QuestManger::Quests& q = (*list)[static_cast<std::size_t>(j)];
     SceneObject& button = instantiateButton();
+    // Each copy is named by its mission, so scripts and people can tell them apart.
+    button.name = "Mission" + std::to_string(j);
     styleMissionButton(button, q, j);
     if (holds(q.LicenceType) && !isDone(MapID, CARID, j) && SelectedMissionID == kNone) {
       SelectedMissionID = j;

@@ -8,6 +8,7 @@
 #include "garage/MenuStrecher.h"
 #include "garage/MissionObject.h"
 #include "garage/OrbitCamera.h"
+#include "garage/PanelSwitch.h"
 #include "garage/PriceEntry.h"
 #include "garage/WheelSelector.h"
 #include "garage/WindowToggler.h"
@@ -26,6 +27,7 @@ void registerGarageComponents(ComponentRegistry& r) {
   r.add<WheelSelector>("WheelSelector");
   r.add<OrbitCamera>("OrbitCamera");
   r.add<FuelTimer>("FuelTimer");
+  r.add<PanelSwitch>("PanelSwitch");
 }
 
 }  // namespace snow

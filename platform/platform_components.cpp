@@ -19,6 +19,7 @@
 #include "platform/render/follow_camera.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/graphics.h"
+#include "platform/ui/grid_layout.h"
 #include "platform/vehicle/steering_wheel_control.h"
 #include "platform/vehicle/touch_driving_controls.h"
 #include "platform/vehicle/vehicle_simulation.h"
@@ -43,6 +44,7 @@ void registerPlatformComponents(ComponentRegistry& r) {
   r.add<Toggle>("Toggle");
   r.add<Slider>("Slider");
   r.add<Dropdown>("Dropdown");
+  r.add<GridLayoutGroup>("GridLayoutGroup");
   r.add<EventTrigger>("EventTrigger");
   // Physics. The abstract Collider and Joint are not registered: content names the kinds.
   r.add<Rigidbody>("Rigidbody");

@@ -166,6 +166,9 @@ void RectTransform::setSize(Vec2 size) {
 }
 
 bool RectTransform::containsWorldPoint(Vec2 world) const {
+  // A rectangle scaled to nothing (a shut pop-up window) covers no point.
+  Vec3 scale = lossyScale();
+  if (scale.x == 0 || scale.y == 0) return false;
   Vec3 local = inverseTransformPoint({world.x, world.y, position().z});
   Vec2 s = size();
   float x0 = -pivot_.x * s.x, y0 = -pivot_.y * s.y;

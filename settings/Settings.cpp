@@ -1,6 +1,8 @@
 #include "settings/Settings.h"
 
 #include "core/prefs_store.h"
+#include "platform/render/post_process_volume.h"
+#include "platform/scene.h"
 
 namespace snow {
 
@@ -11,7 +13,12 @@ void Settings::describe(ClassBuilder<Settings>& b) {
       .operation("BokefDof", &Settings::BokefDof);
 }
 
-VolumeProfile& Settings::takeProfile() { return *volumeProfile; }
+VolumeProfile& Settings::takeProfile() {
+  // A scene without a volume keeps the profile remembered from an earlier call.
+  if (auto* volume = scene().findFirst<PostProcessVolume>(); volume && volume->profile) volumeProfile = volume->profile;
+  if (!volumeProfile) throw NullReferenceError("no post-processing profile: the scene has no volume and none was remembered");
+  return *volumeProfile;
+}
 
 PostEffect& Settings::effect(VolumeProfile& profile, const char* kind) {
   PostEffect* e = profile.find(kind);

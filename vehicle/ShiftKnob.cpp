@@ -101,12 +101,13 @@ void ShiftKnob::StopMove() {
     const Touch* held = in.touchById(grabTouch_);
     if (held && held->phase != Touch::Phase::Ended) return;
   }
-  bool wasMoving = moving;
+  // The finger of a refused grab lifting: nothing was shifted, so nothing clunks.
+  if (!moving) return;
   moving = false;
   grabTouch_ = -1;
   // The grab was taken near standstill, but the vehicle may have got going during the drag
   // (a slope, a push): the gear it stands in stays, as a refused grab leaves it.
-  if (wasMoving && !grabAllowed(_vehicle->speed())) {
+  if (!grabAllowed(_vehicle->speed())) {
     warnTooFast();
     if (directon != 0) Knob->setLocalPosition(engagedAt_);
     return;

@@ -183,67 +183,67 @@ Probe load(sqlite3* db, const fs::path& file, ValueMap& values, bool checkIntegr
   int dropped = 0;
   std::string firstDropped;
   const auto readRows = [&](sqlite3_stmt* r) {
-  int rc;
-  while ((rc = sqlite3_step(r)) == SQLITE_ROW) {
-    const auto drop = [&](const std::string& what) {
-      if (dropped++ == 0) firstDropped = what;
-    };
-    if (sqlite3_column_type(r, 0) != SQLITE_TEXT) {
-      drop("a key that is not text");
-      continue;
+    int rc;
+    while ((rc = sqlite3_step(r)) == SQLITE_ROW) {
+      const auto drop = [&](const std::string& what) {
+        if (dropped++ == 0) firstDropped = what;
+      };
+      if (sqlite3_column_type(r, 0) != SQLITE_TEXT) {
+        drop("a key that is not text");
+        continue;
+      }
+      std::string key(reinterpret_cast<const char*>(sqlite3_column_text(r, 0)), sqlite3_column_bytes(r, 0));
+      const int type = sqlite3_column_type(r, 2);
+      static constexpr const char* kTypeNames[] = {"?", "an integer", "a real", "a text", "a blob", "a null"};
+      const auto bad = [&](const std::string& what) { drop("key '" + key + "': " + what); };
+      if (sqlite3_column_type(r, 1) != SQLITE_INTEGER) {
+        bad("kind is not a number");
+        continue;
+      }
+      const int64_t kind = sqlite3_column_int64(r, 1);
+      const auto wrongType = [&](const char* kindName) {
+        bad(std::string(kindName) + " kind holds " + kTypeNames[std::clamp(type, 0, 5)] + " value");
+      };
+      if (kind == kKindInt) {
+        if (type != SQLITE_INTEGER) {
+          wrongType("int");
+          continue;
+        }
+        const int64_t v = sqlite3_column_int64(r, 2);
+        if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max()) {
+          bad("int value " + std::to_string(v) + " out of range");
+          continue;
+        }
+        values.insert_or_assign(std::move(key), static_cast<int>(v));
+      } else if (kind == kKindFloat) {
+        if (type == SQLITE_NULL) {
+          values.insert_or_assign(std::move(key), std::numeric_limits<float>::quiet_NaN());  // SQLite stores NaN as NULL
+          continue;
+        }
+        if (type != SQLITE_FLOAT) {
+          wrongType("float");
+          continue;
+        }
+        const double v = sqlite3_column_double(r, 2);
+        if (std::isfinite(v) && std::fabs(v) > FLT_MAX) {
+          char text[32];
+          std::snprintf(text, sizeof text, "%g", v);
+          bad("float value " + std::string(text) + " out of range");
+          continue;
+        }
+        values.insert_or_assign(std::move(key), static_cast<float>(v));
+      } else if (kind == kKindString) {
+        if (type != SQLITE_TEXT) {
+          wrongType("string");
+          continue;
+        }
+        values.insert_or_assign(std::move(key), std::string(reinterpret_cast<const char*>(sqlite3_column_text(r, 2)),
+                                                            sqlite3_column_bytes(r, 2)));
+      } else {
+        bad("unknown kind " + std::to_string(kind));
+      }
     }
-    std::string key(reinterpret_cast<const char*>(sqlite3_column_text(r, 0)), sqlite3_column_bytes(r, 0));
-    const int type = sqlite3_column_type(r, 2);
-    static constexpr const char* kTypeNames[] = {"?", "an integer", "a real", "a text", "a blob", "a null"};
-    const auto bad = [&](const std::string& what) { drop("key '" + key + "': " + what); };
-    if (sqlite3_column_type(r, 1) != SQLITE_INTEGER) {
-      bad("kind is not a number");
-      continue;
-    }
-    const int64_t kind = sqlite3_column_int64(r, 1);
-    const auto wrongType = [&](const char* kindName) {
-      bad(std::string(kindName) + " kind holds " + kTypeNames[std::clamp(type, 0, 5)] + " value");
-    };
-    if (kind == kKindInt) {
-      if (type != SQLITE_INTEGER) {
-        wrongType("int");
-        continue;
-      }
-      const int64_t v = sqlite3_column_int64(r, 2);
-      if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max()) {
-        bad("int value " + std::to_string(v) + " out of range");
-        continue;
-      }
-      values.insert_or_assign(std::move(key), static_cast<int>(v));
-    } else if (kind == kKindFloat) {
-      if (type == SQLITE_NULL) {
-        values.insert_or_assign(std::move(key), std::numeric_limits<float>::quiet_NaN());  // SQLite stores NaN as NULL
-        continue;
-      }
-      if (type != SQLITE_FLOAT) {
-        wrongType("float");
-        continue;
-      }
-      const double v = sqlite3_column_double(r, 2);
-      if (std::isfinite(v) && std::fabs(v) > FLT_MAX) {
-        char text[32];
-        std::snprintf(text, sizeof text, "%g", v);
-        bad("float value " + std::string(text) + " out of range");
-        continue;
-      }
-      values.insert_or_assign(std::move(key), static_cast<float>(v));
-    } else if (kind == kKindString) {
-      if (type != SQLITE_TEXT) {
-        wrongType("string");
-        continue;
-      }
-      values.insert_or_assign(std::move(key), std::string(reinterpret_cast<const char*>(sqlite3_column_text(r, 2)),
-                                                          sqlite3_column_bytes(r, 2)));
-    } else {
-      bad("unknown kind " + std::to_string(kind));
-    }
-  }
-  return rc;
+    return rc;
   };
   rc = readRows(rows.get());
   if ((rc & 0xff) == SQLITE_CORRUPT) {

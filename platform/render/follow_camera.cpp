@@ -15,8 +15,8 @@ namespace {
 // 1/s: how fast the camera moves back out and down once an obstacle has gone, and how fast it
 // rises over one.
 constexpr float kRecovery = 1.5f, kPitchRaise = 6;
-// Share of the distance that counts as a clear view; rad: the search for one over an obstacle.
-constexpr float kOpenShare = 0.6f, kPitchStep = 5 * kDeg2Rad, kMaxPitch = 80 * kDeg2Rad;
+// rad: the steepest it looks down on the target; m: no obstacle.
+constexpr float kMaxPitch = 80 * kDeg2Rad, kNoLimit = 1e9f;
 }  // namespace
 
 void FollowCamera::describe(ClassBuilder<FollowCamera>& b) {
@@ -78,20 +78,13 @@ void FollowCamera::place(float k, float dt) {
   auto wantedAt = [&](float pitch) {
     return pivot + (Vec3::up() * std::sin(pitch) - heading_ * std::cos(pitch)) * full;
   };
-  // Blocked from behind (a wall at the tail): look down from higher up rather than from
-  // inside the truck, as far as it takes to see the target from most of the distance.
+  // Blocked from behind (a wall at the tail): the camera stays on the vehicle's side of the
+  // obstacle and keeps its distance by swinging up over the vehicle, looking down on it.
+  float room = kNoLimit;  // m on the ground from the target to where the camera may go
+  if (float hit = freeLength(look, wantedAt(basePitch)) + std::max(0.0f, clearance); hit < full)
+    room = std::max(0.0f, hit * std::cos(basePitch) - std::max(0.0f, clearance));
   float wantPitch = basePitch;
-  if (freeLength(look, wantedAt(basePitch)) < kOpenShare * full) {
-    float bestFree = -1;
-    for (float p = basePitch + kPitchStep; p <= kMaxPitch; p += kPitchStep) {
-      float f = freeLength(look, wantedAt(p));
-      if (f > bestFree) {
-        bestFree = f;
-        wantPitch = p;
-      }
-      if (f >= kOpenShare * full) break;
-    }
-  }
+  if (room < full * std::cos(basePitch)) wantPitch = std::acos(std::clamp(room / full, std::cos(kMaxPitch), 1.0f));
   if (pitch_ < 0 || k >= 1) {
     pitch_ = wantPitch;
   } else {
@@ -100,8 +93,8 @@ void FollowCamera::place(float k, float dt) {
   }
   Vec3 wanted = wantedAt(pitch_);
   float reach = (wanted - look).length();
-  // Pulled in at once (never behind the obstacle for a frame), eased out once it is gone.
-  float free = freeLength(look, wanted);
+  // Pulled in at once (never beyond the obstacle for a frame), eased out once it is gone.
+  float free = std::min(freeLength(look, wanted), room / std::max(std::cos(pitch_), 1e-3f));
   if (boom_ < 0 || k >= 1 || free < boom_) boom_ = free;
   else boom_ += (free - boom_) * (1.0f - std::exp(-kRecovery * dt));
   boom_ = std::min(boom_, reach);

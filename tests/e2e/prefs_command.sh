@@ -25,4 +25,11 @@ p get Load 2>/dev/null; [ $? -eq 1 ] || fail "a deleted key is still there"
 # The game reads what the tool wrote.
 "$snowhaul" run --data-dir "$data" --quiet --frames 1 >/dev/null || fail "the game does not start on the mended save"
 [ "$(p get DRVBL)" = "int 1200" ] || fail "the game lost DRVBL"
+# A save that cannot be written is read, and a change is refused rather than lost.
+mkdir "$data/prefs.sqlite-wal"
+[ "$(p get DRVBL 2>/dev/null)" = "int 1200" ] || fail "a store that cannot be written was not read"
+p set DRVBL int 5 2>/dev/null; [ $? -eq 1 ] || fail "a change that cannot be saved was reported done"
+rmdir "$data/prefs.sqlite-wal"
+[ "$(p get DRVBL)" = "int 1200" ] || fail "the store was harmed"
+ls "$data" | grep -q corrupt && fail "a good store was set aside"
 echo "prefs command: 1 passed, 0 failed"

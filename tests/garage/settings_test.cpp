@@ -3,6 +3,7 @@
 
 #include "app/game.h"
 #include "core/prefs_store.h"
+#include "platform/render/post_process_volume.h"
 #include "settings/Settings.h"
 #include "tests/support/engine_fixture.h"
 
@@ -54,6 +55,20 @@ TEST_F(SettingsTest, TheDepthOfFieldModeChangesAloneAndAProfileWithoutItChangesN
     EXPECT_NE(std::string(e.what()).find("DepthOfField"), std::string::npos);
   }
   EXPECT_FALSE(profile.find("ColorLookup")->active);
+}
+
+TEST_F(SettingsTest, TheSceneVolumesProfileIsTakenAndRememberedWhenTheVolumeGoes) {
+  VolumeProfile other{"Other"};
+  other.effects = {{"ColorLookup", false, {}, ""}, {"DepthOfField", false, {}, "Gaussian"}};
+  SceneObject& v = scene().createObject("Volume");
+  v.addComponent<PostProcessVolume>().profile = &other;
+  keys::Lut.set(engine->prefs(), 1);
+  settings->SetVolume();
+  EXPECT_EQ(settings->volumeProfile.get(), &other);
+  EXPECT_TRUE(other.find("ColorLookup")->active);
+  v.setActive(false);
+  settings->BokefDof();
+  EXPECT_EQ(other.find("DepthOfField")->mode, "Bokeh");
 }
 
 }  // namespace

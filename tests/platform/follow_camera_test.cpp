@@ -87,12 +87,13 @@ TEST_F(FollowCameraTest, AWallBehindKeepsItOnTheTrucksSideWithTheTruckInView) {
   for (float z : {-16.0f, -11.0f, -5.0f}) {  // behind the camera's place, behind the trailer, at the tail
     SCOPED_TRACE(z);
     SceneObject& w = wall(z);
-    for (int i = 0; i < 90; ++i) {
+    for (int i = 0; i < 240; ++i) {
       runFrames(1);
       ASSERT_TRUE(clearView()) << "frame " << i << ", camera at " << camera().y << " " << camera().z;
+      ASSERT_GT(camera().z, z + 0.75f) << "frame " << i;  // never past the wall's face, not even over it
     }
-    // It looks from high up rather than from inside the rig.
-    EXPECT_GT(reach(), 0.5f * follow->distance);
+    // It keeps its distance, looking down from high up rather than from inside the rig.
+    EXPECT_NEAR(reach(), std::hypot(follow->distance, follow->height), 0.1f);
     Vec3 view = follow->sceneObject().getComponent<Camera>()->worldToViewport(truck->position());
     EXPECT_NEAR(view.x, 0.5f, 1e-3f);
     EXPECT_NEAR(view.y, 0.5f, 1e-3f);

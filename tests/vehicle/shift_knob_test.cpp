@@ -99,8 +99,9 @@ class ShiftKnobTest : public EngineFixture {
     runFrames(1);
   }
 
-  /// Puts the logical knob at (x, y) and releases it there.
+  /// Puts the logical knob at (x, y), as a grab dragged it there, and releases it.
   void releaseAt(float x, float y) {
+    knob->moving = true;
     knob->Knob->setLocalPosition({x, y, 0});
     knob->StopMove();
   }
@@ -193,12 +194,19 @@ TEST_F(ShiftKnobTest, GrabsAreTakenOnlyBelowSevenKmh) {
 
 TEST_F(ShiftKnobTest, ARefusedGrabShowsTheWarningForThreeSecondsFromTheLastRefusal) {
   build(false);
+  releaseAt(40, 55);  // in forward before it got going
   vehicle->rigidbody()->setVelocity({0, 0, 10});  // 36 km/h
   runFrames(2);
   ASSERT_GE(vehicle->speed(), 7.0f);
+  int sounds = knob->_ssound->playCount();
   knob->StartMove();
   EXPECT_FALSE(knob->moving);
   EXPECT_TRUE(knob->TooFast->activeSelf());
+  EXPECT_EQ(knob->_ssound->playCount(), sounds + 1);
+  EXPECT_EQ(sounded(), &nearMiss);
+  knob->StopMove();  // the finger lifts: no clunk of a shift that never happened
+  EXPECT_EQ(knob->_ssound->playCount(), sounds + 1);
+  EXPECT_EQ(vehicle->direction, 1);
   runSeconds(2);
   vehicle->rigidbody()->setVelocity({0, 0, 10});
   runFrames(1);
@@ -207,7 +215,7 @@ TEST_F(ShiftKnobTest, ARefusedGrabShowsTheWarningForThreeSecondsFromTheLastRefus
   EXPECT_TRUE(knob->TooFast->activeSelf());
   runSeconds(1.2);
   EXPECT_FALSE(knob->TooFast->activeSelf());
-  EXPECT_EQ(vehicle->direction, 0);
+  EXPECT_EQ(vehicle->direction, 1);
 }
 
 TEST_F(ShiftKnobTest, TwoColumnGateHasNoMiddle) {

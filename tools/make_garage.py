@@ -1,0 +1,563 @@
+#!/usr/bin/env python3
+"""Writes the garage's catalogue, the mission lists, the garage scene and the four map scenes.
+
+The catalogue (vehicles, licences, maps) and every vehicle's mission list on every map are data
+that several scenes share: the garage reads names, prices and licence classes from the same
+mission files that the map scenes play, so the two copies cannot disagree. The output is
+committed; a test checks that it matches this script: after changing it, run
+`tools/make_garage.py` and commit the result.
+
+Usage: make_garage.py [PACK_DIR]   (default: content/garage next to this script)
+"""
+import json
+import pathlib
+import sys
+
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
+import make_vehicles  # noqa: E402  (the driving vehicles and their touch controls)
+
+# --- the catalogue ------------------------------------------------------------------------------
+
+# Prices in coins. A mission pays 120 to 600 and the bonus missions 450 more, so the first
+# licence (H) is three missions away and the second vehicle four or five.
+CATALOGUE = [
+    dict(name="SNOW PICKUP", key="OWN_PICKUP", price=0, licence=None,
+         info="Light four-by-four pickup. Quick on icy roads, carries small loads."),
+    dict(name="ROAD TRAIN", key="OWN_ROADTRAIN", price=1200, licence="E",
+         info="Tractor unit with a box trailer. Needs room to turn."),
+    dict(name="HAULER 6X6", key="OWN_HAULER", price=2500, licence="C",
+         info="Three driven axles for deep snow and steep hills."),
+    dict(name="AMBULANCE", key="OWN_AMBULANCE", price=1800, licence="H",
+         info="Fast van for patients. Every second counts."),
+    dict(name="RECOVERY TRUCK", key="OWN_RECOVERY", price=4000, licence="C",
+         info="Crane and winch to pull stuck vehicles free."),
+    dict(name="HEAVY 8X8", key="OWN_HEAVY", price=7000, licence="C",
+         info="Four axles and huge torque. The strongest truck here."),
+    dict(name="LOGGER", key="OWN_LOGGER", price=10000, licence="E",
+         info="Timber truck with a trailer for long logs."),
+]
+LICENCES = [("B", "CAR LICENCE B", 0), ("H", "HEAVY LICENCE H", 800), ("E", "TRAILER LICENCE E", 2000),
+            ("C", "TRUCK LICENCE C", 4000)]
+MAPS = [("SNOWY FARMLAND", 0, "Level_0_lightmap_progress", [0.55, 0.7, 0.5, 1]),
+        ("UPHILL PASS", 1500, "Uphill_Optimization", [0.5, 0.6, 0.8, 1]),
+        ("MOUNTAIN VILLAGE", 3500, "village_env_optimized", [0.75, 0.6, 0.45, 1]),
+        ("MOUNTAIN TO FIELD", 6000, "Mountain_to_field_Optimised", [0.6, 0.55, 0.75, 1])]
+# The licence each mission needs, by index: B first, then H, E and C mixed in.
+LICENCE_PATTERN = ["B", "B", "B", "H", "B", "H", "B", "E", "H", "B", "E", "C", "H", "E", "C", "C"]
+MISSIONS_PER_LIST = 16
+AMBULANCE = 3
+
+
+def missions(v, m):
+    """Vehicle v's missions on map m, in play order."""
+    name = CATALOGUE[v]["name"]
+    out = []
+    for j in range(MISSIONS_PER_LIST):
+        licence = LICENCE_PATTERN[j]
+        out.append({
+            "QuestName": f"{name} Mission {j + 1}",
+            "Description": f"Licence Type : {licence}",
+            "MassMultipler": 1.0 if v == AMBULANCE else round(1.0 + 0.1 * (j % 4), 2),
+            "StartingChat": "", "FinalChat": "",
+            "StartWithSnow": j % 3 == 2, "EndWithSnow": j % 3 == 2,
+            "_StormType": "Storm" if j % 6 == 5 else "Snow",
+            "LicenceType": licence,
+            "Ambulence": v == AMBULANCE and j % 2 == 1,
+            # Rewards rise through the list and with the map's price.
+            "Price": int(round((120 + 25 * j) * (1 + 0.25 * m) / 10.0)) * 10,
+        })
+    return out
+
+
+def mission_set(v, m):
+    return {"name": f"Vehicle{v}Missions", "active": False,
+            "components": [{"type": "QuestManger", "VehicleName": CATALOGUE[v]["name"],
+                            "QuestList": missions(v, m)}]}
+
+
+def mission_file(v, m):
+    return f"shared/missions/map{m}_vehicle{v}.json"
+
+
+# --- user-interface helpers -----------------------------------------------------------------------
+
+WHITE = [1, 1, 1, 1]
+INK = [0.93, 0.96, 1, 1]
+DIM = [0.7, 0.78, 0.88, 1]
+PANEL = [0.08, 0.11, 0.16, 0.88]
+BUTTON = [0.2, 0.32, 0.5, 1]
+GO = [0.2, 0.6, 0.3, 1]
+WARN = [0.75, 0.2, 0.15, 1]
+
+
+def rect(pos, size, anchor=(0.5, 0.5), pivot=None):
+    r = {"anchorMin": list(anchor), "anchorMax": list(anchor), "size": list(size), "position": list(pos)}
+    if pivot:
+        r["pivot"] = list(pivot)
+    return r
+
+
+def fill_rect():
+    return {"anchorMin": [0, 0], "anchorMax": [1, 1], "size": [0, 0]}
+
+
+def text(name, value, pos, size, font=36, colour=INK, anchor=(0.5, 0.5), align=None, active=True):
+    c = {"type": "Text", "text": value, "fontSize": font, "color": colour, "raycastTarget": False}
+    if align:
+        c["alignment"] = align
+    return {"name": name, "active": active, "rect": rect(pos, size, anchor), "components": [c]}
+
+
+def image(name, pos, size, colour, anchor=(0.5, 0.5), children=None, extra=None, active=True, raycast=False):
+    o = {"name": name, "active": active, "rect": rect(pos, size, anchor),
+         "components": [{"type": "Image", "color": colour, "raycastTarget": raycast}] + (extra or [])}
+    if children:
+        o["children"] = children
+    return o
+
+
+def button(name, label, pos, size, calls, colour=BUTTON, anchor=(0.5, 0.5), font=36, active=True, children=None):
+    o = {"include": "shared/button.json", "name": name, "active": active, "rect": rect(pos, size, anchor),
+         "overrides": [{"path": "./Label", "type": "Text", "field": "text", "value": label},
+                       {"path": "./Label", "type": "Text", "field": "fontSize", "value": font},
+                       {"path": ".", "type": "Image", "field": "color", "value": colour},
+                       {"path": ".", "type": "Button", "field": "onClick", "value": calls}]}
+    if children:
+        o["children"] = children
+    return o
+
+
+def call(target, op, *args):
+    c = {"target": target, "op": op}
+    if args:
+        c["args"] = [str(a) for a in args]
+    return c
+
+
+GE = "GarageEngine:GarageEngine"
+
+
+def mover(path, open_pos, close_pos, speed=3):
+    return {"type": "MenuElementMover", "enabled": False, "Rect": path, "OpenPos": open_pos, "ClosePos": close_pos,
+            "closing": True, "lerper": 1, "speed": speed}
+
+
+# --- the garage scene -----------------------------------------------------------------------------
+
+def main_menu():
+    items = [("MainGarage", "GARAGE", [call(GE, "SectionPicker", 2), call(GE, "PickStartCar")], GO),
+             ("MainOptions", "OPTIONS", [call(GE, "SectionPicker", 1)], BUTTON),
+             ("MainQuit", "QUIT", [call(GE, "QuitGame")], WARN),
+             ("TestDrive", "TEST DRIVE", [call("GameEngine:SceneLink", "Open")], BUTTON)]
+    out = []
+    for i, (name, label, calls, colour) in enumerate(items):
+        y = 140 - 140 * i
+        # The slider carries the button; it starts on screen, the menu being what a player sees first.
+        m = mover(f"Canvas/{name}", [-620, y], [-1400, y])
+        m.update(closing=False, lerper=0)
+        out.append({"name": name, "rect": rect([-620, y], [440, 110]), "components": [m],
+                    "children": [button("Button", label, [0, 0], [440, 110], calls, colour=colour, font=44)]})
+    return out
+
+
+def header():
+    tabs = []
+    for i, v in enumerate(CATALOGUE):
+        tabs.append(image(f"Tab{i}", [-690 + 185 * i, 0], [176, 84], [0.3, 0.3, 0.3, 1], raycast=True,
+                          extra=[{"type": "Button", "onClick": [call(GE, "ChangeCar", i)]}],
+                          children=[text("Label", v["name"], [8, -4], [160, 76], font=21),
+                                    image("Lock", [-72, 28], [28, 28], [0.1, 0.1, 0.12, 0.95],
+                                          children=[text("Label", "X", [0, 0], [28, 28], font=18,
+                                                         colour=[1, 0.8, 0.3, 1])])]))
+    back = button("Back", "< MENU", [-870, 0], [150, 84], [call(GE, "SectionPicker", 0)], font=30)
+    coins = text("Balance", "0 COINS", [630, 0], [230, 84], font=30, colour=[1, 0.85, 0.3, 1])
+    return image("Header", [0, 160], [1920, 110], PANEL, anchor=(0.5, 1), children=[back] + tabs + [coins],
+                 extra=[mover("Canvas/Header", [0, -60], [0, 160])])
+
+
+def licence_panel():
+    tiles = []
+    for i, (cls, name, price) in enumerate(LICENCES):
+        tiles.append(image(f"Licence{cls}", [0, 150 - 110 * i], [190, 100], [0.3, 0.3, 0.3, 1], raycast=True,
+                           extra=[{"type": "Button", "onClick": [call(GE, "UnlockLicenceWithButton", i)]}],
+                           children=[text("Letter", cls, [-55, 0], [70, 90], font=56),
+                                     text("Price", "FREE" if price == 0 else str(price), [40, -22], [110, 40], font=24),
+                                     text("Kind", "LICENCE", [40, 22], [110, 40], font=20, colour=DIM)]))
+    title = text("Title", "LICENCES", [0, 235], [200, 50], font=30, colour=DIM)
+    coins = text("Balance2", "0 COINS", [0, -245], [210, 50], font=28, colour=[1, 0.85, 0.3, 1])
+    return image("Licences", [-300, -30], [220, 560], PANEL, anchor=(0, 0.5), children=[title] + tiles + [coins],
+                 extra=[mover("Canvas/Licences", [130, -30], [-300, -30])])
+
+
+def bottom():
+    locked = {"name": "LockedSet", "active": False, "rect": rect([-140, 0], [420, 200]), "children": [
+        image("BG", [0, 0], [420, 200], [0.25, 0.12, 0.1, 0.9]),
+        text("Price", "0 COINS", [0, 55], [400, 50], font=36, colour=[1, 0.85, 0.3, 1]),
+        button("Unlock", "UNLOCK", [0, -10], [260, 70], [call(GE, "OpenCarDialog")], colour=GO, font=32),
+        {"name": "LicenceReqWarning", "active": False, "rect": rect([0, -70], [400, 40]),
+         "children": [text("Text", "", [0, 0], [400, 40], font=24, colour=[1, 0.6, 0.5, 1])]}]}
+    return image("Bottom", [0, -160], [1920, 220], PANEL, anchor=(0.5, 0), children=[
+        text("CarName", "", [-690, 55], [520, 64], font=40),
+        text("CarInfo", "", [-690, -30], [500, 90], font=22, colour=DIM),
+        locked,
+        text("MapLabel", "MAP", [300, 70], [440, 40], font=24, colour=DIM),
+        text("MapName", "", [300, 35], [520, 44], font=30),
+        text("MissionName", "", [300, -5], [520, 40], font=24),
+        text("MissionInfo", "", [300, -38], [520, 30], font=18, colour=DIM),
+        button("Maps", "MAPS", [190, -78], [200, 56], [call(GE, "ToggleMaps")], font=28),
+        button("Missions", "MISSIONS", [410, -78], [200, 56], [call(GE, "ToggleMissions")], font=28),
+        button("Play", "PLAY", [770, 0], [300, 160], [call(GE, "Play")], colour=GO, font=60),
+    ], extra=[mover("Canvas/Bottom", [0, 110], [0, -160])])
+
+
+def bottom_content():
+    def stepper(name, y, op):
+        return {"name": name, "rect": rect([0, y], [380, 70]), "children": [
+            button("Prev", "<", [-150, 0], [70, 66], [call(GE, op, -1)], font=40),
+            text("Name", "", [0, 0], [220, 66], font=28),
+            button("Next", ">", [150, 0], [70, 66], [call(GE, op, 1)], font=40)]}
+    fuel = {"name": "Fuel", "rect": rect([0, -110], [380, 140]), "children": [
+        text("Title", "FUEL", [-120, 45], [140, 40], font=26, colour=DIM),
+        text("Vehicle", "", [60, 45], [260, 40], font=24),
+        image("GaugeBack", [0, 0], [360, 34], [0.2, 0.2, 0.22, 1]),
+        image("Gauge", [0, 0], [360, 34], [0.95, 0.65, 0.15, 1]),
+        text("Time", "", [40, -45], [280, 40], font=26),
+        text("TimeLabel", "FULL IN", [-130, -45], [120, 40], font=20, colour=DIM)]}
+    # The gauge is one filled image.
+    fuel["children"][3]["components"][0].update(imageType="Filled", fillMethod="Horizontal", fillOrigin=0)
+    return image("BottomContent", [320, 40], [420, 420], PANEL, anchor=(1, 0.5), children=[
+        text("TyreTitle", "TYRES", [0, 175], [380, 34], font=24, colour=DIM),
+        stepper("Tyres", 130, "ChangeWheel"),
+        text("RimTitle", "RIMS", [0, 80], [380, 34], font=24, colour=DIM),
+        stepper("Rims", 35, "ChangeRim"),
+        fuel], extra=[mover("Canvas/BottomContent", [-230, 40], [320, 40])])
+
+
+def strechers():
+    title = image("Title", [0, 330], [0, 150], [0.1, 0.15, 0.24, 0.85], children=[
+        text("Text", "SNOWHAUL", [0, 0], [900, 140], font=110)])
+    title["components"].append({"type": "MenuStrecher", "enabled": False, "Rect": "Canvas/Title",
+                                "OpenSize": [960, 150], "CloseSize": [0, 150], "closing": False, "lerper": 0,
+                                "speed": 3, "myText": "Canvas/Title/Text"})
+    title["rect"]["size"] = [960, 150]
+    choose = image("Choose", [0, 390], [0, 56], [0.1, 0.15, 0.24, 0.7], active=True, children=[
+        text("Text", "CHOOSE YOUR TRUCK", [0, 0], [600, 56], font=34, active=False)])
+    choose["components"].append({"type": "MenuStrecher", "enabled": False, "Rect": "Canvas/Choose",
+                                 "OpenSize": [620, 56], "CloseSize": [0, 56], "closing": True, "lerper": 1,
+                                 "speed": 3, "myText": "Canvas/Choose/Text"})
+    return [title, choose]
+
+
+def change_buttons():
+    return {"name": "ChangeButtons", "active": False, "rect": rect([0, 40], [1100, 160]), "children": [
+        button("Prev", "<", [-430, 0], [110, 150], [call(GE, "ChangeStep", -1)], font=70),
+        button("Next", ">", [430, 0], [110, 150], [call(GE, "ChangeStep", 1)], font=70)]}
+
+
+def options():
+    return image("Options", [0, 0], [900, 420], PANEL, active=False, children=[
+        text("Title", "OPTIONS", [0, 140], [800, 80], font=60),
+        text("Note", "Sound, controls and graphics settings come here", [0, 40], [860, 60], font=30, colour=DIM),
+        button("Back", "BACK", [0, -120], [300, 90], [call(GE, "SectionPicker", 0)], font=40)])
+
+
+def window_marks(name):
+    return [{"name": f"{name}Open", "rect": rect([0, 0], [10, 10])},
+            {"name": f"{name}Shut", "rect": rect([0, -700], [10, 10])}]
+
+
+def shut(window):
+    """A pop-up window as authored: shut, at its shut mark, scaled to nothing."""
+    window["scale"] = [0, 0, 0]
+    window["rect"]["position"] = [0, -700]
+    return window
+
+
+def map_window():
+    tiles = []
+    for i, (title, price, _, colour) in enumerate(MAPS):
+        tiles.append(image(f"Map{i}", [-480 + 320 * i, 10], [300, 440], [0.3, 0.3, 0.3, 1], raycast=True,
+                           extra=[{"type": "Button", "onClick": [call(GE, "SelectMap", i)]}],
+                           children=[
+                               image("Avatar", [0, 110], [270, 170], colour),
+                               text("Title", title, [0, -10], [290, 50], font=28),
+                               text("Short", "", [0, -60], [290, 40], font=20),
+                               text("Info", "", [0, -110], [290, 60], font=16, colour=DIM),
+                               image("Buble", [125, 200], [64, 64], [0.85, 0.15, 0.1, 1], active=False,
+                                     children=[text("Count", "0", [0, 0], [64, 64], font=32)]),
+                               image("Locked", [0, 0], [300, 440], [0.05, 0.05, 0.08, 0.75], active=False, children=[
+                                   text("Label", "LOCKED", [0, 40], [280, 60], font=40),
+                                   text("Price", "", [0, -20], [280, 50], font=36, colour=[1, 0.85, 0.3, 1]),
+                                   text("Coins", "COINS", [0, -62], [280, 40], font=24, colour=DIM)])]))
+    return shut(image("MapWindow", [0, 0], [1320, 640], [0.06, 0.09, 0.14, 0.96], children=[
+        text("Title", "CHOOSE A MAP", [0, 270], [900, 70], font=50)] + tiles + [
+        button("Close", "CLOSE", [0, -270], [260, 70], [call(GE, "ToggleMaps")], font=32)],
+        extra=[{"type": "WindowToggler", "enabled": False, "MyTransform": "Canvas/MapWindow",
+                "OpenPos": "Canvas/MapWindowOpen", "ClosePos": "Canvas/MapWindowShut", "Opening": False,
+                "Lerper": 0, "Speed": 5}]))
+
+
+def mission_window():
+    template = image("MissionObj", [0, 0], [330, 100], [0.3, 0.3, 0.3, 1], active=False, raycast=True,
+                     extra=[{"type": "MissionObject", "BG": "Canvas/MissionWindow/MissionObj:Image",
+                             "Icon": "Canvas/MissionWindow/MissionObj/Icon:Image",
+                             "MissionName": "Canvas/MissionWindow/MissionObj/Name:Text",
+                             "Price": "Canvas/MissionWindow/MissionObj/Price:Text",
+                             "Licence": "Canvas/MissionWindow/MissionObj/Licence:Text"}],
+                     children=[image("Icon", [-135, 0], [44, 44], WHITE),
+                               text("Name", "", [25, 18], [280, 40], font=19),
+                               text("Price", "", [60, -24], [200, 34], font=22, colour=[1, 0.85, 0.3, 1]),
+                               text("Licence", "", [-60, -24], [110, 34], font=18, colour=DIM)])
+    content = {"name": "ListContent", "rect": rect([-690, 250], [1380, 470], pivot=(0, 1)),
+               "components": [{"type": "GridLayoutGroup", "cellSize": [330, 100], "spacing": [20, 18],
+                               "columns": 4}]}
+    return shut(image("MissionWindow", [0, 0], [1440, 760], [0.06, 0.09, 0.14, 0.96], children=[
+        image("MapAvatar", [-620, 320], [120, 70], WHITE),
+        text("MapName", "", [-220, 320], [600, 70], font=44, align="Left"),
+        text("Title", "MISSIONS", [460, 320], [400, 70], font=44),
+        content, template,
+        {"name": "NoMissionText", "active": False, "rect": rect([0, 60], [1200, 80]),
+         "children": [text("Text", "", [0, 0], [1200, 80], font=40, colour=[1, 0.7, 0.5, 1])]},
+        image("MissionIcon", [-560, -310], [50, 50], WHITE),
+        text("Info", "", [-120, -310], [800, 60], font=28, align="Left"),
+        button("Close", "CLOSE", [560, -310], [240, 70], [call(GE, "ToggleMissions")], font=32)],
+        extra=[{"type": "WindowToggler", "enabled": False, "MyTransform": "Canvas/MissionWindow",
+                "OpenPos": "Canvas/MissionWindowOpen", "ClosePos": "Canvas/MissionWindowShut", "Opening": False,
+                "Lerper": 0, "Speed": 5}]))
+
+
+def dialogs():
+    hide = lambda path: call(path + ":PanelSwitch", "Hide")  # noqa: E731
+    unlock = image("UnlockDialog", [0, 0], [1300, 440], [0.06, 0.09, 0.14, 0.98], active=False, raycast=True,
+                   extra=[{"type": "PanelSwitch"}], children=[
+        text("Text", "", [0, 120], [1260, 80], font=36),
+        text("Price", "", [0, 30], [600, 70], font=50, colour=[1, 0.85, 0.3, 1]),
+        button("Yes", "UNLOCK", [-180, -120], [300, 100], [call(GE, "UnlockItem")], colour=GO, font=40),
+        button("No", "CLOSE", [180, -120], [300, 100],
+               [hide("Canvas/UnlockDialog"), hide("Canvas/InsufficentFunds")], colour=WARN, font=40)])
+    funds = image("InsufficentFunds", [0, -300], [900, 110], [0.6, 0.12, 0.08, 0.97], active=False, raycast=True,
+                  extra=[{"type": "PanelSwitch"}, {"type": "Button", "onClick": [hide("Canvas/InsufficentFunds")]}],
+                  children=[text("Text", "NOT ENOUGH COINS: play missions to earn more", [0, 0], [880, 100], font=32)])
+    error = image("UnlockLicenceError", [0, 0], [1500, 400], [0.06, 0.09, 0.14, 0.98], active=False, raycast=True,
+                  extra=[{"type": "PanelSwitch"}], children=[
+        text("Title", "YOU CANNOT PLAY THIS MISSION", [0, 120], [1400, 70], font=46, colour=[1, 0.6, 0.5, 1]),
+        text("Text", "Pick a mission you hold the licence for, or get the licence.", [0, 30], [1460, 60],
+             font=26),
+        button("Get", "GET LICENCE", [-220, -110], [380, 100],
+               [hide("Canvas/UnlockLicenceError"), call(GE, "LicenceBuyDialog")], colour=GO, font=36),
+        button("Close", "CLOSE", [220, -110], [300, 100], [hide("Canvas/UnlockLicenceError")], colour=WARN,
+               font=36)])
+    return [unlock, funds, error]
+
+
+def canvas():
+    children = [
+        *strechers(), *main_menu(), header(), licence_panel(), bottom(), bottom_content(), change_buttons(),
+        options(), *window_marks("MapWindow"), *window_marks("MissionWindow"), map_window(), mission_window(),
+        *dialogs(), {"include": "shared/pause_layer.json"}]
+    return {"name": "Canvas", "layer": 5, "rect": {},
+            "components": [{"type": "Canvas", "referenceResolution": [1920, 1080], "matchWidthOrHeight": 0.5}],
+            "children": children}
+
+
+TYRES = [[0.1, 0.1, 0.11, 1], [0.22, 0.16, 0.1, 1], [0.12, 0.14, 0.2, 1]]
+RIMS = [[0.55, 0.56, 0.6, 1], [0.8, 0.82, 0.86, 1], [0.95, 0.85, 0.45, 1]]
+
+
+def showroom_model(i, v):
+    """The look of vehicle i: cab, chassis, bed or box, trailer, and wheels in every tyre and rim style."""
+    w, h, length = v["body"]
+    radius, track = v["radius"], v["track"]
+    y0 = radius + 0.3
+    cab_len = min(2.2, length * 0.35)
+
+    def part(name, size, pos, colour, shape="Box"):
+        c = {"type": "ShapeRenderer", "size": [round(x, 4) for x in size], "color": colour}
+        if shape != "Box":
+            c["shape"] = shape
+        return {"name": name, "position": [round(x, 4) for x in pos], "components": [c]}
+    body = [part("Chassis", [w * 0.9, 0.35, length], [0, y0 + 0.1, 0], [0.15, 0.15, 0.17, 1]),
+            part("Cab", [w, h * 0.8, cab_len], [0, y0 + 0.35 + h * 0.4, length / 2 - cab_len / 2], v["colour"]),
+            part("Windscreen", [w * 0.86, h * 0.3, 0.05], [0, y0 + 0.35 + h * 0.55, length / 2 + 0.01],
+                 [0.25, 0.35, 0.45, 1]),
+            part("Bed", [w, 0.5, length * 0.6], [0, y0 + 0.5, -length * 0.18], [c * 0.8 for c in v["colour"][:3]] + [1])]
+    axles = [(z, 0.0) for z, _ in v["axles"]]
+    if "trailer" in v:
+        t = v["trailer"]
+        tw, th, tl = t["body"]
+        tz = -(length / 2 + t["gap"] + tl / 2)
+        body.append(part("Trailer", [tw, th, tl], [0, y0 + th / 2 + 0.2, tz], [0.55, 0.55, 0.6, 1]))
+        axles += [(tz + z, 0.0) for z, _ in t["axles"]]
+    if v.get("crane"):
+        body.append(part("Crane", [0.4, 0.4, 3.0], [0, y0 + 1.6, -length / 2 + 1.2], [0.9, 0.7, 0.1, 1]))
+    styles = []
+    for s, tyre in enumerate(TYRES):
+        rims = []
+        for r, rim in enumerate(RIMS):
+            wheels = []
+            for k, (z, _) in enumerate(axles):
+                for side, x in (("L", -track / 2), ("R", track / 2)):
+                    wheels.append(part(f"Tyre{k}{side}", [0.45, radius * 2, radius * 2], [x, radius, z], tyre, "Cylinder"))
+                    wheels.append(part(f"Rim{k}{side}", [0.47, radius * 1.1, radius * 1.1], [x, radius, z], rim, "Cylinder"))
+            rims.append({"name": f"Rim{r}", "active": r == 0, "children": wheels})
+        styles.append({"name": f"Tyres{s}", "active": s == 0, "children": rims})
+    model = {"name": f"Vehicle{i}", "active": False,
+             "components": [{"type": "WheelSelector",
+                             "_Wheels": [f"Showroom/Models/Vehicle{i}/Wheels/Tyres{s}" for s in range(len(TYRES))]}],
+             "children": [{"name": "Body", "children": body}, {"name": "Wheels", "children": styles}]}
+    return model
+
+
+def showroom():
+    models = [showroom_model(i, v) for i, v in enumerate(make_vehicles.VEHICLES)]
+    return {"name": "Showroom", "children": [
+        {"name": "Floor", "position": [0, -0.05, 0],
+         "components": [{"type": "ShapeRenderer", "size": [40, 0.1, 40], "color": [0.32, 0.34, 0.38, 1]}]},
+        {"name": "Turntable", "position": [0, 0.02, 0],
+         "components": [{"type": "ShapeRenderer", "shape": "Cylinder", "size": [0.2, 16, 16],
+                         "color": [0.5, 0.52, 0.56, 1]}], "rotation": [0, 0, 90]},
+        {"name": "BackWall", "position": [0, 6, 18],
+         "components": [{"type": "ShapeRenderer", "size": [40, 12, 0.5], "color": [0.2, 0.24, 0.3, 1]}]},
+        {"name": "LookAt", "position": [0, 1.2, 0]},
+        # Turned so that the camera, which starts behind the target, sees the front three quarters.
+        {"name": "Models", "rotation": [0, 150, 0], "children": models}]}
+
+
+def garage_scene():
+    ge = {"type": "GarageEngine",
+          "MainMenu": ["Canvas/MainGarage", "Canvas/MainOptions", "Canvas/MainQuit", "Canvas/TestDrive"],
+          "Header": "Canvas/Header", "Bottom": "Canvas/Bottom", "BottomContent": "Canvas/BottomContent",
+          "Licences": "Canvas/Licences", "OpenStracher": "Canvas/Choose", "CloseStracher": "Canvas/Title",
+          "MapWindow": "Canvas/MapWindow", "MissionWindow": "Canvas/MissionWindow",
+          "ChangeButtons": "Canvas/ChangeButtons", "Options": "Canvas/Options",
+          "Vehicles": {"$include": "shared/catalogue/vehicles.json"},
+          "LicenceLister": {"$include": "shared/catalogue/licences.json"},
+          "MapLister": [{
+              "Title": f"Canvas/MapWindow/Map{i}/Title", "Info": f"Canvas/MapWindow/Map{i}/Info",
+              "ShortInfo": f"Canvas/MapWindow/Map{i}/Short", "BubleText": f"Canvas/MapWindow/Map{i}/Buble/Count",
+              "Buble": f"Canvas/MapWindow/Map{i}/Buble", "Locked": f"Canvas/MapWindow/Map{i}/Locked",
+              "PriceText": f"Canvas/MapWindow/Map{i}/Locked/Price", "Price": price,
+              "BGImage": f"Canvas/MapWindow/Map{i}"} for i, (_, price, _, _) in enumerate(MAPS)],
+          "Maps": [{"Car": [f"MissionCatalogue/Map{m}/Vehicle{v}Missions" for v in range(len(CATALOGUE))]}
+                   for m in range(len(MAPS))],
+          "HeaderList": [f"Canvas/Header/Tab{i}" for i in range(len(CATALOGUE))],
+          "headercolors": [[0.28, 0.28, 0.3, 1], [0.2, 0.42, 0.62, 1], [0.95, 0.6, 0.1, 1]],
+          "licenceColors": [[0.3, 0.3, 0.32, 1], [0.2, 0.55, 0.3, 1]],
+          "MapColors": [[0.25, 0.25, 0.28, 1], [0.2, 0.4, 0.6, 1], [0.95, 0.6, 0.1, 1]],
+          "MissionColors": [[0.45, 0.14, 0.12, 1], [0.2, 0.4, 0.62, 1], [0.25, 0.45, 0.3, 1], [0.95, 0.6, 0.1, 1]],
+          "Icons": ["MissionLocked", "MissionNew", "MissionDone", "MissionSelected"],
+          "MapAvatars": [f"MapAvatar{i}" for i in range(len(MAPS))],
+          "MissionObj": "Canvas/MissionWindow/MissionObj", "ListContent": "Canvas/MissionWindow/ListContent",
+          "NoMissionText": "Canvas/MissionWindow/NoMissionText",
+          "MissionNameOnMenu": "Canvas/Bottom/MissionName", "MissionInfo1OnMenu": "Canvas/MissionWindow/Info",
+          "MissionInfo2OnMenu": "Canvas/Bottom/MissionInfo", "MissionIconOnMemu": "Canvas/MissionWindow/MissionIcon",
+          "MapAvatarOnMenu": "Canvas/MissionWindow/MapAvatar", "MapNameOnMenu": "Canvas/Bottom/MapName",
+          "LicenceReqText": "Canvas/UnlockLicenceError/Text", "UnlockLicenceError": "Canvas/UnlockLicenceError",
+          "CarName": "Canvas/Bottom/CarName", "CarInfo": "Canvas/Bottom/CarInfo",
+          "_fuelName": "Canvas/BottomContent/Fuel/Vehicle", "LockedSet": "Canvas/Bottom/LockedSet",
+          "CarPrice": "Canvas/Bottom/LockedSet/Price", "LicenceReqWarning": "Canvas/Bottom/LockedSet/LicenceReqWarning",
+          "LicenceText": "Canvas/Bottom/LockedSet/LicenceReqWarning/Text",
+          "DriverBalance": "Canvas/Header/Balance", "DriverBalance2": "Canvas/Licences/Balance2",
+          "UnlockDialog": "Canvas/UnlockDialog", "UnlockText": "Canvas/UnlockDialog/Text",
+          "UnlockPrice": "Canvas/UnlockDialog/Price", "InsufficentFunds": "Canvas/InsufficentFunds",
+          "_WheelNames": ["ROAD", "MUD", "SNOW CHAINS"], "_RimNames": ["STEEL", "ALLOY", "CHROME"],
+          "WheelName": "Canvas/BottomContent/Tyres/Name", "RimName": "Canvas/BottomContent/Rims/Name",
+          "_set": "Settings", "_ft": "FuelTimer"}
+    catalogue = {"name": "MissionCatalogue", "children": [
+        {"name": f"Map{m}", "children": [{"include": mission_file(v, m)} for v in range(len(CATALOGUE))]}
+        for m in range(len(MAPS))]}
+    camera = {"name": "ShowroomCamera", "position": [0, 1.2, -11],
+              "components": [{"type": "Camera", "fieldOfView": 45, "nearClip": 0.3, "farClip": 300},
+                             {"type": "OrbitCamera", "TargetLookAt": "Showroom/LookAt", "DistanceMin": 7,
+                              "DistanceMax": 20, "X_MouseSensitivity": 0.3, "Y_MouseSensitivity": 0.2,
+                              "Y_MinLimit": -5, "Y_MaxLimit": 50, "DistanceSmooth": 0.1,
+                              "MouseWheelSensitivity": 0.05}]}
+    return {"objects": [
+        {"name": "GarageEngine", "components": [ge]},
+        {"name": "FuelTimer", "components": [{"type": "FuelTimer", "_filler": "Canvas/BottomContent/Fuel/Gauge",
+                                              "_timer": "Canvas/BottomContent/Fuel/Time"}]},
+        {"name": "Settings", "components": [{"type": "Settings"}]},
+        {"name": "Volume", "components": [{"type": "PostProcessVolume", "profile": "GlobalVolume"}]},
+        {"name": "GameEngine", "components": [{"type": "MainMenuEngine"}, {"type": "SceneLink", "Target": "DriveTest"}]},
+        {"name": "Sun", "rotation": [45, -35, 0], "components": [{"type": "Light", "intensity": 1.1}]},
+        showroom(), camera, catalogue, canvas()]}
+
+
+# --- the map scenes -------------------------------------------------------------------------------
+
+def map_ground(colour):
+    def block(name, pos, size, col, friction=0.9):
+        return {"name": name, "position": pos,
+                "components": [{"type": "BoxCollider", "size": size, "friction": friction},
+                               {"type": "ShapeRenderer", "size": size, "color": col}]}
+    snow = [0.93, 0.95, 0.98, 1]
+    # A long straight road on a snow field, closed by walls on every side so no truck falls off.
+    return {"name": "Ground", "children": [
+        block("Road", [0, -0.5, 0], [14, 1, 600], [0.3, 0.31, 0.33, 1], 1.0),
+        block("FieldWest", [-107, -0.52, 0], [200, 1, 600], snow, 0.45),
+        block("FieldEast", [107, -0.52, 0], [200, 1, 600], snow, 0.45),
+        block("Hill", [60, 1.5, 120], [40, 4, 60], colour, 0.5),
+        block("WallNorth", [0, 2, 300], [414, 6, 2], [0.5, 0.46, 0.42, 1]),
+        block("WallSouth", [0, 2, -300], [414, 6, 2], [0.5, 0.46, 0.42, 1]),
+        block("WallWest", [-207, 2, 0], [2, 6, 600], [0.5, 0.46, 0.42, 1]),
+        block("WallEast", [207, 2, 0], [2, 6, 600], [0.5, 0.46, 0.42, 1])]}
+
+
+def map_scene(m):
+    title, _, _, colour = MAPS[m]
+    spawner = {"name": "Spawner", "position": [0, 0, -250],
+               "components": [{"type": "CarSpawner", "Maps": "Missions"}],
+               "children": [{"include": f"shared/vehicles/vehicle_{v}.json"} for v in range(len(CATALOGUE))]}
+    sets = {"name": "Missions", "children": [{"include": mission_file(v, m)} for v in range(len(CATALOGUE))]}
+    ui = make_vehicles.canvas()
+    for c in ui["children"]:
+        if c.get("name") == "Title":
+            c["components"][0]["text"] = title
+    return {"objects": [spawner, sets, map_ground(colour),
+                        {"name": "Sun", "rotation": [50, -30, 0], "components": [{"type": "Light"}]},
+                        {"name": "Settings", "components": [{"type": "Settings"}]},
+                        {"name": "Volume", "components": [{"type": "PostProcessVolume", "profile": "GlobalVolume"}]},
+                        ui]}
+
+
+# --- files ------------------------------------------------------------------------------------------
+
+def vehicles_catalogue():
+    return [{"Name": v["name"], "engineInfo": v["info"], "_key": v["key"], "price": v["price"],
+             "LicenceReq": v["licence"] is not None, "Licence": v["licence"] or "B",
+             "Truck": f"Showroom/Models/Vehicle{i}"} for i, v in enumerate(CATALOGUE)]
+
+
+def licences_catalogue():
+    return [{"Name": name, "BG": f"Canvas/Licences/Licence{cls}", "Type": cls, "Price": price}
+            for cls, name, price in LICENCES]
+
+
+def assets():
+    sprites = {"MissionLocked": [0.95, 0.25, 0.2, 1], "MissionNew": [0.9, 0.9, 0.95, 1],
+               "MissionDone": [0.4, 0.85, 0.45, 1], "MissionSelected": [1, 1, 1, 1]}
+    out = {name: {"texture": "", "color": c, "size": [44, 44]} for name, c in sprites.items()}
+    for i, (_, _, _, colour) in enumerate(MAPS):
+        out[f"MapAvatar{i}"] = {"texture": "", "color": colour, "size": [120, 70]}
+    return {"sprites": out}
+
+
+def write(path, data):
+    path.parent.mkdir(parents=True, exist_ok=True)
+    path.write_text(json.dumps(data, indent=1) + "\n")
+
+
+def main():
+    pack = pathlib.Path(sys.argv[1]) if len(sys.argv) > 1 else pathlib.Path(__file__).resolve().parent.parent / "content" / "garage"
+    write(pack / "shared" / "catalogue" / "vehicles.json", vehicles_catalogue())
+    write(pack / "shared" / "catalogue" / "licences.json", licences_catalogue())
+    for m in range(len(MAPS)):
+        for v in range(len(CATALOGUE)):
+            write(pack / mission_file(v, m), mission_set(v, m))
+        write(pack / "scenes" / f"{MAPS[m][2]}.json", map_scene(m))
+    write(pack / "scenes" / "Garage.json", garage_scene())
+    write(pack / "assets" / "garage.json", assets())
+
+
+if __name__ == "__main__":
+    main()
