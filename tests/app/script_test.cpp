@@ -170,14 +170,13 @@ TEST(Script, EveryBadLineIsReportedWithItsNumber) {
       "bad.txt:13: set-pref type must be int, float or string, got \"bool\"",
       "bad.txt:14: expect operator must be one of = != < <= > >=, got \"==\"",
       "bad.txt:15: expect < needs a number, got \"fast\"",
-      "bad.txt:16: expect-text takes 2 arguments (expect-text PATH TEXT), got 3: put quotes "
-      "around text with spaces",
+      std::string("bad.txt:16: expect-text takes 2 arguments (expect-text PATH TEXT), got 3: ") +
+          "put quotes around text with spaces",
       "bad.txt:17: missing closing quote",
       "bad.txt:18: unknown escape in quoted argument (only \\\" and \\\\ are known)",
       "bad.txt:19: quote inside an argument: put the quotes around the whole argument",
       "bad.txt:20: closing quote must be followed by a space",
-      "bad.txt:21: call takes at least 3 arguments (call PATH COMPONENT OPERATION [ARG...]), "
-      "got 2",
+      "bad.txt:21: call takes at least 3 arguments (call PATH COMPONENT OPERATION [ARG...]), got 2",
       "bad.txt:22: print takes 3 arguments (print PATH COMPONENT FIELD), got 2",
       "bad.txt:23: set-pref float value needs a finite number, got \"0.5f\"",
       "bad.txt:24: object path \"/Canvas\" has an empty name",
@@ -186,8 +185,8 @@ TEST(Script, EveryBadLineIsReportedWithItsNumber) {
       "bad.txt:28: object path \"@/Panel\" needs a class name after @",
       "bad.txt:30: object path \"@Canvas/Menu//Play\" has an empty name",
       "bad.txt:31: gamepad-axis needs a value from -1 to 1, got \"1.5\"",
-      "bad.txt:32: gamepad-axis: no gamepad axis is named \"stick\" (leftx, lefty, rightx, righty, lefttrigger, "
-      "righttrigger)",
+      std::string("bad.txt:32: gamepad-axis: no gamepad axis is named \"stick\" ") +
+          "(leftx, lefty, rightx, righty, lefttrigger, righttrigger)",
       "bad.txt:33: gamepad-button: no gamepad button is named \"z\" (a, b, x, y, start, back, dpup...)",
   };
   EXPECT_EQ(parsed.errors, expected);
