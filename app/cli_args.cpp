@@ -33,13 +33,15 @@ constexpr std::string_view kGeneralUsage =
     "\"snowhaul COMMAND --help\" shows a command's options.\n";
 
 constexpr std::string_view kPlayUsage =
-    "usage: snowhaul play [--data-dir DIR] [--window | --headless]\n"
+    "usage: snowhaul play [--data-dir DIR] [--window | --headless] [--stats] [--scene NAME]\n"
     "\n"
     "Plays in a window when a display exists (DISPLAY or WAYLAND_DISPLAY), else headless.\n"
     "\n"
     "  --data-dir DIR   keep saved preferences in DIR instead of the player's data folder\n"
     "  --window         play in a window; fail when none can be opened\n"
-    "  --headless       play without a window, taking script steps typed on standard input\n";
+    "  --headless       play without a window, taking script steps typed on standard input\n"
+    "  --stats          print the window's frame times (median, p95, p99, max) at the end\n"
+    "  --scene NAME     start in that scene of the content pack (such as DriveTest)\n";
 
 constexpr std::string_view kRunUsage =
     "usage: snowhaul run [OPTIONS]\n"
@@ -230,8 +232,8 @@ std::optional<std::string> secondsAtLeastZero(std::string_view option, std::stri
 }
 
 CliParse parsePlay(std::span<const std::string_view> args) {
-  static constexpr std::array<OptionSpec, 3> kSpecs = {
-      {{"--data-dir", true}, {"--window", false}, {"--headless", false}}};
+  static constexpr std::array<OptionSpec, 5> kSpecs = {
+      {{"--data-dir", true}, {"--window", false}, {"--headless", false}, {"--stats", false}, {"--scene", true}}};
   SplitArgs split;
   if (auto error = splitArgs(args, kSpecs, split)) return fail("play", *error);
   if (auto error = checkRepeats(split)) return fail("play", *error);
@@ -240,6 +242,14 @@ CliParse parsePlay(std::span<const std::string_view> args) {
   for (const auto& option : split.options) {
     if (option.name == "--data-dir") {
       play.dataDir = std::string(option.value);
+      continue;
+    }
+    if (option.name == "--stats") {
+      play.stats = true;
+      continue;
+    }
+    if (option.name == "--scene") {
+      play.scene = std::string(option.value);
       continue;
     }
     if (play.mode != PlayMode::Auto) return fail("play", "--window and --headless cannot be used together");

@@ -49,6 +49,10 @@ enum class PlayMode {
 struct PlayArgs {
   std::optional<std::string> dataDir;  ///< absent: the player's data folder
   PlayMode mode = PlayMode::Auto;
+  /// Prints the window's frame times when the game ends.
+  bool stats = false;
+  /// Starts in this scene of the pack instead of the start-up scene (measuring a scene).
+  std::optional<std::string> scene;
 };
 
 /// What ends a headless run.

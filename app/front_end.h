@@ -18,6 +18,8 @@ class GameWindow {
   virtual ~GameWindow() = default;
   /// Plays until the window is closed, the game quits or `stop` says so (a signal).
   virtual void run(const std::function<bool()>& stop) = 0;
+  /// The frame times of the run so far, one line (`play --stats`).
+  virtual std::string frameReport() const = 0;
 };
 
 /// What the module offers. Its code runs against the program's own engine: the program

@@ -6,6 +6,7 @@
 #include "core/core_components.h"
 #include "garage/garage_components.h"
 #include "missions/missions_components.h"
+#include "platform/ads/rewarded_video.h"
 #include "settings/settings_components.h"
 #include "vehicle/vehicle_components.h"
 #include "weather/weather_components.h"
@@ -53,6 +54,7 @@ std::filesystem::path playerDataDir(const std::optional<std::string>& given) {
 std::unique_ptr<Engine> makeGameEngine(EngineConfig config) {
   auto engine = std::make_unique<Engine>(std::move(config));
   registerGameComponents(engine->registry());
+  engine->services().add<RewardedVideoService>(*engine);
   return engine;
 }
 

@@ -76,9 +76,14 @@ int play(const PlayArgs& a) {
     if (!window && a.mode == PlayMode::Window) return fatal(error);
     if (!window) std::cerr << "snowhaul: " << error << "; playing without a window" << std::endl;
   }
-  if (!engine->start(kStartScene)) return fatal("cannot start; see the log above");
+  // A scene of the downloadable pack needs the pack at once, after the app's, as `run --scene` does.
+  if (a.scene && *a.scene != kStartScene &&
+      !(engine->openStore() && engine->assetPacks().retrieveNow("app") && engine->assetPacks().retrieveNow("garage")))
+    return fatal("the content pack \"garage\" cannot be used");
+  if (!engine->start(a.scene ? *a.scene : std::string(kStartScene))) return fatal("cannot start; see the log above");
   if (window) {
     window->run([] { return StopSignals::requested(); });
+    if (a.stats) std::cout << "snowhaul: " << window->frameReport() << std::endl;
     return 0;
   }
   std::cout << "snowhaul: playing without a window. Type script steps (tap PATH, call PATH COMPONENT OP, print ...,"

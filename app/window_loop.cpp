@@ -9,6 +9,7 @@
 #include "platform/audio/sdl_audio_output.h"
 #include "platform/device_info.h"
 #include "platform/window/renderer.h"
+#include "platform/window/screenshot_file.h"
 #include "platform/window/window.h"
 
 namespace snow {
@@ -52,19 +53,21 @@ void WindowFrontEnd::saveScreenshot() {
   std::error_code ec;
   std::filesystem::path dir = engine_.dataDir() / "screenshots";
   std::filesystem::create_directories(dir, ec);
-  std::time_t now = std::time(nullptr);
-  char stamp[32];
-  std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", std::localtime(&now));
-  std::filesystem::path file = dir / ("snowhaul-" + std::string(stamp) + ".png");
+  std::filesystem::path file = uniqueScreenshotPath(dir, std::time(nullptr));
   if (renderer_->saveScreenshot(file)) engine_.log().info("screenshot saved: " + file.string());
 }
+
+std::string WindowFrontEnd::frameReport() const { return "frame time over " + stats_.report(); }
 
 void WindowFrontEnd::run(const std::function<bool()>& stop) {
   using Clock = std::chrono::steady_clock;
   auto last = Clock::now();
   while (!engine_.quitRequested() && !(stop && stop())) {
     FrontEndKeys keys = window_->pumpEvents(engine_);
-    if (keys.toggleColliders) renderer_->options().debugColliders = !renderer_->options().debugColliders;
+    RenderOptions& options = renderer_->options();
+    if (keys.toggleStats) showStats_ = options.debugColliders = !showStats_;
+    if (keys.toggleHelp) options.helpLines = options.helpLines.empty() ? keyHelpLines() : std::vector<std::string>{};
+    options.overlayLines = showStats_ ? stats_.overlay(renderer_->stats()) : std::vector<std::string>{};
     if (engine_.quitRequested()) break;
     auto start = Clock::now();
     float dt = std::min(std::chrono::duration<float>(start - last).count(), kMaxFrameTime);
@@ -73,6 +76,8 @@ void WindowFrontEnd::run(const std::function<bool()>& stop) {
     // The frame is still in the back buffer until the swap.
     if (keys.screenshot) saveScreenshot();
     window_->swap();
+    renderer_->finish();
+    stats_.add(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
     // Vsync normally paces the loop; where the driver ignores it, keep to the target rate
     // (or 60 frames a second) instead of spinning.
     int fps = engine_.time().targetFrameRate();

@@ -7,6 +7,7 @@
 
 #include "app/front_end.h"
 #include "platform/engine.h"
+#include "platform/window/frame_stats.h"
 
 namespace snow {
 
@@ -25,8 +26,10 @@ class WindowFrontEnd : public GameWindow {
   [[nodiscard]] static std::unique_ptr<WindowFrontEnd> open(Engine& engine, std::string& error);
 
   /// Plays until the window is closed, the game quits or `stop` says so (a signal).
-  /// F12 saves a screenshot into the data folder; F3 shows or hides bare box colliders.
+  /// F12 saves a screenshot into the data folder; F3 shows or hides the frame-time overlay
+  /// and bare box colliders; F1 the keys in use.
   void run(const std::function<bool()>& stop) override;
+  std::string frameReport() const override;
 
  private:
   WindowFrontEnd(Engine& engine, std::unique_ptr<Window> window, std::unique_ptr<Renderer> renderer);
@@ -35,6 +38,8 @@ class WindowFrontEnd : public GameWindow {
   Engine& engine_;
   std::unique_ptr<Window> window_;
   std::unique_ptr<Renderer> renderer_;
+  FrameStats stats_;
+  bool showStats_ = false;
   /// The sound device; null when there is none (the game plays silent).
   std::unique_ptr<SdlAudioOutput> audio_;
 };

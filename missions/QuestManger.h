@@ -2,9 +2,17 @@
 #include <string>
 #include <vector>
 
+#include "platform/asset.h"
+#include "platform/audio/audio_source.h"
 #include "platform/component_type.h"
 
 namespace snow {
+
+class GameEngine;
+class HumanCarryLicence;
+class IndicatorScript;
+class QuestTexts;
+class VehicleController;
 
 /// Driving-licence classes; the name of each is the saved key whose presence means it is held.
 enum class Licences { B, H, E, C };
@@ -16,8 +24,9 @@ std::string licenceName(Licences l);
 enum class StormType { Snow, Storm };
 inline std::vector<std::string> enumNames(StormType) { return {"Snow", "Storm"}; }
 
-/// A vehicle's mission runner. Until the runner's own behaviour arrives it holds the vehicle's
-/// mission list for one map; the garage reads it for its map table and mission list.
+/// A vehicle's mission runner on one map: offers the next mission at its starting point, leads
+/// through the waypoints and their cargo actions, pays and records the completion. The garage's
+/// copies only hold the list (their scene has no "GameEngine" object, so they stay idle).
 class QuestManger : public Component {
  public:
   /// One mission, set in content and never made by code.
@@ -44,9 +53,54 @@ class QuestManger : public Component {
   };
 
   std::vector<Quests> QuestList;
+  /// Index of the offered or running mission.
+  int CurrentQuest = 0;
+  /// Index in `Targets` of the waypoint now targeted.
+  int CurrentTransform = 0;
+  Ref<IndicatorScript> _Ids;
+  Ref<AudioClip> QuestAvailableSound, QuestStart;
+  Ref<AudioSource> QuestSound;
+  /// A mission is running.
+  bool OnQuest = false;
+  Ref<QuestTexts> _header, _desc;
+  /// The arrival at the current target has been handled.
+  bool _arriveOnce = false;
+  /// The level's single trigger volume, moved onto the current target.
+  Ref<Transform> questTrigger;
+  Ref<VehicleController> _car;
+  Ref<GameEngine> _GE;
   std::string VehicleName;
+  /// Coins a watched reward video adds after the mission (half its price).
+  int extraReward = 0;
+  Ref<HumanCarryLicence> _hcl;
 
+  void onFirstFrame() override;
+  /// Offers mission `CurrentQuest` (delayed call only).
+  void PrepareQuest();
+  /// Starts mission x.
+  void QuestStarter(int x);
+  /// Targets waypoint `CurrentTransform` (delayed call only).
+  void putWaypoint();
+  /// The player's vehicle entered the trigger volume.
+  void Arrived();
+  /// Completes the running mission: coins, progress, results screen.
+  void LevelFinished();
+  /// After a watched extra-reward video: adds `extraReward` and shows the new reward.
+  void ApplyExtra();
+  void ApplyExtraReward();
+  /// Content operation: titles "VEHICLE Mission N", descriptions "Licence Type : X".
+  void SortTheList();
   static void describe(ClassBuilder<QuestManger>& b);
+
+  /// Mission indices that pay the 450-coin bonus.
+  static bool isBonusMission(int index);
+  static constexpr int kBonusCoins = 450;
+
+ private:
+  void addCoins(long long amount);
+  void switchWeather(const Quests& q);
+  GameEngine* gameEngine();
+  int lastPrice_ = 0;
 };
 
 }  // namespace snow

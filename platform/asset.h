@@ -22,13 +22,22 @@ class Asset : public Object {
   std::string name_;
 };
 
-/// A picture for user-interface images; until real textures exist it is a flat colour.
+/// A flat rectangle of a sprite's picture.
+struct SpriteRect {
+  /// Pixels of the sprite's `size`, from its centre; stretched with the image showing it.
+  Vec2 min, max;
+  Color color;
+};
+
+/// A picture for user-interface images: a flat colour with rectangles drawn on it (a gear
+/// gate's slots), until real textures exist.
 class Sprite : public Asset {
  public:
   using Asset::Asset;
   std::string texture;
   Color tint;
   Vec2 size{64, 64};
+  std::vector<SpriteRect> rects;
 };
 
 struct AudioPcm;

@@ -88,7 +88,7 @@ void Engine::runFrame(float unscaledDt) {
 
   Vec2 screen{static_cast<float>(device_->screenWidth), static_cast<float>(device_->screenHeight)};
   ui_->layOut(s, screen);
-  ui_->dispatch(s, input_->beginFrame());
+  ui_->dispatch(s, input_->beginFrame(), input_.get());
 
   s.runFirstFrames();
 

@@ -23,7 +23,7 @@ SceneObject::~SceneObject() {
   transform_.reset();
 }
 
-RectTransform* SceneObject::rectTransform() const { return dynamic_cast<RectTransform*>(transform_.get()); }
+RectTransform* SceneObject::rectTransform() const { return transform_->asRect(); }
 
 void SceneObject::setActive(bool active) {
   if (activeSelf_ == active) return;

@@ -106,7 +106,7 @@ bool Transform::isChildOf(const Transform& ancestor) const {
 // --- RectTransform ---------------------------------------------------------
 
 Vec2 RectTransform::anchorReference() const {
-  auto* pr = dynamic_cast<const RectTransform*>(parent());
+  const RectTransform* pr = parentRect();
   if (!pr) return {};
   Vec2 ps = pr->size();
   Vec2 pp = pr->pivot();
@@ -134,33 +134,36 @@ void RectTransform::place() {
 
 void RectTransform::placeChildren() {
   for (Transform* c : children())
-    if (auto* r = dynamic_cast<RectTransform*>(c)) r->place();
+    if (RectTransform* r = c->asRect()) r->place();
 }
 
 void RectTransform::setAnchors(Vec2 min, Vec2 max) {
+  if (min == anchorMin_ && max == anchorMax_) return;
   anchorMin_ = min;
   anchorMax_ = max;
   place();
 }
 
 void RectTransform::setPivot(Vec2 pivot) {
+  if (pivot == pivot_) return;
   pivot_ = pivot;
   place();
 }
 
 void RectTransform::setSizeDelta(Vec2 size) {
+  if (size == sizeDelta_) return;
   sizeDelta_ = size;
   placeChildren();
 }
 
 Vec2 RectTransform::size() const {
-  auto* pr = dynamic_cast<const RectTransform*>(parent());
+  const RectTransform* pr = parentRect();
   Vec2 ps = pr ? pr->size() : Vec2{};
   return {ps.x * (anchorMax_.x - anchorMin_.x) + sizeDelta_.x, ps.y * (anchorMax_.y - anchorMin_.y) + sizeDelta_.y};
 }
 
 void RectTransform::setSize(Vec2 size) {
-  auto* pr = dynamic_cast<const RectTransform*>(parent());
+  const RectTransform* pr = parentRect();
   Vec2 ps = pr ? pr->size() : Vec2{};
   setSizeDelta({size.x - ps.x * (anchorMax_.x - anchorMin_.x), size.y - ps.y * (anchorMax_.y - anchorMin_.y)});
 }

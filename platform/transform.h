@@ -50,6 +50,9 @@ class Transform : public Object {
   void lookAt(Vec3 target, Vec3 worldUp = Vec3::up());
 
   Transform* parent() const { return parent_; }
+  /// This transform as a rect transform, or nullptr; cheaper than a cast in layout walks.
+  class RectTransform* asRect();
+  const RectTransform* asRect() const;
   /// Re-parents; with `keepWorld` the world placement stays, otherwise the local values do.
   void setParent(Transform* parent, bool keepWorld = true);
   const std::vector<Transform*>& children() const { return children_; }
@@ -64,6 +67,7 @@ class Transform : public Object {
  protected:
   /// Lets a rect transform refresh what it derives from its parent.
   virtual void parentChanged() {}
+  bool isRect_ = false;
 
  private:
   SceneObject* owner_;
@@ -78,7 +82,7 @@ class Transform : public Object {
 /// world units are screen pixels, origin at the bottom left.
 class RectTransform : public Transform {
  public:
-  using Transform::Transform;
+  explicit RectTransform(SceneObject& owner) : Transform(owner) { isRect_ = true; }
 
   Vec2 anchorMin() const { return anchorMin_; }
   Vec2 anchorMax() const { return anchorMax_; }
@@ -100,6 +104,8 @@ class RectTransform : public Transform {
   bool containsWorldPoint(Vec2 world) const;
   /// World position of the rectangle's centre.
   Vec3 worldCenter() const;
+  /// The rect parent, or nullptr.
+  const RectTransform* parentRect() const { return parent() ? parent()->asRect() : nullptr; }
 
  protected:
   void parentChanged() override { place(); }
@@ -112,5 +118,10 @@ class RectTransform : public Transform {
   Vec2 anchorMin_{0.5f, 0.5f}, anchorMax_{0.5f, 0.5f}, pivot_{0.5f, 0.5f}, sizeDelta_{100, 100};
   Vec2 anchored_{};
 };
+
+inline RectTransform* Transform::asRect() { return isRect_ ? static_cast<RectTransform*>(this) : nullptr; }
+inline const RectTransform* Transform::asRect() const {
+  return isRect_ ? static_cast<const RectTransform*>(this) : nullptr;
+}
 
 }  // namespace snow

@@ -225,9 +225,13 @@ def canvas():
                     img("Knob", [0, 0], [70, 70], [1, 1, 1, 0.05], components=[knob_trigger]),
                     img("KnobVisual", [0, 0], [56, 56], [0.9, 0.9, 0.92, 1], raycast=False,
                         components=[{"type": "KnobVisual", "Knob": "Canvas/ShiftPanel/Knob"}]),
-                    {"name": "Gate", "rect": {"anchorMin": [0.5, 1], "anchorMax": [0.5, 1], "size": [190, 30],
-                                              "position": [0, 20]},
-                     "components": [{"type": "Text", "text": "F  /  N  /  R", "fontSize": 24, "raycastTarget": False}]}])
+                    # The gate's slots are the panel's sprite; forward is up, reverse down.
+                    {"name": "Forward", "rect": {"anchorMin": [0.5, 1], "anchorMax": [0.5, 1], "size": [60, 30],
+                                                 "position": [0, -20]},
+                     "components": [{"type": "Text", "text": "F", "fontSize": 24, "raycastTarget": False}]},
+                    {"name": "Reverse", "rect": {"anchorMin": [0.5, 0], "anchorMax": [0.5, 0], "size": [60, 30],
+                                                 "position": [0, 20]},
+                     "components": [{"type": "Text", "text": "R", "fontSize": 24, "raycastTarget": False}]}])
     too_fast = {"name": "TooFast", "active": False,
                 "rect": {"anchorMin": [0.5, 0.5], "anchorMax": [0.5, 0.5], "size": [900, 90], "position": [0, 200]},
                 "components": [{"type": "Image", "color": [0.6, 0.1, 0.08, 0.85], "raycastTarget": False}],

@@ -7,6 +7,8 @@
 #include "platform/physics/wheel_collider.h"
 #include "platform/render/camera.h"
 #include "platform/engine.h"
+#include "platform/physics/physics_events.h"
+#include "platform/scene.h"
 #include "platform/time.h"
 
 namespace snow {
@@ -69,6 +71,19 @@ void VehicleController::onCreate() {
   tankCapacity = 100;
   consumptionRate = 0.5f;
   tankLevel = keys::fuel(keys::CarId.get(prefs())).get(prefs());
+  onHardCollision = [this](const Collision& c) { crashRule(c); };
+}
+
+void VehicleController::crashRule(const Collision& c) {
+  if (c.contacts.empty() || !carrying || !(speed() >= speedLimit)) return;
+  // The level controller's class lives with the missions: reach it by its declared operation.
+  for (const auto& o : scene().objects()) {
+    if (o->isDestroyed() || !o->activeInHierarchy()) continue;
+    Component* ge = o->findComponent("GameEngine");
+    if (!ge) continue;
+    if (const OperationInfo* fail = ge->type().operation("LevelFailed")) fail->call(*ge, {});
+    return;
+  }
 }
 
 void VehicleController::onFrame() {

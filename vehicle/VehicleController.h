@@ -34,6 +34,9 @@ class VehicleController : public VehicleSimulation {
 
   /// One fuel step at `rpm` over `stepSeconds`; stores the tank under "Fuel" + "CarID".
   void runFuelStep(float rpm, float stepSeconds);
+  /// The crash rule: a hard collision (with contact points) while carrying at `speedLimit` km/h
+  /// or more fails the level through the first "GameEngine" in the scene.
+  void crashRule(const Collision& c);
   /// Adds one step of driving at `kmh` to the distance counter.
   void countDistance(float kmh, float stepSeconds);
 };

@@ -87,12 +87,33 @@ class AssetFileReader {
   }
 
   void sprite(const std::string& name, const Json& j, const std::string& at, const char* what) {
-    checkKeys(j, {"texture", "color", "size"}, errors_, Site{site_.file, "", ""}, at + ".");
+    checkKeys(j, {"texture", "color", "size", "rects"}, errors_, Site{site_.file, "", ""}, at + ".");
     Sprite* s = add<Sprite>(name, at, what);
     if (!s) return;
     field(j, "texture", at, s->texture, readString);
     field(j, "color", at, s->tint, readColor);
     field(j, "size", at, s->size, readVec2);
+    auto rects = j.find("rects");
+    if (rects == j.end()) return;
+    if (!rects->is_array()) {
+      fail(at + ".rects", "expected an array, got " + describe(*rects));
+      return;
+    }
+    for (std::size_t i = 0; i < rects->size(); ++i) {
+      const Json& r = (*rects)[i];
+      std::string here = at + ".rects[" + std::to_string(i) + "]";
+      if (!r.is_object()) {
+        fail(here, "expected a rectangle object, got " + describe(r));
+        continue;
+      }
+      checkKeys(r, {"min", "max", "color"}, errors_, Site{site_.file, "", ""}, here + ".");
+      SpriteRect rect;
+      field(r, "min", here, rect.min, readVec2);
+      field(r, "max", here, rect.max, readVec2);
+      field(r, "color", here, rect.color, readColor);
+      if (rect.max.x < rect.min.x || rect.max.y < rect.min.y) fail(here, "max must not be below min");
+      else s->rects.push_back(rect);
+    }
   }
 
   void audioClip(const std::string& name, const Json& j, const std::string& at, const char* what) {

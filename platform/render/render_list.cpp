@@ -143,16 +143,25 @@ struct UiCollector {
       for (const auto& c : object.components()) {
         if (!c->isActiveAndEnabled()) continue;
         if (auto* image = dynamic_cast<const Image*>(c.get())) {
-          Color color = image->color;
+          Color color = image->shownColor();
           if (const Sprite* sprite = image->sprite.get()) color = times(sprite->tint, color);
           if (color.a <= 0) continue;
           if (image->imageType == Image::Type::Filled && image->fillAmount() < 1)
             quad(fillTriangles(image->fillMethod, image->fillOrigin, image->fillAmount()), color, false);
           else
             quad(kWhole, color, true);
+          if (const Sprite* sprite = image->sprite.get(); sprite && sprite->size.x > 0 && sprite->size.y > 0)
+            for (const SpriteRect& r : sprite->rects) {
+              // Sprite pixels from its centre to the unit square of the image.
+              Vec2 a{0.5f + r.min.x / sprite->size.x, 0.5f + r.min.y / sprite->size.y};
+              Vec2 b{0.5f + r.max.x / sprite->size.x, 0.5f + r.max.y / sprite->size.y};
+              Color rc = r.color;
+              rc.a *= image->shownColor().a;
+              quad({{a.x, a.y}, {b.x, a.y}, {b.x, b.y}, {a.x, a.y}, {b.x, b.y}, {a.x, b.y}}, rc, false);
+            }
         } else if (auto* raw = dynamic_cast<const RawImage*>(c.get())) {
-          if (raw->color.a <= 0) continue;
-          quad(kWhole, raw->color, true);
+          if (raw->shownColor().a <= 0) continue;
+          quad(kWhole, raw->shownColor(), true);
         } else if (auto* text = dynamic_cast<const Text*>(c.get())) {
           if (text->text.empty() || text->color.a <= 0 || text->fontSize <= 0) continue;
           float sx = std::fabs(place.scale.x), sy = std::fabs(place.scale.y);
@@ -168,7 +177,7 @@ struct UiCollector {
           item.fontSize = static_cast<float>(text->fontSize);
           item.width = size.x;
           item.alignment = static_cast<int>(text->alignment);
-          item.color = text->color;
+          item.color = text->shownColor();
           out.ui.push_back(std::move(item));
         }
       }

@@ -20,10 +20,16 @@ void Canvas::layOut(Vec2 screen) {
     float lw = std::log2(screen.x / referenceResolution.x), lh = std::log2(screen.y / referenceResolution.y);
     s = std::exp2(lw + (lh - lw) * clamp01(matchWidthOrHeight));
   }
-  rt->setLocalScale({s, s, 1});
-  rt->setPivot({0.5f, 0.5f});
-  rt->setSizeDelta({screen.x / s, screen.y / s});
-  rt->setLocalPosition({screen.x / 2, screen.y / 2, 0});
+  const Vec3 scale{s, s, 1}, position{screen.x / 2, screen.y / 2, 0};
+  const Vec2 pivot{0.5f, 0.5f}, size{screen.x / s, screen.y / s};
+  // Laying out walks every rect below: only when the screen or the canvas changed.
+  if (rt->localScale() == scale && rt->pivot() == pivot && rt->sizeDelta() == size && rt->localPosition() == position)
+    return;
+  ++layouts_;
+  rt->setLocalScale(scale);
+  rt->setPivot(pivot);
+  rt->setSizeDelta(size);
+  rt->setLocalPosition(position);
 }
 
 }  // namespace snow

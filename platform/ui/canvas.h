@@ -12,8 +12,13 @@ class Canvas : public Component {
   /// 0 matches the screen's width, 1 its height.
   float matchWidthOrHeight = 0.5f;
   static void describe(ClassBuilder<Canvas>& b);
-  /// Scale and size to the screen (engine, each frame).
+  /// Scale and size to the screen (engine, each frame); does nothing when they already fit.
   void layOut(Vec2 screen);
+  /// Times layOut changed anything.
+  int layoutCount() const { return layouts_; }
+
+ private:
+  int layouts_ = 0;
 };
 
 }  // namespace snow

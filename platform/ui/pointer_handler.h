@@ -15,7 +15,7 @@ struct PointerEventData {
 /// from the one hit upwards through its parents, that takes that kind of event.
 class PointerHandler {
  public:
-  enum Kind : unsigned { Down = 1, Up = 2, Click = 4, Drag = 8 };
+  enum Kind : unsigned { Down = 1, Up = 2, Click = 4, Drag = 8, Hover = 16 };
   virtual ~PointerHandler() = default;
   virtual unsigned pointerKinds() const = 0;
   virtual void onPointerDown(const PointerEventData&) {}
@@ -24,6 +24,10 @@ class PointerHandler {
   virtual void onBeginDrag(const PointerEventData&) {}
   virtual void onDrag(const PointerEventData&) {}
   virtual void onEndDrag(const PointerEventData&) {}
+  /// The pointer came over the object or left it: a mouse hovering, or a pressed pointer
+  /// moving on and off the object it pressed.
+  virtual void onPointerEnter(const PointerEventData&) {}
+  virtual void onPointerExit(const PointerEventData&) {}
 };
 
 }  // namespace snow

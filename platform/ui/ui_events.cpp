@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/scene.h"
+#include "platform/ui/button.h"
 #include "platform/ui/graphics.h"
 
 namespace snow {
@@ -59,7 +60,35 @@ Graphic* UiEvents::hit(Scene& scene, Vec2 screen) const {
   return top;
 }
 
-void UiEvents::dispatch(Scene& scene, const std::vector<PointerChange>& changes) {
+void UiEvents::dispatchShortcuts(Scene& scene, const Input& input) {
+  if (shortcutScene_ != &scene || shortcutVersion_ != scene.structureVersion()) {
+    shortcutButtons_.clear();
+    for (Button* b : scene.findAll<Button>())
+      if (!b->shortcut.empty()) shortcutButtons_.emplace_back(b);
+    shortcutScene_ = &scene;
+    shortcutVersion_ = scene.structureVersion();
+  }
+  if (shortcutButtons_.empty()) return;
+  std::vector<std::string> pressed;
+  for (const Ref<Button>& r : shortcutButtons_) {
+    Button* b = r.get();
+    if (!b || std::find(pressed.begin(), pressed.end(), b->shortcut) != pressed.end()) continue;
+    auto it = actionWasInUse_.try_emplace(b->shortcut, false).first;
+    bool now = input.actionInUse(b->shortcut);
+    if (now && !it->second) pressed.push_back(b->shortcut);
+    it->second = now;
+  }
+  // One click per press: the button drawn last (on top) that can take it.
+  for (const std::string& action : pressed)
+    for (auto r = shortcutButtons_.rbegin(); r != shortcutButtons_.rend(); ++r)
+      if (Button* b = r->get(); b && b->shortcut == action && b->isActiveAndEnabled() && b->interactable) {
+        b->onPointerClick(PointerEventData{});
+        break;
+      }
+}
+
+void UiEvents::dispatch(Scene& scene, const std::vector<PointerChange>& changes, const Input* input) {
+  if (input) dispatchShortcuts(scene, *input);
   for (const PointerChange& ch : changes) {
     PointerEventData e;
     e.pointerId = ch.id;
@@ -86,6 +115,15 @@ void UiEvents::dispatch(Scene& scene, const std::vector<PointerChange>& changes)
         e.pressPosition = p.pressPosition;
         e.delta = ch.position - p.last;
         p.last = ch.position;
+        if (PointerHandler* h = asHandler(p.down)) {
+          Graphic* g = hit(scene, ch.position);
+          bool over = g && handlerFor(&g->sceneObject(), PointerHandler::Down) == p.down.get();
+          if (over != p.over) {
+            p.over = over;
+            if (over) h->onPointerEnter(e);
+            else h->onPointerExit(e);
+          }
+        }
         if (PointerHandler* h = asHandler(p.drag)) {
           if (!p.dragging) {
             p.dragging = true;
@@ -102,7 +140,13 @@ void UiEvents::dispatch(Scene& scene, const std::vector<PointerChange>& changes)
         presses_.erase(it);
         e.pressPosition = p.pressPosition;
         e.delta = ch.position - p.last;
-        if (PointerHandler* h = asHandler(p.down ? p.down : p.click)) h->onPointerUp(e);
+        if (PointerHandler* h = asHandler(p.down ? p.down : p.click)) {
+          h->onPointerUp(e);
+          // A finger lifted is gone; a hovering mouse comes back in through the hover.
+          if (p.over && p.down) h->onPointerExit(e);
+          if (p.down == hovered_) hovered_ = nullptr;
+          hoverStale_ = true;
+        }
         if (p.click) {
           Graphic* g = hit(scene, ch.position);
           if (g && handlerFor(&g->sceneObject(), PointerHandler::Click) == p.click.get())
@@ -114,6 +158,27 @@ void UiEvents::dispatch(Scene& scene, const std::vector<PointerChange>& changes)
       }
     }
   }
+  updateHover(scene);
+}
+
+void UiEvents::updateHover(Scene& scene) {
+  // While a pointer is held the press decides what is over what.
+  if (!presses_.empty()) return;
+  if (!hover_ && !hovered_) return;
+  // The walk over the graphics only when the mouse moved or the scene changed.
+  if (!hoverStale_ && hover_ == lastHover_ && scene.structureVersion() == hoverVersion_) return;
+  hoverStale_ = false;
+  lastHover_ = hover_;
+  hoverVersion_ = scene.structureVersion();
+  Component* now = nullptr;
+  if (hover_)
+    if (Graphic* g = hit(scene, *hover_)) now = handlerFor(&g->sceneObject(), PointerHandler::Hover);
+  if (now == hovered_.get()) return;
+  PointerEventData e;
+  if (hover_) e.position = *hover_;
+  if (PointerHandler* h = asHandler(hovered_)) h->onPointerExit(e);
+  hovered_ = now;
+  if (PointerHandler* h = asHandler(hovered_)) h->onPointerEnter(e);
 }
 
 }  // namespace snow

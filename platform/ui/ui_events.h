@@ -1,6 +1,8 @@
 #pragma once
 #include <cstdint>
 #include <map>
+#include <string>
+#include <optional>
 #include <vector>
 
 #include "platform/input.h"
@@ -20,12 +22,21 @@ class UiEvents {
  public:
   /// Root canvases take the screen's size (engine, each frame before dispatch).
   void layOut(Scene& scene, Vec2 screen);
-  void dispatch(Scene& scene, const std::vector<PointerChange>& changes);
+  /// Routes the frame's pointer changes; with `input`, buttons whose shortcut action was
+  /// pressed this frame are clicked too.
+  void dispatch(Scene& scene, const std::vector<PointerChange>& changes, const Input* input = nullptr);
   /// The topmost pointer-catching graphic at a screen point, or nullptr.
   Graphic* hit(Scene& scene, Vec2 screen) const;
+  /// Where a mouse hovers without pressing (window front end), or nullopt when it is away;
+  /// the control under it hears of entry and exit at the next dispatch.
+  void setHover(std::optional<Vec2> screen) { hover_ = screen; }
   /// Forgets presses and what it found (a scene change).
   void reset() {
     presses_.clear();
+    hovered_ = nullptr;
+    hoverStale_ = true;
+    shortcutScene_ = nullptr;
+    shortcutButtons_.clear();
     cachedScene_ = nullptr;
     canvases_.clear();
   }
@@ -37,8 +48,21 @@ class UiEvents {
     Ref<Component> down, click, drag;
     Vec2 pressPosition, last;
     bool dragging = false;
+    /// The pointer is over the object that took the press.
+    bool over = true;
   };
+  void updateHover(Scene& scene);
+  void dispatchShortcuts(Scene& scene, const Input& input);
   std::map<int, Press> presses_;
+  std::optional<Vec2> hover_, lastHover_;
+  std::uint64_t hoverVersion_ = 0;
+  bool hoverStale_ = true;
+  // Buttons with a shortcut, found again when the scene's structure changes.
+  const Scene* shortcutScene_ = nullptr;
+  std::uint64_t shortcutVersion_ = 0;
+  std::vector<Ref<class Button>> shortcutButtons_;
+  std::map<std::string, bool, std::less<>> actionWasInUse_;
+  Ref<Component> hovered_;
   mutable const Scene* cachedScene_ = nullptr;
   mutable std::uint64_t cachedVersion_ = 0;
   mutable std::vector<class Canvas*> canvases_;

@@ -247,6 +247,7 @@ bool GlShadowMap::bind(int side) {
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, depth_, 0);
     glDrawBuffer(GL_NONE);
     glReadBuffer(GL_NONE);
+    glBindTexture(GL_TEXTURE_2D, 0);
     side_ = side;
   }
   glBindFramebuffer(GL_FRAMEBUFFER, fbo_);

@@ -8,6 +8,7 @@
 #include "platform/scene.h"
 #include "platform/window/gl_objects.h"
 #include "platform/window/scene_pass.h"
+#include "platform/window/screenshot_file.h"
 #include "platform/window/ui_pass.h"
 
 namespace snow {
@@ -87,7 +88,8 @@ struct Renderer::Impl {
 };
 
 Renderer::Renderer(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
-Renderer::~Renderer() = default;
+// The GL finishes what it was asked before the objects it draws with go.
+Renderer::~Renderer() { glFinish(); }
 
 std::unique_ptr<Renderer> Renderer::create(Engine& engine, const RenderOptions& options, std::string& error) {
   auto impl = std::make_unique<Impl>();
@@ -116,6 +118,8 @@ bool Renderer::drawOffscreen(int width, int height) {
   impl_->drawFrame(width, height);
   return true;
 }
+
+void Renderer::finish() { glFinish(); }
 
 RgbImage Renderer::capture() const {
   RgbImage img;
@@ -146,8 +150,16 @@ bool Renderer::saveScreenshot(const std::filesystem::path& path) const {
     impl_->engine->log().error("screenshot: nothing has been drawn yet, so " + path.string() + " is not written");
     return false;
   }
-  if (!stbi_write_png(path.c_str(), img.width, img.height, 3, img.pixels.data(), img.width * 3)) {
-    impl_->engine->log().error("screenshot: cannot write " + path.string());
+  std::vector<unsigned char> png;
+  auto append = [](void* out, void* data, int size) {
+    auto* bytes = static_cast<unsigned char*>(data);
+    static_cast<std::vector<unsigned char>*>(out)->insert(static_cast<std::vector<unsigned char>*>(out)->end(), bytes,
+                                                          bytes + size);
+  };
+  std::string error;
+  if (!stbi_write_png_to_func(append, &png, img.width, img.height, 3, img.pixels.data(), img.width * 3) ||
+      !writeFileReplacing(path, png, error)) {
+    impl_->engine->log().error("screenshot: " + (error.empty() ? "cannot encode " + path.string() : error));
     return false;
   }
   return true;

@@ -51,6 +51,9 @@ class Renderer {
   /// Draws into an offscreen buffer of that size instead (screenshots and tests, where a
   /// hidden window's own buffer may hold nothing); false when the buffer cannot be made.
   [[nodiscard]] bool drawOffscreen(int width, int height);
+  /// Waits until the GL has carried out everything asked of it (frame timing: software GL
+  /// draws behind the calls).
+  void finish();
   /// The picture last drawn, read back from the buffer it went to.
   RgbImage capture() const;
   /// Writes the picture last drawn as an RGB PNG; false (and a log line) when it cannot.

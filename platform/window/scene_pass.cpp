@@ -85,7 +85,6 @@ uniform vec4 pointPos[4], pointColor[4];
 uniform sampler2D baseMap, emissionMap;
 uniform sampler2DShadow shadowMap;
 uniform mat4 shadowMatrix;
-uniform float shadowTexel;
 float hash(vec3 p) { return fract(sin(dot(p, vec3(12.9898, 78.233, 37.719))) * 43758.5453); }
 void main() {
   vec3 n = normalize(worldNormal);
@@ -97,12 +96,9 @@ void main() {
   float lit = 1.0;
   if (useShadow != 0) {
     vec4 sp = shadowMatrix * vec4(worldPos, 1.0);
+    // One tap: the comparison's linear filter already softens the edge over four texels.
     float bias = 0.0015 + 0.003 * (1.0 - abs(dot(n, sunDirection)));
-    float sum = 0.0;
-    for (int i = -1; i <= 1; i += 2)
-      for (int j = -1; j <= 1; j += 2)
-        sum += texture(shadowMap, vec3(sp.xy + vec2(i, j) * 0.5 * shadowTexel, sp.z - bias));
-    lit = mix(1.0, sum * 0.25, clamp(shadowStrength, 0.0, 1.0));
+    lit = mix(1.0, texture(shadowMap, vec3(sp.xy, sp.z - bias)), clamp(shadowStrength, 0.0, 1.0));
   }
   vec3 c;
   if (unlit != 0) {
@@ -322,7 +318,6 @@ void ScenePass::draw(const RenderList& list, int width, int height, float shadow
   lit_.setInt("lut", list.post.colorLookup ? 1 : 0);
   lit_.setInt("useShadow", 0);
   lit_.setFloat("shadowStrength", sun ? sun->shadowStrength : 0.0f);
-  lit_.setFloat("shadowTexel", 1.0f / kShadowMapSide);
   lit_.setMat4("shadowMatrix", glm::value_ptr(shadowMatrix));
   lit_.setInt("baseMap", 1);
   lit_.setInt("emissionMap", 2);

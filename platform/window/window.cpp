@@ -9,6 +9,7 @@
 #include "platform/device_info.h"
 #include "platform/engine.h"
 #include "platform/input.h"
+#include "platform/ui/ui_events.h"
 #include "platform/window/gamepad.h"
 
 namespace snow {
@@ -153,6 +154,7 @@ FrontEndKeys Window::pumpEvents(Engine& engine) {
       case SDL_QUIT: engine.quit(); break;
       case SDL_WINDOWEVENT:
         if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) impl_->releaseAll(input);
+        if (e.window.event == SDL_WINDOWEVENT_LEAVE) engine.ui().setHover(std::nullopt);
         break;
       case SDL_MOUSEBUTTONDOWN:
         // Touch screens also send mouse events; the finger events below already cover them.
@@ -161,8 +163,10 @@ FrontEndKeys Window::pumpEvents(Engine& engine) {
         input.queuePointerDown(0, impl_->pointer(e.button.x, e.button.y));
         break;
       case SDL_MOUSEMOTION:
-        if (e.motion.which == SDL_TOUCH_MOUSEID || !impl_->mouseHeld) break;
-        input.queuePointerMove(0, impl_->pointer(e.motion.x, e.motion.y));
+        if (e.motion.which == SDL_TOUCH_MOUSEID) break;
+        // A mouse that is not pressed hovers: buttons under it light up.
+        if (!impl_->mouseHeld) engine.ui().setHover(impl_->pointer(e.motion.x, e.motion.y));
+        else input.queuePointerMove(0, impl_->pointer(e.motion.x, e.motion.y));
         break;
       case SDL_MOUSEBUTTONUP:
         if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || !impl_->mouseHeld) break;
@@ -183,7 +187,8 @@ FrontEndKeys Window::pumpEvents(Engine& engine) {
       case SDL_KEYDOWN: {
         if (e.key.repeat) break;
         if (e.key.keysym.sym == SDLK_F12) keys.screenshot = true;
-        if (e.key.keysym.sym == SDLK_F3) keys.toggleColliders = true;
+        if (e.key.keysym.sym == SDLK_F3) keys.toggleStats = true;
+        if (e.key.keysym.sym == SDLK_F1) keys.toggleHelp = true;
         std::string name = keyName(e.key.keysym.sym);
         if (name.empty() || !impl_->keysHeld.insert(name).second) break;
         input.queueKeyDown(name);
@@ -205,6 +210,27 @@ FrontEndKeys Window::pumpEvents(Engine& engine) {
 }
 
 void Window::swap() { SDL_GL_SwapWindow(impl_->window); }
+
+std::vector<std::string> keyHelpLines() {
+  std::vector<std::string> lines{"Keys"};
+  for (const InputAction& a : inputActions()) {
+    std::string keys, pad;
+    for (const InputSource& s : a.sources) {
+      if (s.kind != InputSource::Kind::Key && s.kind != InputSource::Kind::GamepadAxis &&
+          s.kind != InputSource::Kind::GamepadButton)
+        continue;
+      std::string& into = s.kind == InputSource::Kind::Key ? keys : pad;
+      if (into.find(s.name) != std::string::npos) continue;
+      into += (into.empty() ? "" : ", ") + std::string(s.name);
+    }
+    if (keys.empty()) continue;
+    lines.push_back(std::string(a.name) + ": " + keys + (pad.empty() ? "" : "  (pad " + pad + ")") + " - " +
+                    std::string(a.meaning));
+  }
+  lines.push_back("Mouse: a finger on the on-screen controls");
+  lines.push_back("F1: this help   F3: frame time and colliders   F12: screenshot");
+  return lines;
+}
 
 void preferOffscreenVideo() {
   if (!displayAvailable()) setenv("SDL_VIDEODRIVER", "offscreen", 0);

@@ -3,6 +3,7 @@
 // engine's input. SDL and GL stay inside window.cpp.
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace snow {
 
@@ -21,9 +22,14 @@ struct WindowOptions {
 
 /// Keys meant for the front end itself, not the game.
 struct FrontEndKeys {
-  bool screenshot = false;      ///< F12
-  bool toggleColliders = false;  ///< F3: bare box colliders on or off
+  bool screenshot = false;  ///< F12
+  bool toggleStats = false;  ///< F3: the frame-time overlay and bare box colliders on or off
+  bool toggleHelp = false;   ///< F1: the keys in use
 };
+
+/// The help overlay's lines: the game's input actions by the keys and pad controls that drive
+/// them, and the front end's own keys.
+std::vector<std::string> keyHelpLines();
 
 class Window {
  public:

@@ -1,9 +1,11 @@
 // Pointer input routed to the user interface.
 #include <gtest/gtest.h>
 
+#include "platform/device_info.h"
 #include "platform/input.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/graphics.h"
+#include "platform/ui/ui_events.h"
 #include "tests/support/engine_fixture.h"
 
 namespace snow::test {
@@ -119,6 +121,126 @@ TEST_F(UiEventsTest, SettingControlsFromCodeRunsChangeCallsOnlyOnChange) {
   tap({500, 500});
   EXPECT_TRUE(t.isOn());
   EXPECT_EQ(changes, 2);
+}
+
+// Laying the user interface out walks every rect: it must happen when the screen or the canvas
+// changes, not every frame.
+TEST_F(UiEventsTest, LayoutRunsOnlyWhenTheScreenOrTheCanvasChanges) {
+  engine->device().screenWidth = 1280;
+  engine->device().screenHeight = 720;
+  Canvas& c = *canvas->getComponent<Canvas>();
+  c.referenceResolution = {1280, 720};
+  SceneObject& corner = widget("Corner", {50, 50}, {40, 40});
+  corner.rectTransform()->setAnchors({1, 1}, {1, 1});  // 50 px in from... beyond the top right
+  runFrames(1);
+  const int first = c.layoutCount();
+  EXPECT_EQ(first, 1);
+  Vec3 before = corner.transform().position();
+  runFrames(30);
+  EXPECT_EQ(c.layoutCount(), first) << "laid out again though nothing changed";
+
+  engine->device().screenWidth = 2560;  // the window grew
+  engine->device().screenHeight = 1440;
+  runFrames(1);
+  EXPECT_EQ(c.layoutCount(), first + 1);
+  Vec3 after = corner.transform().position();
+  EXPECT_NEAR(after.x, 2 * before.x, 1e-3f);  // twice the scale, anchored to the corner
+  EXPECT_NEAR(after.y, 2 * before.y, 1e-3f);
+  runFrames(5);
+  EXPECT_EQ(c.layoutCount(), first + 1);
+
+  c.referenceResolution = {640, 360};
+  runFrames(1);
+  EXPECT_EQ(c.layoutCount(), first + 2);
+}
+
+class ButtonTransitionTest : public UiEventsTest {
+ protected:
+  void SetUp() override {
+    UiEventsTest::SetUp();
+    SceneObject& o = widget("Button", {100, 100}, {60, 40});
+    button = &o.addComponent<Button>();
+    button->fadeDuration = 0;
+    button->onClick.calls.push_back(bind("Press"));
+    image = o.getComponent<Image>();
+    image->color = {0.2f, 0.3f, 0.4f, 1};
+    runFrames(1);
+  }
+  /// The state and the tint its graphic shows after the frame.
+  void expectState(Button::State s, Color tint) {
+    runFrames(1);
+    EXPECT_EQ(static_cast<int>(button->state()), static_cast<int>(s));
+    EXPECT_EQ(image->tint, tint);
+  }
+  Button* button = nullptr;
+  Image* image = nullptr;
+};
+
+TEST_F(ButtonTransitionTest, PressHoldAndReleaseOutsideShowPressedThenNormalWithoutAClick) {
+  expectState(Button::State::Normal, button->normalColor);
+  engine->input().queuePointerDown(1, {100, 100});
+  expectState(Button::State::Pressed, button->pressedColor);
+  expectState(Button::State::Pressed, button->pressedColor);  // held
+  engine->input().queuePointerMove(1, {300, 300});  // slides off while held
+  expectState(Button::State::Normal, button->normalColor);
+  engine->input().queuePointerMove(1, {105, 100});  // and back on
+  expectState(Button::State::Pressed, button->pressedColor);
+  engine->input().queuePointerMove(1, {300, 300});
+  engine->input().queuePointerUp(1, {300, 300});  // released outside
+  expectState(Button::State::Normal, button->normalColor);
+  EXPECT_EQ(target->presses, 0);
+  EXPECT_EQ(image->color, (Color{0.2f, 0.3f, 0.4f, 1}));  // the content's colour stays
+
+  tap({100, 100});  // a real tap clicks and ends normal
+  EXPECT_EQ(target->presses, 1);
+  expectState(Button::State::Normal, button->normalColor);
+}
+
+TEST_F(ButtonTransitionTest, HoverHighlightsAndADisabledButtonShowsItAndIgnoresTaps) {
+  engine->ui().setHover(Vec2{100, 100});
+  expectState(Button::State::Highlighted, button->highlightedColor);
+  engine->input().queuePointerDown(0, {100, 100});
+  expectState(Button::State::Pressed, button->pressedColor);
+  engine->input().queuePointerUp(0, {100, 100});
+  expectState(Button::State::Highlighted, button->highlightedColor);  // the mouse is still over it
+  engine->ui().setHover(Vec2{400, 400});
+  expectState(Button::State::Normal, button->normalColor);
+
+  button->interactable = false;
+  expectState(Button::State::Disabled, button->disabledColor);
+  tap({100, 100});
+  EXPECT_EQ(target->presses, 1);  // the hovered click above only
+  EXPECT_EQ(image->shownColor().a, 0.55f);
+
+  // A fade takes its time in real time, also while the game is paused.
+  button->interactable = true;
+  button->fadeDuration = 0.1f;
+  engine->time().setTimeScale(0);
+  runFrames(1);
+  EXPECT_NE(image->tint, button->normalColor);
+  runFrames(6);
+  EXPECT_EQ(image->tint, button->normalColor);
+}
+
+TEST_F(UiEventsTest, AShortcutActionClicksItsButtonOncePerPress) {
+  Button& pause = widget("Pause", {50, 50}, {40, 40}).addComponent<Button>();
+  pause.shortcut = "Pause";
+  pause.onClick.calls.push_back(bind("Press"));
+  runFrames(1);
+  engine->input().queueKeyDown("Escape");
+  runFrames(3);  // held: one click
+  EXPECT_EQ(target->presses, 1);
+  engine->input().queueKeyUp("Escape");
+  runFrames(1);
+  engine->input().queueKeyDown("Escape");
+  runFrames(1);
+  EXPECT_EQ(target->presses, 2);
+  engine->input().queueKeyUp("Escape");
+  pause.interactable = false;
+  runFrames(1);
+  engine->input().queueKeyDown("Escape");
+  runFrames(1);
+  EXPECT_EQ(target->presses, 2);
 }
 
 }  // namespace

@@ -1,0 +1,119 @@
+#pragma once
+// Mission markers: waypoint actions, the target indicator and its banner, fading labels, the
+// finish glow and the level's trigger volume.
+#include <string>
+#include <vector>
+
+#include "platform/asset.h"
+#include "platform/audio/audio_source.h"
+#include "platform/component_type.h"
+#include "platform/render/camera.h"
+#include "platform/ui/graphics.h"
+
+namespace snow {
+
+class QuestManger;
+
+/// The actions of a mission waypoint, carried out by the runner on arrival.
+class QuestNeedle : public Component {
+ public:
+  /// Show the banner with `Message` before the icon moves on.
+  bool ShowInterface = false;
+  std::string Message;
+  /// Load cargo piece `CargoNo` and switch the carrying rules on.
+  bool LoadCargo = false;
+  /// Unload all cargo and switch the carrying rules off.
+  bool HideCarho = false;
+  /// Index among the children of the vehicle's cargo pool.
+  int CargoNo = 0;
+  bool HideQuestObject = false;
+  static void describe(ClassBuilder<QuestNeedle>& b);
+  /// Level design's marker colour: red for the first sibling to blue for the last.
+  Color gizmoColor() const;
+};
+
+/// A label that fades in over 1 s, holds, and fades out over 1 s from 3 s after it was woken.
+class QuestTexts : public Component {
+ public:
+  Ref<Text> _text;
+  /// White; only the alpha moves.
+  Color _col{1, 1, 1, 0};
+  /// Fading out.
+  bool wake = false;
+  void WakeMe(std::string _txt);
+  void sleep() { wake = true; }
+  void onFrame() override;
+  static void describe(ClassBuilder<QuestTexts>& b);
+};
+
+/// The on-screen target icon, clamped to the screen edge when the target is off-screen or behind
+/// the camera, and the banner that shows the current message.
+class IndicatorScript : public Component {
+ public:
+  Ref<Transform> ObjectPosition;
+  Ref<Camera> mainCamera;
+  Ref<RectTransform> m_icon;
+  Ref<Image> m_iconImage;
+  Ref<Canvas> mainCanvas;
+  Vec3 m_cameraOffsetUp, m_cameraOffsetRight, m_cameraOffsetForward;
+  Ref<Sprite> m_targetIconOnScreen, m_targetIconOffScreen;
+  /// px, the icon's least distance from every screen edge.
+  float m_edgeBuffer = 0;
+  Vec3 m_targetIconScale = Vec3::one();
+  bool ShowDebugLines = false;
+  /// Where the icon rests before it flies to a new target.
+  Ref<Transform> _startPos;
+  /// 0 to 1: progress of the flight.
+  float Lerper = 0;
+  Ref<Text> QuestText;
+  Ref<RawImage> _slider;
+  Ref<Image> _bg;
+  Color QuestColor{1, 1, 1, 1}, BGColor{1, 1, 1, 1};
+  bool _lerping = false;
+  Ref<AudioSource> _as;
+  /// Assign targets without the banner; set by the mission runner.
+  bool _skipWaiting = false;
+
+  void AssingTarget(Ref<SceneObject> _obj);
+  void ChangeText(std::string text);
+  void ShutDown();
+  void _lerpwait() { _lerping = true; }
+  void onFirstFrame() override;
+  void onFrame() override;
+  static void describe(ClassBuilder<IndicatorScript>& b);
+
+  /// Screen pixels of the icon for a viewport point (x, y across the view, z depth), before the
+  /// flight: mirrored and pushed to the edge when behind, clamped to the edge buffer.
+  static Vec2 clampedScreenPoint(Vec3 viewport, Vec2 screen, float edgeBuffer);
+  /// Mirrors a point behind the camera and pushes it onto the top or right edge.
+  static Vec3 Vector3Maxamize(Vec3 viewport);
+
+ private:
+  void InstainateTargetIcon();
+  void UpdateTargetIconPosition();
+  void applyColours();
+};
+
+/// A glow sweep between two points over 3 s of real time, once.
+class FinishGlowLerp : public Component {
+ public:
+  Ref<Image> _glow;
+  float _lerper = 0;
+  Color myCol;
+  /// Start and end of the sweep.
+  std::vector<Ref<Transform>> _ts;
+  void onFirstFrame() override;
+  void onFrame() override;
+  static void describe(ClassBuilder<FinishGlowLerp>& b);
+};
+
+/// The level's single trigger volume: tells the active runner when the player's vehicle enters.
+class TaskTrigger : public Component {
+ public:
+  Ref<QuestManger> _qm;
+  void onFirstFrame() override;
+  void onTriggerEntry(const TriggerEntry& e) override;
+  static void describe(ClassBuilder<TaskTrigger>& b);
+};
+
+}  // namespace snow

@@ -1,0 +1,36 @@
+#include "missions/missions_util.h"
+
+#include "platform/component_type.h"
+#include "platform/engine.h"
+#include "platform/scene.h"
+
+namespace snow {
+
+Component* findFirstByName(const Scene& scene, std::string_view typeName) {
+  // Only on rare moments (a mission start, a button): a walk over the objects is cheap enough.
+  for (const auto& o : scene.objects()) {
+    if (o->isDestroyed() || !o->activeInHierarchy()) continue;
+    if (Component* c = o->findComponent(typeName); c && !c->isDestroyed()) return c;
+  }
+  return nullptr;
+}
+
+bool callOperation(Component& target, std::string_view op, const std::vector<std::string>& args) {
+  const OperationInfo* info = target.type().operation(op);
+  if (!info) {
+    target.log().errorOnce(target.type().name + "." + std::string(op),
+                           target.sceneObject().path() + ": " + target.type().name + " has no operation " + std::string(op));
+    return false;
+  }
+  info->call(target, args);
+  return true;
+}
+
+std::string readDeclared(Component& target, std::string_view name) {
+  if (const FieldInfo* f = target.type().field(name))
+    if (auto text = readFieldText(target, *f)) return *text;
+  if (const ValueInfo* v = target.type().value(name)) return v->read(target);
+  return "";
+}
+
+}  // namespace snow

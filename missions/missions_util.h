@@ -1,0 +1,34 @@
+#pragma once
+// Small helpers the mission components share.
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/ref.h"
+
+namespace snow {
+
+/// The referenced object, or a NullReferenceError naming the field, which the engine logs with
+/// the object and component.
+template <class T>
+T& need(const Ref<T>& r, const char* field) {
+  if (T* p = r.get()) return *p;
+  throw NullReferenceError(std::string("field ") + field + " is not set or its object was destroyed");
+}
+
+}  // namespace snow
+
+namespace snow {
+
+class Component;
+class Scene;
+
+/// The first component of the class named `typeName` on an active object, in scene order, or
+/// nullptr. For collaborators whose class another subsystem brings (weather, review, lights).
+Component* findFirstByName(const Scene& scene, std::string_view typeName);
+/// Calls the declared operation `op` of `target`; false (logged) when it has none.
+bool callOperation(Component& target, std::string_view op, const std::vector<std::string>& args = {});
+/// Reads a declared field or value of `target` as text ("true", "1.5"), or "" when it has none.
+std::string readDeclared(Component& target, std::string_view name);
+
+}  // namespace snow

@@ -1,0 +1,312 @@
+// The mission runner: offering, starting, waypoints and cargo, completion, coins and progress.
+#include <gtest/gtest.h>
+
+#include "tests/missions/mission_fixture.h"
+
+namespace snow::test {
+namespace {
+
+/// One waypoint: its actions, or none for a plain point.
+struct Point {
+  bool needle = false;
+  bool load = false, unload = false, hideProp = false, banner = false;
+  int cargo = 0;
+};
+
+class RunnerTest : public MissionFixture {
+ protected:
+  void SetUp() override {
+    MissionFixture::SetUp();
+    buildLevel();
+    buildVehicle();
+    buildCarrying();
+    keys::CarId.set(prefs(), 0);
+    keys::Map.set(prefs(), 0);
+    prefs().setInt("B", 1);
+    SceneObject& o = object("Runner", nullptr, false);
+    qm = &o.addComponent<QuestManger>();
+    qm->VehicleName = "Tow Truck";
+    qm->_GE = ge;
+    qm->_hcl = hcl;
+    SceneObject& ids = object("Indicator");
+    qm->_Ids = &ids.addComponent<IndicatorScript>();
+    qm->_Ids->_as = &ids.addComponent<AudioSource>();
+    qm->_Ids->QuestText = &label("Banner", canvas);
+    qm->_header = &object("Title").addComponent<QuestTexts>();
+    qm->_header->_text = &label("TitleText", canvas);
+    SceneObject& trigger = object("Trigger");
+    trigger.transform().setPosition({1000, 0, 0});  // away from the vehicle until a target is placed
+    trigger.addComponent<BoxCollider>().isTrigger = true;
+    trigger.addComponent<TaskTrigger>();
+    qm->questTrigger = &trigger.transform();
+  }
+  /// Adds a mission whose waypoints lie 50 m apart along x.
+  QuestManger::Quests& mission(int price, const std::vector<Point>& points, Licences licence = Licences::B, float factor = 1) {
+    int n = static_cast<int>(qm->QuestList.size());
+    QuestManger::Quests q;
+    q.QuestName = "Mission " + std::to_string(n);
+    q.Description = "Deliver";
+    q.Price = price;
+    q.LicenceType = licence;
+    q.MassMultipler = factor;
+    SceneObject& start = object("Start" + std::to_string(n));
+    start.transform().setPosition({0, 0, 10.0f * static_cast<float>(n + 1)});
+    q.StartingPoint = &start.transform();
+    SceneObject& nodes = object("Nodes" + std::to_string(n), nullptr, false);
+    q.Nodes = &nodes.transform();
+    for (std::size_t i = 0; i < points.size(); ++i) {
+      SceneObject& w = object("W" + std::to_string(i), &nodes);
+      w.transform().setLocalPosition({50.0f * static_cast<float>(i + 1), 0, 0});
+      if (!points[i].needle) continue;
+      auto& needle = w.addComponent<QuestNeedle>();
+      needle.LoadCargo = points[i].load;
+      needle.HideCarho = points[i].unload;
+      needle.CargoNo = points[i].cargo;
+      needle.HideQuestObject = points[i].hideProp;
+      needle.ShowInterface = points[i].banner;
+      needle.Message = "at " + std::to_string(i);
+    }
+    q.ObjectBeforeStart = &object("Prop" + std::to_string(n), nullptr, false);
+    qm->QuestList.push_back(q);
+    return qm->QuestList.back();
+  }
+  void begin(int next = 0) {
+    keys::selectedMission(0, 0).set(prefs(), next);
+    qm->sceneObject().setActive(true);
+    runSeconds(2.1);
+  }
+  /// Arrives at the current target and waits for the next one to be placed.
+  void arrive() {
+    qm->Arrived();
+    runSeconds(0.6);
+  }
+  /// Starts the offered mission and drives through all its waypoints.
+  void finish() {
+    int n = static_cast<int>(qm->QuestList.at(static_cast<std::size_t>(qm->CurrentQuest)).Targets.size());
+    for (int i = 0; i <= n; ++i) arrive();
+  }
+  int coins() { return keys::Coins.get(prefs()); }
+  QuestManger* qm = nullptr;
+};
+
+TEST_F(RunnerTest, TwoSecondsInTheMissionIsOfferedAtItsStartingPoint) {
+  mission(100, {{}, {}});
+  begin();
+  EXPECT_TRUE(logHas("QuestCheck"));
+  EXPECT_EQ(qm->_Ids->QuestText->text, "New Mission Available");
+  EXPECT_EQ(qm->_Ids->ObjectPosition.get(), qm->QuestList[0].StartingPoint.get());
+  EXPECT_FALSE(qm->_Ids->_skipWaiting);
+  EXPECT_EQ(qm->questTrigger->position(), qm->QuestList[0].StartingPoint->position());
+  EXPECT_EQ(qm->QuestList[0].Targets.size(), 2u);
+  EXPECT_TRUE(qm->QuestList[0].Nodes->sceneObject().activeSelf());
+  EXPECT_TRUE(qm->QuestList[0].ObjectBeforeStart->activeSelf());
+  EXPECT_FALSE(ge->NoNewObj->activeSelf());
+}
+
+TEST_F(RunnerTest, NoMissionIsOfferedPastTheListOrWithoutItsLicence) {
+  struct Case {
+    const char* what;
+    int next;
+  } cases[] = {{"a licence the player lacks", 0}, {"past the end of the list", 2}, {"a negative index", -1}};
+  mission(100, {{}}, Licences::H);
+  mission(100, {{}});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ge->NoNewObj->setActive(false);
+    qm->CurrentQuest = c.next;
+    qm->PrepareQuest();
+    EXPECT_TRUE(ge->NoNewObj->activeSelf());
+  }
+  prefs().setInt("H", 1);
+  ge->NoNewObj->setActive(false);
+  qm->CurrentQuest = 0;
+  qm->PrepareQuest();
+  EXPECT_FALSE(ge->NoNewObj->activeSelf());
+}
+
+TEST_F(RunnerTest, DrivingIntoTheStartStartsTheMissionAndRepeatedEntriesAreIgnored) {
+  mission(100, {{}, {}, {}});
+  begin();
+  arrive();
+  EXPECT_TRUE(qm->OnQuest);
+  EXPECT_TRUE(car->fuelConsumption);
+  EXPECT_EQ(qm->_header->_text->text, "Mission 0");
+  EXPECT_TRUE(qm->_Ids->_skipWaiting);
+  EXPECT_EQ(qm->questTrigger->position(), qm->QuestList[0].Targets[0]->position());
+  qm->Arrived();
+  qm->Arrived();  // inside the trigger still: nothing until the next target is placed
+  qm->Arrived();
+  EXPECT_EQ(qm->CurrentTransform, 1);
+  runSeconds(0.3);
+  EXPECT_EQ(qm->questTrigger->position(), qm->QuestList[0].Targets[1]->position());
+}
+
+TEST_F(RunnerTest, TheTriggerTellsTheRunnerOnlyAboutThePlayersVehicle) {
+  mission(100, {{}});
+  begin();
+  auto* trigger = qm->questTrigger->sceneObject().getComponent<TaskTrigger>();
+  TriggerEntry stranger;
+  stranger.otherObject = &object("Deer");
+  trigger->onTriggerEntry(stranger);
+  EXPECT_FALSE(qm->OnQuest);
+  TriggerEntry wheel;  // a child collider of the vehicle: its root is tagged "Player"
+  wheel.otherObject = &car->cargoPool->sceneObject();
+  trigger->onTriggerEntry(wheel);
+  EXPECT_TRUE(qm->OnQuest);
+}
+
+TEST_F(RunnerTest, UnloadingThenLoadingAtOneWaypointKeepsTheMass) {
+  Point load{true, true, false, false, false, 1};
+  Point swap{true, true, true, true, false, 0};
+  mission(100, {load, swap, {}}, Licences::H, 2);
+  prefs().setInt("H", 1);
+  begin();
+  arrive();  // start
+  arrive();  // waypoint 0 loads piece 1
+  EXPECT_FLOAT_EQ(body->mass, 16000);
+  EXPECT_TRUE(hcl->sceneObject().activeSelf());
+  EXPECT_EQ(hcl->Licence, Licences::H);
+  EXPECT_TRUE(car->carrying);
+  EXPECT_TRUE(car->cargoPool->child(1)->sceneObject().activeSelf());
+  arrive();  // waypoint 1 unloads all, loads piece 0, hides the prop
+  EXPECT_FLOAT_EQ(body->mass, 16000);
+  EXPECT_TRUE(car->cargoPool->child(0)->sceneObject().activeSelf());
+  EXPECT_FALSE(car->cargoPool->child(1)->sceneObject().activeSelf());
+  EXPECT_FALSE(qm->QuestList[0].ObjectBeforeStart->activeSelf());
+  EXPECT_TRUE(hcl->sceneObject().activeSelf());
+  EXPECT_EQ(body->velocity(), (Vec3{0, 0, 0}));
+}
+
+TEST_F(RunnerTest, AClassBLoadNeedsNoGaugeAndUnloadingClearsTheCarryingFlag) {
+  Point load{true, true, false, false, false, 0};
+  Point unload{true, false, true, false, false, 0};
+  mission(100, {load, unload, {}}, Licences::B, 1.5f);
+  begin();
+  arrive();
+  arrive();
+  EXPECT_FALSE(hcl->sceneObject().activeSelf());
+  EXPECT_FLOAT_EQ(body->mass, 12000);
+  car->carrying = true;
+  arrive();
+  EXPECT_FALSE(car->carrying);
+  EXPECT_FLOAT_EQ(body->mass, 8000);
+  EXPECT_FALSE(car->cargoPool->child(0)->sceneObject().activeSelf());
+}
+
+TEST_F(RunnerTest, ABannerWaypointShowsItsMessageAndAPlainOneHidesTheBanner) {
+  Point banner{true, false, false, false, true, 0};
+  mission(100, {banner, {}, {}});
+  begin();
+  arrive();
+  arrive();
+  EXPECT_EQ(qm->_Ids->QuestText->text, "at 0");
+  EXPECT_FALSE(qm->_Ids->_skipWaiting);
+  qm->_Ids->_skipWaiting = true;
+  arrive();
+  EXPECT_FALSE(qm->_Ids->_skipWaiting);
+  EXPECT_EQ(qm->_Ids->QuestText->text, "at 0");
+}
+
+TEST_F(RunnerTest, CompletionPaysTheBonusOnItsIndices) {
+  struct Case {
+    int index, price, paid;
+    bool bonus;
+  } cases[] = {{2, 1000, 1450, true}, {3, 1000, 1000, false}, {15, 10, 460, true}, {0, 0, 0, false}};
+  for (int i = 0; i < 16; ++i) mission(i == 0 ? 0 : (i == 15 ? 10 : 1000), {{}});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.index);
+    keys::Coins.set(prefs(), 7);
+    qm->cancelInvokes();
+    qm->CurrentQuest = c.index;
+    qm->PrepareQuest();
+    finish();
+    EXPECT_EQ(coins(), 7 + c.paid);
+    EXPECT_EQ(ge->_bonus, c.bonus);
+    EXPECT_EQ(prefs().getInt("M0C0L" + std::to_string(c.index)), 1);
+    EXPECT_EQ(keys::selectedMission(0, 0).get(prefs()), c.index + 1);
+    EXPECT_FALSE(car->fuelConsumption);
+    ge->MoveOn();
+  }
+}
+
+TEST_F(RunnerTest, TheExtraRewardIsHalfThePriceAndPaidAgainPerVideo) {
+  mission(1001, {{}});
+  mission(200, {{}});
+  begin();
+  finish();
+  EXPECT_EQ(qm->extraReward, 500);
+  EXPECT_EQ(coins(), 1001);
+  qm->ApplyExtra();
+  EXPECT_EQ(ge->RewardText->text, "1501");
+  qm->ApplyExtra();
+  EXPECT_EQ(coins(), 2001);
+  qm->ApplyExtraReward();
+  EXPECT_EQ(coins(), 2501);
+  ge->MoveOn();
+  runSeconds(5.1);
+  finish();
+  EXPECT_EQ(qm->extraReward, 100);
+}
+
+TEST_F(RunnerTest, ASingleWaypointMissionFinishesOnTheFirstArrivalAfterTheStart) {
+  mission(100, {{}});
+  begin();
+  arrive();
+  EXPECT_TRUE(qm->OnQuest);
+  arrive();
+  EXPECT_FALSE(qm->OnQuest);
+  EXPECT_TRUE(ge->WinLayer->activeSelf());
+  EXPECT_EQ(coins(), 100);
+  qm->Arrived();  // entries after the finish are ignored until the next offer
+  EXPECT_EQ(coins(), 100);
+}
+
+TEST_F(RunnerTest, AfterTheLastMissionTheKeyEqualsTheListLengthAndNoNewObjShows) {
+  mission(100, {{}});
+  mission(100, {{}});
+  begin(1);
+  finish();
+  EXPECT_EQ(keys::selectedMission(0, 0).get(prefs()), 2);
+  runSeconds(10);  // time stands still on the results screen
+  EXPECT_FALSE(ge->NoNewObj->activeSelf());
+  ge->MoveOn();
+  runSeconds(4.9);
+  EXPECT_FALSE(ge->NoNewObj->activeSelf());
+  runSeconds(0.2);
+  EXPECT_TRUE(ge->NoNewObj->activeSelf());
+  EXPECT_TRUE(scene().find("GameEngine"));  // the level, and the way back to the garage, stay
+}
+
+TEST_F(RunnerTest, TheWeatherFollowsTheMission) {
+  auto& weather = object("Weather").addComponent<FakeWeather>();
+  QuestManger::Quests& storm = mission(10, {{}});
+  storm.StartWithSnow = true;
+  storm._StormType = StormType::Storm;
+  mission(10, {{}});
+  begin();
+  finish();
+  ge->MoveOn();
+  runSeconds(5.1);
+  arrive();
+  EXPECT_EQ(weather.calls, (std::vector<std::string>{"SwitchToSnow true", "SwichToClear"}));
+}
+
+TEST_F(RunnerTest, SortTheListNamesTheMissionsByVehicleAndLicence) {
+  mission(1, {{}}, Licences::H);
+  mission(1, {{}}, Licences::C);
+  qm->SortTheList();
+  EXPECT_EQ(qm->QuestList[1].QuestName, "Tow Truck Mission 2");
+  EXPECT_EQ(qm->QuestList[0].Description, "Licence Type : H");
+}
+
+TEST_F(RunnerTest, TheGaragesCopiesOfTheListsStayIdle) {
+  mission(1, {{}});
+  scene().destroy(ge->sceneObject());
+  runFrames(1);
+  begin();
+  EXPECT_FALSE(logHas("QuestCheck"));
+  EXPECT_EQ(qm->QuestList[0].Targets.size(), 0u);
+}
+
+}  // namespace
+}  // namespace snow::test
