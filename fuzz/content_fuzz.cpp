@@ -26,11 +26,22 @@ fs::path scratchRoot() {
   return fs::is_directory("/dev/shm", ec) ? fs::path("/dev/shm") : fs::temp_directory_path();
 }
 
+/// A folder of this process's own, removed when it exits.
+struct ScratchDir {
+  explicit ScratchDir(const char* name) {
+    std::string tmpl = (scratchRoot() / name).string();
+    path = mkdtemp(tmpl.data());
+  }
+  ~ScratchDir() {
+    std::error_code ec;
+    fs::remove_all(path, ec);
+  }
+  fs::path path;
+};
+
 const fs::path& packDir() {
-  static const fs::path dir = [] {
-    std::string tmpl = (scratchRoot() / "snowhaul-content-fuzz-XXXXXX").string();
-    return fs::path(mkdtemp(tmpl.data())) / "garage";
-  }();
+  static const ScratchDir scratch("snowhaul-content-fuzz-XXXXXX");
+  static const fs::path dir = scratch.path / "garage";
   return dir;
 }
 

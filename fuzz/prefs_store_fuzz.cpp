@@ -25,12 +25,22 @@ fs::path scratchRoot() {
   return fs::is_directory("/dev/shm", ec) ? fs::path("/dev/shm") : fs::temp_directory_path();
 }
 
+/// A folder of this process's own, removed when it exits.
+struct ScratchDir {
+  explicit ScratchDir(const char* name) {
+    std::string tmpl = (scratchRoot() / name).string();
+    path = mkdtemp(tmpl.data());
+  }
+  ~ScratchDir() {
+    std::error_code ec;
+    fs::remove_all(path, ec);
+  }
+  fs::path path;
+};
+
 const fs::path& dir() {
-  static const fs::path d = [] {
-    std::string tmpl = (scratchRoot() / "snowhaul-prefs-fuzz-XXXXXX").string();
-    return fs::path(mkdtemp(tmpl.data()));
-  }();
-  return d;
+  static const ScratchDir scratch("snowhaul-prefs-fuzz-XXXXXX");
+  return scratch.path;
 }
 
 std::string readBytes(const fs::path& p) {
