@@ -1,5 +1,6 @@
 #include "garage/GarageEngine.h"
 
+#include <map>
 #include <stdexcept>
 
 #include "core/prefs_store.h"
@@ -153,8 +154,60 @@ void GarageEngine::describe(ClassBuilder<GarageEngine>& b) {
       .operation("ToggleMissions", &GarageEngine::ToggleMissions)
       .operation("QuitGame", &GarageEngine::QuitGame)
       .operation("ChangeWheel", &GarageEngine::ChangeWheel)
-      .operation("ChangeRim", &GarageEngine::ChangeRim);
+      .operation("ChangeRim", &GarageEngine::ChangeRim)
+      .check(checkSetUp);
 }
+void GarageEngine::checkSetUp(const GarageEngine& g, std::vector<FieldProblem>& problems) {
+  auto at = [](const char* list, std::size_t i, const char* field) {
+    return std::string(list) + "." + std::to_string(i) + (field[0] ? std::string(".") + field : std::string());
+  };
+  // Ownership keys: one item each, and none a key the game saves for something else.
+  std::map<std::string, std::string> seen;
+  auto key = [&](const std::string& k, std::string field) {
+    if (k.empty()) return;
+    if (const PrefKeyInfo* row = findPrefKey(k))
+      problems.push_back({field, "ownership key \"" + k + "\" is the saved key \"" + std::string(row->name) + "\" (" +
+                                     std::string(row->meaning) + ")"});
+    auto [it, fresh] = seen.emplace(k, field);
+    if (!fresh) problems.push_back({field, "ownership key \"" + k + "\" is also " + it->second + "'s"});
+  };
+  for (std::size_t i = 0; i < g.Vehicles.size(); ++i) key(g.Vehicles[i]._key, at("Vehicles", i, "_key"));
+  for (std::size_t i = 0; i < g.MapLister.size(); ++i)
+    if (const Text* t = g.MapLister[i].Title.get()) key(t->text, at("MapLister", i, "Title"));
+  // A licence class is an index into the licence list.
+  for (std::size_t i = 0; i < g.LicenceLister.size(); ++i) {
+    key(licenceName(g.LicenceLister[i].Type), at("LicenceLister", i, "Type"));
+    if (static_cast<std::size_t>(g.LicenceLister[i].Type) != i)
+      problems.push_back({at("LicenceLister", i, "Type"), "licence " + licenceName(g.LicenceLister[i].Type) +
+                                                              " is listed at " + std::to_string(i) +
+                                                              ": the list must hold B, H, E, C in that order"});
+  }
+  // Lists indexed by vehicle or map must cover every one of them.
+  auto count = [&](const std::string& field, std::size_t have, std::size_t want, const char* what) {
+    if (have != want)
+      problems.push_back({field, "holds " + std::to_string(have) + " entries for " + std::to_string(want) + " " + what});
+  };
+  count("HeaderList", g.HeaderList.size(), g.Vehicles.size(), "vehicles");
+  count("Maps", g.Maps.size(), g.MapLister.size(), "maps");
+  for (std::size_t m = 0; m < g.Maps.size(); ++m)
+    count(at("Maps", m, "Car"), g.Maps[m].Car.size(), g.Vehicles.size(), "vehicles");
+  if (g.MapLister.size() > kMapScenes.size())
+    problems.push_back({"MapLister", "holds " + std::to_string(g.MapLister.size()) + " maps, but only " +
+                                         std::to_string(kMapScenes.size()) + " map scenes exist"});
+  // Colours and icons are looked up by state: each list must reach its highest state.
+  auto least = [&](const char* field, std::size_t have, std::size_t want) {
+    if (have < want)
+      problems.push_back({field, "holds " + std::to_string(have) + " entries; the garage uses entries up to " +
+                                     std::to_string(want - 1)});
+  };
+  least("headercolors", g.headercolors.size(), 3);
+  least("licenceColors", g.licenceColors.size(), 2);
+  least("MapColors", g.MapColors.size(), 3);
+  least("MissionColors", g.MissionColors.size(), 4);
+  least("Icons", g.Icons.size(), 4);
+  least("MapAvatars", g.MapAvatars.size(), g.MapLister.size());
+}
+
 
 // --- lookups -------------------------------------------------------------------
 

@@ -163,6 +163,9 @@ class GarageEngine : public Component {
   void ChangeRim(int x);
 
   static void describe(ClassBuilder<GarageEngine>& b);
+  /// What the content check rejects: colliding ownership keys, licences out of order, lists
+  /// indexed by vehicle or map that miss some, colour and icon lists too short for their states.
+  static void checkSetUp(const GarageEngine& g, std::vector<FieldProblem>& problems);
 
   /// The missions of vehicle `car` on map `map`, or nullptr when the catalogue has none there.
   const std::vector<QuestManger::Quests>* missions(int map, int car) const;

@@ -1,0 +1,80 @@
+// The content check rejects garage set-ups the garage cannot work with, naming file, object and field.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "app/game.h"
+#include "platform/content/check_content.h"
+#include "tests/support/engine_fixture.h"
+
+namespace snow::test {
+namespace {
+
+/// The game's own content, copied so that each case can break one thing in it.
+class GarageContentTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::filesystem::copy(SNOWHAUL_CONTENT_DIR, dir.path() / "content", std::filesystem::copy_options::recursive);
+  }
+  std::filesystem::path file(const std::string& rel) { return dir.path() / "content" / "garage" / rel; }
+  void replace(const std::string& rel, const std::string& from, const std::string& to) {
+    std::ifstream in(file(rel));
+    std::stringstream s;
+    s << in.rdbuf();
+    std::string text = s.str();
+    auto at = text.find(from);
+    ASSERT_NE(at, std::string::npos) << rel << ": " << from;
+    text.replace(at, from.size(), to);
+    std::ofstream(file(rel)) << text;
+  }
+  std::string check() {
+    EngineConfig cfg;
+    cfg.echoLog = false;
+    Engine engine(cfg);
+    registerGameComponents(engine.registry());
+    std::ostringstream out;
+    status = checkContent(dir.path() / "content", engine.registry(), out, &engine);
+    return out.str();
+  }
+  TempDir dir;
+  int status = -1;
+};
+
+TEST_F(GarageContentTest, TheGamesOwnContentPasses) {
+  std::string out = check();
+  EXPECT_EQ(status, 0) << out;
+}
+
+TEST_F(GarageContentTest, BrokenCataloguesAreNamed) {
+  struct Case {
+    const char* what;
+    std::string rel, from, to;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"two vehicles with one key", "shared/catalogue/vehicles.json", "\"OWN_ROADTRAIN\"", "\"OWN_PICKUP\"",
+       "garage/scenes/Garage.json: GarageEngine: GarageEngine.Vehicles.1._key: ownership key \"OWN_PICKUP\" is also "
+       "Vehicles.0._key's"},
+      {"a vehicle key that is a saved key", "shared/catalogue/vehicles.json", "\"OWN_HAULER\"", "\"C1M2\"",
+       "GarageEngine.Vehicles.2._key: ownership key \"C1M2\" is the saved key \"C<vehicle>M<map>\""},
+      {"licences out of order", "shared/catalogue/licences.json", "\"Type\": \"H\"", "\"Type\": \"E\"",
+       "GarageEngine.LicenceLister.1.Type: licence E is listed at 1: the list must hold B, H, E, C in that order"},
+      {"mission sets that are not one per vehicle", "scenes/Uphill_Optimization.json", "\"Maps\": \"Missions\"",
+       "\"Maps\": \"Ground\"", "garage/scenes/Uphill_Optimization.json: Spawner: CarSpawner.Maps: 8 mission sets for 7 vehicles"},
+      {"icons short of the mission states", "scenes/Garage.json", "\"MissionDone\",\n      \"MissionSelected\"",
+       "\"MissionDone\"",
+       "GarageEngine.Icons: holds 3 entries; the garage uses entries up to 3"},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove_all(dir.path() / "content");
+    SetUp();
+    replace(c.rel, c.from, c.to);
+    std::string out = check();
+    EXPECT_EQ(status, 1) << c.what;
+    EXPECT_NE(out.find(c.expected), std::string::npos) << c.what << "\n" << out;
+  }
+}
+
+}  // namespace
+}  // namespace snow::test
