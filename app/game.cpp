@@ -2,10 +2,12 @@
 
 #include <cstdlib>
 
+#include "ads/ads_components.h"
 #include "app/builtin_steps.h"
 #include "core/core_components.h"
 #include "garage/garage_components.h"
 #include "missions/missions_components.h"
+#include "platform/ads/review_service.h"
 #include "platform/ads/rewarded_video.h"
 #include "settings/settings_components.h"
 #include "vehicle/vehicle_components.h"
@@ -20,6 +22,7 @@ void registerGameComponents(ComponentRegistry& registry) {
   registerSettingsComponents(registry);
   registerWeatherComponents(registry);
   registerGarageComponents(registry);
+  registerAdsComponents(registry);
 }
 
 void registerGameScriptSteps(ScriptStepRegistry& steps) {
@@ -55,6 +58,7 @@ std::unique_ptr<Engine> makeGameEngine(EngineConfig config) {
   auto engine = std::make_unique<Engine>(std::move(config));
   registerGameComponents(engine->registry());
   engine->services().add<RewardedVideoService>(*engine);
+  engine->services().add<ReviewService>(*engine);
   return engine;
 }
 

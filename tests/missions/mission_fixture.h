@@ -18,44 +18,13 @@
 #include "platform/ui/graphics.h"
 #include "tests/support/engine_fixture.h"
 #include "vehicle/VehicleController.h"
+#include "weather/WeatherEngine.h"
 
 namespace snow::test {
 
-/// Stands in for the review prompt, whose class arrives with its own subsystem.
-class FakeReview : public Component {
- public:
-  int calls = 0;
-  void CallPop() { ++calls; }
-  static void describe(ClassBuilder<FakeReview>& b) { b.operation("CallPop", &FakeReview::CallPop); }
-};
-
-/// Stands in for the weather controller: records the calls it gets.
-class FakeWeather : public Component {
- public:
-  bool _snowing = false;
-  std::vector<std::string> calls;
-  void SwitchToSnow(bool heavy) {
-    calls.push_back(std::string("SwitchToSnow ") + (heavy ? "true" : "false"));
-    _snowing = true;
-  }
-  void SwichToClear() {
-    calls.push_back("SwichToClear");
-    _snowing = false;
-  }
-  static void describe(ClassBuilder<FakeWeather>& b) {
-    b.field("_snowing", &FakeWeather::_snowing)
-        .operation("SwitchToSnow", &FakeWeather::SwitchToSnow)
-        .operation("SwichToClear", &FakeWeather::SwichToClear);
-  }
-};
-
 class MissionFixture : public EngineFixture {
  protected:
-  void registerComponents(ComponentRegistry& r) override {
-    registerGameComponents(r);
-    r.add<FakeReview>("pushRaiting");
-    r.add<FakeWeather>("WeatherEngine");
-  }
+  void registerComponents(ComponentRegistry& r) override { registerGameComponents(r); }
   PrefsStore& prefs() { return engine->prefs(); }
 
   SceneObject& object(const std::string& name, SceneObject* parent = nullptr, bool active = true) {

@@ -1,6 +1,8 @@
 // The results screen, its count-up and formats, the fail layer and the in-level buttons.
 #include <gtest/gtest.h>
 
+#include "ads/pushRaiting.h"
+#include "platform/ads/review_service.h"
 #include "platform/input.h"
 #include "tests/missions/mission_fixture.h"
 
@@ -9,12 +11,14 @@ namespace {
 
 class OutcomeTest : public MissionFixture {
  protected:
+  void prepare() override { review = &engine->services().add<ReviewService>(*engine, 0.3f); }
   void SetUp() override {
     MissionFixture::SetUp();
     buildLevel();
     buildVehicle();
     runFrames(1);
   }
+  ReviewService* review = nullptr;
   std::string stat(int i) const { return ge->Stats[static_cast<std::size_t>(i)]->text; }
 };
 
@@ -64,17 +68,20 @@ TEST_F(OutcomeTest, ACompletionStopsTimeAndCountsTheFiguresUpOneAfterTheOther) {
 }
 
 TEST_F(OutcomeTest, ContinuingRestoresTimeAndAsksForTheReviewAfterABonusOnly) {
-  auto& review = object("Review").addComponent<FakeReview>();
+  auto& prompt = object("Review").addComponent<pushRaiting>();
   for (bool bonus : {true, false, true}) {
     ge->LevelFinished(300, bonus);
     runFrames(2);
     ge->MoveOn();
+    runSeconds(1);
     EXPECT_EQ(engine->time().timeScale(), 1);
     EXPECT_FALSE(ge->WinLayer->activeSelf());
     EXPECT_TRUE(audio->activeSelf());
     EXPECT_FALSE(ge->enabled());
   }
-  EXPECT_EQ(review.calls, 2);
+  EXPECT_EQ(review->launches(), 2);
+  EXPECT_EQ(keys::ShowedReview.get(prefs()), 1);
+  EXPECT_FALSE(prompt.hasToken());
 }
 
 TEST_F(OutcomeTest, APriceOfZeroHidesTheReward) {
@@ -124,12 +131,14 @@ TEST_F(OutcomeTest, LeavingAndRestartingGoThroughTheLoadingScene) {
 }
 
 TEST_F(OutcomeTest, TheDevelopmentKeyAsksForLightSnowWhileTheControllerRuns) {
-  auto& weather = object("Weather").addComponent<FakeWeather>();
+  auto& weather = object("Weather").addComponent<WeatherEngine>();
+  runFrames(3);
   ge->_we = &weather;
   ge->setEnabled(true);
   engine->input().queueKeyDown(GameEngine::kSnowKey);
   runFrames(1);
-  EXPECT_EQ(weather.calls, (std::vector<std::string>{"SwitchToSnow false"}));
+  EXPECT_TRUE(weather._snowing);
+  EXPECT_FALSE(weather._heavy);
 }
 
 }  // namespace

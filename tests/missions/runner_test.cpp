@@ -278,17 +278,25 @@ TEST_F(RunnerTest, AfterTheLastMissionTheKeyEqualsTheListLengthAndNoNewObjShows)
 }
 
 TEST_F(RunnerTest, TheWeatherFollowsTheMission) {
-  auto& weather = object("Weather").addComponent<FakeWeather>();
+  auto& weather = object("Weather").addComponent<WeatherEngine>();
   QuestManger::Quests& storm = mission(10, {{}});
   storm.StartWithSnow = true;
   storm._StormType = StormType::Storm;
   mission(10, {{}});
   begin();
-  finish();
+  arrive();
+  EXPECT_TRUE(weather._snowing);
+  EXPECT_TRUE(weather._heavy);
+  EXPECT_TRUE(weather.enabled());
+  arrive();
   ge->MoveOn();
   runSeconds(5.1);
-  arrive();
-  EXPECT_EQ(weather.calls, (std::vector<std::string>{"SwitchToSnow true", "SwichToClear"}));
+  arrive();  // a mission without snow clears the snow
+  EXPECT_FALSE(weather._snowing);
+  EXPECT_TRUE(weather.enabled());
+  runSeconds(3);
+  EXPECT_FALSE(weather.enabled());
+  ge->MoveOn();
 }
 
 TEST_F(RunnerTest, SortTheListNamesTheMissionsByVehicleAndLicence) {
@@ -306,6 +314,47 @@ TEST_F(RunnerTest, TheGaragesCopiesOfTheListsStayIdle) {
   begin();
   EXPECT_FALSE(logHas("QuestCheck"));
   EXPECT_EQ(qm->QuestList[0].Targets.size(), 0u);
+}
+
+}  // namespace
+}  // namespace snow::test
+
+namespace snow::test {
+namespace {
+
+// The whole road through the physics: the vehicle drives into the real trigger volume at the
+// start, is moved onto each waypoint in turn, is paid, continues, and is offered the next mission.
+TEST_F(RunnerTest, AMissionPlaysThroughTheTriggerVolumeFromOfferToTheNextOffer) {
+  Point load{true, true, false, false, false, 0};
+  Point unload{true, false, true, false, false, 0};
+  mission(1000, {load, unload, {}}, Licences::H, 2);
+  mission(300, {{}});
+  prefs().setInt("H", 1);
+  begin();
+  body->setVelocity({0, 0, 5});  // the start is 10 m ahead
+  runSeconds(2.5);
+  ASSERT_TRUE(qm->OnQuest);
+  body->setVelocity({0, 0, 0});
+  for (int i = 0; i < 3; ++i) {
+    runSeconds(0.6);
+    car->transform().setPosition(qm->questTrigger->position());
+    runSeconds(0.2);
+    car->transform().setPosition({0, 0, -100});
+  }
+  EXPECT_FALSE(qm->OnQuest);
+  EXPECT_EQ(keys::Coins.get(prefs()), 1000);
+  EXPECT_EQ(prefs().getInt("M0C0L0"), 1);
+  EXPECT_FLOAT_EQ(body->mass, 8000);
+  EXPECT_FALSE(car->carrying);
+  EXPECT_TRUE(ge->WinLayer->activeSelf());
+  runSeconds(6);
+  EXPECT_EQ(ge->Stats[2]->transform().parent()->sceneObject().activeSelf(), true);
+  ge->MoveOn();
+  runSeconds(4.9);
+  EXPECT_EQ(qm->questTrigger->position(), qm->QuestList[0].Targets[2]->position());
+  runSeconds(0.2);
+  EXPECT_EQ(qm->questTrigger->position(), qm->QuestList[1].StartingPoint->position());
+  EXPECT_EQ(qm->_Ids->QuestText->text, "New Mission Available");
 }
 
 }  // namespace

@@ -1,0 +1,9 @@
+#pragma once
+
+namespace snow {
+
+class ComponentRegistry;
+
+void registerAdsComponents(ComponentRegistry& r);
+
+}  // namespace snow
