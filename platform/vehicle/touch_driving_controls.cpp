@@ -56,10 +56,8 @@ float TouchDrivingControls::steeringTarget(int mode) const {
   // touch layout.
   if (in.actionInUse("Steer")) return in.action("Steer");
   switch (static_cast<SteeringMode>(mode)) {
-    case SteeringMode::TouchButtons:
-      return (right_ ? 1.0f : 0.0f) - (left_ ? 1.0f : 0.0f);
-    case SteeringMode::SteeringWheel:
-      return steeringWheel ? steeringWheel->steering() : 0.0f;
+    case SteeringMode::TouchButtons: return (right_ ? 1.0f : 0.0f) - (left_ ? 1.0f : 0.0f);
+    case SteeringMode::SteeringWheel: return steeringWheel ? steeringWheel->steering() : 0.0f;
     case SteeringMode::Tilt: {
       float t = in.axis("tilt");
       float dead = std::clamp(std::isfinite(tiltDeadZone) ? tiltDeadZone : 0.0f, 0.0f, 0.99f);

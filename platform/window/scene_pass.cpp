@@ -328,7 +328,8 @@ void ScenePass::draw(const RenderList& list, int width, int height, float shadow
     if (l.directional || points >= 4) continue;
     std::string i = std::to_string(points++);
     lit_.setVec4(("pointPos[" + i + "]").c_str(), {l.position.x, l.position.y, l.position.z, l.range});
-    lit_.setVec4(("pointColor[" + i + "]").c_str(), {l.color.r * l.intensity, l.color.g * l.intensity, l.color.b * l.intensity, 1});
+    lit_.setVec4(("pointColor[" + i + "]").c_str(),
+                 {l.color.r * l.intensity, l.color.g * l.intensity, l.color.b * l.intensity, 1});
   }
   lit_.setInt("pointCount", points);
 
@@ -393,7 +394,8 @@ void ScenePass::draw(const RenderList& list, int width, int height, float shadow
       points4.clear();
       for (std::size_t i = 0; i < b.positions.size(); ++i)
         points4.insert(points4.end(), {b.positions[i].x, b.positions[i].y, b.positions[i].z, b.sizes[i]});
-      glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(points4.size() * sizeof(float)), points4.data(), GL_STREAM_DRAW);
+      glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(points4.size() * sizeof(float)), points4.data(),
+                   GL_STREAM_DRAW);
       particles_.setVec4("color", b.color);
       glDrawArrays(GL_POINTS, 0, static_cast<GLsizei>(b.positions.size()));
       ++stats.drawCalls;
