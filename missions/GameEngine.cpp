@@ -11,6 +11,7 @@
 #include "platform/scene.h"
 #include "platform/time.h"
 #include "vehicle/VehicleController.h"
+#include "weather/WeatherEngine.h"
 
 namespace snow {
 
@@ -110,7 +111,7 @@ Routine GameEngine::waitNGo() {
 
 void GameEngine::onFrame() {
   if (engine().input().keyDown(kSnowKey))
-    if (Component* we = _we.get()) callOperation(*we, "SwitchToSnow", {"false"});
+    if (WeatherEngine* we = _we.get()) we->SwitchToSnow(false);
   bool any = false;
   for (std::size_t i = 0; i < 3 && i < _pressing.size(); ++i) any = any || _pressing[i];
   if (!any) return;

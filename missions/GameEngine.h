@@ -10,6 +10,7 @@
 namespace snow {
 
 class HumanCarryLicence;
+class WeatherEngine;
 
 /// The level's outcome: the results screen with its count-up after a completion, the fail
 /// layer after a broken carrying rule, and the in-level buttons.
@@ -18,7 +19,7 @@ class GameEngine : public Component {
   /// The light controller of the brake and light buttons (its class comes with the lights).
   Ref<Component> _em;
   /// The weather controller of the development snow key.
-  Ref<Component> _we;
+  Ref<WeatherEngine> _we;
   Ref<SceneObject> WinLayer, FailLayer;
   /// Hidden when the fail layer shows.
   Ref<SceneObject> Restart;

@@ -15,6 +15,7 @@
 #include "platform/scene.h"
 #include "platform/time.h"
 #include "vehicle/VehicleController.h"
+#include "weather/WeatherEngine.h"
 
 namespace snow {
 
@@ -127,10 +128,10 @@ void QuestManger::PrepareQuest() {
 }
 
 void QuestManger::switchWeather(const Quests& q) {
-  Component* weather = findFirstByName(scene(), "WeatherEngine");
+  WeatherEngine* weather = scene().findFirst<WeatherEngine>();
   if (!weather) return;
-  if (q.StartWithSnow) callOperation(*weather, "SwitchToSnow", {q._StormType == StormType::Storm ? "true" : "false"});
-  else if (readDeclared(*weather, "_snowing") == "true") callOperation(*weather, "SwichToClear");
+  if (q.StartWithSnow) weather->SwitchToSnow(q._StormType == StormType::Storm);
+  else if (weather->_snowing) weather->SwichToClear();
 }
 
 void QuestManger::QuestStarter(int x) {

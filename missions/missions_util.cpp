@@ -27,11 +27,4 @@ bool callOperation(Component& target, std::string_view op, const std::vector<std
   return true;
 }
 
-std::string readDeclared(Component& target, std::string_view name) {
-  if (const FieldInfo* f = target.type().field(name))
-    if (auto text = readFieldText(target, *f)) return *text;
-  if (const ValueInfo* v = target.type().value(name)) return v->read(target);
-  return "";
-}
-
 }  // namespace snow

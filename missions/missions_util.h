@@ -24,11 +24,9 @@ class Component;
 class Scene;
 
 /// The first component of the class named `typeName` on an active object, in scene order, or
-/// nullptr. For collaborators whose class another subsystem brings (weather, review, lights).
+/// nullptr. For collaborators whose class another subsystem brings (review, lights, cameras).
 Component* findFirstByName(const Scene& scene, std::string_view typeName);
 /// Calls the declared operation `op` of `target`; false (logged) when it has none.
 bool callOperation(Component& target, std::string_view op, const std::vector<std::string>& args = {});
-/// Reads a declared field or value of `target` as text ("true", "1.5"), or "" when it has none.
-std::string readDeclared(Component& target, std::string_view name);
 
 }  // namespace snow

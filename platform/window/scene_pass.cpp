@@ -26,13 +26,16 @@ void main() {
 }
 )";
 
+// Software GL runs both sides of every branch: features are compiled in or left out.
 const char* kGrade = R"(
-uniform int lut;
 vec3 grade(vec3 c) {
-  if (lut == 0) return c;
+#ifdef LUT
   // A cool, slightly contrasty look for the colour lookup.
   c = clamp((c - 0.5) * 1.12 + 0.5, 0.0, 1.0);
   return c * vec3(0.97, 1.0, 1.05);
+#else
+  return c;
+#endif
 }
 )";
 
@@ -56,14 +59,16 @@ layout(location = 0) in vec3 position;
 layout(location = 1) in vec3 normal;
 layout(location = 2) in vec4 color;
 layout(location = 3) in vec2 uv;
-uniform mat4 model, viewProj;
+uniform mat4 model, viewProj, shadowMatrix;
 uniform mat3 normalMatrix;
 out vec3 worldPos, worldNormal;
-out vec4 vertexColor;
+out vec4 vertexColor, shadowPos;
 out vec2 texCoord;
 void main() {
   vec4 w = model * vec4(position, 1.0);
   worldPos = w.xyz;
+  // Per vertex: the shadow map's coordinates vary linearly across a triangle anyway.
+  shadowPos = shadowMatrix * w;
   worldNormal = normalMatrix * normal;
   vertexColor = color;
   texCoord = uv;
@@ -73,59 +78,67 @@ void main() {
 
 const char* kLitFragment = R"(
 in vec3 worldPos, worldNormal;
-in vec4 vertexColor;
+in vec4 vertexColor, shadowPos;
 in vec2 texCoord;
 out vec4 outColor;
 uniform vec3 eye, sunDirection;
 uniform vec4 sun, skyAmbient, groundAmbient, fogColor, heightFogColor;
 uniform vec4 baseColor, emission;
 uniform float fogDensity, heightFog, heightFogTop, snow, shadowStrength, probe;
-uniform int unlit, useShadow, useBase, useEmission, pointCount;
+uniform int pointCount;
 uniform vec4 pointPos[4], pointColor[4];
 uniform sampler2D baseMap, emissionMap;
 uniform sampler2DShadow shadowMap;
-uniform mat4 shadowMatrix;
 float hash(vec3 p) { return fract(sin(dot(p, vec3(12.9898, 78.233, 37.719))) * 43758.5453); }
 void main() {
   vec3 n = normalize(worldNormal);
   vec4 albedo = vertexColor * baseColor;
-  if (useBase != 0) albedo *= texture(baseMap, texCoord);
+#ifdef BASE_MAP
+  albedo *= texture(baseMap, texCoord);
+#endif
+#ifdef SNOW
   // Snow settles on what faces up and clings thinner to the sides.
   float s = clamp(snow, 0.0, 1.0) * mix(0.35, 1.0, clamp(n.y * 0.5 + 0.5, 0.0, 1.0));
   albedo.rgb = mix(albedo.rgb, vec3(0.93, 0.95, 0.99), s);
+#endif
   float lit = 1.0;
-  if (useShadow != 0) {
-    vec4 sp = shadowMatrix * vec4(worldPos, 1.0);
-    // One tap: the comparison's linear filter already softens the edge over four texels.
-    float bias = 0.0015 + 0.003 * (1.0 - abs(dot(n, sunDirection)));
-    lit = mix(1.0, texture(shadowMap, vec3(sp.xy, sp.z - bias)), clamp(shadowStrength, 0.0, 1.0));
+#ifdef SHADOW
+  float bias = 0.0015 + 0.003 * (1.0 - abs(dot(n, sunDirection)));
+  lit = mix(1.0, texture(shadowMap, vec3(shadowPos.xy, shadowPos.z - bias)), clamp(shadowStrength, 0.0, 1.0));
+#endif
+#ifdef UNLIT
+  vec3 c = albedo.rgb;
+#else
+  float diffuse = max(dot(n, -sunDirection), 0.0) * lit;
+  vec3 ambient = mix(groundAmbient.rgb, skyAmbient.rgb, 0.5 + 0.5 * n.y) * probe;
+  vec3 light = ambient + sun.rgb * diffuse;
+#ifdef POINTS
+  for (int i = 0; i < pointCount; ++i) {
+    vec3 d = pointPos[i].xyz - worldPos;
+    float k = clamp(1.0 - length(d) / max(pointPos[i].w, 0.01), 0.0, 1.0);
+    light += pointColor[i].rgb * k * k * max(dot(n, normalize(d)), 0.0);
   }
-  vec3 c;
-  if (unlit != 0) {
-    c = albedo.rgb;
-  } else {
-    float diffuse = max(dot(n, -sunDirection), 0.0) * lit;
-    vec3 ambient = mix(groundAmbient.rgb, skyAmbient.rgb, 0.5 + 0.5 * n.y) * probe;
-    vec3 light = ambient + sun.rgb * diffuse;
-    for (int i = 0; i < pointCount; ++i) {
-      vec3 d = pointPos[i].xyz - worldPos;
-      float k = clamp(1.0 - length(d) / max(pointPos[i].w, 0.01), 0.0, 1.0);
-      light += pointColor[i].rgb * k * k * max(dot(n, normalize(d)), 0.0);
-    }
-    c = albedo.rgb * light;
-    // A glint here and there on snow in the sun.
-    if (s > 0.3 && lit > 0.5 && hash(floor(worldPos * 14.0)) > 0.997) c += vec3(0.35) * s;
-  }
+#endif
+  vec3 c = albedo.rgb * light;
+#ifdef SNOW
+  // A glint here and there on snow in the sun.
+  if (s > 0.3 && lit > 0.5 && hash(floor(worldPos * 14.0)) > 0.997) c += vec3(0.35) * s;
+#endif
+#endif
+#ifdef EMISSION
   vec3 e = emission.rgb;
-  if (useEmission != 0) e *= texture(emissionMap, texCoord).rgb;
+#ifdef EMISSION_MAP
+  e *= texture(emissionMap, texCoord).rgb;
+#endif
   c += e;
+#endif
   float dist = length(worldPos - eye);
   float d = dist * fogDensity;
   c = mix(c, fogColor.rgb, 1.0 - exp(-d * d));
-  if (heightFog > 0.0) {
-    float below = clamp((heightFogTop - worldPos.y) / max(heightFogTop, 1.0), 0.0, 1.0);
-    c = mix(c, heightFogColor.rgb, heightFog * below * (1.0 - exp(-dist * 0.03)));
-  }
+#ifdef HEIGHT_FOG
+  float below = clamp((heightFogTop - worldPos.y) / max(heightFogTop, 1.0), 0.0, 1.0);
+  c = mix(c, heightFogColor.rgb, heightFog * below * (1.0 - exp(-dist * 0.03)));
+#endif
   outColor = vec4(grade(c), 1.0);
 }
 )";
@@ -164,7 +177,9 @@ void main() {
 }
 )";
 
-std::string withGrade(const char* body) { return std::string("#version 330 core\n") + kGrade + body; }
+std::string withGrade(const char* body, const std::string& defines = {}) {
+  return std::string("#version 330 core\n") + defines + kGrade + body;
+}
 
 glm::vec3 toGlm(Vec3 v) { return {v.x, v.y, v.z}; }
 glm::quat toGlm(Quat q) { return glm::quat(q.w, q.x, q.y, q.z); }
@@ -187,15 +202,15 @@ bool ScenePass::init(std::string& error) {
     const char* name;
     std::string vertex, fragment;
   };
-  Build builds[] = {{sky_, "sky", kSkyVertex, withGrade(kSkyFragment)},
-                    {lit_, "lit", kLitVertex, withGrade(kLitFragment)},
-                    {depth_, "shadow", kDepthVertex, kDepthFragment},
-                    {particles_, "particle", kParticleVertex, withGrade(kParticleFragment)}};
+  Build builds[] = {{depth_, "shadow", kDepthVertex, kDepthFragment}};
   for (Build& b : builds)
     if (!b.program.build(b.vertex.c_str(), b.fragment.c_str(), error)) {
       error = std::string(b.name) + " shader: " + error;
       return false;
     }
+  // Every feature once, so a shader that does not build is known before the first frame.
+  for (auto [kind, bits] : {std::pair{kSky, kLut}, {kLit, 0x1ffu & ~kUnlit}, {kLit, kUnlit}, {kParticles, kLut}})
+    if (!variant(kind, bits, error)) return false;
   glGenVertexArrays(1, &emptyVao_);
   glGenVertexArrays(1, &particleVao_);
   glGenBuffers(1, &particleVbo_);
@@ -205,6 +220,42 @@ bool ScenePass::init(std::string& error) {
   glVertexAttribPointer(0, 4, GL_FLOAT, GL_FALSE, 4 * sizeof(float), nullptr);
   glBindVertexArray(0);
   return true;
+}
+
+GlProgram* ScenePass::variant(unsigned kind, unsigned bits, std::string& error) {
+  auto& slot = variants_[kind << 16 | bits];
+  if (slot) return slot.get();
+  static const std::pair<unsigned, const char*> kDefines[] = {{kLut, "LUT"},
+                                                              {kShadow, "SHADOW"},
+                                                              {kBaseMap, "BASE_MAP"},
+                                                              {kSnow, "SNOW"},
+                                                              {kUnlit, "UNLIT"},
+                                                              {kPoints, "POINTS"},
+                                                              {kEmission, "EMISSION"},
+                                                              {kEmissionMap, "EMISSION_MAP"},
+                                                              {kHeightFog, "HEIGHT_FOG"}};
+  std::string defines;
+  for (auto [bit, name] : kDefines)
+    if (bits & bit) defines += std::string("#define ") + name + "\n";
+  auto program = std::make_unique<GlProgram>();
+  const char* vertex = kind == kSky ? kSkyVertex : kind == kLit ? kLitVertex : kParticleVertex;
+  std::string fragment = withGrade(kind == kSky   ? kSkyFragment
+                                   : kind == kLit ? kLitFragment
+                                                  : kParticleFragment,
+                                   defines);
+  if (!program->build(vertex, fragment.c_str(), error)) {
+    error = std::string(kind == kSky ? "sky" : kind == kLit ? "lit" : "particle") + " shader: " + error;
+    return nullptr;
+  }
+  slot = std::move(program);
+  return slot.get();
+}
+
+GlProgram* ScenePass::variant(unsigned kind, unsigned bits) {
+  std::string error;
+  GlProgram* p = variant(kind, bits, error);
+  // Drawn without that item rather than stopping: the variants were all built once at start.
+  return p;
 }
 
 ScenePass::~ScenePass() {
@@ -298,65 +349,91 @@ void ScenePass::draw(const RenderList& list, int width, int height, float shadow
   glDepthMask(GL_TRUE);
   glDisable(GL_CULL_FACE);
   glDisable(GL_BLEND);
-  lit_.use();
-  lit_.setMat4("viewProj", glm::value_ptr(viewProj));
-  lit_.setVec3("eye", list.camera.position);
   Vec3 sunDir = sun ? sun->direction : Vec3{0.35f, -0.80f, 0.45f}.normalized();
   Color sunColor = sun ? Color{sun->color.r * sun->intensity * 0.52f, sun->color.g * sun->intensity * 0.50f,
                                sun->color.b * sun->intensity * 0.47f, 1}
                        : Color{0.52f, 0.50f, 0.47f, 1};
-  lit_.setVec3("sunDirection", sunDir);
-  lit_.setVec4("sun", sunColor);
-  lit_.setVec4("skyAmbient", list.ambient.sky);
-  lit_.setVec4("groundAmbient", list.ambient.ground);
-  lit_.setFloat("probe", list.ambient.probe);
-  lit_.setVec4("fogColor", list.fog.color);
-  lit_.setFloat("fogDensity", list.fog.enabled ? list.fog.density : 0.0f);
-  lit_.setFloat("heightFog", list.fog.heightIntensity);
-  lit_.setFloat("heightFogTop", list.fog.height);
-  lit_.setVec4("heightFogColor", list.fog.heightColor);
-  lit_.setInt("lut", list.post.colorLookup ? 1 : 0);
-  lit_.setInt("useShadow", 0);
-  lit_.setFloat("shadowStrength", sun ? sun->shadowStrength : 0.0f);
-  lit_.setMat4("shadowMatrix", glm::value_ptr(shadowMatrix));
-  lit_.setInt("baseMap", 1);
-  lit_.setInt("emissionMap", 2);
-  lit_.setInt("shadowMap", 3);
   if (shadows) shadowMap_.bindTexture(3);
-  int points = 0;
-  for (const LightItem& l : list.lights) {
-    if (l.directional || points >= 4) continue;
-    std::string i = std::to_string(points++);
-    lit_.setVec4(("pointPos[" + i + "]").c_str(), {l.position.x, l.position.y, l.position.z, l.range});
-    lit_.setVec4(("pointColor[" + i + "]").c_str(),
-                 {l.color.r * l.intensity, l.color.g * l.intensity, l.color.b * l.intensity, 1});
-  }
-  lit_.setInt("pointCount", points);
+  std::vector<std::pair<Color, Color>> points;
+  for (const LightItem& l : list.lights)
+    if (!l.directional && points.size() < 4)
+      points.push_back({{l.position.x, l.position.y, l.position.z, l.range},
+                        {l.color.r * l.intensity, l.color.g * l.intensity, l.color.b * l.intensity, 1}});
+  const unsigned frameBits = (list.post.colorLookup ? kLut : 0u) | (points.empty() ? 0u : kPoints) |
+                             (list.fog.heightIntensity > 0 ? kHeightFog : 0u);
+  std::vector<GlProgram*> prepared;
+  // The frame's uniforms go to each variant the first time it is used in the frame.
+  auto use = [&](unsigned bits) -> GlProgram* {
+    GlProgram* p = variant(kLit, bits);
+    if (!p) return nullptr;
+    p->use();
+    if (std::find(prepared.begin(), prepared.end(), p) != prepared.end()) return p;
+    prepared.push_back(p);
+    p->setMat4("viewProj", glm::value_ptr(viewProj));
+    p->setVec3("eye", list.camera.position);
+    p->setVec3("sunDirection", sunDir);
+    p->setVec4("sun", sunColor);
+    p->setVec4("skyAmbient", list.ambient.sky);
+    p->setVec4("groundAmbient", list.ambient.ground);
+    p->setFloat("probe", list.ambient.probe);
+    p->setVec4("fogColor", list.fog.color);
+    p->setFloat("fogDensity", list.fog.enabled ? list.fog.density : 0.0f);
+    p->setFloat("heightFog", list.fog.heightIntensity);
+    p->setFloat("heightFogTop", list.fog.height);
+    p->setVec4("heightFogColor", list.fog.heightColor);
+    p->setFloat("shadowStrength", sun ? sun->shadowStrength : 0.0f);
+    p->setMat4("shadowMatrix", glm::value_ptr(shadowMatrix));
+    p->setInt("baseMap", 1);
+    p->setInt("emissionMap", 2);
+    p->setInt("shadowMap", 3);
+    p->setInt("pointCount", static_cast<int>(points.size()));
+    for (std::size_t i = 0; i < points.size(); ++i) {
+      std::string n = std::to_string(i);
+      p->setVec4(("pointPos[" + n + "]").c_str(), points[i].first);
+      p->setVec4(("pointColor[" + n + "]").c_str(), points[i].second);
+    }
+    return p;
+  };
 
   const Material* lastMaterial = nullptr;
+  unsigned materialBits = 0;
+  GlProgram* program = nullptr;
   for (const DrawItem& d : list.draws) {
     glm::mat4 model = modelOf(d);
     glm::mat3 m3(model);
     if (std::fabs(glm::determinant(m3)) < 1e-12f) continue;  // flattened to nothing
-    if (d.material != lastMaterial) {
-      lastMaterial = d.material;
-      const Material* m = d.material;
-      lit_.setVec4("baseColor", m ? m->color() : Color{1, 1, 1, 1});
-      lit_.setFloat("snow", m ? m->getFloat(material_property::kSnow) : 0.0f);
-      lit_.setInt("unlit", m && m->shader() == shader_kind::kUnlit ? 1 : 0);
-      Color e = m && m->hasProperty(material_property::kEmissionColor) ? m->getColor(material_property::kEmissionColor)
-                                                                       : Color{0, 0, 0, 1};
-      lit_.setVec4("emission", e);
-      const GlColorTexture* base = texture(m ? m->getTexture(material_property::kBaseMap) : nullptr);
-      const GlColorTexture* emit = texture(m ? m->getTexture(material_property::kEmissionMap) : nullptr);
-      lit_.setInt("useBase", base ? 1 : 0);
-      lit_.setInt("useEmission", emit ? 1 : 0);
+    const Material* m = d.material;
+    const GlColorTexture* base = nullptr;
+    const GlColorTexture* emit = nullptr;
+    Color e{0, 0, 0, 1};
+    bool newMaterial = m != lastMaterial || !program;
+    if (newMaterial) {
+      lastMaterial = m;
+      base = texture(m ? m->getTexture(material_property::kBaseMap) : nullptr);
+      emit = texture(m ? m->getTexture(material_property::kEmissionMap) : nullptr);
+      if (m && m->hasProperty(material_property::kEmissionColor)) e = m->getColor(material_property::kEmissionColor);
+      float snow = m ? m->getFloat(material_property::kSnow) : 0.0f;
+      materialBits = (base ? kBaseMap : 0u) | (emit ? kEmissionMap | kEmission : 0u) |
+                     (e.r > 0 || e.g > 0 || e.b > 0 ? kEmission : 0u) | (snow > 0 ? kSnow : 0u) |
+                     (m && m->shader() == shader_kind::kUnlit ? kUnlit : 0u);
+    }
+    unsigned bits = frameBits | materialBits | (shadows && d.receiveShadows ? kShadow : 0u);
+    GlProgram* p = use(bits);
+    if (!p) continue;
+    if (p != program || newMaterial) {
+      program = p;
+      p->setVec4("baseColor", m ? m->color() : Color{1, 1, 1, 1});
+      p->setFloat("snow", m ? m->getFloat(material_property::kSnow) : 0.0f);
+      if (!newMaterial && m && m->hasProperty(material_property::kEmissionColor))
+        e = m->getColor(material_property::kEmissionColor);
+      p->setVec4("emission", e);
+      if (!base) base = texture(m ? m->getTexture(material_property::kBaseMap) : nullptr);
+      if (!emit) emit = texture(m ? m->getTexture(material_property::kEmissionMap) : nullptr);
       if (base) base->bind(1);
       if (emit) emit->bind(2);
     }
-    lit_.setInt("useShadow", shadows && d.receiveShadows ? 1 : 0);
-    lit_.setMat4("model", glm::value_ptr(model));
-    lit_.setMat3("normalMatrix", glm::value_ptr(glm::transpose(glm::inverse(m3))));
+    p->setMat4("model", glm::value_ptr(model));
+    p->setMat3("normalMatrix", glm::value_ptr(glm::transpose(glm::inverse(m3))));
     mesh(*d.mesh).draw();
     ++stats.drawCalls;
     ++stats.drawItems;
@@ -366,19 +443,22 @@ void ScenePass::draw(const RenderList& list, int width, int height, float shadow
   // The sky last among the opaque: only the pixels nothing else covered run its shader.
   glDepthFunc(GL_LEQUAL);
   glDepthMask(GL_FALSE);
-  sky_.use();
-  sky_.setMat4("invViewProj", glm::value_ptr(glm::inverse(viewProj)));
-  sky_.setVec3("eye", list.camera.position);
-  sky_.setVec4("horizon", list.sky.horizon);
-  sky_.setVec4("zenith", list.sky.zenith);
-  sky_.setVec4("belowHorizon", list.sky.belowHorizon);
-  sky_.setInt("lut", list.post.colorLookup ? 1 : 0);
-  glBindVertexArray(emptyVao_);
-  glDrawArrays(GL_TRIANGLES, 0, 3);
-  glBindVertexArray(0);
-  ++stats.drawCalls;
+  if (GlProgram* sky = variant(kSky, list.post.colorLookup ? kLut : 0u)) {
+    sky->use();
+    sky->setMat4("invViewProj", glm::value_ptr(glm::inverse(viewProj)));
+    sky->setVec3("eye", list.camera.position);
+    sky->setVec4("horizon", list.sky.horizon);
+    sky->setVec4("zenith", list.sky.zenith);
+    sky->setVec4("belowHorizon", list.sky.belowHorizon);
+    glBindVertexArray(emptyVao_);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glBindVertexArray(0);
+    ++stats.drawCalls;
+  }
 
-  if (!list.particles.empty()) {
+  GlProgram* particles = list.particles.empty() ? nullptr : variant(kParticles, list.post.colorLookup ? kLut : 0u);
+  if (particles) {
+    GlProgram& particles_ = *particles;
     glEnable(GL_PROGRAM_POINT_SIZE);
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
@@ -386,7 +466,6 @@ void ScenePass::draw(const RenderList& list, int width, int height, float shadow
     particles_.setMat4("viewProj", glm::value_ptr(viewProj));
     float fov = list.camera.fieldOfView * kDeg2Rad;
     particles_.setFloat("pixelsPerMetre", static_cast<float>(height) / (2 * std::tan(fov / 2)));
-    particles_.setInt("lut", list.post.colorLookup ? 1 : 0);
     glBindVertexArray(particleVao_);
     glBindBuffer(GL_ARRAY_BUFFER, particleVbo_);
     std::vector<float> points4;

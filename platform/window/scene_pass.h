@@ -37,8 +37,17 @@ class ScenePass {
   };
   const GlMesh& mesh(const Mesh& m);
   const GlColorTexture* texture(Texture* t);
+  // Shader kinds and the features compiled into a variant of one.
+  static constexpr unsigned kSky = 0, kLit = 1, kParticles = 2;
+  static constexpr unsigned kLut = 1, kShadow = 2, kBaseMap = 4, kSnow = 8, kUnlit = 16, kPoints = 32, kEmission = 64,
+                            kEmissionMap = 128, kHeightFog = 256;
+  /// The program of that kind with those features, built on first use; nullptr (and `error`)
+  /// when it does not build.
+  GlProgram* variant(unsigned kind, unsigned bits, std::string& error);
+  GlProgram* variant(unsigned kind, unsigned bits);
 
-  GlProgram sky_, lit_, depth_, particles_;
+  GlProgram depth_;
+  std::map<unsigned, std::unique_ptr<GlProgram>> variants_;
   unsigned emptyVao_ = 0, particleVao_ = 0, particleVbo_ = 0;
   GlShadowMap shadowMap_;
   std::map<const Mesh*, std::unique_ptr<Cached<Mesh, GlMesh>>> meshes_;
