@@ -280,9 +280,9 @@ def map_window():
                            extra=[{"type": "Button", "onClick": [call(GE, "SelectMap", i)]}],
                            children=[
                                image("Avatar", [0, 110], [270, 170], colour),
-                               text("Title", title, [0, -10], [290, 50], font=28),
-                               text("Short", "", [0, -60], [290, 40], font=20),
-                               text("Info", "", [0, -110], [290, 60], font=16, colour=DIM),
+                               text("Title", title, [0, 0], [290, 44], font=24),
+                               text("Short", "", [0, -55], [290, 56], font=18),
+                               text("Info", "", [0, -130], [290, 60], font=15, colour=DIM),
                                image("Buble", [125, 200], [64, 64], [0.85, 0.15, 0.1, 1], active=False,
                                      children=[text("Count", "0", [0, 0], [64, 64], font=32)]),
                                image("Locked", [0, 0], [300, 440], [0.05, 0.05, 0.08, 0.75], active=False, children=[

@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "ads/pushRaiting.h"
-#include "platform/ads/review_service.h"
 #include "platform/input.h"
+#include "platform/review/review_service.h"
 #include "tests/missions/mission_fixture.h"
 
 namespace snow::test {
@@ -11,7 +11,7 @@ namespace {
 
 class OutcomeTest : public MissionFixture {
  protected:
-  void prepare() override { review = &engine->services().add<ReviewService>(*engine, 0.3f); }
+  void prepare() override { review = &ReviewService::of(*engine); }
   void SetUp() override {
     MissionFixture::SetUp();
     buildLevel();
@@ -79,9 +79,9 @@ TEST_F(OutcomeTest, ContinuingRestoresTimeAndAsksForTheReviewAfterABonusOnly) {
     EXPECT_TRUE(audio->activeSelf());
     EXPECT_FALSE(ge->enabled());
   }
-  EXPECT_EQ(review->launches(), 2);
+  EXPECT_EQ(review->launchesSucceeded(), 2);
   EXPECT_EQ(keys::ShowedReview.get(prefs()), 1);
-  EXPECT_FALSE(prompt.hasToken());
+  EXPECT_FALSE(prompt._token.has_value());
 }
 
 TEST_F(OutcomeTest, APriceOfZeroHidesTheReward) {
