@@ -19,7 +19,7 @@ namespace {
 constexpr float kDt = 0.02f;
 // The catalogue's vehicles, in order, by the real class each stands for.
 const char* const kNames[] = {"Pickup 4x4", "Tractor + semi-trailer", "6x6 hauler", "Ambulance", "Recovery truck",
-                              "8x8 heavy", "Timber truck + trailer"};
+                              "8x8 heavy",  "Timber truck + trailer"};
 constexpr float kG = 9.81f;
 
 // The yard's snow slope, as tools/make_vehicles.py lays it out: foot at z = 60, 90 m long.
@@ -232,9 +232,10 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) cars.push_back(std::atoi(argv[i]));
   if (cars.empty())
     for (int i = 0; i < kCatalogueSize; ++i) cars.push_back(i);
-  std::printf("| # | vehicle | mass t | 0-30 s | 0-50 s | top km/h | brake 50-0 road m | brake 50-0 snow m | "
-              "turning circle m | hill start snow AWD / RWD m in 12 s | parked on slope slides m | reverse km/h | "
-              "yaw after tap deg (at km/h) | lateral g at the limit, 50 km/h full lock | roll deg |\n");
+  std::printf(
+      "| # | vehicle | mass t | 0-30 s | 0-50 s | top km/h | brake 50-0 road m | brake 50-0 snow m | "
+      "turning circle m | hill start snow AWD / RWD m in 12 s | parked on slope slides m | reverse km/h | "
+      "yaw after tap deg (at km/h) | lateral g at the limit, 50 km/h full lock | roll deg |\n");
   std::printf("|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|\n");
   for (int car : cars) {
     auto probe = openYard(car);
@@ -257,8 +258,8 @@ int main(int argc, char** argv) {
     std::printf("| %d | %s | %s | %s | %s | %s | %s | %s | %s | %s / %s | %s | %s | %s (%s) | %s%s | %s |\n", car,
                 r.name.c_str(), num(r.massT).c_str(), num(r.t30).c_str(), num(r.t50).c_str(), num(r.top, 0).c_str(),
                 num(r.brakeRoad).c_str(), num(r.brakeSnow).c_str(), num(r.circle).c_str(), signedNum(r.hillAwd).c_str(),
-                signedNum(r.hillRwd).c_str(), num(r.parkSlide, 2).c_str(),
-                num(r.reverse, 0).c_str(), num(r.tapYaw, 0).c_str(), num(r.tapSpeed, 0).c_str(), num(r.latG, 2).c_str(),
+                signedNum(r.hillRwd).c_str(), num(r.parkSlide, 2).c_str(), num(r.reverse, 0).c_str(),
+                num(r.tapYaw, 0).c_str(), num(r.tapSpeed, 0).c_str(), num(r.latG, 2).c_str(),
                 r.tipped ? " (tipped)" : "", num(r.roll, 1).c_str());
     std::fflush(stdout);
   }

@@ -12,6 +12,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench/yard.h"
 #include "platform/engine.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/joint.h"
@@ -23,7 +24,6 @@
 #include "platform/scene.h"
 #include "platform/scene_manager.h"
 #include "platform/vehicle/vehicle_simulation.h"
-#include "bench/yard.h"
 
 namespace snow {
 namespace {
@@ -78,7 +78,8 @@ void buildRig(Rig& rig) {
   float spacing = kMapSize / (kSamples - 1);
   for (int r = 0; r < kSamples; ++r)
     for (int c = 0; c < kSamples; ++c)
-      rig.terrain->heights.push_back(0.5f + hills(static_cast<float>(c) * spacing, static_cast<float>(r) * spacing) / kRelief);
+      rig.terrain->heights.push_back(0.5f +
+                                     hills(static_cast<float>(c) * spacing, static_cast<float>(r) * spacing) / kRelief);
   ground.setActive(true);
 
   Vec3 start{500, rig.terrain->heightAt({500, 0, 500}) + 1.1f, 500};
@@ -146,7 +147,9 @@ void drive(Rig& rig) {
 void reportSamples(benchmark::State& state, std::vector<double>& us, const char* prefix) {
   if (us.empty()) return;
   std::sort(us.begin(), us.end());
-  auto at = [&](double q) { return us[std::min(us.size() - 1, static_cast<size_t>(q * static_cast<double>(us.size())))]; };
+  auto at = [&](double q) {
+    return us[std::min(us.size() - 1, static_cast<size_t>(q * static_cast<double>(us.size())))];
+  };
   std::string p(prefix);
   state.counters[p + "median_us"] = at(0.5);
   state.counters[p + "p99_us"] = at(0.99);
@@ -280,8 +283,14 @@ void catalogueStep(benchmark::State& state, bool parked) {
 }
 void BM_CatalogueVehicleStep(benchmark::State& state) { catalogueStep(state, false); }
 void BM_CatalogueParkedStep(benchmark::State& state) { catalogueStep(state, true); }
-BENCHMARK(BM_CatalogueVehicleStep)->DenseRange(0, bench::kCatalogueSize - 1)->Iterations(5000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_CatalogueParkedStep)->DenseRange(0, bench::kCatalogueSize - 1)->Iterations(2000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CatalogueVehicleStep)
+    ->DenseRange(0, bench::kCatalogueSize - 1)
+    ->Iterations(5000)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CatalogueParkedStep)
+    ->DenseRange(0, bench::kCatalogueSize - 1)
+    ->Iterations(2000)
+    ->Unit(benchmark::kMicrosecond);
 
 // The peer: a plain ray-cast vehicle of the physics library, four wheels on an 8 t box, on a
 // flat static box as the yard's road is, driving the same kind of circle. Its tuning follows
@@ -337,8 +346,9 @@ void BM_RaycastVehiclePeer(benchmark::State& state) {
   state.counters["speed_kmh"] = vehicle.getCurrentSpeedKmHour();
   state.counters["height"] = chassis.getCenterOfMassPosition().y();
   state.counters["up_y"] = chassis.getWorldTransform().getBasis().getColumn(1).y();
-  state.counters["wheels_down"] = vehicle.getWheelInfo(0).m_raycastInfo.m_isInContact + vehicle.getWheelInfo(1).m_raycastInfo.m_isInContact +
-                                  vehicle.getWheelInfo(2).m_raycastInfo.m_isInContact + vehicle.getWheelInfo(3).m_raycastInfo.m_isInContact;
+  state.counters["wheels_down"] =
+      vehicle.getWheelInfo(0).m_raycastInfo.m_isInContact + vehicle.getWheelInfo(1).m_raycastInfo.m_isInContact +
+      vehicle.getWheelInfo(2).m_raycastInfo.m_isInContact + vehicle.getWheelInfo(3).m_raycastInfo.m_isInContact;
   world.removeAction(&vehicle);
   world.removeRigidBody(&chassis);
   world.removeRigidBody(&ground);

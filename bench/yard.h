@@ -23,7 +23,7 @@
 namespace snow::bench {
 
 constexpr int kCatalogueSize = 7;
-constexpr float kStripX = 600;       // m: the strips lie this far east of the yard
+constexpr float kStripX = 600;        // m: the strips lie this far east of the yard
 constexpr float kStripLength = 8000;  // m, starting at z = 0
 constexpr float kSnowStripX = 1000;
 
@@ -113,7 +113,8 @@ inline std::unique_ptr<Yard> openYard(int carId) {
   for (VehicleController* c : s.findAll<VehicleController>())
     if (c->sceneObject().activeInHierarchy()) y->car = c;
   if (!y->car) return nullptr;
-  y->root = y->car->sceneObject().transform().parent() ? &y->car->sceneObject().transform().parent()->sceneObject() : nullptr;
+  y->root =
+      y->car->sceneObject().transform().parent() ? &y->car->sceneObject().transform().parent()->sceneObject() : nullptr;
   if (!y->root) return nullptr;
   for (Rigidbody* b : s.findAll<Rigidbody>())
     for (Transform* t = &b->transform(); t; t = t->parent())

@@ -135,10 +135,8 @@ void WeatherEngine::onFrame() {
       wakeScafs();
     }
   } else {
-    if (_Lerper >= 0)
-      _Lerper -= step;
-    else
-      finishSwitch();
+    if (_Lerper >= 0) _Lerper -= step;
+    else finishSwitch();
   }
   apply(_Lerper);
   // The effect is evaluated once more when it goes back to on-load mode: after the last blend.
@@ -161,7 +159,8 @@ void WeatherEngine::apply(float t) {
     sun->color = lerp(ClearSun, SnowSun, t);
     sun->shadowStrength = mix(ClearShadowStreght, SnowShadowStreght, t);
   }
-  if (HeightFog* fog = need(GlobalFog, "GlobalFog")) fog->intensity = mix(ClearGlobalFogDensity, SnowGlobalFogDensity, t);
+  if (HeightFog* fog = need(GlobalFog, "GlobalFog"))
+    fog->intensity = mix(ClearGlobalFogDensity, SnowGlobalFogDensity, t);
 }
 
 void WeatherEngine::setClearOrSnowLook(bool snow) {
@@ -171,7 +170,8 @@ void WeatherEngine::setClearOrSnowLook(bool snow) {
     env->fogDensity = snow ? SnowFogDensity : ClearFogDensity;
   }
   if (Light* sun = need(Sun, "Sun")) sun->color = snow ? SnowSun : ClearSun;
-  if (HeightFog* fog = need(GlobalFog, "GlobalFog")) fog->intensity = snow ? SnowGlobalFogDensity : ClearGlobalFogDensity;
+  if (HeightFog* fog = need(GlobalFog, "GlobalFog"))
+    fog->intensity = snow ? SnowGlobalFogDensity : ClearGlobalFogDensity;
 }
 
 void WeatherEngine::startSnowCover() {

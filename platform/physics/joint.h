@@ -9,8 +9,8 @@ class Rigidbody;
 /// Joins the Rigidbody of its object to `connectedBody` (or to the world when empty) at
 /// `anchor` (m, in the object's space), from its first frame on. A trailer hitch is a ball
 /// joint with limits: it turns about `axis` between the angles and tilts at most `tiltLimit`,
-/// and with `enableCollision` the trailer's body meets the truck's beyond them. A body that leaves the world takes its joints along; they are made again, from the
-/// poses of that moment, when it comes back.
+/// and with `enableCollision` the trailer's body meets the truck's beyond them. A body that leaves the world takes its
+/// joints along; they are made again, from the poses of that moment, when it comes back.
 class Joint : public Component {
  public:
   Ref<Rigidbody> connectedBody;

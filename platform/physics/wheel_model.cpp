@@ -54,7 +54,8 @@ TyreOutput solveTyre(const TyreInput& in, float angularVelocity) {
     float alpha = (in.sideSpeed + in.sideOffset) / denom;
     bool calm = std::fabs(kappa) < kCalmShare * in.forward.extremumSlip &&
                 std::fabs(alpha) < kCalmShare * in.sideways.extremumSlip &&
-                in.brakeTorque < kCalmBrake * in.normalLoad * in.radius && std::fabs(in.motorTorque) < kCalmDrive * in.normalLoad * in.radius;
+                in.brakeTorque < kCalmBrake * in.normalLoad * in.radius &&
+                std::fabs(in.motorTorque) < kCalmDrive * in.normalLoad * in.radius;
     if (calm) n = 1;
   }
   float h = in.dt / static_cast<float>(n);
@@ -141,8 +142,7 @@ TyreOutput solveTyre(const TyreInput& in, float angularVelocity) {
   return out;
 }
 
-float spinFreeWheel(float angularVelocity, float motorTorque, float brakeTorque, float inertia,
-                    float dt) {
+float spinFreeWheel(float angularVelocity, float motorTorque, float brakeTorque, float inertia, float dt) {
   float i = std::max(inertia, 1e-4f);
   float om = angularVelocity + dt * motorTorque / i;
   return moveTowards(om, 0.0f, dt * std::max(0.0f, brakeTorque) / i);

@@ -23,12 +23,8 @@ void PhysicsWorld::Impl::refreshJointFrames(JointRec& j) {
       p->setPivotB(fb.getOrigin());
       break;
     }
-    case JointType::Hinge:
-      static_cast<btHingeConstraint*>(j.constraint.get())->setFrames(fa, fb);
-      break;
-    case JointType::Fixed:
-      static_cast<btFixedConstraint*>(j.constraint.get())->setFrames(fa, fb);
-      break;
+    case JointType::Hinge: static_cast<btHingeConstraint*>(j.constraint.get())->setFrames(fa, fb); break;
+    case JointType::Fixed: static_cast<btFixedConstraint*>(j.constraint.get())->setFrames(fa, fb); break;
   }
 }
 
@@ -68,8 +64,10 @@ JointId PhysicsWorld::createJoint(const JointDesc& d) {
     return {};
   }
   bool limitedBall = d.type == JointType::Ball && d.useLimits;
-  if (limitedBall && (axis.lengthSquared() == 0 || d.tiltLimit < 0 || d.tiltLimit > 90 || d.lowerLimit > d.upperLimit)) {
-    w.warnBody(d.bodyA, "createJoint", "a limited ball joint needs a non-zero axis, lower <= upper and a tilt of 0..90 deg");
+  if (limitedBall &&
+      (axis.lengthSquared() == 0 || d.tiltLimit < 0 || d.tiltLimit > 90 || d.lowerLimit > d.upperLimit)) {
+    w.warnBody(d.bodyA, "createJoint",
+               "a limited ball joint needs a non-zero axis, lower <= upper and a tilt of 0..90 deg");
     return {};
   }
   // A world frame at the anchor; for hinges its Z is the axis (Bullet's hinge axis), for
@@ -116,9 +114,7 @@ JointId PhysicsWorld::createJoint(const JointDesc& d) {
       rec.constraint = std::move(hinge);
       break;
     }
-    case JointType::Fixed:
-      rec.constraint = std::make_unique<btFixedConstraint>(ra, rb, fa, fb);
-      break;
+    case JointType::Fixed: rec.constraint = std::make_unique<btFixedConstraint>(ra, rb, fa, fb); break;
   }
   JointId id = w.joints.add(std::move(rec));
   JointRec& j = *w.joints.get(id);
@@ -132,8 +128,8 @@ JointId PhysicsWorld::createJoint(const JointDesc& d) {
 
 void PhysicsWorld::destroyJoint(JointId id) {
   if (!impl_->joints.contains(id))
-    return impl_->warn(kJointSubject, id.index, id.generation, "destroyJoint",
-                       Impl::describe("joint", id), "no such joint");
+    return impl_->warn(kJointSubject, id.index, id.generation, "destroyJoint", Impl::describe("joint", id),
+                       "no such joint");
   impl_->removeJoint(id);
 }
 bool PhysicsWorld::isValid(JointId id) const { return impl_->joints.contains(id); }

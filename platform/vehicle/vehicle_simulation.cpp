@@ -33,11 +33,11 @@ constexpr float kIdleTorque = 0.6f, kTopTorque = 0.7f, kFuelCutRpm = 150;
 constexpr float kEngineBrake = 0.12f;
 // The speed limiter starts cutting this far below the maximum (share of it).
 constexpr float kLimiterBand = 0.04f;
-constexpr float kReverseSoundSpeed = 0.2f; // m/s backwards before the reversing alarm sounds
-constexpr float kStillSpeed = 0.05f;       // m/s below which there is no air drag
+constexpr float kReverseSoundSpeed = 0.2f;  // m/s backwards before the reversing alarm sounds
+constexpr float kStillSpeed = 0.05f;        // m/s below which there is no air drag
 // The steering box never turns slower than this, and back to the centre twice as fast as out:
 // a tap at speed is over before it has turned the wheels far.
-constexpr float kMinSteerRate = 3;       // deg/s
+constexpr float kMinSteerRate = 3;  // deg/s
 constexpr float kReturnRateFactor = 2;
 // Between axles: a locked coupling pulls each axle's carrier to the common speed, taking back
 // this share of the difference each step (1 would overshoot against the wheels' own spin).
@@ -80,7 +80,8 @@ float VehicleSimulation::fullTorque(float rpm) const {
   float torque = maxEngineTorque * torqueCurve(rpm);
   float omega = rpm * (2.0f * kPi / 60.0f);
   // Power is the limit above the torque peak (a diesel's flat torque, then its rated power).
-  if (maxEnginePower > 0 && omega > 1 && rpm > peakTorqueRpm) torque = std::min(torque, maxEnginePower * 1000.0f / omega);
+  if (maxEnginePower > 0 && omega > 1 && rpm > peakTorqueRpm)
+    torque = std::min(torque, maxEnginePower * 1000.0f / omega);
   return torque;
 }
 
@@ -95,7 +96,8 @@ float VehicleSimulation::wheelbase() const {
     for (const auto& w : *group)
       if (w) rear += z(*w), ++nr;
   // The wheels keep their places on the body: measured once.
-  wheelbase_ = nf == 0 || nr == 0 ? 3.5f : std::max(0.5f, front / static_cast<float>(nf) - rear / static_cast<float>(nr));
+  wheelbase_ =
+      nf == 0 || nr == 0 ? 3.5f : std::max(0.5f, front / static_cast<float>(nf) - rear / static_cast<float>(nr));
   return wheelbase_;
 }
 
@@ -328,7 +330,8 @@ void VehicleSimulation::watchFall(Rigidbody& body) {
     for (std::size_t i = 0; i < rig_.size(); ++i)
       for (Joint* j : scene().findAll<Joint>())
         if (j->connectedBody.get() == rig_[i])
-          if (Rigidbody* other = j->getComponent<Rigidbody>(); other && std::find(rig_.begin(), rig_.end(), other) == rig_.end())
+          if (Rigidbody* other = j->getComponent<Rigidbody>();
+              other && std::find(rig_.begin(), rig_.end(), other) == rig_.end())
             rig_.push_back(other);
   }
   Vec3 p = body.position();
@@ -372,10 +375,8 @@ void VehicleSimulation::applyDrag(Rigidbody& body) {
   // Standing still there is no drag to speak of, and a force would keep the body from sleeping.
   if (v.lengthSquared() < kStillSpeed * kStillSpeed) return;
   Vec3 force = v * (-airDrag * v.length());
-  if (force.isFinite())
-    body.addForce(force);
-  else
-    reportNonFinite("the air drag");
+  if (force.isFinite()) body.addForce(force);
+  else reportNonFinite("the air drag");
 }
 
 void VehicleSimulation::onPhysicsStep() {
@@ -426,12 +427,9 @@ void VehicleSimulation::onPhysicsStep() {
   float target = 0;
   if (engineRunning_) {
     float launch = idleRpm + kLaunchShare * (std::max(peakTorqueRpm, idleRpm) - idleRpm);
-    if (dir == 0)
-      target = idleRpm + throttleApplied_ * (maxEngineRpm - idleRpm);
-    else if (!clutchIn)
-      target = std::max(idleRpm, coupled);
-    else
-      target = std::max(idleRpm + throttleApplied_ * (launch - idleRpm), coupled);
+    if (dir == 0) target = idleRpm + throttleApplied_ * (maxEngineRpm - idleRpm);
+    else if (!clutchIn) target = std::max(idleRpm, coupled);
+    else target = std::max(idleRpm + throttleApplied_ * (launch - idleRpm), coupled);
   }
   engineRpm_ = moveTowards(engineRpm_, target, (target > engineRpm_ ? kRpmRise : kRpmFall) * dt);
   engineRpm_ = std::max(0.0f, finiteOr(engineRpm_, engineRunning_ ? idleRpm : 0.0f, "engine rpm"));
@@ -469,7 +467,8 @@ void VehicleSimulation::updateSounds() {
     float pitch = finiteOr(0.6f + 1.4f * engineRpm_ / maxEngineRpm, 1, "engine sound pitch");
     s->pitch = std::clamp(pitch, 0.1f, 3.0f);
     // An engine under load roars; one spinning free at the same speed only hums.
-    float load = finiteOr(0.45f + 0.4f * throttleApplied_ + 0.15f * engineRpm_ / maxEngineRpm, 0.5f, "engine sound volume");
+    float load =
+        finiteOr(0.45f + 0.4f * throttleApplied_ + 0.15f * engineRpm_ / maxEngineRpm, 0.5f, "engine sound volume");
     s->volume = std::clamp(load, 0.0f, 1.0f);
   }
   auto loopWhile = [](AudioSource& s, bool on) {

@@ -199,14 +199,14 @@ class VehicleSimulation : public Component {
     WheelCollider* wheels[2] = {nullptr, nullptr};
     int count = 0;
     bool front = false;
-    float load = 0;    // N on its wheels
-    float omega = 0;   // rad/s, its differential's carrier
-    float share = 0;   // of the shaft torque, the shares summing to 1
-    float inertia = 0; // kg·m², its wheels' spin
+    float load = 0;     // N on its wheels
+    float omega = 0;    // rad/s, its differential's carrier
+    float share = 0;    // of the shaft torque, the shares summing to 1
+    float inertia = 0;  // kg·m², its wheels' spin
   };
   std::vector<Axle> axles_;
-  bool locked_ = false;  // between axles
-  float tractionTorque_ = 0;  // N·m the driven tyres can carry at their best grip
+  bool locked_ = false;          // between axles
+  float tractionTorque_ = 0;     // N·m the driven tyres can carry at their best grip
   mutable float wheelbase_ = 0;  // m, once measured
   struct Pose {
     Rigidbody* body;

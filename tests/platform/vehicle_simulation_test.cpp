@@ -20,7 +20,7 @@
 namespace snow::test {
 namespace {
 
-constexpr float kStep = 0.02f;  // one physics step per frame
+constexpr float kStep = 0.02f;                // one physics step per frame
 constexpr float kRoad = 0.8f, kSnow = 0.35f;  // dry asphalt, packed snow
 
 struct Truck {
@@ -236,8 +236,7 @@ TEST_P(GearboxTest, ShiftsUpWithSpeedAndDownOnlyGoingForward) {
   EXPECT_FALSE(reverseSound.isPlaying());  // standing still
 }
 
-INSTANTIATE_TEST_SUITE_P(Directions, GearboxTest,
-                         ::testing::Values(GearRun{"Forward", 1}, GearRun{"Reverse", -1}),
+INSTANTIATE_TEST_SUITE_P(Directions, GearboxTest, ::testing::Values(GearRun{"Forward", 1}, GearRun{"Reverse", -1}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // --- which wheels pull ---------------------------------------------------------------
@@ -300,10 +299,8 @@ TEST_P(DriveSplitTest, TorqueGoesToTheDrivenAxlesOnly) {
   t.sim->direction = -1;
   run(0.1f);
   for (std::size_t i = 0; i < t.wheels.size(); ++i) {
-    if (c.shares[i / 2] > 0)
-      EXPECT_LT(t.wheels[i]->motorTorque(), 0.0f);
-    else
-      EXPECT_EQ(t.wheels[i]->motorTorque(), 0.0f);
+    if (c.shares[i / 2] > 0) EXPECT_LT(t.wheels[i]->motorTorque(), 0.0f);
+    else EXPECT_EQ(t.wheels[i]->motorTorque(), 0.0f);
   }
 }
 
@@ -491,7 +488,8 @@ TEST_P(NonFiniteTest, AValueThatIsNotANumberIsGuardedAndLoggedOnce) {
   t.sim->setSteering(0.5f);
   run(3);
   EXPECT_EQ(nonFiniteLines(), 1u);
-  for (float v : {t.sim->speed(), t.sim->engineRpm(), t.sim->steeringLimit(), t.sim->frontSteerAngle(), engineSound.pitch})
+  for (float v :
+       {t.sim->speed(), t.sim->engineRpm(), t.sim->steeringLimit(), t.sim->frontSteerAngle(), engineSound.pitch})
     EXPECT_TRUE(std::isfinite(v));
   for (WheelCollider* w : t.wheels) {
     EXPECT_TRUE(std::isfinite(w->motorTorque()));

@@ -119,11 +119,11 @@ float heading(Yard& y) {
 struct Car {
   int index;
   const char* name;
-  bool truck;      // reverses at walking pace, pulls away like a truck
+  bool truck;          // reverses at walking pace, pulls away like a truck
   float t50lo, t50hi;  // s, 0-50 km/h empty (vehicle-classes.md)
 };
 const Car kCars[] = {{0, "Pickup", false, 1.5f, 6}, {1, "TractorSemi", true, 7, 18}, {2, "Hauler6x6", true, 7, 18},
-                     {3, "Ambulance", false, 3, 8},  {4, "Recovery", true, 7, 18},   {5, "Heavy8x8", true, 7, 18},
+                     {3, "Ambulance", false, 3, 8}, {4, "Recovery", true, 7, 18},    {5, "Heavy8x8", true, 7, 18},
                      {6, "TimberRig", true, 7, 18}};
 
 class CatalogueTest : public ::testing::TestWithParam<Car> {

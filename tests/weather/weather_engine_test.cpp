@@ -153,7 +153,7 @@ TEST_F(WeatherTest, HeavySnowStartsOnlyOnceTheSwitchIsCompleteAtAnyFrameRate) {
 }
 
 struct Blend {
-  int frames;  // of kDt with Speed 0.5: t = frames / 128
+  int frames;                 // of kDt with Speed 0.5: t = frames / 128
   float sky, fogColour, sun;  // how far each has gone towards snow
 };
 
