@@ -21,7 +21,8 @@ void RewardedAd::describe(ClassBuilder<RewardedAd>& b) {
 void RewardedAd::onFirstFrame() {
   rewardBasedVideo = engine().services().find<RewardedVideoService>();
   if (!rewardBasedVideo) {
-    log().errorOnce("RewardedAd.service", sceneObject().path() + " (RewardedAd): no rewarded-video service is registered");
+    log().errorOnce("RewardedAd.service",
+                    sceneObject().path() + " (RewardedAd): no rewarded-video service is registered");
     return;
   }
   Log& l = log();

@@ -2,7 +2,6 @@
 
 #include "ads/RewardedAd.h"
 #include "ads/pushRaiting.h"
-#include "platform/component_type.h"
 
 namespace snow {
 

@@ -1,45 +1,40 @@
 #include "ads/pushRaiting.h"
 
 #include "core/prefs_store.h"
-#include "platform/ads/review_service.h"
 #include "platform/engine.h"
-#include "platform/services.h"
 
 namespace snow {
 
 void pushRaiting::describe(ClassBuilder<pushRaiting>& b) {
   b.operation("CallPop", &pushRaiting::CallPop)
       .operation("pushPopUp", &pushRaiting::pushPopUp)
-      .value("client", [](const pushRaiting& p) { return p.hasClient(); })
-      .value("token", [](const pushRaiting& p) { return p.hasToken(); });
+      .value("_client", [](const pushRaiting& p) { return p._client != nullptr; })
+      .value("_token", [](const pushRaiting& p) { return p._token ? static_cast<int>(p._token->id) : 0; });
 }
 
 void pushRaiting::CallPop() {
-  client_ = engine().services().find<ReviewService>();
-  if (!client_) {
-    log().errorOnce("pushRaiting.CallPop", sceneObject().path() + " (pushRaiting): no review service is registered");
-    return;
-  }
+  _client = ReviewService::of(engine()).createClient();
   startRoutine(requestFlow());
 }
 
-Routine pushRaiting::requestFlow() {
-  auto request = client_->requestReviewFlow();
-  co_await waitFor(request);
-  if (request->error() != ReviewError::NoError) co_return;
-  token_ = request->token();
+void pushRaiting::pushPopUp() {
+  // A second launch while one runs would spend the same token twice.
+  if (!_client || !_token || (launch_ && !launch_->isDone())) return;
   startRoutine(launchFlow());
 }
 
-void pushRaiting::pushPopUp() {
-  if (!client_ || token_.empty()) return;
-  startRoutine(launchFlow());
+Routine pushRaiting::requestFlow() {
+  auto request = _client->requestReviewFlow();
+  co_await waitFor(request);
+  if (request->error() != ReviewError::NoError) co_return;
+  _token = request->token();
+  pushPopUp();
 }
 
 Routine pushRaiting::launchFlow() {
-  auto launch = client_->launchReviewFlow(token_);
+  auto launch = launch_ = _client->launchReviewFlow(*_token);
   co_await waitFor(launch);
-  token_.clear();
+  _token.reset();
   if (launch->error() == ReviewError::NoError) keys::ShowedReview.set(prefs(), 1);
 }
 

@@ -1,30 +1,33 @@
 #pragma once
 #include <memory>
-#include <string>
+#include <optional>
 
 #include "platform/component_type.h"
+#include "platform/review/review_service.h"
 
 namespace snow {
 
-class ReviewService;
-
-/// Asks the store's review service for its rating dialog: requests a review flow, then launches it.
+/// Asks the store's review service for its rating dialog: first a review-flow token, then a
+/// launch with it. Whether a dialog shows is the store's choice; the game only learns whether
+/// each stage ended without an error.
 class pushRaiting : public Component {
  public:
-  /// Requests a flow and, when it comes without an error, launches it.
-  void CallPop();
-  /// Launches the flow with the token already held; nothing without a client or a token.
-  void pushPopUp();
-  static void describe(ClassBuilder<pushRaiting>& b);
+  /// The review-service client, made by `CallPop`.
+  std::unique_ptr<ReviewClient> _client;
+  /// The token of the last successful request; none after a launch.
+  std::optional<ReviewFlowToken> _token;
 
-  bool hasClient() const { return client_ != nullptr; }
-  bool hasToken() const { return !token_.empty(); }
+  /// Requests a flow with a new client and launches it when the request succeeds.
+  void CallPop();
+  /// Launches the flow with the token already held; nothing without a client or token.
+  void pushPopUp();
+
+  static void describe(ClassBuilder<pushRaiting>& b);
 
  private:
   Routine requestFlow();
   Routine launchFlow();
-  ReviewService* client_ = nullptr;
-  std::string token_;
+  std::shared_ptr<ReviewOperation> launch_;  // the launch under way, if any
 };
 
 }  // namespace snow

@@ -59,22 +59,22 @@ void addRunSteps(ScriptStepRegistry& steps) {
                  return true;
                };
              }});
-  steps.add({"until-scene", "until-scene NAME [TIMEOUT_S]", 1, 2, {},
-             [](const Args& a, std::string& error) -> ScriptAction {
-               if (a[0].empty()) return refuse(error, "until-scene needs a scene name");
-               double timeout = kDefaultUntilSceneTimeout;
-               if (a.size() == 2) {
-                 const auto t = parseDecimal(a[1]);
-                 if (!t || !(*t > 0))
-                   return refuse(error, "until-scene timeout needs a number of seconds > 0, got " + inQuotes(a[1]));
-                 timeout = *t;
-               }
-               return [name = a[0], timeout](ScriptRun& run) {
-                 if (run.runUntilScene(name, timeout)) return true;
-                 return run.fail("scene " + inQuotes(name) + " not reached within " + formatFloat(timeout) +
-                                 " s (now in " + inQuotes(run.engine().scene().name()) + ")");
-               };
-             }});
+  steps.add(
+      {"until-scene", "until-scene NAME [TIMEOUT_S]", 1, 2, {}, [](const Args& a, std::string& error) -> ScriptAction {
+         if (a[0].empty()) return refuse(error, "until-scene needs a scene name");
+         double timeout = kDefaultUntilSceneTimeout;
+         if (a.size() == 2) {
+           const auto t = parseDecimal(a[1]);
+           if (!t || !(*t > 0))
+             return refuse(error, "until-scene timeout needs a number of seconds > 0, got " + inQuotes(a[1]));
+           timeout = *t;
+         }
+         return [name = a[0], timeout](ScriptRun& run) {
+           if (run.runUntilScene(name, timeout)) return true;
+           return run.fail("scene " + inQuotes(name) + " not reached within " + formatFloat(timeout) + " s (now in " +
+                           inQuotes(run.engine().scene().name()) + ")");
+         };
+       }});
 }
 
 void addInputSteps(ScriptStepRegistry& steps) {
@@ -157,6 +157,34 @@ void addInputSteps(ScriptStepRegistry& steps) {
                  return true;
                };
              }});
+  steps.add(
+      {"gamepad-axis", "gamepad-axis AXIS VALUE", 2, 2, {}, [](const Args& a, std::string& error) -> ScriptAction {
+         if (!isGamepadAxisName(a[0]))
+           return refuse(error, "gamepad-axis: no gamepad axis is named " + inQuotes(a[0]) +
+                                    " (leftx, lefty, rightx, righty, lefttrigger, righttrigger)");
+         const auto v = parseDecimal(a[1]);
+         if (!v || *v < -1 || *v > 1)
+           return refuse(error, "gamepad-axis needs a value from -1 to 1, got " + inQuotes(a[1]));
+         // Held like a stick is held: until the script moves it again.
+         return [axis = a[0], v = static_cast<float>(*v)](ScriptRun& run) {
+           run.engine().input().setGamepadAxis(axis, v);
+           return true;
+         };
+       }});
+  steps.add(
+      {"gamepad-button", "gamepad-button BUTTON", 1, 1, {}, [](const Args& a, std::string& error) -> ScriptAction {
+         if (!isGamepadButtonName(a[0]))
+           return refuse(error, "gamepad-button: no gamepad button is named " + inQuotes(a[0]) +
+                                    " (a, b, x, y, start, back, dpup...)");
+         return [button = a[0]](ScriptRun& run) {
+           Input& in = run.engine().input();
+           in.queueGamepadButton(button, true);
+           run.frame();
+           in.queueGamepadButton(button, false);
+           run.frame();
+           return true;
+         };
+       }});
   steps.add({"call", "call PATH COMPONENT OPERATION [ARG...]", 3, ScriptStepDef::kAnyCount, 0,
              [](const Args& a, std::string& error) -> ScriptAction {
                if (a[1].empty() || a[2].empty()) return refuse(error, "call needs a component and an operation");
@@ -179,7 +207,11 @@ void addInputSteps(ScriptStepRegistry& steps) {
 }
 
 void addPrefSteps(ScriptStepRegistry& steps) {
-  steps.add({"set-pref", "set-pref KEY int|float|string VALUE", 3, 3, {},
+  steps.add({"set-pref",
+             "set-pref KEY int|float|string VALUE",
+             3,
+             3,
+             {},
              [](const Args& a, std::string& error) -> ScriptAction {
                if (a[0].empty()) return refuse(error, "set-pref needs a key");
                const auto type = parsePrefType(a[1]);
@@ -246,7 +278,8 @@ void addCheckSteps(ScriptStepRegistry& steps) {
                  if (!o) return false;
                  const Text* t = o->getComponent<Text>();
                  if (!t) return run.fail(inQuotes(path) + " has no Text");
-                 if (t->text != want) return run.fail("the text is " + inQuotes(t->text) + ", expected " + inQuotes(want));
+                 if (t->text != want)
+                   return run.fail("the text is " + inQuotes(t->text) + ", expected " + inQuotes(want));
                  return true;
                };
              }});
@@ -264,8 +297,8 @@ void addCheckSteps(ScriptStepRegistry& steps) {
                // An ordering against a word can never hold: catch it before the run, not at the end.
                const bool ordering = *op != CompareOp::Equal && *op != CompareOp::NotEqual;
                if (ordering && !parseDecimal(a[4]))
-                 return refuse(error, "expect " + std::string(compareOpText(*op)) + " needs a number, got " +
-                                          inQuotes(a[4]));
+                 return refuse(error,
+                               "expect " + std::string(compareOpText(*op)) + " needs a number, got " + inQuotes(a[4]));
                return [a, op = *op](ScriptRun& run) {
                  SceneObject* o = run.object(a[0]);
                  if (!o) return false;

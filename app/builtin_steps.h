@@ -10,8 +10,8 @@ namespace snow {
 
 class SceneObject;
 
-/// Adds frames, seconds, until-scene, tap, press, release, drag, key, call, set-pref and the
-/// expect and print steps to `steps`.
+/// Adds frames, seconds, until-scene, tap, press, release, drag, key, gamepad-axis,
+/// gamepad-button, call, set-pref and the expect and print steps to `steps`.
 void registerBuiltInSteps(ScriptStepRegistry& steps);
 
 /// A value as `print` and `expect` read it: a field or value of a component, or of the

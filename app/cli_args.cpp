@@ -144,8 +144,8 @@ bool wantsHelp(std::span<const std::string_view> args) {
 
 // Words starting with "--" are options ("--name value" or "--name=value"); anything else,
 // "-1" included, is positional. After "--" everything is positional.
-std::optional<std::string> splitArgs(std::span<const std::string_view> args,
-                                     std::span<const OptionSpec> defs, SplitArgs& out) {
+std::optional<std::string> splitArgs(std::span<const std::string_view> args, std::span<const OptionSpec> defs,
+                                     SplitArgs& out) {
   bool optionsEnded = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string_view arg = args[i];
@@ -215,8 +215,7 @@ std::optional<std::string> parseDeviceList(std::string_view list, DeviceOverride
   return std::nullopt;
 }
 
-std::optional<std::string> wholeNumberAtLeastZero(std::string_view option, std::string_view text,
-                                                  int64_t& out) {
+std::optional<std::string> wholeNumberAtLeastZero(std::string_view option, std::string_view text, int64_t& out) {
   const auto number = parseWholeNumber(text);
   if (!number) return std::string(option) + " needs a whole number, got " + inQuotes(text);
   if (*number < 0) return std::string(option) + " must not be negative, got " + inQuotes(text);
@@ -224,8 +223,7 @@ std::optional<std::string> wholeNumberAtLeastZero(std::string_view option, std::
   return std::nullopt;
 }
 
-std::optional<std::string> secondsAtLeastZero(std::string_view option, std::string_view text,
-                                              double& out) {
+std::optional<std::string> secondsAtLeastZero(std::string_view option, std::string_view text, double& out) {
   const auto number = parseDecimal(text);
   if (!number) return std::string(option) + " needs a number of seconds, got " + inQuotes(text);
   if (*number < 0) return std::string(option) + " must not be negative, got " + inQuotes(text);
@@ -276,18 +274,18 @@ std::optional<std::string> parseSize(std::string_view text, int& width, int& hei
 }
 
 constexpr std::array<OptionSpec, 12> kRunSpecs = {{
-      {"--data-dir", true},
-      {"--device", true},
-      {"--now", true},
-      {"--frame-time", true},
-      {"--scene", true},
-      {"--frames", true},
-      {"--seconds", true},
-      {"--until-scene", true},
-      {"--timeout", true},
-      {"--script", true},
-      {"--seed", true},
-      {"--quiet", false},
+    {"--data-dir", true},
+    {"--device", true},
+    {"--now", true},
+    {"--frame-time", true},
+    {"--scene", true},
+    {"--frames", true},
+    {"--seconds", true},
+    {"--until-scene", true},
+    {"--timeout", true},
+    {"--script", true},
+    {"--seed", true},
+    {"--quiet", false},
 }};
 
 // The options of `run`, which `shot` takes too; the message of the first bad one.
@@ -310,8 +308,8 @@ std::optional<std::string> parseRunOptions(const std::vector<Option>& options, R
     } else if (name == "--now") {
       run.nowUnixMicros = parseNowTime(value);
       if (!run.nowUnixMicros) {
-        error =
-            "--now needs YYYY-MM-DDTHH:MM:SS (local time) or @UNIXSECONDS between the years 1 and 9999, got " + inQuotes(value);
+        error = "--now needs YYYY-MM-DDTHH:MM:SS (local time) or @UNIXSECONDS between the years 1 and 9999, got " +
+                inQuotes(value);
       }
     } else if (name == "--frame-time") {
       const auto seconds = parseDecimal(value);
@@ -419,8 +417,7 @@ CliParse parsePrefs(std::span<const std::string_view> args) {
 
   const auto& words = split.positionals;
   if (words.empty()) {
-    return fail("prefs",
-                "needs an action: list, get KEY, set KEY int|float|string VALUE or delete KEY");
+    return fail("prefs", "needs an action: list, get KEY, set KEY int|float|string VALUE or delete KEY");
   }
   const std::string_view action = words[0];
   struct ActionSpec {
@@ -444,9 +441,8 @@ CliParse parsePrefs(std::span<const std::string_view> args) {
   }
   const std::string command = "prefs " + std::string(action);
   if (words.size() != def->words) {
-    return fail(command, "usage is \"prefs " + std::string(def->usage) + "\", got " +
-                             std::to_string(words.size() - 1) + " argument" +
-                             (words.size() == 2 ? "" : "s"));
+    return fail(command, "usage is \"prefs " + std::string(def->usage) + "\", got " + std::to_string(words.size() - 1) +
+                             " argument" + (words.size() == 2 ? "" : "s"));
   }
   prefs.action = def->action;
   if (words.size() >= 2) {
@@ -465,8 +461,7 @@ CliParse parseCheckContent(std::span<const std::string_view> args) {
   SplitArgs split;
   if (auto error = splitArgs(args, {}, split)) return fail("check-content", *error);
   if (split.positionals.size() > 1) {
-    return fail("check-content",
-                "takes at most one folder, got also " + inQuotes(split.positionals[1]));
+    return fail("check-content", "takes at most one folder, got also " + inQuotes(split.positionals[1]));
   }
   CheckContentArgs check;
   if (!split.positionals.empty()) {
@@ -491,8 +486,8 @@ CliParse parseBench(std::span<const std::string_view> args) {
     try {
       const std::regex check(pattern.begin(), pattern.end(), std::regex::extended);
     } catch (const std::regex_error& error) {
-      return fail("bench", "--filter is not a valid regular expression: " + inQuotes(option.value) +
-                               " (" + error.what() + ")");
+      return fail("bench",
+                  "--filter is not a valid regular expression: " + inQuotes(option.value) + " (" + error.what() + ")");
     }
     bench.filter = std::string(option.value);
   }
@@ -525,12 +520,9 @@ std::optional<PrefType> parsePrefType(std::string_view text) {
 
 std::string_view prefTypeName(PrefType type) {
   switch (type) {
-    case PrefType::Int:
-      return "int";
-    case PrefType::Float:
-      return "float";
-    case PrefType::String:
-      return "string";
+    case PrefType::Int: return "int";
+    case PrefType::Float: return "float";
+    case PrefType::String: return "string";
   }
   return "?";
 }
@@ -569,8 +561,7 @@ std::optional<int64_t> parseNowTime(std::string_view text) {
     return *seconds * kMicrosPerSecond;
   }
   // YYYY-MM-DDTHH:MM:SS
-  if (text.size() != 19 || text[4] != '-' || text[7] != '-' || text[10] != 'T' || text[13] != ':' ||
-      text[16] != ':') {
+  if (text.size() != 19 || text[4] != '-' || text[7] != '-' || text[10] != 'T' || text[13] != ':' || text[16] != ':') {
     return std::nullopt;
   }
   const auto year = digitsAt(text, 0, 4);
@@ -581,8 +572,8 @@ std::optional<int64_t> parseNowTime(std::string_view text) {
   const auto second = digitsAt(text, 17, 2);
   if (!year || !month || !day || !hour || !minute || !second) return std::nullopt;
   // mktime would quietly carry 2024-02-30 into March: refuse it instead.
-  if (*year < 1 || *month < 1 || *month > 12 || *day < 1 || *day > daysInMonth(*year, *month) ||
-      *hour > 23 || *minute > 59 || *second > 59) {
+  if (*year < 1 || *month < 1 || *month > 12 || *day < 1 || *day > daysInMonth(*year, *month) || *hour > 23 ||
+      *minute > 59 || *second > 59) {
     return std::nullopt;
   }
   std::tm local{};
@@ -620,12 +611,10 @@ CliParse parseCommandLine(std::span<const std::string_view> args) {
   if (command == "--help" || command == "-h") return success(HelpRequest{usageText()});
   if (command == "help") {
     if (rest.empty()) return success(HelpRequest{usageText()});
-    if (rest.size() > 1)
-      return fail("help", "takes at most one command, got also " + inQuotes(rest[1]));
+    if (rest.size() > 1) return fail("help", "takes at most one command, got also " + inQuotes(rest[1]));
     const std::string text = usageText(rest[0]);
     if (text.empty()) {
-      return fail("help", "unknown command " + inQuotes(rest[0]) +
-                              " (commands: " + std::string(kCommandList) + ")");
+      return fail("help", "unknown command " + inQuotes(rest[0]) + " (commands: " + std::string(kCommandList) + ")");
     }
     return success(HelpRequest{text});
   }
@@ -648,8 +637,8 @@ CliParse parseCommandLine(std::span<const std::string_view> args) {
     return entry.parse(rest);
   }
   const bool looksLikeOption = command.starts_with('-');
-  return fail({}, std::string(looksLikeOption ? "unknown option " : "unknown command ") +
-                      inQuotes(command) + " (commands: " + std::string(kCommandList) + ")");
+  return fail({}, std::string(looksLikeOption ? "unknown option " : "unknown command ") + inQuotes(command) +
+                      " (commands: " + std::string(kCommandList) + ")");
 }
 
 CliParse parseCommandLine(int argc, const char* const* argv) {

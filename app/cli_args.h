@@ -27,8 +27,7 @@ struct PrefValue {
 };
 /// Checks `text` against `type` (ints fit in 32 bits, floats are finite); on failure returns
 /// a message such as `int value needs a whole number, got "12x"`.
-[[nodiscard]] std::optional<std::string> parsePrefValue(PrefType type, std::string_view text,
-                                                        PrefValue& out);
+[[nodiscard]] std::optional<std::string> parsePrefValue(PrefType type, std::string_view text, PrefValue& out);
 
 /// Parses `--now`: "YYYY-MM-DDTHH:MM:SS" in the local time zone, or "@UNIXSECONDS".
 /// Returns microseconds since the Unix epoch.
@@ -110,8 +109,7 @@ struct BenchArgs {
   std::optional<std::string> filter;  ///< benchmark name regex; a leading '-' excludes
 };
 
-using Command =
-    std::variant<HelpRequest, PlayArgs, RunArgs, PrefsArgs, CheckContentArgs, BenchArgs, ShotArgs>;
+using Command = std::variant<HelpRequest, PlayArgs, RunArgs, PrefsArgs, CheckContentArgs, BenchArgs, ShotArgs>;
 
 /// A message for stderr (one line, except the usage shown when no command is given).
 struct CliError {

@@ -7,8 +7,8 @@
 #include "core/core_components.h"
 #include "garage/garage_components.h"
 #include "missions/missions_components.h"
-#include "platform/ads/review_service.h"
 #include "platform/ads/rewarded_video.h"
+#include "platform/review/review_service.h"
 #include "settings/settings_components.h"
 #include "vehicle/vehicle_components.h"
 #include "weather/weather_components.h"
@@ -58,7 +58,7 @@ std::unique_ptr<Engine> makeGameEngine(EngineConfig config) {
   auto engine = std::make_unique<Engine>(std::move(config));
   registerGameComponents(engine->registry());
   engine->services().add<RewardedVideoService>(*engine);
-  engine->services().add<ReviewService>(*engine);
+  ReviewService::of(*engine);
   return engine;
 }
 

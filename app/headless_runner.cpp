@@ -36,12 +36,8 @@ bool HeadlessRunner::playRun(const Script& script, const RunArgs& a) {
     case RunLimit::None:
       if (!a.scriptFile) runSeconds(5);
       return true;
-    case RunLimit::Frames:
-      runFrames(a.frames);
-      return true;
-    case RunLimit::Seconds:
-      runSeconds(a.seconds);
-      return true;
+    case RunLimit::Frames: runFrames(a.frames); return true;
+    case RunLimit::Seconds: runSeconds(a.seconds); return true;
     case RunLimit::UntilScene:
       if (runUntilScene(a.untilScene, a.timeoutSeconds)) return true;
       error_ = "scene \"" + a.untilScene + "\" not reached within " + formatFloat(a.timeoutSeconds) + " s";

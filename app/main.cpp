@@ -99,8 +99,7 @@ int play(const PlayArgs& a) {
       ScriptParse p = parseScript(*line, "input", steps);
       if (!p.ok())
         for (const auto& e : p.errors) std::cout << e << std::endl;
-      else if (!runner.runScript(p.script))
-        std::cout << runner.error() << std::endl;
+      else if (!runner.runScript(p.script)) std::cout << runner.error() << std::endl;
       continue;
     }
     if (console.closed() && !isatty(STDIN_FILENO)) break;

@@ -119,18 +119,12 @@ std::optional<CompareOp> parseCompareOp(std::string_view text) {
 
 std::string_view compareOpText(CompareOp op) {
   switch (op) {
-    case CompareOp::Equal:
-      return "=";
-    case CompareOp::NotEqual:
-      return "!=";
-    case CompareOp::Less:
-      return "<";
-    case CompareOp::LessEqual:
-      return "<=";
-    case CompareOp::Greater:
-      return ">";
-    case CompareOp::GreaterEqual:
-      return ">=";
+    case CompareOp::Equal: return "=";
+    case CompareOp::NotEqual: return "!=";
+    case CompareOp::Less: return "<";
+    case CompareOp::LessEqual: return "<=";
+    case CompareOp::Greater: return ">";
+    case CompareOp::GreaterEqual: return ">=";
   }
   return "?";
 }
@@ -224,24 +218,12 @@ Comparison compareValues(std::string_view actual, CompareOp op, std::string_view
     const int64_t a = *wholeA;
     const int64_t b = *wholeB;
     switch (op) {
-      case CompareOp::Equal:
-        out.holds = a == b;
-        break;
-      case CompareOp::NotEqual:
-        out.holds = a != b;
-        break;
-      case CompareOp::Less:
-        out.holds = a < b;
-        break;
-      case CompareOp::LessEqual:
-        out.holds = a <= b;
-        break;
-      case CompareOp::Greater:
-        out.holds = a > b;
-        break;
-      case CompareOp::GreaterEqual:
-        out.holds = a >= b;
-        break;
+      case CompareOp::Equal: out.holds = a == b; break;
+      case CompareOp::NotEqual: out.holds = a != b; break;
+      case CompareOp::Less: out.holds = a < b; break;
+      case CompareOp::LessEqual: out.holds = a <= b; break;
+      case CompareOp::Greater: out.holds = a > b; break;
+      case CompareOp::GreaterEqual: out.holds = a >= b; break;
     }
     return out;
   }
@@ -250,24 +232,12 @@ Comparison compareValues(std::string_view actual, CompareOp op, std::string_view
     const double b = *numberB;
     const bool same = near(a, b);
     switch (op) {
-      case CompareOp::Equal:
-        out.holds = same;
-        break;
-      case CompareOp::NotEqual:
-        out.holds = !same;
-        break;
-      case CompareOp::Less:
-        out.holds = a < b && !same;
-        break;
-      case CompareOp::LessEqual:
-        out.holds = a < b || same;
-        break;
-      case CompareOp::Greater:
-        out.holds = a > b && !same;
-        break;
-      case CompareOp::GreaterEqual:
-        out.holds = a > b || same;
-        break;
+      case CompareOp::Equal: out.holds = same; break;
+      case CompareOp::NotEqual: out.holds = !same; break;
+      case CompareOp::Less: out.holds = a < b && !same; break;
+      case CompareOp::LessEqual: out.holds = a < b || same; break;
+      case CompareOp::Greater: out.holds = a > b && !same; break;
+      case CompareOp::GreaterEqual: out.holds = a > b || same; break;
     }
     return out;
   }
@@ -276,8 +246,8 @@ Comparison compareValues(std::string_view actual, CompareOp op, std::string_view
   } else if (op == CompareOp::NotEqual) {
     out.holds = actual != expected;
   } else {
-    out.error = "cannot compare " + inQuotes(actual) + " " + std::string(compareOpText(op)) + " " +
-                inQuotes(expected) + ": " + std::string(compareOpText(op)) + " needs two numbers";
+    out.error = "cannot compare " + inQuotes(actual) + " " + std::string(compareOpText(op)) + " " + inQuotes(expected) +
+                ": " + std::string(compareOpText(op)) + " needs two numbers";
   }
   return out;
 }

@@ -33,8 +33,7 @@ struct ScriptParse {
 };
 
 /// Parses and checks a whole script before anything runs: every bad line is reported.
-[[nodiscard]] ScriptParse parseScript(std::string_view text, std::string fileName,
-                                      const ScriptStepRegistry& steps);
+[[nodiscard]] ScriptParse parseScript(std::string_view text, std::string fileName, const ScriptStepRegistry& steps);
 /// Reads the file at `path` and parses it; a file that cannot be read is one error.
 [[nodiscard]] ScriptParse loadScriptFile(const std::string& path, const ScriptStepRegistry& steps);
 /// The script of a run, or none; every bad line is written to `errors` and nullopt returned.

@@ -30,9 +30,8 @@ int shotCommand(const ShotArgs& a) {
   preferOffscreenVideo();
   std::string error;
   // The picture is drawn into a buffer of its own; the window only carries the GL context.
-  auto window = Window::open({.title = "Snowhaul shot", .width = 64, .height = 64, .resizable = false,
-                              .vsync = false, .hidden = true},
-                             error);
+  auto window = Window::open(
+      {.title = "Snowhaul shot", .width = 64, .height = 64, .resizable = false, .vsync = false, .hidden = true}, error);
   if (!window) {
     std::cerr << "snowhaul shot: " << error << "\n";
     return 1;

@@ -15,7 +15,10 @@
 namespace snow {
 
 WindowFrontEnd::WindowFrontEnd(Engine& engine, std::unique_ptr<Window> window, std::unique_ptr<Renderer> renderer)
-    : engine_(engine), window_(std::move(window)), renderer_(std::move(renderer)), audio_(SdlAudioOutput::open(engine)) {
+    : engine_(engine),
+      window_(std::move(window)),
+      renderer_(std::move(renderer)),
+      audio_(SdlAudioOutput::open(engine)) {
   engine_.onRender = [this] { renderer_->draw(window_->drawableWidth(), window_->drawableHeight()); };
 }
 

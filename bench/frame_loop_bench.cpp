@@ -86,7 +86,8 @@ struct InstancingBench {
     dir = std::filesystem::temp_directory_path() / ("snowhaul_bench_" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir / "shared");
     std::ofstream(dir / "pack.json") << R"({"name": "bench", "prefabs": {"Decal": "shared/decal.json"}})";
-    std::ofstream(dir / "shared/decal.json") << R"({"name": "Decal", "components": [{"type": "Decal", "quad": "./Quad", "size": 2}],
+    std::ofstream(dir / "shared/decal.json")
+        << R"({"name": "Decal", "components": [{"type": "Decal", "quad": "./Quad", "size": 2}],
       "children": [{"name": "Quad", "components": [{"type": "Passive"}]}]})";
     std::vector<ContentError> errors;
     auto pack = loadContentPack(dir, engine->registry(), nullptr, errors);

@@ -91,10 +91,8 @@ void BM_FrameOnMainThread(benchmark::State& state) {
     state.SetIterationTime(std::chrono::duration<double>(took).count());
     // Backlogged: frames come faster than commits, as in an unpaced headless run; endFrame()
     // then waits until the writer is at most one frame behind.
-    if (!backlogged)
-      letWriterSleep(*store);
-    else if (frame % 256 == 0)
-      store->flush();
+    if (!backlogged) letWriterSleep(*store);
+    else if (frame % 256 == 0) store->flush();
   }
   samples.report(state);
 }

@@ -75,7 +75,8 @@ void buildRig(Rig& rig) {
   float spacing = kMapSize / (kSamples - 1);
   for (int r = 0; r < kSamples; ++r)
     for (int c = 0; c < kSamples; ++c)
-      rig.terrain->heights.push_back(0.5f + hills(static_cast<float>(c) * spacing, static_cast<float>(r) * spacing) / kRelief);
+      rig.terrain->heights.push_back(0.5f +
+                                     hills(static_cast<float>(c) * spacing, static_cast<float>(r) * spacing) / kRelief);
   ground.setActive(true);
 
   Vec3 start{500, rig.terrain->heightAt({500, 0, 500}) + 1.1f, 500};
@@ -143,7 +144,9 @@ void drive(Rig& rig) {
 void reportSamples(benchmark::State& state, std::vector<double>& us, const char* prefix) {
   if (us.empty()) return;
   std::sort(us.begin(), us.end());
-  auto at = [&](double q) { return us[std::min(us.size() - 1, static_cast<size_t>(q * static_cast<double>(us.size())))]; };
+  auto at = [&](double q) {
+    return us[std::min(us.size() - 1, static_cast<size_t>(q * static_cast<double>(us.size())))];
+  };
   std::string p(prefix);
   state.counters[p + "median_us"] = at(0.5);
   state.counters[p + "p99_us"] = at(0.99);

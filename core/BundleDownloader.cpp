@@ -61,7 +61,8 @@ void BundleDownloader::describe(ClassBuilder<BundleDownloader>& b) {
         if (!d.volumeProfile) return;
         for (const char* kind : {"ColorLookup", "DepthOfField"})
           if (!d.volumeProfile->find(kind))
-            problems.push_back({"volumeProfile", "profile \"" + d.volumeProfile->name() + "\" has no " + kind + " effect"});
+            problems.push_back(
+                {"volumeProfile", "profile \"" + d.volumeProfile->name() + "\" has no " + kind + " effect"});
       });
 }
 
@@ -79,10 +80,8 @@ PostEffect& BundleDownloader::effect(const char* kind) {
 
 void BundleDownloader::onFirstFrame() {
   time().setTargetFrameRate(60);
-  if (keys::OpenedOnceNew.exists(prefs()))
-    applyStoredSettings();
-  else
-    writeFirstRunSettings();
+  if (keys::OpenedOnceNew.exists(prefs())) applyStoredSettings();
+  else writeFirstRunSettings();
   std::string packDir = (engine().dataDir() / kPackSubPath).string();
   log().info("asset pack \"garage\" files: " + packDir);
   log().info("asset pack \"garage\" bundle: " + packDir + "/" + kPackName);

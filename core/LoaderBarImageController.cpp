@@ -27,9 +27,9 @@ void LoaderBarImageController::onFrame() {
   Color c = myc;
   c.a = pingPong(static_cast<float>(time().time()) * 0.5f, 0.5f) + 0.5f;
   downloadingText->color = c;
-  downloadingText->text = progress < 1
-                              ? "DOWNLOADING game content " + std::to_string(static_cast<int>(std::floor(progress * 250))) + "MB/250MB"
-                              : "DOWNLOAD COMPLETED!";
+  downloadingText->text = progress < 1 ? "DOWNLOADING game content " +
+                                             std::to_string(static_cast<int>(std::floor(progress * 250))) + "MB/250MB"
+                                       : "DOWNLOAD COMPLETED!";
   progress = clamp01(progress);
   loaderInfo->text = std::to_string(static_cast<int>(std::floor(progress * 100)));
   stripeSlider += time().unscaledDeltaTime() * stripeSpeed;

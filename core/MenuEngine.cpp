@@ -40,8 +40,8 @@ void MenuEngine::NextLevel() {
   const auto& order = engine().scenes().buildOrder();
   int i = engine().scenes().buildIndexOf(scene().name());
   // The last scene has no next one: the garage is where the player can choose again.
-  std::string next = i >= 0 && i + 1 < static_cast<int>(order.size()) ? order[static_cast<std::size_t>(i + 1)]
-                                                                         : std::string(scenes::kGarage);
+  std::string next = i >= 0 && i + 1 < static_cast<int>(order.size()) ? order[static_cast<std::size_t>(i) + 1]
+                                                                      : std::string(scenes::kGarage);
   openThroughLoading(engine(), next);
 }
 

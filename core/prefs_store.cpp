@@ -9,9 +9,7 @@
 
 namespace snow {
 
-bool PrefRange::holds(std::string_view text) const {
-  return rule != Rule::Stamp || parseTimerStamp(text).has_value();
-}
+bool PrefRange::holds(std::string_view text) const { return rule != Rule::Stamp || parseTimerStamp(text).has_value(); }
 
 namespace {
 
@@ -176,9 +174,7 @@ bool holdsFresh(const PrefsStore& store, const std::string& key, const PrefKeyIn
   return false;
 }
 
-bool mayBeAbsent(const PrefKeyInfo& row) {
-  return row.fresh.find("absent") != std::string_view::npos;
-}
+bool mayBeAbsent(const PrefKeyInfo& row) { return row.fresh.find("absent") != std::string_view::npos; }
 
 }  // namespace
 

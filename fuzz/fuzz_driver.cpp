@@ -59,7 +59,7 @@ class Mutator {
   std::size_t pick(std::size_t n) { return n == 0 ? 0 : static_cast<std::size_t>(rng_() % n); }
 
   void mutate(Bytes& b) {
-    static const uint8_t kInteresting[] = {0,   1,   0x7f, 0x80, 0xff, '0', '1', '9', '-', '.', 'e', '{', '}',
+    static const uint8_t kInteresting[] = {0,   1,   0x7f, 0x80, 0xff, '0', '1',  '9',  '-', '.', 'e', '{', '}',
                                            '[', ']', '"',  ',',  ':',  ' ', '\n', '\\', '/', '#', '@', '<', '>'};
     switch (pick(b.empty() ? 2 : 9)) {
       case 0:  // insert random bytes
@@ -96,8 +96,8 @@ class Mutator {
         break;
       }
       default: {  // a decimal number somewhere
-        static const char* const kNumbers[] = {"0", "-1", "2147483648", "9223372036854775808", "1e309", "nan",
-                                               "-0", "4294967296", "0.000001", "99999999999999999999"};
+        static const char* const kNumbers[] = {"0",  "-1",         "2147483648", "9223372036854775808", "1e309", "nan",
+                                               "-0", "4294967296", "0.000001",   "99999999999999999999"};
         const std::string s = kNumbers[pick(std::size(kNumbers))];
         b.insert(b.begin() + static_cast<long>(pick(b.size() + 1)), s.begin(), s.end());
       }

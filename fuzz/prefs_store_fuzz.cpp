@@ -102,8 +102,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     store->setInt("FuzzMarker", 42);
   }
   for (const auto& e : fs::directory_iterator(dir()))
-    if (e.path().filename().string().find(".corrupt-") != std::string::npos &&
-        e.path().extension() != ".sqlite-wal" && e.path().filename().string().find("-wal") == std::string::npos &&
+    if (e.path().filename().string().find(".corrupt-") != std::string::npos && e.path().extension() != ".sqlite-wal" &&
+        e.path().filename().string().find("-wal") == std::string::npos &&
         e.path().filename().string().find("-shm") == std::string::npos && readBytes(e.path()) != file)
       std::abort();  // a file set aside keeps its bytes
   auto again = snow::PrefsStore::open(dir(), log);

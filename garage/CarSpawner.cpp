@@ -8,14 +8,16 @@
 namespace snow {
 
 void CarSpawner::describe(ClassBuilder<CarSpawner>& b) {
-  b.field("Maps", &CarSpawner::Maps, rule::required()).check([](const CarSpawner& s, std::vector<FieldProblem>& problems) {
-    // Child i of each is vehicle i: both must hold every vehicle.
-    int vehicles = s.transform().childCount();
-    int sets = s.Maps ? s.Maps->childCount() : 0;
-    if (vehicles == 0) problems.push_back({"Maps", "the spawner holds no vehicles"});
-    if (s.Maps && sets != vehicles)
-      problems.push_back({"Maps", std::to_string(sets) + " mission sets for " + std::to_string(vehicles) + " vehicles"});
-  });
+  b.field("Maps", &CarSpawner::Maps, rule::required())
+      .check([](const CarSpawner& s, std::vector<FieldProblem>& problems) {
+        // Child i of each is vehicle i: both must hold every vehicle.
+        int vehicles = s.transform().childCount();
+        int sets = s.Maps ? s.Maps->childCount() : 0;
+        if (vehicles == 0) problems.push_back({"Maps", "the spawner holds no vehicles"});
+        if (s.Maps && sets != vehicles)
+          problems.push_back(
+              {"Maps", std::to_string(sets) + " mission sets for " + std::to_string(vehicles) + " vehicles"});
+      });
 }
 
 void CarSpawner::onCreate() {

@@ -185,7 +185,8 @@ void GarageEngine::checkSetUp(const GarageEngine& g, std::vector<FieldProblem>& 
   // Lists indexed by vehicle or map must cover every one of them.
   auto count = [&](const std::string& field, std::size_t have, std::size_t want, const char* what) {
     if (have != want)
-      problems.push_back({field, "holds " + std::to_string(have) + " entries for " + std::to_string(want) + " " + what});
+      problems.push_back(
+          {field, "holds " + std::to_string(have) + " entries for " + std::to_string(want) + " " + what});
   };
   count("HeaderList", g.HeaderList.size(), g.Vehicles.size(), "vehicles");
   count("Maps", g.Maps.size(), g.MapLister.size(), "maps");
@@ -207,7 +208,6 @@ void GarageEngine::checkSetUp(const GarageEngine& g, std::vector<FieldProblem>& 
   least("Icons", g.Icons.size(), 4);
   least("MapAvatars", g.MapAvatars.size(), g.MapLister.size());
 }
-
 
 // --- lookups -------------------------------------------------------------------
 
@@ -256,7 +256,8 @@ void GarageEngine::InitHeader() {
     if (lock) lock->setActive(false);
     if (i == CARID) {
       tab.color = at(headercolors, 2, "headercolors");
-    } else if (i < static_cast<int>(Vehicles.size()) && keys::owned(Vehicles[static_cast<std::size_t>(i)]._key).exists(prefs())) {
+    } else if (i < static_cast<int>(Vehicles.size()) &&
+               keys::owned(Vehicles[static_cast<std::size_t>(i)]._key).exists(prefs())) {
       tab.color = at(headercolors, 1, "headercolors");
     } else {
       tab.color = at(headercolors, 0, "headercolors");
@@ -282,8 +283,7 @@ void GarageEngine::InitMaps() {
 }
 
 void GarageEngine::InitLicenses() {
-  for (LicenceList& l : LicenceLister)
-    l.BG->color = at(licenceColors, holds(l.Type) ? 1 : 0, "licenceColors");
+  for (LicenceList& l : LicenceLister) l.BG->color = at(licenceColors, holds(l.Type) ? 1 : 0, "licenceColors");
 }
 
 void GarageEngine::UpdatePlayerStatus() {
@@ -438,8 +438,8 @@ void GarageEngine::InitMapTable() {
     if (fresh >= 1) {
       show(m.Buble, true);
       m.BubleText->text = std::to_string(fresh);
-      m.ShortInfo->text = "<color='#ff0000'>" + std::to_string(fresh) + " new,</color> " + std::to_string(count) +
-                          " total missions";
+      m.ShortInfo->text =
+          "<color='#ff0000'>" + std::to_string(fresh) + " new,</color> " + std::to_string(count) + " total missions";
     } else {
       show(m.Buble, false);
       m.ShortInfo->text = std::to_string(count) + " total missions without a new mission";
@@ -468,7 +468,8 @@ void GarageEngine::SelectMap(int id) {
     buyMapid = id;
     UnlockModeMap = true;
     UnlockModeCar = UnlockModeLicence = false;
-    openDialog("Are you sure to unlock " + m.Title->text + " level for " + std::to_string(m.Price) + " COINS?", m.Price);
+    openDialog("Are you sure to unlock " + m.Title->text + " level for " + std::to_string(m.Price) + " COINS?",
+               m.Price);
     MapWindow->Toggle();
   }
 }
@@ -480,7 +481,8 @@ void GarageEngine::InitMissionList() {
   if (count == 0) {
     // No map chosen yet (no owned map has a new mission for this vehicle), or the map has none.
     if (auto* t = NoMissionText->getComponentInChildren<Text>(true))
-      t->text = MapID == kNone ? "No new missions for this vehicle: pick a map" : "No missions for this vehicle on this map";
+      t->text =
+          MapID == kNone ? "No new missions for this vehicle: pick a map" : "No missions for this vehicle on this map";
     show(NoMissionText, true);
     mango = false;
     return;
@@ -601,8 +603,7 @@ void GarageEngine::SectionPicker(int element) {
       show(Options, false);
       show(ChangeButtons, true);
       break;
-    default:
-      break;
+    default: break;
   }
 }
 

@@ -11,8 +11,8 @@ void PriceEntry::describe(ClassBuilder<PriceEntry>& b) {
       .operation("ApplyPrices", &PriceEntry::ApplyPrices)
       .check([](const PriceEntry& p, std::vector<FieldProblem>& problems) {
         if (p.priceModel < 0 || p.priceModel >= static_cast<int>(p._list.size()))
-          problems.push_back({"priceModel", "price model " + std::to_string(p.priceModel) + " is past _list, which holds " +
-                                                std::to_string(p._list.size())});
+          problems.push_back({"priceModel", "price model " + std::to_string(p.priceModel) +
+                                                " is past _list, which holds " + std::to_string(p._list.size())});
         std::size_t missions = p._qm ? p._qm->QuestList.size() : 0;
         for (std::size_t i = 0; i < p._list.size(); ++i)
           if (p._list[i].PriceModel.size() < missions)
@@ -30,7 +30,8 @@ void PriceEntry::ApplyPrices() {
   // All or nothing: a short model would leave some missions with old rewards.
   if (model.size() < quests.size())
     throw std::length_error("PriceModel of model " + std::to_string(priceModel) + " holds " +
-                            std::to_string(model.size()) + " rewards for " + std::to_string(quests.size()) + " missions");
+                            std::to_string(model.size()) + " rewards for " + std::to_string(quests.size()) +
+                            " missions");
   for (std::size_t i = 0; i < quests.size(); ++i) quests[i].Price = model[i];
 }
 

@@ -25,7 +25,8 @@ void WheelSelector::SelectWheel(int n) {
 }
 
 void WheelSelector::SelectRim(int n) {
-  if (_wheelNo < 0 || _wheelNo >= static_cast<int>(_Wheels.size()) || !_Wheels[static_cast<std::size_t>(_wheelNo)]) return;
+  if (_wheelNo < 0 || _wheelNo >= static_cast<int>(_Wheels.size()) || !_Wheels[static_cast<std::size_t>(_wheelNo)])
+    return;
   Transform& tyre = _Wheels[static_cast<std::size_t>(_wheelNo)]->transform();
   for (int i = 0; i < tyre.childCount(); ++i) tyre.child(i)->sceneObject().setActive(i == n);
 }

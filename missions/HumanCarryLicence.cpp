@@ -144,7 +144,8 @@ void HumanCarryLicence::onFrame() {
     case Licences::H:
       if (Ambulance) {
         PatientLifeTime -= dt;
-        if (Image* bar = FailBar.get()) bar->setFillAmount(patientLifeStart > 0 ? PatientLifeTime / patientLifeStart : 0);
+        if (Image* bar = FailBar.get())
+          bar->setFillAmount(patientLifeStart > 0 ? PatientLifeTime / patientLifeStart : 0);
         if (PatientLifeTime <= 0) fail();
       } else {
         if (v > 2 * SpeedLimit + kSpeedReadingSlack) FailFiller += dt * 0.5f;

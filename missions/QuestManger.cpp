@@ -162,8 +162,8 @@ void QuestManger::putWaypoint() {
   if (AudioSource* as = ids._as.get()) as->volume = 1;
   if (CurrentTransform < 0 || CurrentTransform >= static_cast<int>(q.Targets.size())) {
     log().errorOnce("putWaypoint " + sceneObject().path(), sceneObject().path() + " (QuestManger): mission " +
-                                                                 std::to_string(CurrentQuest) + " has no waypoint " +
-                                                                 std::to_string(CurrentTransform));
+                                                               std::to_string(CurrentQuest) + " has no waypoint " +
+                                                               std::to_string(CurrentTransform));
     return;
   }
   Transform& target = need(q.Targets[static_cast<std::size_t>(CurrentTransform)], "QuestList.Targets");

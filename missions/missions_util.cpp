@@ -18,8 +18,9 @@ Component* findFirstByName(const Scene& scene, std::string_view typeName) {
 bool callOperation(Component& target, std::string_view op, const std::vector<std::string>& args) {
   const OperationInfo* info = target.type().operation(op);
   if (!info) {
-    target.log().errorOnce(target.type().name + "." + std::string(op),
-                           target.sceneObject().path() + ": " + target.type().name + " has no operation " + std::string(op));
+    target.log().errorOnce(
+        target.type().name + "." + std::string(op),
+        target.sceneObject().path() + ": " + target.type().name + " has no operation " + std::string(op));
     return false;
   }
   info->call(target, args);

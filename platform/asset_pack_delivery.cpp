@@ -24,7 +24,8 @@ AssetPackDelivery::Source AssetPackDelivery::folderSource() const {
   const ComponentRegistry* registry = &engine_.registry();
   const AssetLibrary* shared = &engine_.assets();
   // Content versions that passed the whole check, so an unchanged pack is checked once.
-  std::filesystem::path checked = engine_.dataDir().empty() ? std::filesystem::path() : engine_.dataDir() / "content-checks";
+  std::filesystem::path checked =
+      engine_.dataDir().empty() ? std::filesystem::path() : engine_.dataDir() / "content-checks";
   return [root, registry, shared, checked](const std::string& name,
                                            std::vector<ContentError>& errors) -> std::unique_ptr<ContentPack> {
     std::filesystem::path dir = root / name;

@@ -58,7 +58,8 @@ class AssetPackDelivery : public Service {
 
   /// Where packs come from: by default the content folder. Tests and tools give their own
   /// (a pack made in code, or nullptr with errors for a failed delivery).
-  using Source = std::function<std::unique_ptr<ContentPack>(const std::string& pack, std::vector<ContentError>& errors)>;
+  using Source =
+      std::function<std::unique_ptr<ContentPack>(const std::string& pack, std::vector<ContentError>& errors)>;
   void setSource(Source source) { source_ = std::move(source); }
 
  private:

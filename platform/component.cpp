@@ -21,10 +21,8 @@ void Component::setEnabled(bool enabled) {
   enabled_ = enabled;
   if (owner_) owner_->scene().structureChanged();
   if (!owner_ || !owner_->live_ || !owner_->activeInHierarchy() || !created_ || destroyed_) return;
-  if (enabled)
-    owner_->scene().activateComponent(*this);
-  else
-    owner_->scene().deactivateComponent(*this);
+  if (enabled) owner_->scene().activateComponent(*this);
+  else owner_->scene().deactivateComponent(*this);
 }
 
 void Component::scheduleCall(std::function<void()> fn, float seconds) {

@@ -94,7 +94,6 @@ class Component : public Object {
   bool destroyed_ = false;
   bool running_ = false;     // in its scene's moment lists
   std::uint64_t order_ = 0;  // place in scene order: its object's, then its attachment
-
 };
 
 }  // namespace snow

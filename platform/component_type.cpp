@@ -144,7 +144,8 @@ std::optional<std::string> scalarText(const FieldInfo& f, void* slot, std::strin
   auto component = [&](const float* v, int n, std::string_view names) -> std::optional<std::string> {
     if (part.empty()) return formatVec(v, n);
     if (part.size() == 1)
-      if (auto i = names.find(part[0]); i != std::string_view::npos && static_cast<int>(i) < n) return formatFloat(v[i]);
+      if (auto i = names.find(part[0]); i != std::string_view::npos && static_cast<int>(i) < n)
+        return formatFloat(v[i]);
     return std::nullopt;
   };
   if (!part.empty() && f.kind != FieldKind::Vec2 && f.kind != FieldKind::Vec3 && f.kind != FieldKind::Color)

@@ -24,7 +24,21 @@ class RectTransform;
 struct CallList;
 
 enum class FieldKind {
-  Bool, Int, Float, String, Vec2, Vec3, Color, Enum, ObjectRef, TransformRef, ComponentRef, AssetRef, Calls, Array, Record
+  Bool,
+  Int,
+  Float,
+  String,
+  Vec2,
+  Vec3,
+  Color,
+  Enum,
+  ObjectRef,
+  TransformRef,
+  ComponentRef,
+  AssetRef,
+  Calls,
+  Array,
+  Record
 };
 std::string_view fieldKindName(FieldKind kind);
 
@@ -214,7 +228,9 @@ class ClassBuilder;
 
 /// A component class or a record that describes its fields.
 template <class T>
-concept Describable = requires(ClassBuilder<T>& b) { T::describe(b); };
+concept Describable = requires(ClassBuilder<T>& b) {
+  T::describe(b);
+};
 /// A plain struct content may hold as a field value (a record).
 template <class T>
 concept RecordType = Describable<T> && !std::is_base_of_v<Component, T> && std::is_default_constructible_v<T>;
@@ -222,7 +238,9 @@ concept RecordType = Describable<T> && !std::is_base_of_v<Component, T> && std::
 ///   enum class Licences { B, H, E, C };
 ///   inline std::vector<std::string> enumNames(Licences) { return {"B", "H", "E", "C"}; }
 template <class E>
-concept NamedEnum = std::is_enum_v<E> && requires(E e) { enumNames(e); };
+concept NamedEnum = std::is_enum_v<E> && requires(E e) {
+  enumNames(e);
+};
 
 template <class F>
 constexpr FieldKind kindOf() {
@@ -300,8 +318,8 @@ class ClassBuilder {
   /// A field that content sets and scripts read, with constraints the content check enforces
   /// (`rule::required()`, `rule::minimum(0)`, ...).
   template <class F, class Owner, class... R>
-    requires std::is_base_of_v<Owner, C> && (std::is_same_v<R, FieldRules> && ...)
-  ClassBuilder& field(std::string name, F Owner::*member, R... rules) {
+  requires std::is_base_of_v<Owner, C> &&
+      (std::is_same_v<R, FieldRules>&&...)ClassBuilder& field(std::string name, F Owner::*member, R... rules) {
     if constexpr (std::is_enum_v<F> && !NamedEnum<F>)
       static_assert(sizeof(F) == 0, "an enum field needs its names: enumNames(E) beside the enum, or listed here");
     if constexpr (IsVector<F>::value)
@@ -311,15 +329,15 @@ class ClassBuilder {
   }
   /// An enum field whose names are listed here, in the enum's order.
   template <class F, class Owner, class... R>
-    requires std::is_base_of_v<Owner, C> && (std::is_same_v<R, FieldRules> && ...)
-  ClassBuilder& field(std::string name, F Owner::*member, std::vector<std::string> names, R... rules) {
+  requires std::is_base_of_v<Owner, C> &&
+      (std::is_same_v<R, FieldRules>&&...)ClassBuilder& field(std::string name, F Owner::*member,
+                                                              std::vector<std::string> names, R... rules) {
     return add<F>(std::move(name), member, std::move(names), rules...);
   }
 
   /// An operation with text-convertible arguments (int, float, bool, std::string).
   template <class Owner, class... A>
-    requires std::is_base_of_v<Owner, C>
-  ClassBuilder& operation(std::string name, void (Owner::*fn)(A...)) {
+  requires std::is_base_of_v<Owner, C> ClassBuilder& operation(std::string name, void (Owner::*fn)(A...)) {
     OperationInfo info;
     info.name = std::move(name);
     info.params = {ArgParser<std::decay_t<A>>::kind...};
@@ -372,9 +390,10 @@ class ClassBuilder {
     }
     (mergeRules(info.rules, rules), ...);
     if constexpr (std::is_base_of_v<Component, C>)
-      info.address = [member](void* owner) -> void* { return &(static_cast<C*>(static_cast<Component*>(owner))->*member); };
-    else
-      info.address = [member](void* owner) -> void* { return &(static_cast<C*>(owner)->*member); };
+      info.address = [member](void* owner) -> void* {
+        return &(static_cast<C*>(static_cast<Component*>(owner))->*member);
+      };
+    else info.address = [member](void* owner) -> void* { return &(static_cast<C*>(owner)->*member); };
     fields_.push_back(std::move(info));
     return *this;
   }

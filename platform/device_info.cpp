@@ -12,8 +12,8 @@
 namespace snow {
 namespace {
 
-constexpr std::array<std::string_view, 5> kOverrideKeys = {"cpu-mhz", "cpu-count", "screen-width",
-                                                           "screen-height", "gpu"};
+constexpr std::array<std::string_view, 5> kOverrideKeys = {"cpu-mhz", "cpu-count", "screen-width", "screen-height",
+                                                           "gpu"};
 
 std::optional<std::string> readWholeFile(const std::string& path) {
   // /proc and /sys files report size 0, so read through the stream rather than by size.
@@ -88,8 +88,7 @@ DeviceInfo readDeviceInfo(const DeviceFiles& files) {
 
 std::span<const std::string_view> deviceOverrideKeys() { return kOverrideKeys; }
 
-std::optional<std::string> applyDeviceOverrides(DeviceInfo& info,
-                                                const DeviceOverrides& overrides) {
+std::optional<std::string> applyDeviceOverrides(DeviceInfo& info, const DeviceOverrides& overrides) {
   DeviceInfo changed = info;
   for (const auto& [key, value] : overrides) {
     if (key == "gpu") {

@@ -38,7 +38,6 @@ std::span<const std::string_view> deviceOverrideKeys();
 
 /// Applies all overrides or none: returns a message naming the bad key or value, and then
 /// leaves `info` as it was.
-[[nodiscard]] std::optional<std::string> applyDeviceOverrides(DeviceInfo& info,
-                                                              const DeviceOverrides& overrides);
+[[nodiscard]] std::optional<std::string> applyDeviceOverrides(DeviceInfo& info, const DeviceOverrides& overrides);
 
 }  // namespace snow

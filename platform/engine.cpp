@@ -46,9 +46,7 @@ Engine::~Engine() {
   prefs_.reset();
 }
 
-float Engine::randomRange(float min, float max) {
-  return std::uniform_real_distribution<float>(min, max)(random_);
-}
+float Engine::randomRange(float min, float max) { return std::uniform_real_distribution<float>(min, max)(random_); }
 
 int Engine::randomRange(int min, int max) {
   if (max <= min) return min;
@@ -63,7 +61,8 @@ bool Engine::openStore() {
   prefs_ = config_.dataDir.empty() ? PrefsStore::inMemory(&log_) : PrefsStore::open(config_.dataDir, log_);
   if (!prefs_) {
     // Better to play without saving than not at all; the player is told why.
-    log_.error("the save store in " + config_.dataDir.string() + " cannot be opened: progress will not be saved this time");
+    log_.error("the save store in " + config_.dataDir.string() +
+               " cannot be opened: progress will not be saved this time");
     prefs_ = PrefsStore::inMemory(&log_);
   }
   return true;

@@ -8,28 +8,42 @@ namespace snow {
 namespace {
 
 constexpr std::array<std::string_view, 26> kNamedKeys = {
-    "Up", "Down", "Left", "Right", "Space", "Escape", "Return", "Tab", "Backspace", "F1", "F2", "F3", "F4",
-    "F5", "F6", "F7", "F8", "F9", "F10", "F11", "F12", "LeftShift", "RightShift", "LeftCtrl", "RightCtrl", "Delete"};
-constexpr std::array<std::string_view, 6> kPadAxes = {"leftx", "lefty", "rightx", "righty", "lefttrigger", "righttrigger"};
-constexpr std::array<std::string_view, 15> kPadButtons = {
-    "a",         "b",          "x",           "y",             "back", "guide",  "start",  "leftstick",
-    "rightstick", "leftshoulder", "rightshoulder", "dpup", "dpdown", "dpleft", "dpright"};
+    "Up",  "Down", "Left", "Right",     "Space",      "Escape",   "Return",    "Tab",   "Backspace",
+    "F1",  "F2",   "F3",   "F4",        "F5",         "F6",       "F7",        "F8",    "F9",
+    "F10", "F11",  "F12",  "LeftShift", "RightShift", "LeftCtrl", "RightCtrl", "Delete"};
+constexpr std::array<std::string_view, 6> kPadAxes = {"leftx",  "lefty",       "rightx",
+                                                      "righty", "lefttrigger", "righttrigger"};
+constexpr std::array<std::string_view, 15> kPadButtons = {"a",
+                                                          "b",
+                                                          "x",
+                                                          "y",
+                                                          "back",
+                                                          "guide",
+                                                          "start",
+                                                          "leftstick",
+                                                          "rightstick",
+                                                          "leftshoulder",
+                                                          "rightshoulder",
+                                                          "dpup",
+                                                          "dpdown",
+                                                          "dpleft",
+                                                          "dpright"};
 
 using K = InputSource::Kind;
 // Keyboard for the desktop, SDL's game controller layout for a gamepad: left stick steers,
 // triggers are gas and brake, A is the handbrake, the right stick moves the gear knob.
-constexpr InputSource kSteer[] = {{K::Key, "Right", 1}, {K::Key, "D", 1}, {K::Key, "Left", -1}, {K::Key, "A", -1},
-                                  {K::GamepadAxis, "leftx", 1}};
+constexpr InputSource kSteer[] = {
+    {K::Key, "Right", 1}, {K::Key, "D", 1}, {K::Key, "Left", -1}, {K::Key, "A", -1}, {K::GamepadAxis, "leftx", 1}};
 constexpr InputSource kGas[] = {{K::Key, "Up", 1}, {K::Key, "W", 1}, {K::GamepadAxis, "righttrigger", 1}};
 constexpr InputSource kBrake[] = {{K::Key, "Down", 1}, {K::Key, "S", 1}, {K::GamepadAxis, "lefttrigger", 1}};
 constexpr InputSource kHandbrake[] = {{K::Key, "Space", 1}, {K::GamepadButton, "a", 1}};
 constexpr InputSource kKnobX[] = {{K::GamepadAxis, "rightx", 1}};
 // SDL's stick axes grow downwards; the game's grow upwards, like the screen's.
 constexpr InputSource kKnobY[] = {{K::GamepadAxis, "righty", -1}};
-constexpr InputSource kWalkX[] = {{K::Key, "D", 1}, {K::Key, "Right", 1}, {K::Key, "A", -1}, {K::Key, "Left", -1},
-                                  {K::GamepadAxis, "leftx", 1}};
-constexpr InputSource kWalkY[] = {{K::Key, "W", 1}, {K::Key, "Up", 1}, {K::Key, "S", -1}, {K::Key, "Down", -1},
-                                  {K::GamepadAxis, "lefty", -1}};
+constexpr InputSource kWalkX[] = {
+    {K::Key, "D", 1}, {K::Key, "Right", 1}, {K::Key, "A", -1}, {K::Key, "Left", -1}, {K::GamepadAxis, "leftx", 1}};
+constexpr InputSource kWalkY[] = {
+    {K::Key, "W", 1}, {K::Key, "Up", 1}, {K::Key, "S", -1}, {K::Key, "Down", -1}, {K::GamepadAxis, "lefty", -1}};
 // A drag of 20 pixels in one frame turns at full rate.
 constexpr InputSource kRotX[] = {{K::PointerDeltaX, "", 0.05f}, {K::GamepadAxis, "rightx", 1}};
 constexpr InputSource kRotY[] = {{K::PointerDeltaY, "", 0.05f}, {K::GamepadAxis, "righty", -1}};
@@ -97,18 +111,14 @@ float Input::gamepadAxis(const std::string& name) const {
 
 float Input::sourceValue(const InputSource& s) const {
   switch (s.kind) {
-    case InputSource::Kind::Key:
-      return held_.count(s.name) ? s.scale : 0.0f;
-    case InputSource::Kind::GamepadButton:
-      return padHeld_.count(s.name) ? s.scale : 0.0f;
+    case InputSource::Kind::Key: return held_.count(s.name) ? s.scale : 0.0f;
+    case InputSource::Kind::GamepadButton: return padHeld_.count(s.name) ? s.scale : 0.0f;
     case InputSource::Kind::GamepadAxis: {
       auto it = padAxes_.find(s.name);
       return it == padAxes_.end() ? 0.0f : it->second * s.scale;
     }
-    case InputSource::Kind::PointerDeltaX:
-      return touches_.empty() ? 0.0f : touches_.front().delta.x * s.scale;
-    case InputSource::Kind::PointerDeltaY:
-      return touches_.empty() ? 0.0f : touches_.front().delta.y * s.scale;
+    case InputSource::Kind::PointerDeltaX: return touches_.empty() ? 0.0f : touches_.front().delta.x * s.scale;
+    case InputSource::Kind::PointerDeltaY: return touches_.empty() ? 0.0f : touches_.front().delta.y * s.scale;
   }
   return 0.0f;
 }
@@ -124,7 +134,8 @@ float Input::action(std::string_view name) const {
 bool Input::actionInUse(std::string_view name) const {
   const InputAction* a = findInputAction(name);
   if (!a) return false;
-  return std::any_of(a->sources.begin(), a->sources.end(), [this](const InputSource& s) { return sourceValue(s) != 0; });
+  return std::any_of(a->sources.begin(), a->sources.end(),
+                     [this](const InputSource& s) { return sourceValue(s) != 0; });
 }
 
 void Input::queuePointerDown(int id, Vec2 p) { queue_.push_back({Event::Kind::PointerDown, id, p, {}}); }
@@ -192,12 +203,8 @@ std::vector<PointerChange> Input::beginFrame() {
       case Event::Kind::KeyUp:
         if (held_.erase(e.key)) up_.insert(e.key);
         break;
-      case Event::Kind::PadDown:
-        padHeld_.insert(e.key);
-        break;
-      case Event::Kind::PadUp:
-        padHeld_.erase(e.key);
-        break;
+      case Event::Kind::PadDown: padHeld_.insert(e.key); break;
+      case Event::Kind::PadUp: padHeld_.erase(e.key); break;
     }
   }
   queue_.clear();

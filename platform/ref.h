@@ -47,8 +47,7 @@ class Ref {
   Ref(std::nullptr_t) {}
   Ref(T* object) : ptr_(object), life_(object ? object->lifeToken() : nullptr) {}
   template <class U>
-    requires std::is_convertible_v<U*, T*>
-  Ref(const Ref<U>& other) : Ref(other.get()) {}
+  requires std::is_convertible_v<U*, T*> Ref(const Ref<U>& other) : Ref(other.get()) {}
 
   /// The object, or nullptr when empty or destroyed.
   T* get() const { return ptr_ && life_->alive ? ptr_ : nullptr; }
@@ -61,7 +60,9 @@ class Ref {
  private:
   T& deref() const {
     T* p = get();
-    if (!p) throw NullReferenceError("a " + demangledTypeName(typeid(T)) + " reference is not set or its object was destroyed");
+    if (!p)
+      throw NullReferenceError("a " + demangledTypeName(typeid(T)) +
+                               " reference is not set or its object was destroyed");
     return *p;
   }
   T* ptr_ = nullptr;

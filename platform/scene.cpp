@@ -36,10 +36,8 @@ SceneObject& Scene::createObject(std::string name, SceneObject* parent, bool rec
     ref.held_ = true;
     held_.push_back(&ref);
   }
-  if (parent)
-    ref.transform().setParent(&parent->transform(), false);
-  else
-    ref.refreshActive();
+  if (parent) ref.transform().setParent(&parent->transform(), false);
+  else ref.refreshActive();
   return ref;
 }
 
@@ -282,7 +280,8 @@ void Scene::MomentList::add(Component& c) {
     entries.push_back({c.order_, &c});
     return;
   }
-  auto it = std::lower_bound(entries.begin(), entries.end(), c.order_, [](const Entry& e, std::uint64_t o) { return e.order < o; });
+  auto it = std::lower_bound(entries.begin(), entries.end(), c.order_,
+                             [](const Entry& e, std::uint64_t o) { return e.order < o; });
   if (it != entries.end() && it->order == c.order_) {
     // Its own old place, left empty when it stopped.
     if (!it->component) --holes;
@@ -296,7 +295,8 @@ void Scene::MomentList::add(Component& c) {
 }
 
 void Scene::MomentList::remove(const Component& c) {
-  auto it = std::lower_bound(entries.begin(), entries.end(), c.order_, [](const Entry& e, std::uint64_t o) { return e.order < o; });
+  auto it = std::lower_bound(entries.begin(), entries.end(), c.order_,
+                             [](const Entry& e, std::uint64_t o) { return e.order < o; });
   if (it == entries.end() || it->component != &c) return;
   it->component = nullptr;
   ++holes;
@@ -336,7 +336,10 @@ void Scene::indexComponent(Component& c) {
   }
   auto& m = b->members;
   if (m.empty() || m.back()->order_ < c.order_) m.push_back(&c);
-  else m.insert(std::lower_bound(m.begin(), m.end(), c.order_, [](const Component* x, std::uint64_t o) { return x->order_ < o; }), &c);
+  else
+    m.insert(std::lower_bound(m.begin(), m.end(), c.order_,
+                              [](const Component* x, std::uint64_t o) { return x->order_ < o; }),
+             &c);
 }
 
 void Scene::collectOfType(std::type_index cls, bool (*test)(const Component*), bool firstOnly,
@@ -352,7 +355,9 @@ void Scene::collectOfType(std::type_index cls, bool (*test)(const Component*), b
       if (test(sample)) q.buckets.push_back(b.get());
     }
   }
-  auto usable = [](const Component* c) { return c->isAlive() && !c->destroyed_ && c->owner_->activeInHierarchy() && !c->owner_->destroyed_; };
+  auto usable = [](const Component* c) {
+    return c->isAlive() && !c->destroyed_ && c->owner_->activeInHierarchy() && !c->owner_->destroyed_;
+  };
   if (firstOnly) {
     const Component* best = nullptr;
     for (const TypeBucket* b : q.buckets)
@@ -396,7 +401,8 @@ void Scene::guarded(Component& c, const char* moment, const std::function<void()
 void Scene::logMomentError(Component& c, const char* moment, const char* what, bool nullReference) {
   // Once per object, component and moment: a broken onFrame would otherwise log every frame.
   const std::string where = c.sceneObject().path() + " (" + c.type().name + "." + moment + ")";
-  engine_->log().errorOnce(where, std::string(nullReference ? "NullReferenceException in " : "error in ") + where + ": " + what);
+  engine_->log().errorOnce(
+      where, std::string(nullReference ? "NullReferenceException in " : "error in ") + where + ": " + what);
 }
 
 }  // namespace snow

@@ -135,7 +135,8 @@ class Scene {
   /// The component starts or stops running: it joins or leaves the moment lists.
   void enlist(Component& c);
   void delist(Component& c);
-  void collectOfType(std::type_index cls, bool (*test)(const Component*), bool firstOnly, std::vector<Component*>& out) const;
+  void collectOfType(std::type_index cls, bool (*test)(const Component*), bool firstOnly,
+                     std::vector<Component*>& out) const;
   void queueFirstFrame(Component& c);
   // The activation moments of one component, each run at most once per change.
   void activateComponent(Component& c);
@@ -173,14 +174,17 @@ namespace snow {
 template <class T>
 T* Scene::findFirst() const {
   std::vector<Component*> found;
-  collectOfType(std::type_index(typeid(T)), [](const Component* c) { return dynamic_cast<const T*>(c) != nullptr; }, true, found);
+  collectOfType(
+      std::type_index(typeid(T)), [](const Component* c) { return dynamic_cast<const T*>(c) != nullptr; }, true, found);
   return found.empty() ? nullptr : dynamic_cast<T*>(found.front());
 }
 
 template <class T>
 std::vector<T*> Scene::findAll() const {
   std::vector<Component*> found;
-  collectOfType(std::type_index(typeid(T)), [](const Component* c) { return dynamic_cast<const T*>(c) != nullptr; }, false, found);
+  collectOfType(
+      std::type_index(typeid(T)), [](const Component* c) { return dynamic_cast<const T*>(c) != nullptr; }, false,
+      found);
   std::vector<T*> out;
   out.reserve(found.size());
   for (Component* c : found) out.push_back(dynamic_cast<T*>(c));

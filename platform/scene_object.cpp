@@ -10,12 +10,9 @@ namespace {
 constexpr int kComponentOrderBits = 24;
 }  // namespace
 
-SceneObject::SceneObject(Scene& scene, std::string name_, bool rect)
-    : name(std::move(name_)), scene_(&scene) {
-  if (rect)
-    transform_ = std::make_unique<RectTransform>(*this);
-  else
-    transform_ = std::make_unique<Transform>(*this);
+SceneObject::SceneObject(Scene& scene, std::string name_, bool rect) : name(std::move(name_)), scene_(&scene) {
+  if (rect) transform_ = std::make_unique<RectTransform>(*this);
+  else transform_ = std::make_unique<Transform>(*this);
 }
 
 SceneObject::~SceneObject() {

@@ -73,8 +73,8 @@ class SceneObject : public Object {
   bool activeSelf_ = true;
   bool activeInHierarchy_ = false;
   bool destroyed_ = false;
-  bool live_ = false;  // its scene is running: lifecycle moments fire
-  bool held_ = false;  // made during an instancing hold, not yet released
+  bool live_ = false;        // its scene is running: lifecycle moments fire
+  bool held_ = false;        // made during an instancing hold, not yet released
   std::uint64_t order_ = 0;  // creation order in its scene
   std::uint32_t nextComponent_ = 0;
 };

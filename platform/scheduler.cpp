@@ -30,7 +30,8 @@ void Scheduler::cancelDelayedCalls(const Component& owner) {
 }
 
 std::size_t Scheduler::pendingDelayedCalls(const Component& owner) const {
-  return static_cast<std::size_t>(std::count_if(calls_.begin(), calls_.end(), [&](const Call& c) { return c.owner == &owner; }));
+  return static_cast<std::size_t>(
+      std::count_if(calls_.begin(), calls_.end(), [&](const Call& c) { return c.owner == &owner; }));
 }
 
 void Scheduler::runDelayedCalls() {
@@ -46,9 +47,8 @@ void Scheduler::runDelayedCalls() {
     }
   }
   if (due.empty()) return;
-  std::stable_sort(due.begin(), due.end(), [](const Call& a, const Call& b) {
-    return a.due != b.due ? a.due < b.due : a.seq < b.seq;
-  });
+  std::stable_sort(due.begin(), due.end(),
+                   [](const Call& a, const Call& b) { return a.due != b.due ? a.due < b.due : a.seq < b.seq; });
   dueNow_ = std::move(due);
   for (std::size_t i = 0; i < dueNow_.size(); ++i) {
     if (!dueNow_[i].life->alive || !dueNow_[i].fn) continue;
@@ -61,7 +61,8 @@ void Scheduler::runDelayedCalls() {
       // A call that re-arms itself would fail each time: once per object and class is enough.
       const std::string where = owner->sceneObject().path() + " (" + owner->type().name + " delayed call)";
       const bool nullReference = dynamic_cast<const NullReferenceError*>(&e) != nullptr;
-      log_.errorOnce(where, std::string(nullReference ? "NullReferenceException in " : "error in ") + where + ": " + e.what());
+      log_.errorOnce(where,
+                     std::string(nullReference ? "NullReferenceException in " : "error in ") + where + ": " + e.what());
     }
   }
   dueNow_.clear();

@@ -57,7 +57,8 @@ std::optional<std::string> checkScriptPath(std::string_view path) {
   std::size_t pos = path.starts_with('@') ? 1 : 0;
   while (true) {
     const auto slash = path.find('/', pos);
-    const std::string_view name = path.substr(pos, slash == std::string_view::npos ? std::string_view::npos : slash - pos);
+    const std::string_view name =
+        path.substr(pos, slash == std::string_view::npos ? std::string_view::npos : slash - pos);
     if (name.empty()) return "object path " + inQuotes(path) + " has an empty name";
     if (slash == std::string_view::npos) return std::nullopt;
     pos = slash + 1;

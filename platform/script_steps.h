@@ -80,8 +80,7 @@ struct ScriptStep {
 /// object paths, pointers and output. Frames run here report each scene the game enters.
 class ScriptRun {
  public:
-  ScriptRun(Engine& engine, float frameTime, std::ostream& out)
-      : engine_(engine), frameTime_(frameTime), out_(out) {}
+  ScriptRun(Engine& engine, float frameTime, std::ostream& out) : engine_(engine), frameTime_(frameTime), out_(out) {}
   virtual ~ScriptRun() = default;
   ScriptRun(const ScriptRun&) = delete;
   ScriptRun& operator=(const ScriptRun&) = delete;

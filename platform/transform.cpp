@@ -11,13 +11,9 @@ Transform::~Transform() {
   for (Transform* c : children_) c->parent_ = nullptr;
 }
 
-Vec3 Transform::position() const {
-  return parent_ ? parent_->transformPoint(localPosition_) : localPosition_;
-}
+Vec3 Transform::position() const { return parent_ ? parent_->transformPoint(localPosition_) : localPosition_; }
 
-void Transform::setPosition(Vec3 world) {
-  setLocalPosition(parent_ ? parent_->inverseTransformPoint(world) : world);
-}
+void Transform::setPosition(Vec3 world) { setLocalPosition(parent_ ? parent_->inverseTransformPoint(world) : world); }
 
 Quat Transform::rotation() const {
   return parent_ ? (parent_->rotation() * localRotation_).normalized() : localRotation_;
@@ -27,13 +23,9 @@ void Transform::setRotation(Quat world) {
   localRotation_ = parent_ ? (parent_->rotation().inverse() * world).normalized() : world.normalized();
 }
 
-Vec3 Transform::lossyScale() const {
-  return parent_ ? parent_->lossyScale().scaled(localScale_) : localScale_;
-}
+Vec3 Transform::lossyScale() const { return parent_ ? parent_->lossyScale().scaled(localScale_) : localScale_; }
 
-Vec3 Transform::transformPoint(Vec3 local) const {
-  return position() + rotation() * lossyScale().scaled(local);
-}
+Vec3 Transform::transformPoint(Vec3 local) const { return position() + rotation() * lossyScale().scaled(local); }
 
 Vec3 Transform::inverseTransformPoint(Vec3 world) const {
   Vec3 s = lossyScale();

@@ -16,7 +16,8 @@ void Settings::describe(ClassBuilder<Settings>& b) {
 VolumeProfile& Settings::takeProfile() {
   // A scene without a volume keeps the profile remembered from an earlier call.
   if (auto* volume = scene().findFirst<PostProcessVolume>(); volume && volume->profile) volumeProfile = volume->profile;
-  if (!volumeProfile) throw NullReferenceError("no post-processing profile: the scene has no volume and none was remembered");
+  if (!volumeProfile)
+    throw NullReferenceError("no post-processing profile: the scene has no volume and none was remembered");
   return *volumeProfile;
 }
 

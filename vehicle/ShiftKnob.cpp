@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "platform/audio/audio_source.h"
-#include "platform/input.h"
 #include "platform/engine.h"
+#include "platform/input.h"
 #include "platform/physics/wheel_collider.h"
 #include "platform/scene.h"
 #include "platform/ui/ui_events.h"
@@ -17,7 +17,7 @@ namespace snow {
 namespace {
 // Indices into _clips.
 enum Clip { ClipGate = 0, ClipEngage = 1, ClipNearMiss = 2 };
-}
+}  // namespace
 
 void ShiftKnob::describe(ClassBuilder<ShiftKnob>& b) {
   b.field("_vehicle", &ShiftKnob::_vehicle)
@@ -143,14 +143,10 @@ void ShiftKnob::CalculateShift() {
     directon = 0;
     if (std::fabs(p.y) > kNearMiss) play(ClipNearMiss);
   }
-  if (p.x > HoriLimit - kReleaseMargin)
-    column = 3;
-  else if (_3Axle && std::fabs(p.x) < kMiddle)
-    column = 2;
-  else if (p.x < kReleaseMargin - HoriLimit)
-    column = 1;
-  else
-    column = 0;
+  if (p.x > HoriLimit - kReleaseMargin) column = 3;
+  else if (_3Axle && std::fabs(p.x) < kMiddle) column = 2;
+  else if (p.x < kReleaseMargin - HoriLimit) column = 1;
+  else column = 0;
 
   VehicleController& v = *_vehicle;
   v.direction = directon;
@@ -175,10 +171,8 @@ void ShiftKnob::CalculateShift() {
 }
 
 void ShiftKnob::onFrame() {
-  if (moving)
-    drag();
-  else
-    returnToCentre();
+  if (moving) drag();
+  else returnToCentre();
 }
 
 void ShiftKnob::drag() {

@@ -38,8 +38,8 @@ class ShiftKnob : public Component {
   std::vector<Ref<AudioClip>> _clips;
   Ref<SceneObject> TooFast;
 
-  static constexpr float kVerticalLimit = 60, kEngage = 50, kNearMiss = 40, kChannel = 11, kMiddle = 6,
-                         kDragMargin = 5, kReleaseMargin = 10, kSpringBack = 200, kGrabSpeed = 7, kWarningTime = 3;
+  static constexpr float kVerticalLimit = 60, kEngage = 50, kNearMiss = 40, kChannel = 11, kMiddle = 6, kDragMargin = 5,
+                         kReleaseMargin = 10, kSpringBack = 200, kGrabSpeed = 7, kWarningTime = 3;
 
   /// A grab is taken only while the vehicle is slower than this (km/h).
   static bool grabAllowed(float speedKmh) { return speedKmh < kGrabSpeed; }

@@ -9,7 +9,9 @@ class StableAxe : public Component {
   Ref<Transform> Fix;
   Ref<Transform> Look;
   void onFrame() override;
-  static void describe(ClassBuilder<StableAxe>& b) { b.field("Fix", &StableAxe::Fix, rule::required()).field("Look", &StableAxe::Look, rule::required()); }
+  static void describe(ClassBuilder<StableAxe>& b) {
+    b.field("Fix", &StableAxe::Fix, rule::required()).field("Look", &StableAxe::Look, rule::required());
+  }
 };
 
 }  // namespace snow

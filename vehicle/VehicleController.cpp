@@ -4,10 +4,10 @@
 
 #include "core/prefs_store.h"
 #include "platform/audio/audio_source.h"
-#include "platform/physics/wheel_collider.h"
-#include "platform/render/camera.h"
 #include "platform/engine.h"
 #include "platform/physics/physics_events.h"
+#include "platform/physics/wheel_collider.h"
+#include "platform/render/camera.h"
 #include "platform/scene.h"
 #include "platform/time.h"
 
@@ -43,11 +43,13 @@ void VehicleController::checkSetUp(const VehicleController& v, std::vector<Field
   for (std::size_t i = 0; i < v.gearRatios.size(); ++i) {
     float r = v.gearRatios[i];
     if (r <= 0)
-      problems.push_back({"gearRatios[" + std::to_string(i) + "]", "gear ratio " + formatFloat(r) + " must be more than 0"});
+      problems.push_back(
+          {"gearRatios[" + std::to_string(i) + "]", "gear ratio " + formatFloat(r) + " must be more than 0"});
     else if (i > 0 && r >= v.gearRatios[i - 1])
-      problems.push_back({"gearRatios[" + std::to_string(i) + "]", "gears out of order: gear " + std::to_string(i + 1) +
-                                                                      " (" + formatFloat(r) + ") must be lower than gear " +
-                                                                      std::to_string(i) + " (" + formatFloat(v.gearRatios[i - 1]) + ")"});
+      problems.push_back({"gearRatios[" + std::to_string(i) + "]",
+                          "gears out of order: gear " + std::to_string(i + 1) + " (" + formatFloat(r) +
+                              ") must be lower than gear " + std::to_string(i) + " (" +
+                              formatFloat(v.gearRatios[i - 1]) + ")"});
   }
   // An extra axle is a further rear axle: behind the front axle and not one of its wheels.
   const Transform& self = v.transform();
@@ -61,7 +63,8 @@ void VehicleController::checkSetUp(const VehicleController& v, std::vector<Field
     bool isFront = std::any_of(v.frontWheels.begin(), v.frontWheels.end(), [&](const auto& f) { return f.get() == w; });
     float z = self.inverseTransformPoint(w->transform().position()).z;
     if (isFront || (!v.frontWheels.empty() && z >= frontAxle))
-      problems.push_back({field, "\"" + w->sceneObject().path() + "\" is not a rear wheel: extra axles go behind the front axle"});
+      problems.push_back(
+          {field, "\"" + w->sceneObject().path() + "\" is not a rear wheel: extra axles go behind the front axle"});
   }
 }
 

@@ -19,10 +19,8 @@ void WheelAlign::onFrame() {
   int ownLayer = w.sceneObject().layer;
   std::uint32_t mask = ownLayer == 0 ? kAllLayers : ~(1u << ownLayer);
   auto hit = scene().physics().raycast(centre, -up, w.suspensionDistance + w.radius, mask);
-  if (hit)
-    transform().setPosition(hit->point + up * w.radius);
-  else
-    transform().setPosition(centre - up * w.suspensionDistance);
+  if (hit) transform().setPosition(hit->point + up * w.radius);
+  else transform().setPosition(centre - up * w.suspensionDistance);
   transform().rotateLocal(Vec3::right(), w.rpm() / 60 * 360 * time().deltaTime());
 }
 

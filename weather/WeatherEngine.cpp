@@ -1,89 +1,33 @@
 #include "weather/WeatherEngine.h"
 
-#include <algorithm>
+#include <string>
 
+#include "platform/engine.h"
 #include "platform/render/camera.h"
 #include "platform/render/render_environment.h"
 #include "platform/scene.h"
 #include "platform/time.h"
-#include "weather/SnowOnCar.h"
+#include "weather/ProbeWaker.h"
 
 namespace snow {
 
 namespace {
-Color blend(Color a, Color b, float f) {
-  f = std::clamp(f, 0.0f, 1.0f);
-  return {a.r + (b.r - a.r) * f, a.g + (b.g - a.g) * f, a.b + (b.b - a.b) * f, a.a + (b.a - a.a) * f};
-}
-float blend(float a, float b, float f) { return a + (b - a) * std::clamp(f, 0.0f, 1.0f); }
-void play(const Ref<ParticleSystem>& p) {
-  if (ParticleSystem* s = p.get()) s->play();
-}
-void stop(const Ref<ParticleSystem>& p) {
-  if (ParticleSystem* s = p.get()) s->stop();
-}
-SceneObject* firstChild(const Ref<ParticleSystem>& p) {
-  ParticleSystem* s = p.get();
-  return s && s->transform().childCount() > 0 ? &s->transform().child(0)->sceneObject() : nullptr;
-}
-constexpr const char* kTint = "_Tint";
+
+float mix(float clear, float snow, float factor) { return clear + (snow - clear) * clamp01(factor); }
+
 }  // namespace
 
-// --- ProbeWaker ----------------------------------------------------------------------------
-
-void ProbeWaker::describe(ClassBuilder<ProbeWaker>& b) {
-  b.field("_probe", &ProbeWaker::_probe)
-      .field("_lerper", &ProbeWaker::_lerper)
-      .field("sleep", &ProbeWaker::sleep)
-      .operation("WakeMe", &ProbeWaker::WakeMe)
-      .operation("SleepMe", &ProbeWaker::SleepMe);
-}
-
-void ProbeWaker::onFirstFrame() { _probe = getComponent<ReflectionProbe>(); }
-
-void ProbeWaker::WakeMe() {
-  sleep = false;
-  _lerper = 0;
-  setEnabled(true);
-}
-
-void ProbeWaker::SleepMe() {
-  sleep = true;
-  _lerper = 1;
-  setEnabled(true);
-}
-
-void ProbeWaker::onFrame() {
-  float dt = time().deltaTime();
-  if (sleep) {
-    if (_lerper > 0) _lerper -= dt;
-    else {
-      _lerper = 0;
-      setEnabled(false);
-    }
-  } else {
-    if (_lerper < 1) _lerper += dt;
-    else {
-      _lerper = 1;
-      setEnabled(false);
-    }
-  }
-  if (ReflectionProbe* p = _probe.get()) p->intensity = std::clamp(_lerper, 0.0f, 1.0f);
-}
-
-// --- WeatherEngine -------------------------------------------------------------------------
-
 void WeatherEngine::describe(ClassBuilder<WeatherEngine>& b) {
-  b.field("SkyBox", &WeatherEngine::SkyBox)
-      .field("GlobalFog", &WeatherEngine::GlobalFog)
-      .field("SlowSnow", &WeatherEngine::SlowSnow)
-      .field("HeavySnow", &WeatherEngine::HeavySnow)
-      .field("HStorm", &WeatherEngine::HStorm)
-      .field("LStorm", &WeatherEngine::LStorm)
-      .field("Sun", &WeatherEngine::Sun)
+  b.field("SkyBox", &WeatherEngine::SkyBox, rule::required())
+      .field("GlobalFog", &WeatherEngine::GlobalFog, rule::required())
+      .field("SlowSnow", &WeatherEngine::SlowSnow, rule::required())
+      .field("HeavySnow", &WeatherEngine::HeavySnow, rule::required())
+      .field("HStorm", &WeatherEngine::HStorm, rule::required())
+      .field("LStorm", &WeatherEngine::LStorm, rule::required())
+      .field("Sun", &WeatherEngine::Sun, rule::required())
       .field("Speed", &WeatherEngine::Speed, rule::minimum(0))
       .field("MaxCamRange", &WeatherEngine::MaxCamRange, rule::minimum(0))
-      .field("_probe", &WeatherEngine::_probe)
+      .field("_probe", &WeatherEngine::_probe, rule::required())
       .field("ClearSky", &WeatherEngine::ClearSky)
       .field("SnowSky", &WeatherEngine::SnowSky)
       .field("ClearFog", &WeatherEngine::ClearFog)
@@ -92,8 +36,8 @@ void WeatherEngine::describe(ClassBuilder<WeatherEngine>& b) {
       .field("SnowSun", &WeatherEngine::SnowSun)
       .field("ClearFogDensity", &WeatherEngine::ClearFogDensity, rule::minimum(0))
       .field("SnowFogDensity", &WeatherEngine::SnowFogDensity, rule::minimum(0))
-      .field("ClearGlobalFogDensity", &WeatherEngine::ClearGlobalFogDensity)
-      .field("SnowGlobalFogDensity", &WeatherEngine::SnowGlobalFogDensity)
+      .field("ClearGlobalFogDensity", &WeatherEngine::ClearGlobalFogDensity, rule::range(0, 1))
+      .field("SnowGlobalFogDensity", &WeatherEngine::SnowGlobalFogDensity, rule::range(0, 1))
       .field("ClearShadowStreght", &WeatherEngine::ClearShadowStreght, rule::range(0, 1))
       .field("SnowShadowStreght", &WeatherEngine::SnowShadowStreght, rule::range(0, 1))
       .field("_Lerper", &WeatherEngine::_Lerper)
@@ -104,7 +48,24 @@ void WeatherEngine::describe(ClassBuilder<WeatherEngine>& b) {
       .operation("SwichToClear", &WeatherEngine::SwichToClear)
       .operation("StartWithSnow", &WeatherEngine::StartWithSnow)
       .operation("StartWithClear", &WeatherEngine::StartWithClear)
-      .operation("wakeScafs", &WeatherEngine::wakeScafs);
+      .operation("wakeScafs", &WeatherEngine::wakeScafs)
+      .check([](const WeatherEngine& w, std::vector<FieldProblem>& problems) {
+        if (const ReflectionProbe* p = w._probe.get(); p && !p->getComponent<ProbeWaker>())
+          problems.push_back({"_probe", "the reflection probe's object has no ProbeWaker"});
+      });
+}
+
+template <class T>
+T* WeatherEngine::need(const Ref<T>& ref, const char* field) {
+  if (T* t = ref.get()) return t;
+  std::string where = sceneObject().path() + ": WeatherEngine." + field;
+  log().errorOnce(where, where + ": not set; the weather leaves it alone");
+  return nullptr;
+}
+
+RenderEnvironment* WeatherEngine::environment() {
+  if (!environment_) environment_ = Ref<RenderEnvironment>(scene().findFirst<RenderEnvironment>());
+  return environment_.get();
 }
 
 void WeatherEngine::onFirstFrame() {
@@ -112,14 +73,110 @@ void WeatherEngine::onFirstFrame() {
   for (SnowOnCar* s : scene().findAll<SnowOnCar>()) _scar.emplace_back(s);
 }
 
-void WeatherEngine::probeMessage(bool wake) {
-  ReflectionProbe* p = _probe.get();
-  if (!p) return;
-  for (ProbeWaker* w : p->sceneObject().getComponents<ProbeWaker>()) wake ? w->WakeMe() : w->SleepMe();
+void WeatherEngine::SwitchToSnow(bool heavy) {
+  startSnowCover();
+  _heavy = heavy;
+  sendToProbe("SleepMe");
+  setFogMode(HeightFog::UpdateMode::Realtime);
+  _Lerper = 0;
+  _snowing = true;
+  setEnabled(true);
 }
 
-void WeatherEngine::startCover() {
-  // The cover manager comes with the vehicles' snow; without one there is no cover to start.
+void WeatherEngine::SwichToClear() {
+  stopSnowfall();
+  if (ParticleSystem* storm = need(HStorm, "HStorm"); storm && storm->transform().childCount() > 0)
+    storm->transform().child(0)->sceneObject().setActive(false);
+  sendToProbe("SleepMe");
+  setFarClip(kClearCamRange);
+  setFogMode(HeightFog::UpdateMode::Realtime);
+  _Lerper = 1;
+  _snowing = false;
+  setEnabled(true);
+}
+
+void WeatherEngine::StartWithSnow(bool heavy) {
+  startSnowCover();
+  _heavy = heavy;
+  playSnowfall(heavy);
+  wakeScafs();
+  setClearOrSnowLook(true);
+  _snowing = true;
+  _Lerper = 1;
+  setEnabled(true);
+}
+
+void WeatherEngine::StartWithClear() {
+  setClearOrSnowLook(false);
+  stopSnowfall();
+  _snowing = false;
+  _Lerper = 0;
+  setEnabled(true);
+}
+
+void WeatherEngine::wakeScafs() {
+  for (const Ref<SnowOnCar>& r : _scar)
+    if (SnowOnCar* s = r.get()) {
+      s->Snow = true;
+      s->setEnabled(true);
+    }
+}
+
+void WeatherEngine::onFrame() {
+  float step = time().deltaTime() * Speed;
+  if (_snowing) {
+    if (_Lerper <= 1) {
+      _Lerper += step;
+      if (ReflectionProbe* p = need(_probe, "_probe")) p->intensity = clamp01(1 - _Lerper);
+    } else {
+      finishSwitch();
+      setFarClip(MaxCamRange);
+      playSnowfall(_heavy);
+      wakeScafs();
+    }
+  } else {
+    if (_Lerper >= 0) _Lerper -= step;
+    else finishSwitch();
+  }
+  apply(_Lerper);
+  // The effect is evaluated once more when it goes back to on-load mode: after the last blend.
+  if (!enabled()) setFogMode(HeightFog::UpdateMode::OnLoad);
+}
+
+void WeatherEngine::finishSwitch() {
+  setEnabled(false);
+  if (ReflectionProbe* p = need(_probe, "_probe")) p->renderProbe();
+  sendToProbe("WakeMe");
+}
+
+void WeatherEngine::apply(float t) {
+  if (Material* sky = need(SkyBox, "SkyBox")) sky->setColor(material_property::kTint, lerp(ClearSky, SnowSky, 2 * t));
+  if (RenderEnvironment* env = environment()) {
+    env->fogColor = lerp(ClearFog, SnowFog, 4 * t);
+    env->fogDensity = mix(ClearFogDensity, _heavy ? kHeavyFogFactor * SnowFogDensity : SnowFogDensity, t);
+  }
+  if (Light* sun = need(Sun, "Sun")) {
+    sun->color = lerp(ClearSun, SnowSun, t);
+    sun->shadowStrength = mix(ClearShadowStreght, SnowShadowStreght, t);
+  }
+  if (HeightFog* fog = need(GlobalFog, "GlobalFog"))
+    fog->intensity = mix(ClearGlobalFogDensity, SnowGlobalFogDensity, t);
+}
+
+void WeatherEngine::setClearOrSnowLook(bool snow) {
+  if (Material* sky = need(SkyBox, "SkyBox")) sky->setColor(material_property::kTint, snow ? SnowSky : ClearSky);
+  if (RenderEnvironment* env = environment()) {
+    env->fogColor = snow ? SnowFog : ClearFog;
+    env->fogDensity = snow ? SnowFogDensity : ClearFogDensity;
+  }
+  if (Light* sun = need(Sun, "Sun")) sun->color = snow ? SnowSun : ClearSun;
+  if (HeightFog* fog = need(GlobalFog, "GlobalFog"))
+    fog->intensity = snow ? SnowGlobalFogDensity : ClearGlobalFogDensity;
+}
+
+void WeatherEngine::startSnowCover() {
+  // The vehicle's snow-cover manager, by class name: it belongs to the vehicles' snow and may be
+  // absent (then there is no body cover to start).
   for (const auto& o : scene().objects()) {
     if (o->isDestroyed() || !o->activeInHierarchy()) continue;
     if (Component* m = o->findComponent("SnowSplashManage")) {
@@ -130,125 +187,40 @@ void WeatherEngine::startCover() {
 }
 
 void WeatherEngine::setFarClip(float m) {
-  if (Camera* c = Camera::main(scene())) c->farClip = m;
+  if (Camera* cam = Camera::main(scene())) cam->farClip = m;
 }
 
-void WeatherEngine::playSnowfall() {
-  if (_heavy) {
-    play(HeavySnow);
-    play(HStorm);
+void WeatherEngine::setFogMode(HeightFog::UpdateMode mode) {
+  if (HeightFog* fog = need(GlobalFog, "GlobalFog")) fog->setUpdateMode(mode);
+}
+
+void WeatherEngine::playSnowfall(bool heavy) {
+  if (heavy) {
+    if (ParticleSystem* p = need(HeavySnow, "HeavySnow")) p->play();
+    if (ParticleSystem* p = need(HStorm, "HStorm")) {
+      p->play();
+      if (p->transform().childCount() > 0) p->transform().child(0)->sceneObject().setActive(true);
+    }
   } else {
-    play(SlowSnow);
-    play(LStorm);
+    if (ParticleSystem* p = need(SlowSnow, "SlowSnow")) p->play();
+    if (ParticleSystem* p = need(LStorm, "LStorm")) p->play();
   }
 }
 
 void WeatherEngine::stopSnowfall() {
-  stop(HeavySnow);
-  stop(HStorm);
-  stop(SlowSnow);
-  stop(LStorm);
+  if (ParticleSystem* p = need(HeavySnow, "HeavySnow")) p->stop();
+  if (ParticleSystem* p = need(HStorm, "HStorm")) p->stop();
+  if (ParticleSystem* p = need(SlowSnow, "SlowSnow")) p->stop();
+  if (ParticleSystem* p = need(LStorm, "LStorm")) p->stop();
 }
 
-void WeatherEngine::SwitchToSnow(bool heavy) {
-  startCover();
-  _heavy = heavy;
-  probeMessage(false);
-  if (HeightFog* f = GlobalFog.get()) f->updateMode = HeightFog::UpdateMode::Realtime;
-  _Lerper = 0;
-  _snowing = true;
-  setEnabled(true);
-}
-
-void WeatherEngine::SwichToClear() {
-  stopSnowfall();
-  if (SceneObject* storm = firstChild(HStorm)) storm->setActive(false);
-  probeMessage(false);
-  setFarClip(kClearCamRange);
-  if (HeightFog* f = GlobalFog.get()) f->updateMode = HeightFog::UpdateMode::Realtime;
-  _Lerper = 1;
-  _snowing = false;
-  setEnabled(true);
-}
-
-void WeatherEngine::setLook(bool snowLook) {
-  if (Material* sky = SkyBox.get()) sky->setColor(kTint, snowLook ? SnowSky : ClearSky);
-  if (RenderEnvironment* env = scene().findFirst<RenderEnvironment>()) {
-    env->fogColor = snowLook ? SnowFog : ClearFog;
-    env->fogDensity = snowLook ? SnowFogDensity : ClearFogDensity;
+void WeatherEngine::sendToProbe(const char* message) {
+  ReflectionProbe* probe = need(_probe, "_probe");
+  if (!probe) return;
+  for (const auto& c : probe->sceneObject().components()) {
+    const OperationInfo* op = c->isDestroyed() ? nullptr : c->type().operation(message);
+    if (op && op->params.empty()) op->call(*c, {});
   }
-  if (Light* sun = Sun.get()) sun->color = snowLook ? SnowSun : ClearSun;
-  if (HeightFog* f = GlobalFog.get()) f->intensity = snowLook ? SnowGlobalFogDensity : ClearGlobalFogDensity;
-}
-
-void WeatherEngine::StartWithSnow(bool heavy) {
-  startCover();
-  _heavy = heavy;
-  playSnowfall();
-  wakeScafs();
-  setLook(true);
-  _snowing = true;
-  _Lerper = 1;
-}
-
-void WeatherEngine::StartWithClear() {
-  setLook(false);
-  stopSnowfall();
-  _snowing = false;
-  _Lerper = 0;
-}
-
-void WeatherEngine::wakeScafs() {
-  for (const auto& s : _scar)
-    if (SnowOnCar* c = s.get()) {
-      c->Snow = true;
-      c->setEnabled(true);
-    }
-}
-
-void WeatherEngine::apply(float t) {
-  if (Material* sky = SkyBox.get()) sky->setColor(kTint, blend(ClearSky, SnowSky, 2 * t));
-  if (RenderEnvironment* env = scene().findFirst<RenderEnvironment>()) {
-    env->fogColor = blend(ClearFog, SnowFog, 4 * t);
-    env->fogDensity = blend(ClearFogDensity, _heavy ? kHeavyFogFactor * SnowFogDensity : SnowFogDensity, t);
-  }
-  if (Light* sun = Sun.get()) {
-    sun->color = blend(ClearSun, SnowSun, t);
-    sun->shadowStrength = blend(ClearShadowStreght, SnowShadowStreght, t);
-  }
-  if (HeightFog* f = GlobalFog.get()) f->intensity = blend(ClearGlobalFogDensity, SnowGlobalFogDensity, t);
-}
-
-void WeatherEngine::onFrame() {
-  float step = time().deltaTime() * Speed;
-  auto settle = [&] {
-    setEnabled(false);
-    if (HeightFog* f = GlobalFog.get()) f->updateMode = HeightFog::UpdateMode::OnLoad;
-  };
-  if (_snowing) {
-    if (_Lerper <= 1) {
-      _Lerper += step;
-      if (ReflectionProbe* p = _probe.get()) p->intensity = std::clamp(1 - _Lerper, 0.0f, 1.0f);
-    } else {
-      settle();
-      setFarClip(MaxCamRange);
-      if (ReflectionProbe* p = _probe.get()) p->renderProbe();
-      probeMessage(true);
-      playSnowfall();
-      if (_heavy)
-        if (SceneObject* storm = firstChild(HStorm)) storm->setActive(true);
-      wakeScafs();
-    }
-  } else {
-    if (_Lerper >= 0) {
-      _Lerper -= step;
-    } else {
-      settle();
-      if (ReflectionProbe* p = _probe.get()) p->renderProbe();
-      probeMessage(true);
-    }
-  }
-  apply(_Lerper);
 }
 
 }  // namespace snow

@@ -1,5 +1,6 @@
 #include "weather/weather_components.h"
 
+#include "weather/ProbeWaker.h"
 #include "weather/SnowOnCar.h"
 #include "weather/WeatherEngine.h"
 
@@ -7,8 +8,8 @@ namespace snow {
 
 void registerWeatherComponents(ComponentRegistry& r) {
   r.add<SnowOnCar>("SnowOnCar");
-  r.add<WeatherEngine>("WeatherEngine");
   r.add<ProbeWaker>("ProbeWaker");
+  r.add<WeatherEngine>("WeatherEngine");
 }
 
 }  // namespace snow

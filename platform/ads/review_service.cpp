@@ -35,7 +35,8 @@ void ReviewService::onFrameStart() {
     }
     Pending p = *it;
     it = pending_.erase(it);
-    std::string token = p.launch || p.outcome != ReviewError::NoError ? "" : "review-flow-" + std::to_string(nextToken_++);
+    std::string token =
+        p.launch || p.outcome != ReviewError::NoError ? "" : "review-flow-" + std::to_string(nextToken_++);
     MainThreadQueue& queue = engine_.mainThread();
     // The answer is handed over from a worker thread, waited for so a run repeats exactly.
     std::async(std::launch::async, [this, &queue, p, token] {

@@ -21,8 +21,8 @@ float finite01(float v) { return std::isfinite(v) ? clamp01(v) : 0.0f; }
 // Adds `clip` from `voice` into `out` (interleaved stereo) for `frames` frames, the gains
 // moving from the voice's last ones to the new ones across the block so a change never clicks.
 // False when a clip that does not loop has run out.
-bool render(const AudioPcm& pcm, double& cursor, float& gl, float& gr, float toLeft,
-            float toRight, float pitch, bool loop, int outRate, float* out, int frames) {
+bool render(const AudioPcm& pcm, double& cursor, float& gl, float& gr, float toLeft, float toRight, float pitch,
+            bool loop, int outRate, float* out, int frames) {
   const std::vector<float>& s = pcm.samples;
   const double size = static_cast<double>(s.size());
   if (s.empty()) return false;
@@ -139,8 +139,9 @@ void AudioMixer::mix(Scene& scene, float dt) {
         v.ended = false;
         s.seek_ = false;
       }
-      if (!v.ended) v.ended = !render(*pcm, v.cursor, v.gainLeft, v.gainRight, gl, gr, pitch, s.loop, outRate,
-                                      buffer_.data(), frames);
+      if (!v.ended)
+        v.ended =
+            !render(*pcm, v.cursor, v.gainLeft, v.gainRight, gl, gr, pitch, s.loop, outRate, buffer_.data(), frames);
     } else {
       // Silent now: a later start fades in from nothing.
       v.gainLeft = v.gainRight = 0;
@@ -154,8 +155,8 @@ void AudioMixer::mix(Scene& scene, float dt) {
         shot.voice.gainLeft = gl * shot.volume;
         shot.voice.gainRight = gr * shot.volume;
       }
-      shot.voice.ended = !render(*p, shot.voice.cursor, shot.voice.gainLeft, shot.voice.gainRight,
-                                 gl * shot.volume, gr * shot.volume, pitch, false, outRate, buffer_.data(), frames);
+      shot.voice.ended = !render(*p, shot.voice.cursor, shot.voice.gainLeft, shot.voice.gainRight, gl * shot.volume,
+                                 gr * shot.volume, pitch, false, outRate, buffer_.data(), frames);
     }
   }
 

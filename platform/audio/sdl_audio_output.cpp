@@ -22,7 +22,7 @@ struct SdlAudioOutput::Impl {
   SDL_AudioDeviceID device = 0;
   int rate = 44100;
   std::mutex mutex;
-  std::vector<float> ring;  // interleaved stereo
+  std::vector<float> ring;         // interleaved stereo
   std::size_t head = 0, size = 0;  // in floats
   float smoothedDt = 1.0f / 60;
 

@@ -52,8 +52,8 @@ std::optional<AudioPcm> decodeWav(const std::vector<std::uint8_t>& bytes, std::s
         return std::nullopt;
       }
       if (channels < 1 || channels > 2 || (bits != 8 && bits != 16) || rate < 4000 || rate > 96000) {
-        error = std::to_string(channels) + " channels of " + std::to_string(bits) + " bits at " +
-                std::to_string(rate) + " Hz: only 1 or 2 channels of 8 or 16 bits at 4000 to 96000 Hz";
+        error = std::to_string(channels) + " channels of " + std::to_string(bits) + " bits at " + std::to_string(rate) +
+                " Hz: only 1 or 2 channels of 8 or 16 bits at 4000 to 96000 Hz";
         return std::nullopt;
       }
       haveFormat = true;

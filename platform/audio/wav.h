@@ -14,7 +14,9 @@ struct AudioPcm {
   int sampleRate = 0;
   std::vector<float> samples;
   /// s.
-  float length() const { return sampleRate > 0 ? static_cast<float>(samples.size()) / static_cast<float>(sampleRate) : 0; }
+  float length() const {
+    return sampleRate > 0 ? static_cast<float>(samples.size()) / static_cast<float>(sampleRate) : 0;
+  }
 };
 
 /// Decodes a WAVE file held in memory; nullopt with `error` saying what is wrong.

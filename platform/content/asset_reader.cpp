@@ -24,8 +24,8 @@ class AssetFileReader {
       fail("", "expected an object of asset kinds, got " + describe(j));
       return;
     }
-    checkKeys(j, {"sprites", "audioClips", "volumeProfiles", "renderPipelines", "textures", "materials", "meshes"}, errors_,
-              site_);
+    checkKeys(j, {"sprites", "audioClips", "volumeProfiles", "renderPipelines", "textures", "materials", "meshes"},
+              errors_, site_);
     each(j, "sprites", "sprite", [this](auto&&... a) { sprite(a...); });
     each(j, "audioClips", "sound", [this](auto&&... a) { audioClip(a...); });
     each(j, "volumeProfiles", "volume profile", [this](auto&&... a) { volumeProfile(a...); });
@@ -235,7 +235,8 @@ class AssetFileReader {
     std::string shader = m->shader();
     field(j, "shader", at, shader, [](const Json& v, std::string& error) -> std::optional<std::string> {
       auto s = readString(v, error);
-      const std::string_view kinds[] = {shader_kind::kLit, shader_kind::kUnlit, shader_kind::kSky, shader_kind::kParticle};
+      const std::string_view kinds[] = {shader_kind::kLit, shader_kind::kUnlit, shader_kind::kSky,
+                                        shader_kind::kParticle};
       if (s && std::find(std::begin(kinds), std::end(kinds), *s) == std::end(kinds)) {
         error = "unknown shader " + inQuotes(*s) + " (one of Lit, Unlit, Sky, Particle)";
         return std::nullopt;
@@ -360,7 +361,8 @@ class AssetFileReader {
       if (!error.empty()) return false;
       if (!a) return true;
       if (a->size() != d.vertices.size()) {
-        error = std::string(key) + ": " + std::to_string(a->size()) + " entries for " + std::to_string(d.vertices.size()) + " positions";
+        error = std::string(key) + ": " + std::to_string(a->size()) + " entries for " +
+                std::to_string(d.vertices.size()) + " positions";
         return false;
       }
       for (std::size_t i = 0; i < a->size(); ++i) {

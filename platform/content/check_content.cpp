@@ -40,7 +40,8 @@ int checkContent(const std::filesystem::path& contentDir, const ComponentRegistr
   std::vector<std::filesystem::path> folders;
   std::error_code ec;
   for (const auto& entry : std::filesystem::directory_iterator(contentDir, ec))
-    if (entry.is_directory() && entry.path().filename() != kAppPack && std::filesystem::exists(entry.path() / "pack.json"))
+    if (entry.is_directory() && entry.path().filename() != kAppPack &&
+        std::filesystem::exists(entry.path() / "pack.json"))
       folders.push_back(entry.path());
   if (ec) errors.push_back(ContentError{contentDir.string(), "", "", "cannot list the folder: " + ec.message()});
   std::sort(folders.begin(), folders.end());

@@ -78,11 +78,12 @@ ContentVersion contentVersion(const std::filesystem::path& packDir, const Compon
   }
 
   ContentVersion out;
-  const fs::path pack = packDir.lexically_normal().has_filename() ? packDir.lexically_normal()
-                                                                  : packDir.lexically_normal().parent_path();
+  const fs::path pack =
+      packDir.lexically_normal().has_filename() ? packDir.lexically_normal() : packDir.lexically_normal().parent_path();
   const fs::path root = pack.parent_path().empty() ? fs::path(".") : pack.parent_path();
   std::vector<fs::path> entries;
-  for (auto it = fs::recursive_directory_iterator(root, ec); !ec && it != fs::recursive_directory_iterator(); it.increment(ec))
+  for (auto it = fs::recursive_directory_iterator(root, ec); !ec && it != fs::recursive_directory_iterator();
+       it.increment(ec))
     entries.push_back(it->path());
   if (ec) h.add("unlistable: " + ec.message());
   std::sort(entries.begin(), entries.end());

@@ -113,7 +113,8 @@ class LoadedPack final : public ContentPack {
         std::vector<FieldProblem> problems;
         c->type().check(*c, problems);
         for (const FieldProblem& p : problems)
-          errors.push_back(ContentError{plan.objects[i].file, built.objects[i]->path(), c->type().name + "." + p.field, p.message});
+          errors.push_back(
+              ContentError{plan.objects[i].file, built.objects[i]->path(), c->type().name + "." + p.field, p.message});
       }
     return errors;
   }
@@ -127,7 +128,8 @@ class LoadedPack final : public ContentPack {
     // This exact content passed the whole check before, so this cannot fail but for a fault.
     PackSources& src = *deferred_;
     const std::size_t before = src.errors.size();
-    auto raw = src.reader.read(sceneFiles_.at(it->first), Site{src.files.label("pack.json"), "", "scenes." + it->first});
+    auto raw =
+        src.reader.read(sceneFiles_.at(it->first), Site{src.files.label("pack.json"), "", "scenes." + it->first});
     ScenePlan plan = raw ? src.compiler.compile(*raw) : ScenePlan{};
     if (!raw || src.errors.size() != before)
       throw std::runtime_error("scene " + it->first + " of content pack " + name_ + " does not compile: " +
@@ -168,7 +170,9 @@ void readPackFile(const Json& j, PackSources& src, LoadedPack& pack, bool deferS
   SourceFiles& files = src.files;
   ErrorList& errors = files.errors();
   const Site site{files.label("pack.json"), "", ""};
-  auto fail = [&](const std::string& field, std::string message) { errors.add(Site{site.file, "", field}, std::move(message)); };
+  auto fail = [&](const std::string& field, std::string message) {
+    errors.add(Site{site.file, "", field}, std::move(message));
+  };
   if (!j.is_object()) {
     fail("", "expected {\"name\", \"scenes\", ...}, got " + describe(j));
     return;
@@ -177,7 +181,8 @@ void readPackFile(const Json& j, PackSources& src, LoadedPack& pack, bool deferS
 
   auto name = j.find("name");
   if (name == j.end()) fail("name", "missing \"name\"");
-  else if (!name->is_string() || name->get_ref<const std::string&>().empty()) fail("name", "expected the pack's name, got " + describe(*name));
+  else if (!name->is_string() || name->get_ref<const std::string&>().empty())
+    fail("name", "expected the pack's name, got " + describe(*name));
   else pack.name_ = name->get<std::string>();
 
   if (auto order = j.find("buildOrder"); order != j.end()) {
@@ -186,8 +191,10 @@ void readPackFile(const Json& j, PackSources& src, LoadedPack& pack, bool deferS
       for (std::size_t i = 0; i < order->size(); ++i) {
         const Json& s = (*order)[i];
         std::string at = "buildOrder[" + std::to_string(i) + "]";
-        if (!s.is_string() || s.get_ref<const std::string&>().empty()) fail(at, "expected a scene name, got " + describe(s));
-        else if (std::find(pack.buildOrder_.begin(), pack.buildOrder_.end(), s.get<std::string>()) != pack.buildOrder_.end())
+        if (!s.is_string() || s.get_ref<const std::string&>().empty())
+          fail(at, "expected a scene name, got " + describe(s));
+        else if (std::find(pack.buildOrder_.begin(), pack.buildOrder_.end(), s.get<std::string>()) !=
+                 pack.buildOrder_.end())
           fail(at, "scene " + inQuotes(s.get<std::string>()) + " is listed twice");
         else pack.buildOrder_.push_back(s.get<std::string>());
       }
@@ -221,7 +228,8 @@ void readPackFile(const Json& j, PackSources& src, LoadedPack& pack, bool deferS
   SceneReader& reader = src.reader;
   SceneCompiler& compiler = src.compiler;
   if (auto prefabs = j.find("prefabs"); prefabs != j.end()) {
-    if (!prefabs->is_object()) fail("prefabs", "expected {\"Name\": \"shared/File.json\", ...}, got " + describe(*prefabs));
+    if (!prefabs->is_object())
+      fail("prefabs", "expected {\"Name\": \"shared/File.json\", ...}, got " + describe(*prefabs));
     else
       for (const auto& [prefabName, file] : prefabs->items()) {
         std::string at = "prefabs." + prefabName;

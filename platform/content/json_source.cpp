@@ -52,7 +52,8 @@ std::string parserReason(std::string_view what) {
 
 }  // namespace
 
-std::optional<std::string> readBoundedFile(const std::filesystem::path& path, std::size_t maxBytes, std::string& error) {
+std::optional<std::string> readBoundedFile(const std::filesystem::path& path, std::size_t maxBytes,
+                                           std::string& error) {
   std::ifstream in(path, std::ios::binary);
   if (!in) {
     error = "cannot open the file";
@@ -185,7 +186,8 @@ const Json* SourceFiles::load(std::string_view relIn, const Site& namedAt, std::
     it = files_.emplace(*norm, std::move(entry)).first;
   }
   if (!it->second.found)
-    errors_.add(namedAt, what.empty() ? std::string("file not found") : std::string(what) + " " + inQuotes(*norm) + " not found");
+    errors_.add(namedAt, what.empty() ? std::string("file not found")
+                                      : std::string(what) + " " + inQuotes(*norm) + " not found");
   return it->second.json.get();
 }
 
@@ -214,7 +216,8 @@ std::size_t editDistance(std::string_view a, std::string_view b) {
     row[0] = i;
     for (std::size_t j = 1; j <= b.size(); ++j) {
       std::size_t up = row[j];
-      bool same = std::tolower(static_cast<unsigned char>(a[i - 1])) == std::tolower(static_cast<unsigned char>(b[j - 1]));
+      bool same =
+          std::tolower(static_cast<unsigned char>(a[i - 1])) == std::tolower(static_cast<unsigned char>(b[j - 1]));
       row[j] = std::min({row[j] + 1, row[j - 1] + 1, diag + (same ? 0 : 1)});
       diag = up;
     }

@@ -20,11 +20,11 @@ bool anyAsset(Object*) { return true; }
 // asset of that name; the field's own assignObject decides which one fits.
 std::vector<Asset*> assetsNamed(const AssetLibrary& lib, const std::string& name) {
   std::vector<Asset*> out;
-  for (Asset* a : {static_cast<Asset*>(lib.find<Sprite>(name)), static_cast<Asset*>(lib.find<AudioClip>(name)),
-                   static_cast<Asset*>(lib.find<VolumeProfile>(name)),
-                   static_cast<Asset*>(lib.find<RenderPipelineAsset>(name)), static_cast<Asset*>(lib.find<Material>(name)),
-                   static_cast<Asset*>(lib.find<Mesh>(name)), static_cast<Asset*>(lib.find<Texture>(name)),
-                   lib.findAny(name, anyAsset)})
+  for (Asset* a :
+       {static_cast<Asset*>(lib.find<Sprite>(name)), static_cast<Asset*>(lib.find<AudioClip>(name)),
+        static_cast<Asset*>(lib.find<VolumeProfile>(name)), static_cast<Asset*>(lib.find<RenderPipelineAsset>(name)),
+        static_cast<Asset*>(lib.find<Material>(name)), static_cast<Asset*>(lib.find<Mesh>(name)),
+        static_cast<Asset*>(lib.find<Texture>(name)), lib.findAny(name, anyAsset)})
     if (a && std::find(out.begin(), out.end(), a) == out.end()) out.push_back(a);
   return out;
 }
@@ -293,7 +293,8 @@ const RawObject* SceneCompiler::resolve(std::string_view path, const SourceConte
     std::size_t slash = path.find('/');
     std::string_view first = path.substr(0, slash);
     // Siblings may share a name; as in the scene, the first one wins.
-    auto it = std::find_if(scene_->roots.begin(), scene_->roots.end(), [&](const auto& r) { return r->plan.name == first; });
+    auto it =
+        std::find_if(scene_->roots.begin(), scene_->roots.end(), [&](const auto& r) { return r->plan.name == first; });
     if (it == scene_->roots.end()) return fail(first.empty() ? "empty path" : "no root object " + inQuotes(first));
     found = slash == std::string_view::npos ? it->get() : walkPath(**it, path.substr(slash + 1), why);
   }
@@ -377,7 +378,9 @@ std::optional<SlotValue> SceneCompiler::assetRef(const FieldInfo& f, const Compo
     }
   }
   if (seen.empty()) error = "no asset named " + inQuotes(name);
-  else error = "asset " + inQuotes(name) + " is a " + shortName(demangledTypeName(typeid(*seen.front()))) + ", not a " + shortName(f.refTypeName);
+  else
+    error = "asset " + inQuotes(name) + " is a " + shortName(demangledTypeName(typeid(*seen.front()))) + ", not a " +
+            shortName(f.refTypeName);
   return std::nullopt;
 }
 

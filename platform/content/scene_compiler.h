@@ -34,8 +34,8 @@ class SceneCompiler {
   std::optional<SlotValue> compileValue(const FieldInfo& f, const FieldRules& rules, const ComponentType& owner,
                                         const Json& v, const RawField& raw, const Site& site);
   /// Reports required fields that content leaves out and whose default (in `defaults`) is empty.
-  void checkUnwritten(const std::vector<FieldInfo>& fields, void* defaults, const std::vector<const FieldInfo*>& written,
-                      const Site& at, const std::string& prefix);
+  void checkUnwritten(const std::vector<FieldInfo>& fields, void* defaults,
+                      const std::vector<const FieldInfo*>& written, const Site& at, const std::string& prefix);
   /// What `value` breaks of `rules`, or empty.
   static std::string ruleProblem(const FieldRules& rules, const SlotValue& value);
   std::optional<SlotValue> compileSlot(const FieldInfo& f, FieldKind kind, const ComponentType& owner, const Json& v,

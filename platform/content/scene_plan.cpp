@@ -53,24 +53,45 @@ struct SlotWriter {
   const BuiltObjects* built;  // null while only plain values are set
 
   bool linking() const { return built != nullptr; }
-  void operator()(bool v) const { if (!linking()) *static_cast<bool*>(slot) = v; }
-  void operator()(int v) const { if (!linking()) *static_cast<int*>(slot) = v; }
-  void operator()(float v) const { if (!linking()) *static_cast<float*>(slot) = v; }
-  void operator()(const std::string& v) const { if (!linking()) *static_cast<std::string*>(slot) = v; }
-  void operator()(Vec2 v) const { if (!linking()) *static_cast<Vec2*>(slot) = v; }
-  void operator()(Vec3 v) const { if (!linking()) *static_cast<Vec3*>(slot) = v; }
-  void operator()(Color v) const { if (!linking()) *static_cast<Color*>(slot) = v; }
-  void operator()(EnumValue v) const { if (!linking()) field.setEnum(slot, v.index); }
-  void operator()(const RefTarget& v) const { if (linking()) field.assignObject(slot, targetOf(v, *built)); }
-  void operator()(AssetValue v) const { if (linking()) field.assignObject(slot, v.asset); }
+  void operator()(bool v) const {
+    if (!linking()) *static_cast<bool*>(slot) = v;
+  }
+  void operator()(int v) const {
+    if (!linking()) *static_cast<int*>(slot) = v;
+  }
+  void operator()(float v) const {
+    if (!linking()) *static_cast<float*>(slot) = v;
+  }
+  void operator()(const std::string& v) const {
+    if (!linking()) *static_cast<std::string*>(slot) = v;
+  }
+  void operator()(Vec2 v) const {
+    if (!linking()) *static_cast<Vec2*>(slot) = v;
+  }
+  void operator()(Vec3 v) const {
+    if (!linking()) *static_cast<Vec3*>(slot) = v;
+  }
+  void operator()(Color v) const {
+    if (!linking()) *static_cast<Color*>(slot) = v;
+  }
+  void operator()(EnumValue v) const {
+    if (!linking()) field.setEnum(slot, v.index);
+  }
+  void operator()(const RefTarget& v) const {
+    if (linking()) field.assignObject(slot, targetOf(v, *built));
+  }
+  void operator()(AssetValue v) const {
+    if (linking()) field.assignObject(slot, v.asset);
+  }
   void operator()(const CallPlan& v) const {
     if (!linking()) return;
     // Listeners a component added in its constructor stay; the content's calls replace the bound ones.
     auto& list = *static_cast<CallList*>(slot);
     list.calls.clear();
     for (const auto& c : v.calls) {
-      Component* target = c.object < 0 ? c.kept.get()
-                                       : built->components[static_cast<std::size_t>(c.object)][static_cast<std::size_t>(c.component)];
+      Component* target =
+          c.object < 0 ? c.kept.get()
+                       : built->components[static_cast<std::size_t>(c.object)][static_cast<std::size_t>(c.component)];
       list.calls.push_back(BoundCall{Ref<Component>(target), c.operation, c.args});
     }
   }
@@ -79,7 +100,8 @@ struct SlotWriter {
     // A component may have changed its own list in between; the plan only writes what exists.
     std::size_t n = std::min(v.items.size(), field.arraySize(slot));
     for (std::size_t i = 0; i < n; ++i)
-      std::visit(SlotWriter{*field.element, field.arrayElement(slot, i), built}, static_cast<const SlotValue::variant&>(v.items[i]));
+      std::visit(SlotWriter{*field.element, field.arrayElement(slot, i), built},
+                 static_cast<const SlotValue::variant&>(v.items[i]));
   }
   void operator()(const RecordValue& v) const {
     for (std::size_t i = 0; i < v.fields.size(); ++i)
@@ -152,7 +174,8 @@ RefTarget refTo(Object* o, const TreeIndex& index) {
   RefTarget r;
   if (!o) return r;
   if (auto* so = dynamic_cast<SceneObject*>(o)) {
-    if (auto it = index.objects.find(so); it != index.objects.end()) return RefTarget{it->second, RefTarget::Part::Object, 0};
+    if (auto it = index.objects.find(so); it != index.objects.end())
+      return RefTarget{it->second, RefTarget::Part::Object, 0};
   } else if (auto* t = dynamic_cast<Transform*>(o)) {
     if (auto it = index.objects.find(&t->sceneObject()); it != index.objects.end())
       return RefTarget{it->second, RefTarget::Part::Transform, 0};
@@ -215,7 +238,8 @@ SlotValue readSlot(const FieldInfo& f, void* slot, const TreeIndex& index) {
   throw std::logic_error("field " + f.name + " has a kind a copy does not know");
 }
 
-void collect(const SceneObject& o, int parent, ScenePlan& plan, std::vector<const SceneObject*>& order, TreeIndex& index) {
+void collect(const SceneObject& o, int parent, ScenePlan& plan, std::vector<const SceneObject*>& order,
+             TreeIndex& index) {
   const int at = static_cast<int>(plan.objects.size());
   index.objects[&o] = at;
   ObjectPlan& p = plan.objects.emplace_back();

@@ -8,10 +8,10 @@ namespace snow::content {
 
 namespace {
 
-const std::vector<std::string_view> kObjectKeys = {
-    "name", "tag", "layer", "active", "position", "rotation", "scale", "rect", "components", "children"};
-const std::vector<std::string_view> kIncludeKeys = {
-    "include", "name", "tag", "layer", "active", "position", "rotation", "scale", "rect", "overrides"};
+const std::vector<std::string_view> kObjectKeys = {"name",     "tag",   "layer", "active",     "position",
+                                                   "rotation", "scale", "rect",  "components", "children"};
+const std::vector<std::string_view> kIncludeKeys = {"include",  "name",     "tag",   "layer", "active",
+                                                    "position", "rotation", "scale", "rect",  "overrides"};
 const std::vector<std::string_view> kRectKeys = {"anchorMin", "anchorMax", "pivot", "size", "position"};
 const std::vector<std::string_view> kOverrideKeys = {"path", "type", "field", "value"};
 constexpr int kLayerCount = 32;
@@ -42,8 +42,8 @@ const RawObject* walkPath(const RawObject& from, std::string_view path, std::str
       error = "a path has an empty name in it";
       return nullptr;
     }
-    auto it = std::find_if(cur->children.begin(), cur->children.end(),
-                           [&](const auto& c) { return c->plan.name == name; });
+    auto it =
+        std::find_if(cur->children.begin(), cur->children.end(), [&](const auto& c) { return c->plan.name == name; });
     if (it == cur->children.end()) {
       error = "no child " + inQuotes(name) + " under " + inQuotes(cur->path());
       return nullptr;
@@ -77,7 +77,8 @@ std::unique_ptr<RawScene> SceneReader::read(const std::string& file, const Site&
   checkKeys(*j, {"objects"}, errors, site);
   auto objects = j->find("objects");
   if (objects == j->end() || !objects->is_array()) {
-    errors.add(site, objects == j->end() ? "missing \"objects\"" : "\"objects\" must be an array, got " + describe(*objects));
+    errors.add(site,
+               objects == j->end() ? "missing \"objects\"" : "\"objects\" must be an array, got " + describe(*objects));
     return scene;
   }
   scene_ = scene.get();
@@ -211,7 +212,8 @@ std::unique_ptr<RawObject> SceneReader::readObject(const Json& j, RawObject* par
     if (p->scale) o->plan.scale = *p->scale;
     if (p->rect) {
       RectPlan& r = o->plan.rect ? *o->plan.rect : o->plan.rect.emplace();
-      for (auto part : {&RectPlan::anchorMin, &RectPlan::anchorMax, &RectPlan::pivot, &RectPlan::size, &RectPlan::position})
+      for (auto part :
+           {&RectPlan::anchorMin, &RectPlan::anchorMax, &RectPlan::pivot, &RectPlan::size, &RectPlan::position})
         if ((*p->rect).*part) r.*part = (*p->rect).*part;
     }
   }
@@ -261,8 +263,9 @@ std::unique_ptr<RawObject> SceneReader::readInclude(const Json& j, RawObject* pa
     return nullptr;
   }
   if (includeStack_.size() > kMaxIncludeDepth) {
-    errors.add(site, "includes nest deeper than " + std::to_string(kMaxIncludeDepth) + " files (" + includeStack_.front() +
-                         " -> ... -> " + includeStack_.back() + " -> " + file.get<std::string>() + ")");
+    errors.add(site, "includes nest deeper than " + std::to_string(kMaxIncludeDepth) + " files (" +
+                         includeStack_.front() + " -> ... -> " + includeStack_.back() + " -> " +
+                         file.get<std::string>() + ")");
     return nullptr;
   }
   const Json* included = files_.load(file.get<std::string>(), site, "included file");
@@ -292,7 +295,8 @@ void SceneReader::readComponent(const Json& j, RawObject& o, const SourceContext
   }
   auto typeIt = j.find("type");
   if (typeIt == j.end() || !typeIt->is_string()) {
-    errors.add(site, typeIt == j.end() ? "missing \"type\"" : "\"type\" must be a class name, got " + describe(*typeIt));
+    errors.add(site,
+               typeIt == j.end() ? "missing \"type\"" : "\"type\" must be a class name, got " + describe(*typeIt));
     return;
   }
   const std::string& typeName = typeIt->get_ref<const std::string&>();
@@ -302,7 +306,8 @@ void SceneReader::readComponent(const Json& j, RawObject& o, const SourceContext
     std::vector<std::string> names;
     for (const ComponentType* t : registry_.all()) names.push_back(t->name);
     std::string close = closestName(typeName, names);
-    errors.add(site, close.empty() ? "unknown component type" : "unknown component type (did you mean " + inQuotes(close) + "?)");
+    errors.add(site, close.empty() ? "unknown component type"
+                                   : "unknown component type (did you mean " + inQuotes(close) + "?)");
     return;
   }
   RawComponent rc{type, true, {}};
@@ -350,7 +355,8 @@ void SceneReader::applyOverride(const Json& j, RawObject& root, const SourceCont
   for (const char* key : {"path", "type", "field", "value"})
     if (!j.contains(key) || (std::string_view(key) != "value" && !j[key].is_string())) {
       site.field = std::string("overrides.") + key;
-      errors.add(site, j.contains(key) ? "expected text, got " + describe(j[key]) : std::string("missing \"") + key + "\"");
+      errors.add(site,
+                 j.contains(key) ? "expected text, got " + describe(j[key]) : std::string("missing \"") + key + "\"");
       return;
     }
   // Override paths start at the included object, whatever the including file's own roots are.
@@ -399,7 +405,8 @@ void SceneReader::applyOverride(const Json& j, RawObject& root, const SourceCont
   const FieldInfo* field = findField(*component->type, fieldName, site);
   if (!field) return;
   RawField replacement{field, &value, &context};
-  auto it = std::find_if(component->fields.begin(), component->fields.end(), [&](const RawField& f) { return f.info == field; });
+  auto it = std::find_if(component->fields.begin(), component->fields.end(),
+                         [&](const RawField& f) { return f.info == field; });
   if (it != component->fields.end()) *it = replacement;
   else component->fields.push_back(replacement);
 }

@@ -80,7 +80,8 @@ class SceneReader {
     std::optional<Vec3> position, rotation, scale;
     std::optional<RectPlan> rect;  // merged part by part over the root's own
   };
-  std::unique_ptr<RawObject> readObject(const Json& j, RawObject* parent, SourceContext& context, const RootPatch* patch);
+  std::unique_ptr<RawObject> readObject(const Json& j, RawObject* parent, SourceContext& context,
+                                        const RootPatch* patch);
   std::unique_ptr<RawObject> readInclude(const Json& j, RawObject* parent, SourceContext& context);
   void readCommon(const Json& j, RootPatch& out, const Site& site);
   std::optional<RectPlan> readRect(const Json& j, const Site& site);

@@ -73,8 +73,8 @@ struct Mover {
 
 }  // namespace
 
-CharacterMove moveCapsule(const PhysicsWorld& world, const CharacterShape& shape, Vec3 start,
-                          Vec3 delta, const QueryFilter& filter) {
+CharacterMove moveCapsule(const PhysicsWorld& world, const CharacterShape& shape, Vec3 start, Vec3 delta,
+                          const QueryFilter& filter) {
   const Vec3 up = Vec3::up();
   Mover m{world, shape, filter, std::cos(std::clamp(shape.slopeLimit, 0.0f, 90.0f) * kDeg2Rad), {}};
   CharacterMove result;

@@ -8,11 +8,11 @@ namespace snow {
 class PhysicsWorld;
 
 struct CharacterShape {
-  float height = 2.0f;      ///< m
-  float radius = 0.4f;      ///< m
-  float stepOffset = 0.3f;  ///< m
-  float slopeLimit = 45.0f; ///< deg
-  float skinWidth = 0.02f;  ///< m
+  float height = 2.0f;       ///< m
+  float radius = 0.4f;       ///< m
+  float stepOffset = 0.3f;   ///< m
+  float slopeLimit = 45.0f;  ///< deg
+  float skinWidth = 0.02f;   ///< m
 };
 
 struct CharacterMove {
@@ -23,7 +23,7 @@ struct CharacterMove {
 
 /// Moves a capsule centred at `start` by `delta`: first out of anything it overlaps, then up
 /// by the step offset, along the ground sliding on walls, and back down onto walkable ground.
-CharacterMove moveCapsule(const PhysicsWorld& world, const CharacterShape& shape, Vec3 start,
-                          Vec3 delta, const QueryFilter& filter);
+CharacterMove moveCapsule(const PhysicsWorld& world, const CharacterShape& shape, Vec3 start, Vec3 delta,
+                          const QueryFilter& filter);
 
 }  // namespace snow

@@ -148,8 +148,7 @@ ShapeDesc MeshCollider::shape() const {
     refuse(*this, "uv",
            "needs one per vertex (" + std::to_string(vertices.size()) + "), got " + std::to_string(uv.size()) +
                "; hits carry no texture coordinate");
-  else
-    m.uvs = uv;
+  else m.uvs = uv;
   return m;
 }
 

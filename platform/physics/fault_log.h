@@ -23,8 +23,7 @@ class FaultLog {
 
   /// Reports `message` unless this (subject kind, index, generation, what) was reported before.
   /// Returns true when it was reported now.
-  bool report(int subjectKind, uint32_t index, uint32_t generation, std::string_view what,
-              std::string message);
+  bool report(int subjectKind, uint32_t index, uint32_t generation, std::string_view what, std::string message);
 
   const std::vector<std::string>& lines() const { return lines_; }
 

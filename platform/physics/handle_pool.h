@@ -28,16 +28,14 @@ class HandlePool {
   }
 
   bool contains(Id id) const {
-    return id.generation != 0 && id.index < slots_.size() &&
-           slots_[id.index].generation == id.generation && slots_[id.index].value.has_value();
+    return id.generation != 0 && id.index < slots_.size() && slots_[id.index].generation == id.generation &&
+           slots_[id.index].value.has_value();
   }
   T* get(Id id) { return contains(id) ? &*slots_[id.index].value : nullptr; }
   const T* get(Id id) const { return contains(id) ? &*slots_[id.index].value : nullptr; }
 
   /// The live object in slot `index`, whatever its generation.
-  T* atIndex(uint32_t index) {
-    return index < slots_.size() && slots_[index].value ? &*slots_[index].value : nullptr;
-  }
+  T* atIndex(uint32_t index) { return index < slots_.size() && slots_[index].value ? &*slots_[index].value : nullptr; }
   const T* atIndex(uint32_t index) const {
     return index < slots_.size() && slots_[index].value ? &*slots_[index].value : nullptr;
   }

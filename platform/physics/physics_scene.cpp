@@ -174,10 +174,8 @@ struct PhysicsScene::Impl {
     Quat q = t.rotation();
     bool moved = !(p == rb.seenPosition_) || !(q == rb.seenRotation_);
     if (rb.isKinematic) {
-      if (rb.hasKinematicTarget_)
-        world().moveKinematic(rb.id_, rb.kinematicTarget_, q);
-      else if (moved)
-        world().moveKinematic(rb.id_, p, q);
+      if (rb.hasKinematicTarget_) world().moveKinematic(rb.id_, rb.kinematicTarget_, q);
+      else if (moved) world().moveKinematic(rb.id_, p, q);
     } else if (moved) {
       world().setPose(rb.id_, p, q);
     }

@@ -53,16 +53,16 @@ struct BodyDesc {
   Vec3 position;  ///< m, world: the body's origin (colliders and wheels are placed relative to it)
   Quat rotation;
   BodyType type = BodyType::Dynamic;
-  float mass = 1.0f;            ///< kg, dynamic bodies
-  Vec3 centerOfMass;            ///< m, body space
+  float mass = 1.0f;  ///< kg, dynamic bodies
+  Vec3 centerOfMass;  ///< m, body space
   /// Keep the centre of mass at the colliders' centroid (by volume) as colliders come and go;
   /// setting the centre of mass by hand ends this.
   bool automaticCenterOfMass = false;
   bool useGravity = true;
-  AxisLock freezeRotation;      ///< world axes
-  float linearDamping = 0.0f;   ///< 1/s: speed decays as exp(-damping * t)
-  float angularDamping = 0.05f; ///< 1/s
-  bool canSleep = true;         ///< vehicles turn this off (adding a wheel does it for them)
+  AxisLock freezeRotation;       ///< world axes
+  float linearDamping = 0.0f;    ///< 1/s: speed decays as exp(-damping * t)
+  float angularDamping = 0.05f;  ///< 1/s
+  bool canSleep = true;          ///< vehicles turn this off (adding a wheel does it for them)
   uint64_t userData = 0;
 };
 
@@ -80,9 +80,9 @@ struct CapsuleShape {
 /// Static or kinematic: an exact triangle mesh (texture coordinates on hits). On a dynamic
 /// body it collides as the convex hull of its vertices.
 struct MeshShape {
-  std::vector<Vec3> vertices;   ///< m, collider space
-  std::vector<uint32_t> indices;///< three per triangle
-  std::vector<Vec2> uvs;        ///< one per vertex, or empty
+  std::vector<Vec3> vertices;     ///< m, collider space
+  std::vector<uint32_t> indices;  ///< three per triangle
+  std::vector<Vec2> uvs;          ///< one per vertex, or empty
 };
 /// A grid of heights on the collider's local XZ plane: sample (0,0) at the collider's
 /// origin, columns along +X, rows along +Z. Static colliders only.
@@ -113,15 +113,15 @@ struct QueryFilter {
 };
 
 struct RaycastHit {
-  Vec3 point;            ///< m, world
-  Vec3 normal;           ///< world, facing the query
-  float distance = 0;    ///< m along the query direction
+  Vec3 point;          ///< m, world
+  Vec3 normal;         ///< world, facing the query
+  float distance = 0;  ///< m along the query direction
   ColliderId collider;
-  BodyId body;           ///< empty for a static collider
-  uint64_t userData = 0; ///< the collider's
-  int triangleIndex = -1;///< mesh colliders
-  Vec3 barycentric;      ///< weights of the triangle's three vertices, mesh colliders
-  Vec2 textureCoord;     ///< mesh colliders with uvs: interpolated; height fields: normalised grid position
+  BodyId body;             ///< empty for a static collider
+  uint64_t userData = 0;   ///< the collider's
+  int triangleIndex = -1;  ///< mesh colliders
+  Vec3 barycentric;        ///< weights of the triangle's three vertices, mesh colliders
+  Vec2 textureCoord;       ///< mesh colliders with uvs: interpolated; height fields: normalised grid position
 };
 
 /// One way out of an overlap: moving the query shape by direction * depth separates it.
@@ -162,12 +162,12 @@ enum class JointType { Fixed, Ball, Hinge };
 struct JointDesc {
   JointType type = JointType::Ball;
   BodyId bodyA;
-  BodyId bodyB;               ///< empty: fixed to the world
-  Vec3 anchor;                ///< m, world, where the bodies are joined (at creation)
-  Vec3 axis{1, 0, 0};         ///< world, hinge axis (at creation)
-  bool useLimits = false;     ///< hinge
-  float lowerLimit = 0;       ///< deg, hinge
-  float upperLimit = 0;       ///< deg, hinge
+  BodyId bodyB;            ///< empty: fixed to the world
+  Vec3 anchor;             ///< m, world, where the bodies are joined (at creation)
+  Vec3 axis{1, 0, 0};      ///< world, hinge axis (at creation)
+  bool useLimits = false;  ///< hinge
+  float lowerLimit = 0;    ///< deg, hinge
+  float upperLimit = 0;    ///< deg, hinge
   bool collideConnected = false;
 };
 
@@ -183,12 +183,12 @@ struct FrictionCurve {
 
 /// Defaults suit a wheel carrying about two tonnes (an 8 t truck on four wheels).
 struct WheelDesc {
-  Vec3 position;                     ///< m, body space: top of the suspension (wheel centre when fully compressed)
-  float radius = 0.5f;               ///< m
-  float suspensionDistance = 0.3f;   ///< m of travel below the top
-  float spring = 120000.0f;          ///< N/m
-  float damper = 12000.0f;           ///< N·s/m
-  float mass = 60.0f;                ///< kg, for the wheel's spin inertia only
+  Vec3 position;                    ///< m, body space: top of the suspension (wheel centre when fully compressed)
+  float radius = 0.5f;              ///< m
+  float suspensionDistance = 0.3f;  ///< m of travel below the top
+  float spring = 120000.0f;         ///< N/m
+  float damper = 12000.0f;          ///< N·s/m
+  float mass = 60.0f;               ///< kg, for the wheel's spin inertia only
   FrictionCurve forwardFriction{0.15f, 1.0f, 0.6f, 0.75f, 1.0f};
   FrictionCurve sidewaysFriction{0.2f, 1.0f, 0.8f, 0.75f, 1.0f};
   uint32_t groundMask = kAllLayers;  ///< layers the wheel stands on
@@ -203,15 +203,15 @@ struct WheelState {
   BodyId hitBody;
   uint64_t hitUserData = 0;
   float rpm = 0;
-  float compression = 0;     ///< m, 0 fully extended .. suspensionDistance fully compressed
-  float suspensionForce = 0; ///< N
+  float compression = 0;      ///< m, 0 fully extended .. suspensionDistance fully compressed
+  float suspensionForce = 0;  ///< N
   float forwardSlip = 0;
   float sidewaysSlip = 0;
-  Vec3 center;               ///< m, world, after suspension
-  Quat rotation;             ///< world: steer and spin included
-  float motorTorque = 0;     ///< N·m
-  float brakeTorque = 0;     ///< N·m
-  float steerAngle = 0;      ///< deg
+  Vec3 center;            ///< m, world, after suspension
+  Quat rotation;          ///< world: steer and spin included
+  float motorTorque = 0;  ///< N·m
+  float brakeTorque = 0;  ///< N·m
+  float steerAngle = 0;   ///< deg
 };
 
 struct CharacterDesc {

@@ -19,8 +19,7 @@ PhysicsWorld::Impl::Impl() {
   dispatcher = std::make_unique<Dispatcher>(config.get(), this);
   broadphase = std::make_unique<btDbvtBroadphase>();
   solver = std::make_unique<btSequentialImpulseConstraintSolver>();
-  world = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(),
-                                                    solver.get(), config.get());
+  world = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(), config.get());
   pairFilter.impl = this;
   world->getPairCache()->setOverlapFilterCallback(&pairFilter);
   // Static objects are refreshed by hand when they move: a big terrain costs nothing per step.
@@ -31,8 +30,7 @@ PhysicsWorld::Impl::Impl() {
 }
 
 PhysicsWorld::Impl::~Impl() {
-  for (int i = world->getNumConstraints() - 1; i >= 0; --i)
-    world->removeConstraint(world->getConstraint(i));
+  for (int i = world->getNumConstraints() - 1; i >= 0; --i) world->removeConstraint(world->getConstraint(i));
   btCollisionObjectArray& objects = world->getCollisionObjectArray();
   for (int i = objects.size() - 1; i >= 0; --i) world->removeCollisionObject(objects[i]);
 }
@@ -60,8 +58,7 @@ void PhysicsWorld::Impl::warnBody(BodyId id, std::string_view call, std::string_
 
 void PhysicsWorld::Impl::warnCollider(ColliderId id, std::string_view call, std::string_view problem) {
   std::string who = describe("collider", id);
-  if (const ColliderRec* c = colliders.get(id))
-    who += " (userData " + std::to_string(c->userData) + ")";
+  if (const ColliderRec* c = colliders.get(id)) who += " (userData " + std::to_string(c->userData) + ")";
   warn(kColliderSubject, id.index, id.generation, call, who, problem);
 }
 
@@ -105,7 +102,6 @@ void PhysicsWorld::Impl::step(float dt) {
   gatherEvents();
   ++steps;
 }
-
 
 PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<Impl>()) {}
 PhysicsWorld::~PhysicsWorld() = default;

@@ -135,11 +135,11 @@ class PhysicsWorld {
   /// Every hit along the ray, nearest first.
   std::vector<RaycastHit> raycastAll(Vec3 origin, Vec3 direction, float maxDistance,
                                      const QueryFilter& filter = {}) const;
-  std::optional<RaycastHit> sphereCast(Vec3 origin, float radius, Vec3 direction,
-                                       float maxDistance, const QueryFilter& filter = {}) const;
+  std::optional<RaycastHit> sphereCast(Vec3 origin, float radius, Vec3 direction, float maxDistance,
+                                       const QueryFilter& filter = {}) const;
   /// An upright capsule (axis along world Y) swept from `center`.
-  std::optional<RaycastHit> capsuleCast(Vec3 center, float radius, float height, Vec3 direction,
-                                        float maxDistance, const QueryFilter& filter = {}) const;
+  std::optional<RaycastHit> capsuleCast(Vec3 center, float radius, float height, Vec3 direction, float maxDistance,
+                                        const QueryFilter& filter = {}) const;
   /// How an upright capsule at `center` would leave what it overlaps.
   std::vector<Penetration> capsuleOverlaps(Vec3 center, float radius, float height,
                                            const QueryFilter& filter = {}) const;

@@ -12,7 +12,8 @@ namespace snow {
 void WheelCollider::describe(ClassBuilder<WheelCollider>& b) {
   b.field("radius", &WheelCollider::radius)
       .check([](const WheelCollider& w, std::vector<FieldProblem>& problems) {
-        if (!(w.radius > 0)) problems.push_back({"radius", "wheel radius " + formatFloat(w.radius) + " must be more than 0 m"});
+        if (!(w.radius > 0))
+          problems.push_back({"radius", "wheel radius " + formatFloat(w.radius) + " must be more than 0 m"});
       })
       .field("suspensionDistance", &WheelCollider::suspensionDistance)
       .field("wheelMass", &WheelCollider::wheelMass)

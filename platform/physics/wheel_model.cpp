@@ -127,8 +127,7 @@ TyreOutput solveTyre(const TyreInput& in, float angularVelocity) {
   return out;
 }
 
-float spinFreeWheel(float angularVelocity, float motorTorque, float brakeTorque, float inertia,
-                    float dt) {
+float spinFreeWheel(float angularVelocity, float motorTorque, float brakeTorque, float inertia, float dt) {
   float i = std::max(inertia, 1e-4f);
   float om = angularVelocity + dt * motorTorque / i;
   return moveTowards(om, 0.0f, dt * std::max(0.0f, brakeTorque) / i);

@@ -9,28 +9,28 @@ namespace snow {
 float frictionCurveValue(const FrictionCurve& curve, float slip);
 
 struct TyreInput {
-  float dt = 0.02f;          ///< s
+  float dt = 0.02f;  ///< s
   int substeps = 8;
-  float normalLoad = 0;      ///< N
-  float grip = 1;            ///< ground friction: scales both curves
-  float forwardSpeed = 0;    ///< m/s, contact patch over the ground along the wheel's heading
-  float sideSpeed = 0;       ///< m/s, along the wheel's right
+  float normalLoad = 0;    ///< N
+  float grip = 1;          ///< ground friction: scales both curves
+  float forwardSpeed = 0;  ///< m/s, contact patch over the ground along the wheel's heading
+  float sideSpeed = 0;     ///< m/s, along the wheel's right
   /// m/s added to the speeds the tyre works against: a standing tyre that has been pushed
   /// off where it stood is pulled back, so a parked truck does not creep down a slope.
   float forwardOffset = 0, sideOffset = 0;
-  float forwardMass = 1;     ///< kg the contact patch moves along the heading (its share of the body)
-  float sideMass = 1;        ///< kg, sideways
-  float radius = 0.5f;       ///< m
-  float inertia = 1;         ///< kg·m², spin
-  float motorTorque = 0;     ///< N·m, positive drives forward
-  float brakeTorque = 0;     ///< N·m, at least 0
+  float forwardMass = 1;  ///< kg the contact patch moves along the heading (its share of the body)
+  float sideMass = 1;     ///< kg, sideways
+  float radius = 0.5f;    ///< m
+  float inertia = 1;      ///< kg·m², spin
+  float motorTorque = 0;  ///< N·m, positive drives forward
+  float brakeTorque = 0;  ///< N·m, at least 0
   FrictionCurve forward, sideways;
 };
 
 struct TyreOutput {
-  float forwardForce = 0;    ///< N on the body along the heading, mean over the step
-  float sideForce = 0;       ///< N on the body along the wheel's right
-  float angularVelocity = 0; ///< rad/s after the step
+  float forwardForce = 0;     ///< N on the body along the heading, mean over the step
+  float sideForce = 0;        ///< N on the body along the wheel's right
+  float angularVelocity = 0;  ///< rad/s after the step
   float forwardSlip = 0;
   float sideSlip = 0;
 };
@@ -42,7 +42,6 @@ struct TyreOutput {
 TyreOutput solveTyre(const TyreInput& in, float angularVelocity);
 
 /// Spin of a wheel in the air after `dt`: motor torque accelerates it, the brake slows it to 0.
-float spinFreeWheel(float angularVelocity, float motorTorque, float brakeTorque, float inertia,
-                    float dt);
+float spinFreeWheel(float angularVelocity, float motorTorque, float brakeTorque, float inertia, float dt);
 
 }  // namespace snow

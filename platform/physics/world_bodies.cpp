@@ -17,9 +17,7 @@ constexpr float kSleepAngular = 0.1f;  // rad/s
 // Quantised mesh trees index at most this many triangles.
 constexpr size_t kMaxQuantizedTriangles = (size_t{1} << 21) - 1;
 
-float dampingFraction(float perSecond) {
-  return std::clamp(1.0f - std::exp(-std::max(0.0f, perSecond)), 0.0f, 0.999f);
-}
+float dampingFraction(float perSecond) { return std::clamp(1.0f - std::exp(-std::max(0.0f, perSecond)), 0.0f, 0.999f); }
 
 }  // namespace
 
@@ -41,8 +39,7 @@ void PhysicsWorld::Impl::updateMassProperties(BodyRec& b) {
   for (ColliderId id : b.solids) totalVolume += colliders.get(id)->volume;
   for (ColliderId id : b.solids) {
     const ColliderRec* c = colliders.get(id);
-    float share = totalVolume > 0 ? c->volume / totalVolume
-                                  : 1.0f / static_cast<float>(b.solids.size());
+    float share = totalVolume > 0 ? c->volume / totalVolume : 1.0f / static_cast<float>(b.solids.size());
     float m = b.mass * share;
     btVector3 local;
     c->shape->calculateLocalInertia(m, local);
@@ -52,31 +49,27 @@ void PhysicsWorld::Impl::updateMassProperties(BodyRec& b) {
     btVector3 d = toBt(c->pose.position + c->pose.rotation * c->center - b.com);
     float d2 = d.length2();
     for (int r = 0; r < 3; ++r)
-      for (int k = 0; k < 3; ++k)
-        tensor[r][k] += rotated[r][k] + m * ((r == k ? d2 : 0.0f) - d[r] * d[k]);
+      for (int k = 0; k < 3; ++k) tensor[r][k] += rotated[r][k] + m * ((r == k ? d2 : 0.0f) - d[r] * d[k]);
   }
   if (b.solids.empty()) {
     float s = 0.4f * b.mass * 0.25f;  // a 0.5 m ball
     tensor = btMatrix3x3(s, 0, 0, 0, s, 0, 0, 0, s);
   }
   float floor = 1e-4f * std::max(b.mass, 1e-3f);
-  b.inertia = {std::max(tensor[0][0], floor), std::max(tensor[1][1], floor),
-               std::max(tensor[2][2], floor)};
+  b.inertia = {std::max(tensor[0][0], floor), std::max(tensor[1][1], floor), std::max(tensor[2][2], floor)};
   applyMotionType(b);
 }
 
 void PhysicsWorld::Impl::applyMotionType(BodyRec& b) {
   btRigidBody& r = *b.rigid;
-  int flags = r.getCollisionFlags() &
-              ~(btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_KINEMATIC_OBJECT);
+  int flags = r.getCollisionFlags() & ~(btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_KINEMATIC_OBJECT);
   if (b.type == BodyType::Dynamic) {
     r.setMassProps(b.mass, toBt(b.inertia));
     r.setCollisionFlags(flags);
   } else {
     r.setMassProps(0, btVector3(0, 0, 0));
-    r.setCollisionFlags(flags | (b.type == BodyType::Kinematic
-                                     ? btCollisionObject::CF_KINEMATIC_OBJECT
-                                     : btCollisionObject::CF_STATIC_OBJECT));
+    r.setCollisionFlags(flags | (b.type == BodyType::Kinematic ? btCollisionObject::CF_KINEMATIC_OBJECT
+                                                               : btCollisionObject::CF_STATIC_OBJECT));
   }
   r.updateInertiaTensor();
   applyGravityFlag(b);
@@ -85,8 +78,7 @@ void PhysicsWorld::Impl::applyMotionType(BodyRec& b) {
 
 void PhysicsWorld::Impl::applyGravityFlag(BodyRec& b) {
   btRigidBody& r = *b.rigid;
-  r.setFlags(b.useGravity ? r.getFlags() & ~BT_DISABLE_WORLD_GRAVITY
-                          : r.getFlags() | BT_DISABLE_WORLD_GRAVITY);
+  r.setFlags(b.useGravity ? r.getFlags() & ~BT_DISABLE_WORLD_GRAVITY : r.getFlags() | BT_DISABLE_WORLD_GRAVITY);
   r.setGravity(b.useGravity ? toBt(gravity) : btVector3(0, 0, 0));
 }
 
@@ -103,8 +95,7 @@ void PhysicsWorld::Impl::applySleep(BodyRec& b) {
 }
 
 void PhysicsWorld::Impl::applyAngularFactor(BodyRec& b) {
-  b.rigid->setAngularFactor(btVector3(b.freeze.x ? 0.0f : 1.0f, b.freeze.y ? 0.0f : 1.0f,
-                                      b.freeze.z ? 0.0f : 1.0f));
+  b.rigid->setAngularFactor(btVector3(b.freeze.x ? 0.0f : 1.0f, b.freeze.y ? 0.0f : 1.0f, b.freeze.z ? 0.0f : 1.0f));
   zeroFrozenSpin(b);
 }
 
@@ -194,16 +185,14 @@ void PhysicsWorld::Impl::placeBody(BodyRec& b, const btTransform& origin, bool t
   if (teleport) b.rigid->setInterpolationWorldTransform(t);
   if (b.rigid->getBroadphaseHandle()) world->updateSingleAabb(b.rigid.get());
   syncTriggers(b);
-  if (b.type != BodyType::Static)
-    b.rigid->activate(true);
-  else
-    wakeAround(*b.rigid);
+  if (b.type != BodyType::Static) b.rigid->activate(true);
+  else wakeAround(*b.rigid);
 }
 
 BodyId PhysicsWorld::createBody(const BodyDesc& d) {
   Impl& w = *impl_;
-  if (!isFinite(d.position) || !isFinite(d.rotation) || !isFinite(d.centerOfMass) ||
-      !isFinite(d.mass) || !isFinite(d.linearDamping) || !isFinite(d.angularDamping)) {
+  if (!isFinite(d.position) || !isFinite(d.rotation) || !isFinite(d.centerOfMass) || !isFinite(d.mass) ||
+      !isFinite(d.linearDamping) || !isFinite(d.angularDamping)) {
     w.warnWorld("createBody", Impl::kNotFinite);
     return {};
   }
@@ -539,14 +528,11 @@ ColliderId PhysicsWorld::createCollider(const ColliderDesc& d, BodyId bodyId) {
     }
   }
   auto fail = [&](std::string_view problem) {
-    if (body)
-      w.warnBody(bodyId, "createCollider", problem);
-    else
-      w.warnWorld("createCollider", problem);
+    if (body) w.warnBody(bodyId, "createCollider", problem);
+    else w.warnWorld("createCollider", problem);
     return ColliderId{};
   };
-  if (!isFinite(d.pose.position) || !isFinite(d.pose.rotation) || !isFinite(d.friction) ||
-      !isFinite(d.restitution))
+  if (!isFinite(d.pose.position) || !isFinite(d.pose.rotation) || !isFinite(d.friction) || !isFinite(d.restitution))
     return fail(Impl::kNotFinite);
   if (d.layer < 0 || d.layer >= kLayerCount) return fail("layer must be 0..31");
   if (d.friction < 0 || d.restitution < 0) return fail("friction and restitution must be at least 0");
@@ -603,8 +589,8 @@ ColliderId PhysicsWorld::createCollider(const ColliderDesc& d, BodyId bodyId) {
     if (body && body->type == BodyType::Dynamic && !d.isTrigger) {
       // Bullet has no moving triangle soup worth the cost: a dynamic body collides with the hull.
       rec.kind = ShapeKind::HullMesh;
-      auto hull = std::make_unique<btConvexHullShape>(&rec.vertices[0].x,
-                                                      static_cast<int>(rec.vertices.size()), sizeof(Vec3));
+      auto hull =
+          std::make_unique<btConvexHullShape>(&rec.vertices[0].x, static_cast<int>(rec.vertices.size()), sizeof(Vec3));
       hull->optimizeConvexHull();
       rec.shape = std::move(hull);
     } else {
@@ -641,8 +627,8 @@ ColliderId PhysicsWorld::createCollider(const ColliderDesc& d, BodyId bodyId) {
     rec.heights = field->heights;
     rec.sizeX = field->sizeX;
     rec.sizeZ = field->sizeZ;
-    auto shape = std::make_unique<btHeightfieldTerrainShape>(field->columns, field->rows,
-                                                             rec.heights.data(), lo, hi, 1, false);
+    auto shape =
+        std::make_unique<btHeightfieldTerrainShape>(field->columns, field->rows, rec.heights.data(), lo, hi, 1, false);
     shape->setLocalScaling(btVector3(field->sizeX / static_cast<float>(field->columns - 1), 1.0f,
                                      field->sizeZ / static_cast<float>(field->rows - 1)));
     shape->buildAccelerator();
@@ -760,8 +746,7 @@ void PhysicsWorld::setLocalPose(ColliderId id, Pose pose) {
   Impl& w = *impl_;
   ColliderRec* c = w.colliders.get(id);
   if (!c) return w.warnCollider(id, "setLocalPose", "no such collider");
-  if (!isFinite(pose.position) || !isFinite(pose.rotation))
-    return w.warnCollider(id, "setLocalPose", Impl::kNotFinite);
+  if (!isFinite(pose.position) || !isFinite(pose.rotation)) return w.warnCollider(id, "setLocalPose", Impl::kNotFinite);
   c->pose = pose;
   if (c->object) {
     bool still = !w.bodies.get(c->body);

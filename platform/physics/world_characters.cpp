@@ -12,8 +12,8 @@ CharacterId PhysicsWorld::createCharacter(const CharacterDesc& d) {
     w.warnWorld("createCharacter", Impl::kNotFinite);
     return {};
   }
-  if (d.radius <= 0 || d.height < 2 * d.radius || d.stepOffset < 0 || d.skinWidth < 0 ||
-      d.layer < 0 || d.layer >= kLayerCount) {
+  if (d.radius <= 0 || d.height < 2 * d.radius || d.stepOffset < 0 || d.skinWidth < 0 || d.layer < 0 ||
+      d.layer >= kLayerCount) {
     w.warnWorld("createCharacter", "needs radius above 0, height of at least two radii, a layer 0..31");
     return {};
   }
@@ -58,8 +58,7 @@ CharacterCollisions PhysicsWorld::moveCharacter(CharacterId id, Vec3 delta) {
     w.warnCharacter(id, "moveCharacter", Impl::kNotFinite);
     return {};
   }
-  CharacterShape shape{c->desc.height, c->desc.radius, c->desc.stepOffset, c->desc.slopeLimit,
-                       c->desc.skinWidth};
+  CharacterShape shape{c->desc.height, c->desc.radius, c->desc.stepOffset, c->desc.slopeLimit, c->desc.skinWidth};
   QueryFilter filter;
   filter.layerMask = w.matrix[c->desc.layer];
   filter.hitTriggers = false;

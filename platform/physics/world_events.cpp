@@ -14,8 +14,7 @@ constexpr float kTouchDistance = 0.01f;
 
 void PhysicsWorld::Impl::forgetPairsOf(uint32_t colliderIndex) {
   auto involves = [colliderIndex](uint64_t key) {
-    return static_cast<uint32_t>(key >> 32) == colliderIndex ||
-           static_cast<uint32_t>(key) == colliderIndex;
+    return static_cast<uint32_t>(key >> 32) == colliderIndex || static_cast<uint32_t>(key) == colliderIndex;
   };
   std::erase_if(touchingBefore, involves);
   std::erase_if(overlappingBefore, involves);
@@ -46,8 +45,8 @@ void PhysicsWorld::Impl::adjustContacts(btBroadphasePair& pair) {
 Vec3 PhysicsWorld::Impl::preStepPointVelocity(BodyId id, const btVector3& point) const {
   const BodyRec* b = bodies.get(id);
   if (!b) return {};
-  if (b->type != BodyType::Dynamic) return toVec(b->rigid->getVelocityInLocalPoint(
-                                          point - b->rigid->getCenterOfMassPosition()));
+  if (b->type != BodyType::Dynamic)
+    return toVec(b->rigid->getVelocityInLocalPoint(point - b->rigid->getCenterOfMassPosition()));
   btVector3 rel = point - b->rigid->getCenterOfMassPosition();
   return toVec(b->preStepLinear + b->preStepAngular.cross(rel));
 }

@@ -61,7 +61,7 @@ struct BodyRec {
   Vec3 inertia{1, 1, 1};
   std::unique_ptr<btCompoundShape> compound;
   std::unique_ptr<btRigidBody> rigid;
-  std::vector<ColliderId> solids;    // in compound child order
+  std::vector<ColliderId> solids;  // in compound child order
   std::vector<ColliderId> triggers;
   std::vector<WheelId> wheels;
   std::vector<JointId> joints;
@@ -120,8 +120,14 @@ inline uint64_t pairKey(uint32_t a, uint32_t b) { return (uint64_t{a} << 32) | b
 // Which of our records a Bullet object stands for (its user index).
 enum ObjectKind : int { kNoObject = 0, kBodyObject = 1, kColliderObject = 2 };
 // Subjects of warnings.
-enum SubjectKind : int { kWorldSubject, kBodySubject, kColliderSubject, kJointSubject,
-                         kWheelSubject, kCharacterSubject };
+enum SubjectKind : int {
+  kWorldSubject,
+  kBodySubject,
+  kColliderSubject,
+  kJointSubject,
+  kWheelSubject,
+  kCharacterSubject
+};
 
 }  // namespace bullet_world_records
 
@@ -141,12 +147,10 @@ struct PhysicsWorld::Impl {
   struct Dispatcher : btCollisionDispatcher {
     Impl* impl;
     btManifoldArray scratch;
-    Dispatcher(btCollisionConfiguration* config, Impl* owner)
-        : btCollisionDispatcher(config), impl(owner) {
+    Dispatcher(btCollisionConfiguration* config, Impl* owner) : btCollisionDispatcher(config), impl(owner) {
       setNearCallback(&Dispatcher::nearCallback);
     }
-    static void nearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
-                             const btDispatcherInfo& info) {
+    static void nearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info) {
       btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
       static_cast<Dispatcher&>(dispatcher).impl->adjustContacts(pair);
     }
@@ -201,8 +205,8 @@ struct PhysicsWorld::Impl {
     s << kind << " #" << id.index;
     return s.str();
   }
-  void warn(int subject, uint32_t index, uint32_t generation, std::string_view call,
-            const std::string& who, std::string_view problem, bool ignored = true);
+  void warn(int subject, uint32_t index, uint32_t generation, std::string_view call, const std::string& who,
+            std::string_view problem, bool ignored = true);
   // Creation problems are told apart by what was wrong, so each bad asset gets its line.
   void warnWorld(std::string_view call, std::string_view problem);
   void warnBody(BodyId id, std::string_view call, std::string_view problem);
@@ -262,8 +266,7 @@ struct PhysicsWorld::Impl {
     ObjectInfo i = info(obj);
     if (!i.valid) return false;
     if (i.trigger && !f.hitTriggers) return false;
-    if (f.ignoreBody.valid() && i.owner == static_cast<int64_t>(f.ignoreBody.index) &&
-        bodies.contains(f.ignoreBody))
+    if (f.ignoreBody.valid() && i.owner == static_cast<int64_t>(f.ignoreBody.index) && bodies.contains(f.ignoreBody))
       return false;
     return (i.layerBits & f.layerMask) != 0;
   }
@@ -287,9 +290,7 @@ struct PhysicsWorld::Impl {
   }
 
   // Bodies (world_bodies.cpp)
-  btTransform originTransform(const BodyRec& b) const {
-    return b.rigid->getWorldTransform() * translation(-b.com);
-  }
+  btTransform originTransform(const BodyRec& b) const { return b.rigid->getWorldTransform() * translation(-b.com); }
 
   btTransform colliderTransform(const ColliderRec& c) const {
     if (const BodyRec* b = bodies.get(c.body)) return originTransform(*b) * toBt(c.pose);
@@ -335,10 +336,10 @@ struct PhysicsWorld::Impl {
   TriggerEvent makeTrigger(uint64_t key, TriggerEvent::Kind kind) const;
 
   // Queries (world_queries.cpp)
-  RaycastHit makeHit(const btCollisionObject* obj, int part, int index, const btVector3& point,
-                     const btVector3& normal, float distance) const;
-  RaycastHit makeHit(const ColliderRec& rec, int part, int index, const btVector3& point,
-                     const btVector3& normal, float distance) const;
+  RaycastHit makeHit(const btCollisionObject* obj, int part, int index, const btVector3& point, const btVector3& normal,
+                     float distance) const;
+  RaycastHit makeHit(const ColliderRec& rec, int part, int index, const btVector3& point, const btVector3& normal,
+                     float distance) const;
   static Vec3 barycentric(Vec3 p, Vec3 a, Vec3 b, Vec3 c);
   struct RayQuery;
   /// Nearest hit along a unit direction, `dir` already normalised.
@@ -352,16 +353,15 @@ struct PhysicsWorld::Impl {
   static float rayCapsule(const btVector3& o, const btVector3& d, float r, float halfHeight, btVector3& n);
   struct SweepCollector;
   struct OverlapCollector;
-  std::optional<RaycastHit> sweep(const btConvexShape& shape, Vec3 origin, Vec3 direction,
-                                  float maxDistance, const QueryFilter& filter) const;
+  std::optional<RaycastHit> sweep(const btConvexShape& shape, Vec3 origin, Vec3 direction, float maxDistance,
+                                  const QueryFilter& filter) const;
 
   // Wheels (world_wheels.cpp)
   void castWheel(WheelRec& w, const btTransform& origin);
 
   // Mass the contact point moves along `dir`, per grounded wheel: sharing the body's mass
   // this way never lets the wheels together overshoot the rest state in one step.
-  static float shareMass(const btRigidBody& body, const btVector3& rel, const btVector3& dir,
-                         int grounded) {
+  static float shareMass(const btRigidBody& body, const btVector3& rel, const btVector3& dir, int grounded) {
     btVector3 rd = rel.cross(dir);
     float inv = body.getInvMass() + rd.dot(body.getInvInertiaTensorWorld() * rd);
     return inv > 0 ? 1.0f / (inv * static_cast<float>(std::max(grounded, 1))) : 1e9f;
@@ -370,8 +370,8 @@ struct PhysicsWorld::Impl {
   void driveWheels(BodyRec& b, float dt);
 
   // How far a standing tyre has been pushed from where it stood: (along, across, 0) in m.
-  btVector3 holdOffset(WheelRec& w, const BodyRec* ground, const btVector3& fwd,
-                       const btVector3& side, float vx, float vy);
+  btVector3 holdOffset(WheelRec& w, const BodyRec* ground, const btVector3& fwd, const btVector3& side, float vx,
+                       float vy);
 
   // Model pose after the step: the body has moved, the suspension length is this step's.
   void poseWheels(BodyRec& b, float dt);

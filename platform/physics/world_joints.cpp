@@ -19,12 +19,8 @@ void PhysicsWorld::Impl::refreshJointFrames(JointRec& j) {
       p->setPivotB(fb.getOrigin());
       break;
     }
-    case JointType::Hinge:
-      static_cast<btHingeConstraint*>(j.constraint.get())->setFrames(fa, fb);
-      break;
-    case JointType::Fixed:
-      static_cast<btFixedConstraint*>(j.constraint.get())->setFrames(fa, fb);
-      break;
+    case JointType::Hinge: static_cast<btHingeConstraint*>(j.constraint.get())->setFrames(fa, fb); break;
+    case JointType::Fixed: static_cast<btFixedConstraint*>(j.constraint.get())->setFrames(fa, fb); break;
   }
 }
 
@@ -90,9 +86,7 @@ JointId PhysicsWorld::createJoint(const JointDesc& d) {
       rec.constraint = std::move(hinge);
       break;
     }
-    case JointType::Fixed:
-      rec.constraint = std::make_unique<btFixedConstraint>(ra, rb, fa, fb);
-      break;
+    case JointType::Fixed: rec.constraint = std::make_unique<btFixedConstraint>(ra, rb, fa, fb); break;
   }
   JointId id = w.joints.add(std::move(rec));
   JointRec& j = *w.joints.get(id);
@@ -106,8 +100,8 @@ JointId PhysicsWorld::createJoint(const JointDesc& d) {
 
 void PhysicsWorld::destroyJoint(JointId id) {
   if (!impl_->joints.contains(id))
-    return impl_->warn(kJointSubject, id.index, id.generation, "destroyJoint",
-                       Impl::describe("joint", id), "no such joint");
+    return impl_->warn(kJointSubject, id.index, id.generation, "destroyJoint", Impl::describe("joint", id),
+                       "no such joint");
   impl_->removeJoint(id);
 }
 bool PhysicsWorld::isValid(JointId id) const { return impl_->joints.contains(id); }

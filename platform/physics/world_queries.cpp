@@ -34,8 +34,7 @@ RaycastHit PhysicsWorld::Impl::makeHit(const ColliderRec& rec, int part, int ind
   h.userData = c->userData;
   if (c->kind == ShapeKind::HeightField) {
     btVector3 local = colliderTransform(*c).inverse() * point;
-    h.textureCoord = {std::clamp(local.x() / c->sizeX, 0.0f, 1.0f),
-                      std::clamp(local.z() / c->sizeZ, 0.0f, 1.0f)};
+    h.textureCoord = {std::clamp(local.x() / c->sizeX, 0.0f, 1.0f), std::clamp(local.z() / c->sizeZ, 0.0f, 1.0f)};
   } else if (c->kind == ShapeKind::Mesh && part >= 0 && index >= 0 &&
              static_cast<size_t>(index) * 3 + 2 < c->indices.size()) {
     h.triangleIndex = index;
@@ -44,8 +43,7 @@ RaycastHit PhysicsWorld::Impl::makeHit(const ColliderRec& rec, int part, int ind
     int ia = c->indices[t], ib = c->indices[t + 1], ic = c->indices[t + 2];
     h.barycentric = barycentric(toVec(local), c->vertices[ia], c->vertices[ib], c->vertices[ic]);
     if (!c->uvs.empty())
-      h.textureCoord = c->uvs[ia] * h.barycentric.x + c->uvs[ib] * h.barycentric.y +
-                       c->uvs[ic] * h.barycentric.z;
+      h.textureCoord = c->uvs[ia] * h.barycentric.x + c->uvs[ib] * h.barycentric.y + c->uvs[ic] * h.barycentric.z;
   }
   return h;
 }
@@ -84,17 +82,14 @@ struct PhysicsWorld::Impl::RayQuery : btBroadphaseRayCallback {
   }
   float reach() const { return closest ? closest->distance : length; }
 
-  void run() {
-    impl.broadphase->rayTest(from, from + dir * length, *this);
-  }
+  void run() { impl.broadphase->rayTest(from, from + dir * length, *this); }
 
   bool process(const btBroadphaseProxy* proxy) override {
     auto* obj = static_cast<const btCollisionObject*>(proxy->m_clientObject);
     if (!impl.objectPasses(obj, filter)) return true;
     uint32_t slot = static_cast<uint32_t>(obj->getUserIndex2());
     if (obj->getUserIndex() == kColliderObject) {
-      if (const ColliderRec* c = impl.colliders.atIndex(slot))
-        test(obj, *c, obj->getWorldTransform());
+      if (const ColliderRec* c = impl.colliders.atIndex(slot)) test(obj, *c, obj->getWorldTransform());
     } else if (const BodyRec* b = impl.bodies.atIndex(slot)) {
       const btCompoundShape& compound = *b->compound;
       for (int k = 0; k < compound.getNumChildShapes(); ++k) {
@@ -149,8 +144,8 @@ struct PhysicsWorld::Impl::RayQuery : btBroadphaseRayCallback {
           btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorld) override {
             int part = r.m_localShapeInfo ? r.m_localShapeInfo->m_shapePart : -1;
             int index = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
-            btVector3 normal = normalInWorld ? r.m_hitNormalLocal
-                                             : obj->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+            btVector3 normal =
+                normalInWorld ? r.m_hitNormalLocal : obj->getWorldTransform().getBasis() * r.m_hitNormalLocal;
             q.offer(c, r.m_hitFraction * q.length, normal, part, index);
             if (!q.all) m_closestHitFraction = r.m_hitFraction;
             return m_closestHitFraction;
@@ -167,8 +162,8 @@ struct PhysicsWorld::Impl::RayQuery : btBroadphaseRayCallback {
   }
 };
 
-std::optional<RaycastHit> PhysicsWorld::Impl::rayClosest(const btVector3& from, const btVector3& dir,
-                                                         float length, const QueryFilter& filter) const {
+std::optional<RaycastHit> PhysicsWorld::Impl::rayClosest(const btVector3& from, const btVector3& dir, float length,
+                                                         const QueryFilter& filter) const {
   RayQuery q(*this, filter, from, dir, length, false);
   q.run();
   return q.closest;
@@ -264,8 +259,7 @@ struct PhysicsWorld::Impl::SweepCollector : btCollisionWorld::ConvexResultCallba
                                      : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
     // A surface the shape is moving away from (or along) does not stop it.
     if (normal.dot(direction) > -1e-4f) return m_closestHitFraction;
-    hit = impl.makeHit(r.m_hitCollisionObject, part, index, r.m_hitPointLocal, normal,
-                       r.m_hitFraction * length);
+    hit = impl.makeHit(r.m_hitCollisionObject, part, index, r.m_hitPointLocal, normal, r.m_hitFraction * length);
     m_closestHitFraction = r.m_hitFraction;
     return r.m_hitFraction;
   }
@@ -276,20 +270,17 @@ struct PhysicsWorld::Impl::OverlapCollector : btCollisionWorld::ContactResultCal
   const QueryFilter& filter;
   const btCollisionObject* self;
   std::vector<Penetration> found;
-  OverlapCollector(const Impl& i, const QueryFilter& f, const btCollisionObject* me)
-      : impl(i), filter(f), self(me) {}
+  OverlapCollector(const Impl& i, const QueryFilter& f, const btCollisionObject* me) : impl(i), filter(f), self(me) {}
   bool needsCollision(btBroadphaseProxy* proxy) const override {
     return impl.objectPasses(static_cast<const btCollisionObject*>(proxy->m_clientObject), filter);
   }
-  btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int part0,
-                           int index0, const btCollisionObjectWrapper* w1, int part1,
-                           int index1) override {
+  btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int part0, int index0,
+                           const btCollisionObjectWrapper* w1, int part1, int index1) override {
     float distance = cp.getDistance();
     if (distance >= 0) return 0;
     bool selfFirst = w0->getCollisionObject() == self;
     const btCollisionObject* other = selfFirst ? w1->getCollisionObject() : w0->getCollisionObject();
-    ColliderId id = selfFirst ? impl.colliderOf(other, part1, index1)
-                              : impl.colliderOf(other, part0, index0);
+    ColliderId id = selfFirst ? impl.colliderOf(other, part1, index1) : impl.colliderOf(other, part0, index0);
     const ColliderRec* c = impl.colliders.get(id);
     if (!c || (filter.layerMask & (1u << c->layer)) == 0) return 0;
     btVector3 n = selfFirst ? cp.m_normalWorldOnB : -cp.m_normalWorldOnB;
@@ -338,8 +329,8 @@ std::vector<RaycastHit> PhysicsWorld::raycastAll(Vec3 origin, Vec3 direction, fl
   return std::move(q.hits);
 }
 
-std::optional<RaycastHit> PhysicsWorld::sphereCast(Vec3 origin, float radius, Vec3 direction,
-                                                   float maxDistance, const QueryFilter& filter) const {
+std::optional<RaycastHit> PhysicsWorld::sphereCast(Vec3 origin, float radius, Vec3 direction, float maxDistance,
+                                                   const QueryFilter& filter) const {
   Impl& w = *impl_;
   if (!isFinite(origin) || !isFinite(direction) || !isFinite(maxDistance) || !isFinite(radius)) {
     w.warnWorld("sphereCast", Impl::kNotFinite);
@@ -350,12 +341,10 @@ std::optional<RaycastHit> PhysicsWorld::sphereCast(Vec3 origin, float radius, Ve
   return w.sweep(sphere, origin, direction, maxDistance, filter);
 }
 
-std::optional<RaycastHit> PhysicsWorld::capsuleCast(Vec3 center, float radius, float height,
-                                                    Vec3 direction, float maxDistance,
-                                                    const QueryFilter& filter) const {
+std::optional<RaycastHit> PhysicsWorld::capsuleCast(Vec3 center, float radius, float height, Vec3 direction,
+                                                    float maxDistance, const QueryFilter& filter) const {
   Impl& w = *impl_;
-  if (!isFinite(center) || !isFinite(direction) || !isFinite(maxDistance) || !isFinite(radius) ||
-      !isFinite(height)) {
+  if (!isFinite(center) || !isFinite(direction) || !isFinite(maxDistance) || !isFinite(radius) || !isFinite(height)) {
     w.warnWorld("capsuleCast", Impl::kNotFinite);
     return std::nullopt;
   }

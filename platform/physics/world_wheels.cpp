@@ -179,8 +179,8 @@ void PhysicsWorld::Impl::poseWheels(BodyRec& b, float dt) {
     float length = d.suspensionDistance - w.state.compression;
     Vec3 local = d.position - Vec3::up() * length;
     w.state.center = toVec(origin * toBt(local));
-    w.state.rotation = bodyRot * Quat::angleAxis(w.steer, Vec3::up()) *
-                       Quat::angleAxis(w.spin * kRad2Deg, Vec3::right());
+    w.state.rotation =
+        bodyRot * Quat::angleAxis(w.steer, Vec3::up()) * Quat::angleAxis(w.spin * kRad2Deg, Vec3::right());
     w.state.rpm = w.omega * 60.0f / (2.0f * kPi);
   }
 }
@@ -196,9 +196,8 @@ WheelId PhysicsWorld::addWheel(BodyId bodyId, const WheelDesc& d) {
     return isFinite(c.extremumSlip) && isFinite(c.extremumValue) && isFinite(c.asymptoteSlip) &&
            isFinite(c.asymptoteValue) && isFinite(c.stiffness);
   };
-  if (!isFinite(d.position) || !isFinite(d.radius) || !isFinite(d.suspensionDistance) ||
-      !isFinite(d.spring) || !isFinite(d.damper) || !isFinite(d.mass) ||
-      !finiteCurve(d.forwardFriction) || !finiteCurve(d.sidewaysFriction)) {
+  if (!isFinite(d.position) || !isFinite(d.radius) || !isFinite(d.suspensionDistance) || !isFinite(d.spring) ||
+      !isFinite(d.damper) || !isFinite(d.mass) || !finiteCurve(d.forwardFriction) || !finiteCurve(d.sidewaysFriction)) {
     w.warnBody(bodyId, "addWheel", Impl::kNotFinite);
     return {};
   }

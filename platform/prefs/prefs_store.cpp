@@ -5,12 +5,12 @@
 #include <algorithm>
 #include <atomic>
 #include <bit>
+#include <cerrno>
 #include <cfloat>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
 #include <cstdint>
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -217,7 +217,8 @@ Probe load(sqlite3* db, const fs::path& file, ValueMap& values, bool checkIntegr
         values.insert_or_assign(std::move(key), static_cast<int>(v));
       } else if (kind == kKindFloat) {
         if (type == SQLITE_NULL) {
-          values.insert_or_assign(std::move(key), std::numeric_limits<float>::quiet_NaN());  // SQLite stores NaN as NULL
+          values.insert_or_assign(std::move(key),
+                                  std::numeric_limits<float>::quiet_NaN());  // SQLite stores NaN as NULL
           continue;
         }
         if (type != SQLITE_FLOAT) {
@@ -259,8 +260,7 @@ Probe load(sqlite3* db, const fs::path& file, ValueMap& values, bool checkIntegr
     noteDamage(p.reason);
     if (values.empty() && dropped == 0) damage.readable = false;
   }
-  if (dropped > 0)
-    noteDamage(std::to_string(dropped) + " unreadable value(s) left out, the first: " + firstDropped);
+  if (dropped > 0) noteDamage(std::to_string(dropped) + " unreadable value(s) left out, the first: " + firstDropped);
   return damage;
 }
 
@@ -389,8 +389,7 @@ bool spinUntil(Ready ready) {
 /// automatic checkpoint runs inside a commit and stalls it for 12-14 ms, almost a whole frame.
 class PrefsStore::Writer {
  public:
-  Writer(Connection c, fs::path file)
-      : c_(std::move(c)), file_(std::move(file)), thread_([this] { run(); }) {}
+  Writer(Connection c, fs::path file) : c_(std::move(c)), file_(std::move(file)), thread_([this] { run(); }) {}
 
   /// Main thread: queues `frame` and gives back an empty vector (with capacity) in its place,
   /// then waits until at most this frame is still to be committed.
@@ -658,12 +657,13 @@ std::unique_ptr<PrefsStore> PrefsStore::open(const fs::path& dir, Log& log) {
       probe = {Verdict::CannotWrite, "it is damaged (" + probe.reason + ") and could not be moved aside"};
     } else if (std::string why = openFresh(file, c, log); !why.empty()) {
       close(c);
-      probe = {Verdict::CannotWrite, "a fresh store cannot be made in its place (" + cannotWriteReason(file, why) + ")"};
+      probe = {Verdict::CannotWrite,
+               "a fresh store cannot be made in its place (" + cannotWriteReason(file, why) + ")"};
       log.error("prefs: " + inQuotes(file) + " was damaged (" + probe.reason + "); moved it to " + inQuotes(target));
     } else {
       const std::size_t carried = values.size();
-      auto store =
-          std::make_unique<PrefsStore>(Passkey{}, std::move(values), std::make_unique<Writer>(std::move(c), file), &log);
+      auto store = std::make_unique<PrefsStore>(Passkey{}, std::move(values),
+                                                std::make_unique<Writer>(std::move(c), file), &log);
       // Saved at once, in one transaction: the player's values are on disk again before play.
       for (const auto& [key, value] : store->values_) store->frame_.push_back({key, value});
       store->endFrame();
@@ -687,11 +687,11 @@ std::unique_ptr<PrefsStore> PrefsStore::open(const fs::path& dir, Log& log) {
     }
   std::string what;
   if (!values.empty())
-    what = "playing on with the " + std::to_string(values.size()) + " saved value(s) read from it; changes last until the game closes";
+    what = "playing on with the " + std::to_string(values.size()) +
+           " saved value(s) read from it; changes last until the game closes";
   else if (existed)
     what = "nothing could be read from it either, and it is left as it is; playing on from a fresh start";
-  else
-    what = "playing on from a fresh start";
+  else what = "playing on from a fresh start";
   log.error("prefs: progress will not be saved to " + inQuotes(file) + ": " + probe.reason + "; " + what);
   return std::make_unique<PrefsStore>(Passkey{}, std::move(values), nullptr, &log);
 }
@@ -753,12 +753,9 @@ std::optional<PrefsStore::Kind> PrefsStore::kindOf(std::string_view key) const {
   const auto it = values_.find(key);
   if (it == values_.end()) return std::nullopt;
   switch (it->second.index()) {
-    case 0:
-      return Kind::Int;
-    case 1:
-      return Kind::Float;
-    default:
-      return Kind::String;
+    case 0: return Kind::Int;
+    case 1: return Kind::Float;
+    default: return Kind::String;
   }
 }
 

@@ -15,8 +15,14 @@ class HeightFog : public Component {
   Color color{0.86f, 0.89f, 0.93f, 1};
 
   /// What the front end shows: fixed at the first frame when the mode is OnLoad.
-  float shownIntensity() const {
-    return updateMode == UpdateMode::Realtime || !loaded_ ? intensity : loadedIntensity_;
+  float shownIntensity() const { return updateMode == UpdateMode::Realtime || !loaded_ ? intensity : loadedIntensity_; }
+  /// Going back to OnLoad evaluates the effect once more, with the intensity it has now.
+  void setUpdateMode(UpdateMode mode) {
+    if (mode == UpdateMode::OnLoad) {
+      loaded_ = true;
+      loadedIntensity_ = intensity;
+    }
+    updateMode = mode;
   }
   void onFirstFrame() override {
     loaded_ = true;

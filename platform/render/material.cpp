@@ -30,9 +30,7 @@ Texture::Texture(std::string name, int width, int height, Color fillColor)
   pixels_.assign(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_), fillColor);
 }
 
-int Texture::mipLevels() const {
-  return std::bit_width(static_cast<unsigned>(std::max(width_, height_)));
-}
+int Texture::mipLevels() const { return std::bit_width(static_cast<unsigned>(std::max(width_, height_))); }
 
 Color Texture::getPixel(int x, int y) const {
   if (x < 0 || y < 0 || x >= width_ || y >= height_) return {0, 0, 0, 0};

@@ -92,7 +92,8 @@ std::vector<float> resampleHeights(const std::vector<float>& samples, int resolu
     return {};
   int n = std::min(resolution, std::max(2, maxSide));
   auto at = [&](int col, int row) {
-    return samples[static_cast<std::size_t>(row) * static_cast<std::size_t>(resolution) + static_cast<std::size_t>(col)];
+    return samples[static_cast<std::size_t>(row) * static_cast<std::size_t>(resolution) +
+                   static_cast<std::size_t>(col)];
   };
   std::vector<float> out(static_cast<std::size_t>(n) * static_cast<std::size_t>(n));
   float step = static_cast<float>(resolution - 1) / static_cast<float>(n - 1);
@@ -127,7 +128,8 @@ MeshData terrainMesh(const std::vector<float>& grid, Vec3 size) {
   m.vertices.reserve(grid.size());
   for (int j = 0; j < n; ++j)
     for (int i = 0; i < n; ++i) {
-      Vec3 normal = Vec3{(h(i - 1, j) - h(i + 1, j)) / (2 * dx), 1, (h(i, j - 1) - h(i, j + 1)) / (2 * dz)}.normalized();
+      Vec3 normal =
+          Vec3{(h(i - 1, j) - h(i + 1, j)) / (2 * dx), 1, (h(i, j - 1) - h(i, j + 1)) / (2 * dz)}.normalized();
       // Low ground and the ground below its neighbours both read as hollows.
       float around = (h(i - 3, j) + h(i + 3, j) + h(i, j - 3) + h(i, j + 3)) * 0.25f;
       float height = hi > lo ? (h(i, j) - lo) / (hi - lo) : 1.0f;
@@ -135,8 +137,11 @@ MeshData terrainMesh(const std::vector<float>& grid, Vec3 size) {
       float blue = std::max(1 - smoothstep(0.05f, 0.55f, height), sunk);
       Color c = lerp(crest, hollow, blue);
       c = lerp(c, slope, smoothstep(0.15f, 0.6f, 1 - normal.y));
-      m.vertices.push_back({{static_cast<float>(i) * dx, h(i, j), static_cast<float>(j) * dz}, normal, c,
-                            {static_cast<float>(i) / static_cast<float>(n - 1), static_cast<float>(j) / static_cast<float>(n - 1)}});
+      m.vertices.push_back(
+          {{static_cast<float>(i) * dx, h(i, j), static_cast<float>(j) * dz},
+           normal,
+           c,
+           {static_cast<float>(i) / static_cast<float>(n - 1), static_cast<float>(j) / static_cast<float>(n - 1)}});
     }
   auto un = static_cast<std::uint32_t>(n);
   m.indices.reserve(static_cast<std::size_t>(n - 1) * static_cast<std::size_t>(n - 1) * 6);

@@ -43,7 +43,8 @@ class MeshRenderer : public Component {
         .field("castShadows", &MeshRenderer::castShadows)
         .field("receiveShadows", &MeshRenderer::receiveShadows)
         .operation("SetFloat", &MeshRenderer::setMaterialFloat)
-        .value("_Snow", [](const C& r) { return static_cast<const MeshRenderer&>(r).readFloat(material_property::kSnow); })
+        .value("_Snow",
+               [](const C& r) { return static_cast<const MeshRenderer&>(r).readFloat(material_property::kSnow); })
         .value("materialName", [](const C& r) { return static_cast<const MeshRenderer&>(r).materialName(); })
         .value("shader", [](const C& r) { return static_cast<const MeshRenderer&>(r).shaderName(); });
   }

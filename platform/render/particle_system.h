@@ -13,10 +13,10 @@ namespace snow {
 class ParticleSystem : public Component {
  public:
   struct Particle {
-    Vec3 position;  ///< world, m
-    Vec3 velocity;  ///< m/s
+    Vec3 position;                ///< world, m
+    Vec3 velocity;                ///< m/s
     float age = 0, lifetime = 1;  ///< s
-    float size = 0.1f;  ///< m across
+    float size = 0.1f;            ///< m across
   };
 
   bool playOnAwake = true;

@@ -114,7 +114,9 @@ struct Placement {
     Vec3 w = position + rotation * scale.scaled({local.x, local.y, 0});
     return {w.x, w.y};
   }
-  bool screenAligned() const { return std::fabs(rotation.x) < 1e-6f && std::fabs(rotation.y) < 1e-6f && std::fabs(rotation.z) < 1e-6f; }
+  bool screenAligned() const {
+    return std::fabs(rotation.x) < 1e-6f && std::fabs(rotation.y) < 1e-6f && std::fabs(rotation.z) < 1e-6f;
+  }
 };
 
 struct UiCollector {
@@ -148,8 +150,7 @@ struct UiCollector {
           if (color.a <= 0) continue;
           if (image->imageType == Image::Type::Filled && image->fillAmount() < 1)
             quad(fillTriangles(image->fillMethod, image->fillOrigin, image->fillAmount()), color, false);
-          else
-            quad(kWhole, color, true);
+          else quad(kWhole, color, true);
           if (const Sprite* sprite = image->sprite.get(); sprite && sprite->size.x > 0 && sprite->size.y > 0)
             for (const SpriteRect& r : sprite->rects) {
               // Sprite pixels from its centre to the unit square of the image.
@@ -265,7 +266,8 @@ void RenderListBuilder::build(Scene& scene, Vec2 screen, RenderList& out, const 
     out.ambient.sky = env->ambientSky;
     out.ambient.ground = env->ambientGround;
     if (const Material* sky = env->skybox.get()) {
-      Color tint = sky->hasProperty(material_property::kTint) ? sky->getColor(material_property::kTint) : Color{1, 1, 1, 1};
+      Color tint =
+          sky->hasProperty(material_property::kTint) ? sky->getColor(material_property::kTint) : Color{1, 1, 1, 1};
       out.sky.zenith = times(out.sky.zenith, tint);
       out.sky.horizon = times(out.sky.horizon, tint);
       out.sky.belowHorizon = times(out.sky.belowHorizon, tint);

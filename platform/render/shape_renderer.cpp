@@ -5,7 +5,9 @@ namespace snow {
 const Mesh* ShapeRenderer::activeMesh() {
   if (mesh) return mesh.get();
   if (!ownedMesh_ || madeShape_ != shape || !(madeSize_ == size) || !(madeOffset_ == offset)) {
-    SolidShape s = shape == Shape::Box ? SolidShape::Box : shape == Shape::Cylinder ? SolidShape::Cylinder : SolidShape::Sphere;
+    SolidShape s = shape == Shape::Box        ? SolidShape::Box
+                   : shape == Shape::Cylinder ? SolidShape::Cylinder
+                                              : SolidShape::Sphere;
     ownedMesh_ = Mesh::generate("Shape", s, size.isFinite() ? size : Vec3::one());
     MeshData d = ownedMesh_->data();
     if (offset.isFinite())

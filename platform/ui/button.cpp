@@ -54,9 +54,7 @@ void Button::onPointerClick(const PointerEventData&) {
   if (interactable) onClick.invoke(log());
 }
 
-void Button::onPointerDown(const PointerEventData&) {
-  held_ = over_ = true;
-}
+void Button::onPointerDown(const PointerEventData&) { held_ = over_ = true; }
 
 void Button::onPointerUp(const PointerEventData&) { held_ = false; }
 

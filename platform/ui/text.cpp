@@ -4,7 +4,9 @@ namespace snow {
 
 void Text::describe(ClassBuilder<Text>& b) {
   describeGraphic(b);
-  b.field("text", &Text::text).field("fontSize", &Text::fontSize).field("alignment", &Text::alignment, {"Left", "Center", "Right"});
+  b.field("text", &Text::text)
+      .field("fontSize", &Text::fontSize)
+      .field("alignment", &Text::alignment, {"Left", "Center", "Right"});
 }
 
 }  // namespace snow

@@ -17,7 +17,6 @@ void collectGraphics(SceneObject& o, std::vector<Graphic*>& out) {
   for (Transform* c : o.transform().children()) collectGraphics(c->sceneObject(), out);
 }
 
-
 Component* handlerFor(SceneObject* o, PointerHandler::Kind kind) {
   for (Transform* t = o ? &o->transform() : nullptr; t; t = t->parent())
     for (const auto& c : t->sceneObject().components())
@@ -39,7 +38,8 @@ const std::vector<Canvas*>& UiEvents::canvases(Scene& scene) const {
   for (SceneObject* r : scene.roots())
     if (Canvas* c = r->getComponent<Canvas>(); c && r->activeInHierarchy()) canvases_.push_back(c);
   // Drawing order: by sorting order, then by creation.
-  std::stable_sort(canvases_.begin(), canvases_.end(), [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+  std::stable_sort(canvases_.begin(), canvases_.end(),
+                   [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; });
   cachedScene_ = &scene;
   cachedVersion_ = scene.structureVersion();
   return canvases_;

@@ -52,14 +52,12 @@ void TouchDrivingControls::showPanels(int mode) {
 
 float TouchDrivingControls::steeringTarget(int mode) const {
   const Input& in = engine().input();
-  bool keyLeft = in.key("Left") || in.key("A"), keyRight = in.key("Right") || in.key("D");
-  // Keys steer in every mode, so a desktop player never depends on the touch layout.
-  if (keyLeft || keyRight) return (keyRight ? 1.0f : 0.0f) - (keyLeft ? 1.0f : 0.0f);
+  // Keys and a gamepad's stick steer in every mode, so a desktop player never depends on the
+  // touch layout.
+  if (in.actionInUse("Steer")) return in.action("Steer");
   switch (static_cast<SteeringMode>(mode)) {
-    case SteeringMode::TouchButtons:
-      return (right_ ? 1.0f : 0.0f) - (left_ ? 1.0f : 0.0f);
-    case SteeringMode::SteeringWheel:
-      return steeringWheel ? steeringWheel->steering() : 0.0f;
+    case SteeringMode::TouchButtons: return (right_ ? 1.0f : 0.0f) - (left_ ? 1.0f : 0.0f);
+    case SteeringMode::SteeringWheel: return steeringWheel ? steeringWheel->steering() : 0.0f;
     case SteeringMode::Tilt: {
       float t = in.axis("tilt");
       float dead = std::clamp(std::isfinite(tiltDeadZone) ? tiltDeadZone : 0.0f, 0.0f, 0.99f);
@@ -78,14 +76,15 @@ void TouchDrivingControls::onFrame() {
   showPanels(mode);
 
   const Input& in = engine().input();
-  bool gas = gas_ || in.key("Up") || in.key("W");
-  bool brake = brake_ || in.key("Down") || in.key("S");
-  bool handbrake = handbrake_ || in.key("Space");
+  // Pedals are analogue on a gamepad's triggers; keys and touch press them fully.
+  float gas = std::max(gas_ ? 1.0f : 0.0f, in.action("Gas"));
+  float brake = std::max(brake_ ? 1.0f : 0.0f, in.action("Brake"));
+  bool handbrake = handbrake_ || in.action("Handbrake") > 0;
   // Controls answer in real time, whatever the game's time scale.
   float dt = time().unscaledDeltaTime();
   auto rate = [](float perSecond) { return std::isfinite(perSecond) ? std::max(0.0f, perSecond) : 0.0f; };
-  throttle_ = moveTowards(throttle_, gas ? 1.0f : 0.0f, rate(throttleSpeed) * dt);
-  brakeOut_ = moveTowards(brakeOut_, brake ? 1.0f : 0.0f, rate(brakeSpeed) * dt);
+  throttle_ = moveTowards(throttle_, gas, rate(throttleSpeed) * dt);
+  brakeOut_ = moveTowards(brakeOut_, brake, rate(brakeSpeed) * dt);
   steer_ = moveTowards(steer_, steeringTarget(mode), rate(steerSpeed) * dt);
 
   v->setThrottle(throttle_);

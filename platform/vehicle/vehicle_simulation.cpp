@@ -30,8 +30,8 @@ constexpr float kIdleTorque = 0.6f, kTopTorque = 0.7f, kFuelCutRpm = 150;
 constexpr float kEngineBrake = 0.12f;
 // The speed limiter starts cutting this far below the maximum (share of it).
 constexpr float kLimiterBand = 0.04f;
-constexpr float kSteerRate = 60;         // deg/s the steering box turns the wheels at most
-constexpr float kReverseSoundSpeed = 0.2f; // m/s backwards before the reversing alarm sounds
+constexpr float kSteerRate = 60;            // deg/s the steering box turns the wheels at most
+constexpr float kReverseSoundSpeed = 0.2f;  // m/s backwards before the reversing alarm sounds
 
 }  // namespace
 
@@ -130,12 +130,8 @@ void VehicleSimulation::collectDrive() {
     add(extraRearWheels, extra);
   };
   switch (driveType) {
-    case DriveType::Front:
-      add(frontWheels, frontWheels.size());
-      break;
-    case DriveType::Rear:
-      addRear();
-      break;
+    case DriveType::Front: add(frontWheels, frontWheels.size()); break;
+    case DriveType::Rear: addRear(); break;
     case DriveType::AllWheel:
       add(frontWheels, frontWheels.size());
       addRear();
@@ -213,10 +209,8 @@ void VehicleSimulation::applyWheels(float wheelTorque, float dt) {
 void VehicleSimulation::applyDrag(Rigidbody& body) {
   Vec3 v = body.velocity();
   Vec3 force = v * (-airDrag * v.length());
-  if (force.isFinite())
-    body.addForce(force);
-  else
-    reportNonFinite("the air drag");
+  if (force.isFinite()) body.addForce(force);
+  else reportNonFinite("the air drag");
 }
 
 void VehicleSimulation::onPhysicsStep() {
@@ -270,12 +264,9 @@ void VehicleSimulation::onPhysicsStep() {
   float target = 0;
   if (engineRunning_) {
     float launch = idleRpm + kLaunchShare * (std::max(peakTorqueRpm, idleRpm) - idleRpm);
-    if (dir == 0)
-      target = idleRpm + throttleApplied_ * (maxEngineRpm - idleRpm);
-    else if (!clutchIn)
-      target = std::max(idleRpm, coupled);
-    else
-      target = std::max(idleRpm + throttleApplied_ * (launch - idleRpm), coupled);
+    if (dir == 0) target = idleRpm + throttleApplied_ * (maxEngineRpm - idleRpm);
+    else if (!clutchIn) target = std::max(idleRpm, coupled);
+    else target = std::max(idleRpm + throttleApplied_ * (launch - idleRpm), coupled);
   }
   engineRpm_ = moveTowards(engineRpm_, target, (target > engineRpm_ ? kRpmRise : kRpmFall) * dt);
   engineRpm_ = std::max(0.0f, finiteOr(engineRpm_, engineRunning_ ? idleRpm : 0.0f, "engine rpm"));
@@ -307,7 +298,8 @@ void VehicleSimulation::updateSounds() {
     float pitch = finiteOr(0.6f + 1.4f * engineRpm_ / maxEngineRpm, 1, "engine sound pitch");
     s->pitch = std::clamp(pitch, 0.1f, 3.0f);
     // An engine under load roars; one spinning free at the same speed only hums.
-    float load = finiteOr(0.45f + 0.4f * throttleApplied_ + 0.15f * engineRpm_ / maxEngineRpm, 0.5f, "engine sound volume");
+    float load =
+        finiteOr(0.45f + 0.4f * throttleApplied_ + 0.15f * engineRpm_ / maxEngineRpm, 0.5f, "engine sound volume");
     s->volume = std::clamp(load, 0.0f, 1.0f);
   }
   auto loopWhile = [](AudioSource& s, bool on) {

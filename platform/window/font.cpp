@@ -18,7 +18,7 @@ constexpr int kFirstChar = 32;
 constexpr int kCharCount = 224;  // 32..255: ASCII and Latin-1
 // Labels are baked at the next step up and drawn a little smaller: a window being resized
 // would otherwise bake a new atlas for every size it passes through.
-constexpr std::array<int, 22> kSizeSteps = {8,  10, 12, 14, 16, 18, 20, 24, 28, 32,  36,
+constexpr std::array<int, 22> kSizeSteps = {8,  10, 12, 14, 16, 18, 20, 24,  28,  32,  36,
                                             40, 48, 56, 64, 72, 80, 96, 112, 128, 160, 192};
 
 int sizeStep(float pixelSize) {
@@ -167,7 +167,8 @@ TextLayout Font::layout(std::string_view text, float pixelSize, float boxWidth, 
       stbtt_aligned_quad q;
       stbtt_GetPackedQuad(s.chars.data(), s.atlas.side, s.atlas.side, g, &penX, &penY, &q, 0);
       if (q.x1 <= q.x0 || q.y1 <= q.y0) continue;  // a space
-      out.glyphs.push_back({x + q.x0 * k, baseline - q.y1 * k, x + q.x1 * k, baseline - q.y0 * k, q.s0, q.t0, q.s1, q.t1});
+      out.glyphs.push_back(
+          {x + q.x0 * k, baseline - q.y1 * k, x + q.x1 * k, baseline - q.y0 * k, q.s0, q.t0, q.s1, q.t1});
     }
     baseline -= lineHeight;
   }

@@ -8,7 +8,6 @@
 #include <string_view>
 #include <vector>
 
-
 namespace snow {
 
 /// Where a line sits in its box; the same order as a label's alignment.

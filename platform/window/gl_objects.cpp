@@ -203,7 +203,8 @@ int GlColorTexture::update(Texture& t) {
   // Only what was written goes up: a brush stroke on a height map is a few hundred texels.
   glPixelStorei(GL_UNPACK_ROW_LENGTH, t.width());
   for (const Texture::Rect& r : t.takeDirty()) {
-    const Color* first = t.pixels().data() + static_cast<std::size_t>(r.y) * static_cast<std::size_t>(t.width()) + static_cast<std::size_t>(r.x);
+    const Color* first = t.pixels().data() + static_cast<std::size_t>(r.y) * static_cast<std::size_t>(t.width()) +
+                         static_cast<std::size_t>(r.x);
     glTexSubImage2D(GL_TEXTURE_2D, 0, r.x, r.y, r.width, r.height, GL_RGBA, GL_FLOAT, first);
     ++uploads;
   }

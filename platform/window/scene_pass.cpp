@@ -225,16 +225,24 @@ bool ScenePass::init(std::string& error) {
 GlProgram* ScenePass::variant(unsigned kind, unsigned bits, std::string& error) {
   auto& slot = variants_[kind << 16 | bits];
   if (slot) return slot.get();
-  static const std::pair<unsigned, const char*> kDefines[] = {
-      {kLut, "LUT"},       {kShadow, "SHADOW"},     {kBaseMap, "BASE_MAP"},         {kSnow, "SNOW"},
-      {kUnlit, "UNLIT"},   {kPoints, "POINTS"},     {kEmission, "EMISSION"},        {kEmissionMap, "EMISSION_MAP"},
-      {kHeightFog, "HEIGHT_FOG"}};
+  static const std::pair<unsigned, const char*> kDefines[] = {{kLut, "LUT"},
+                                                              {kShadow, "SHADOW"},
+                                                              {kBaseMap, "BASE_MAP"},
+                                                              {kSnow, "SNOW"},
+                                                              {kUnlit, "UNLIT"},
+                                                              {kPoints, "POINTS"},
+                                                              {kEmission, "EMISSION"},
+                                                              {kEmissionMap, "EMISSION_MAP"},
+                                                              {kHeightFog, "HEIGHT_FOG"}};
   std::string defines;
   for (auto [bit, name] : kDefines)
     if (bits & bit) defines += std::string("#define ") + name + "\n";
   auto program = std::make_unique<GlProgram>();
   const char* vertex = kind == kSky ? kSkyVertex : kind == kLit ? kLitVertex : kParticleVertex;
-  std::string fragment = withGrade(kind == kSky ? kSkyFragment : kind == kLit ? kLitFragment : kParticleFragment, defines);
+  std::string fragment = withGrade(kind == kSky   ? kSkyFragment
+                                   : kind == kLit ? kLitFragment
+                                                  : kParticleFragment,
+                                   defines);
   if (!program->build(vertex, fragment.c_str(), error)) {
     error = std::string(kind == kSky ? "sky" : kind == kLit ? "lit" : "particle") + " shader: " + error;
     return nullptr;
@@ -416,7 +424,8 @@ void ScenePass::draw(const RenderList& list, int width, int height, float shadow
       program = p;
       p->setVec4("baseColor", m ? m->color() : Color{1, 1, 1, 1});
       p->setFloat("snow", m ? m->getFloat(material_property::kSnow) : 0.0f);
-      if (!newMaterial && m && m->hasProperty(material_property::kEmissionColor)) e = m->getColor(material_property::kEmissionColor);
+      if (!newMaterial && m && m->hasProperty(material_property::kEmissionColor))
+        e = m->getColor(material_property::kEmissionColor);
       p->setVec4("emission", e);
       if (!base) base = texture(m ? m->getTexture(material_property::kBaseMap) : nullptr);
       if (!emit) emit = texture(m ? m->getTexture(material_property::kEmissionMap) : nullptr);
@@ -464,7 +473,8 @@ void ScenePass::draw(const RenderList& list, int width, int height, float shadow
       points4.clear();
       for (std::size_t i = 0; i < b.positions.size(); ++i)
         points4.insert(points4.end(), {b.positions[i].x, b.positions[i].y, b.positions[i].z, b.sizes[i]});
-      glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(points4.size() * sizeof(float)), points4.data(), GL_STREAM_DRAW);
+      glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(points4.size() * sizeof(float)), points4.data(),
+                   GL_STREAM_DRAW);
       particles_.setVec4("color", b.color);
       glDrawArrays(GL_POINTS, 0, static_cast<GLsizei>(b.positions.size()));
       ++stats.drawCalls;

@@ -25,7 +25,8 @@ std::filesystem::path uniqueScreenshotPath(const std::filesystem::path& dir, std
   return p;
 }
 
-bool writeFileReplacing(const std::filesystem::path& path, const std::vector<unsigned char>& bytes, std::string& error) {
+bool writeFileReplacing(const std::filesystem::path& path, const std::vector<unsigned char>& bytes,
+                        std::string& error) {
   std::error_code ec;
   if (std::filesystem::is_directory(std::filesystem::symlink_status(path, ec))) {
     error = path.string() + " is a folder";

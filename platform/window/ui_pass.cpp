@@ -127,7 +127,8 @@ void UiPass::draw(const std::vector<UiItem>& items, int width, int height, Rende
     // Rasterise at the size the label shows on screen, then undo the scale the placement
     // applies again, so glyphs stay sharp on a scaled canvas.
     const float sx = item.scale.x, sy = item.scale.y;
-    TextLayout layout = f->layout(item.text, item.fontSize * sy, item.width * sx, static_cast<TextAlign>(item.alignment));
+    TextLayout layout =
+        f->layout(item.text, item.fontSize * sy, item.width * sx, static_cast<TextAlign>(item.alignment));
     if (!layout.atlas || layout.glyphs.empty()) continue;
     auto& texture = atlases_[layout.atlas];
     if (!texture) {

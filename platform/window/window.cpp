@@ -10,6 +10,7 @@
 #include "platform/engine.h"
 #include "platform/input.h"
 #include "platform/ui/ui_events.h"
+#include "platform/window/gamepad.h"
 
 namespace snow {
 
@@ -90,6 +91,8 @@ std::unique_ptr<Window> Window::open(const WindowOptions& options, std::string& 
     error = std::string("cannot load the OpenGL library: ") + SDL_GetError();
     return nullptr;
   }
+  // A window nobody sees (pictures, tests) takes no input: no pads, no threads watching for them.
+  if (!options.hidden) startGamepads();
   auto impl = std::make_unique<Impl>();
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
@@ -100,8 +103,8 @@ std::unique_ptr<Window> Window::open(const WindowOptions& options, std::string& 
   Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
   if (options.resizable) flags |= SDL_WINDOW_RESIZABLE;
   flags |= options.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
-  impl->window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                  options.width, options.height, flags);
+  impl->window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width,
+                                  options.height, flags);
   if (!impl->window) {
     error = std::string("cannot open a window: ") + SDL_GetError();
     return nullptr;
@@ -197,7 +200,7 @@ FrontEndKeys Window::pumpEvents(Engine& engine) {
         input.queueKeyUp(name);
         break;
       }
-      default: break;
+      default: handleGamepadEvent(e, input); break;
     }
   }
   Vec2 d = impl_->drawableSize();

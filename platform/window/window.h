@@ -22,7 +22,7 @@ struct WindowOptions {
 
 /// Keys meant for the front end itself, not the game.
 struct FrontEndKeys {
-  bool screenshot = false;  ///< F12
+  bool screenshot = false;   ///< F12
   bool toggleStats = false;  ///< F3: the frame-time overlay and bare box colliders on or off
   bool toggleHelp = false;   ///< F1: the keys in use
 };

@@ -153,9 +153,9 @@ TEST(CliArgs, ShotTakesEveryOptionAndNeedsAPngToWrite) {
   EXPECT_FALSE(defaults.run.scene.has_value());
   EXPECT_FALSE(defaults.run.scriptFile.has_value());
 
-  const CliParse full = parse({"shot", "--data-dir", "/tmp/x", "--device", "gpu=Adreno 610", "--device=cpu-count=4",
-                               "--scene", "DriveTest", "--script", "drive.script", "--frames", "0", "--out=/tmp/A.PNG",
-                               "--size", "16x8192"});
+  const CliParse full =
+      parse({"shot", "--data-dir", "/tmp/x", "--device", "gpu=Adreno 610", "--device=cpu-count=4", "--scene",
+             "DriveTest", "--script", "drive.script", "--frames", "0", "--out=/tmp/A.PNG", "--size", "16x8192"});
   ASSERT_TRUE(full.ok()) << full.error->message;
   const auto& shot = std::get<ShotArgs>(full.command);
   EXPECT_EQ(shot.run.dataDir, "/tmp/x");
@@ -196,7 +196,8 @@ TEST(CliArgs, ShotRejectsBadValuesWithOneLineNamingThem) {
       {{"shot", "--out", "start.jpg"}, "--out needs a file name ending in .png, got \"start.jpg\""},
       {{"shot", "--out"}, "--out needs a value"},
       {{"shot", "--out", "a.png", "--out", "b.png"}, "--out given twice"},
-      {{"shot", "--out", "a.png", "--size", "1280"}, "--size needs WIDTHxHEIGHT in pixels such as 1280x720, got \"1280\""},
+      {{"shot", "--out", "a.png", "--size", "1280"},
+       "--size needs WIDTHxHEIGHT in pixels such as 1280x720, got \"1280\""},
       {{"shot", "--out", "a.png", "--size", "1280x"}, "--size needs WIDTHxHEIGHT"},
       {{"shot", "--out", "a.png", "--size", "x720"}, "--size needs WIDTHxHEIGHT"},
       {{"shot", "--out", "a.png", "--size", "1280X720"}, "--size needs WIDTHxHEIGHT"},
@@ -270,8 +271,7 @@ TEST(CliArgs, RunTakesEveryOption) {
   ASSERT_TRUE(result.ok()) << result.error->message;
   const auto& run = std::get<RunArgs>(result.command);
   EXPECT_EQ(run.dataDir, "/tmp/d");
-  const DeviceOverrides expected = {
-      {"cpu-mhz", "1200"}, {"gpu", "Mali G52"}, {"screen-width", "800"}};
+  const DeviceOverrides expected = {{"cpu-mhz", "1200"}, {"gpu", "Mali G52"}, {"screen-width", "800"}};
   EXPECT_EQ(run.deviceOverrides, expected);
   EXPECT_EQ(run.nowUnixMicros, int64_t{1700000000} * 1000000);
   EXPECT_DOUBLE_EQ(run.frameTime, 0.02);
@@ -344,7 +344,8 @@ TEST(CliArgs, RunRejectsBadValuesWithOneLineNamingThem) {
       {{"run", "--timeout", "5"}, "--timeout applies only with --until-scene"},
       {{"run", "--now", "tomorrow"}, "--now needs YYYY-MM-DDTHH:MM:SS (local time) or @"},
       // Times the wall clock cannot hold: this one overflowed it within a second.
-      {{"run", "--now", "@9223372036854"}, "--now needs YYYY-MM-DDTHH:MM:SS (local time) or @UNIXSECONDS between the years 1 and 9999"},
+      {{"run", "--now", "@9223372036854"},
+       "--now needs YYYY-MM-DDTHH:MM:SS (local time) or @UNIXSECONDS between the years 1 and 9999"},
       {{"run", "--now", "@253402300800"}, "between the years 1 and 9999, got \"@253402300800\""},
       {{"run", "--now", "@-62135596801"}, "between the years 1 and 9999"},
       {{"run", "--now", "0001-01-01T00:00:00"}, "between the years 1 and 9999"},
@@ -405,10 +406,10 @@ TEST(CliArgs, NowReadsLocalTimeInTheZoneOfTheMachine) {
 
 TEST(CliArgs, NowRefusesMalformedOrImpossibleDates) {
   const ScopedTimeZone zone("UTC0");
-  for (const auto bad : {"2024-1-01T00:00:00", "2024-01-01 00:00:00", "2024-01-01T00:00",
-                         "2024-01-01T00:00:00Z", "2024-13-01T00:00:00", "2024-00-10T00:00:00",
-                         "2023-02-29T00:00:00", "2024-04-31T00:00:00", "2024-01-01T24:00:00",
-                         "2024-01-01T00:60:00", "2024-01-01T00:00:60", "20x4-01-01T00:00:00", ""}) {
+  for (const auto bad :
+       {"2024-1-01T00:00:00", "2024-01-01 00:00:00", "2024-01-01T00:00", "2024-01-01T00:00:00Z", "2024-13-01T00:00:00",
+        "2024-00-10T00:00:00", "2023-02-29T00:00:00", "2024-04-31T00:00:00", "2024-01-01T24:00:00",
+        "2024-01-01T00:60:00", "2024-01-01T00:00:60", "20x4-01-01T00:00:00", ""}) {
     EXPECT_FALSE(parseNowTime(bad).has_value()) << bad;
   }
 }
@@ -426,22 +427,10 @@ TEST(CliArgs, PrefsActions) {
       {{"prefs", "get", "Money"}, PrefsAction::Get, "Money", PrefType::String, ""},
       {{"prefs", "delete", "Money"}, PrefsAction::Delete, "Money", PrefType::String, ""},
       {{"prefs", "set", "Money", "int", "-250"}, PrefsAction::Set, "Money", PrefType::Int, "-250"},
-      {{"prefs", "set", "Volume", "float", "0.75"},
-       PrefsAction::Set,
-       "Volume",
-       PrefType::Float,
-       "0.75"},
-      {{"prefs", "set", "Name", "string", "Snow Queen"},
-       PrefsAction::Set,
-       "Name",
-       PrefType::String,
-       "Snow Queen"},
+      {{"prefs", "set", "Volume", "float", "0.75"}, PrefsAction::Set, "Volume", PrefType::Float, "0.75"},
+      {{"prefs", "set", "Name", "string", "Snow Queen"}, PrefsAction::Set, "Name", PrefType::String, "Snow Queen"},
       {{"prefs", "set", "Name", "string", ""}, PrefsAction::Set, "Name", PrefType::String, ""},
-      {{"prefs", "set", "Name", "string", "--", "--odd"},
-       PrefsAction::Set,
-       "Name",
-       PrefType::String,
-       "--odd"},
+      {{"prefs", "set", "Name", "string", "--", "--odd"}, PrefsAction::Set, "Name", PrefType::String, "--odd"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(joined(c.args));
@@ -476,14 +465,11 @@ TEST(CliArgs, PrefsRejectsBadActionsAndValues) {
       {{"prefs", "get"}, "snowhaul prefs get: usage is \"prefs get KEY\", got 0 arguments"},
       {{"prefs", "set", "Money", "int"}, "snowhaul prefs set: usage is"},
       {{"prefs", "get", ""}, "snowhaul prefs get: KEY must not be empty"},
-      {{"prefs", "set", "Money", "bool", "1"},
-       "snowhaul prefs set: type must be int, float or string, got \"bool\""},
-      {{"prefs", "set", "Money", "int", "12x"},
-       "snowhaul prefs set: int value needs a whole number, got \"12x\""},
+      {{"prefs", "set", "Money", "bool", "1"}, "snowhaul prefs set: type must be int, float or string, got \"bool\""},
+      {{"prefs", "set", "Money", "int", "12x"}, "snowhaul prefs set: int value needs a whole number, got \"12x\""},
       {{"prefs", "set", "Money", "int", "1.0"}, "int value needs a whole number, got \"1.0\""},
       {{"prefs", "set", "Money", "int", "99999999999"}, "int value does not fit in 32 bits"},
-      {{"prefs", "set", "Volume", "float", "0.5f"},
-       "float value needs a finite number, got \"0.5f\""},
+      {{"prefs", "set", "Volume", "float", "0.5f"}, "float value needs a finite number, got \"0.5f\""},
       {{"prefs", "set", "Volume", "float", "1e39"}, "float value needs a finite number"},
       {{"prefs", "set", "Volume", "float", "nan"}, "float value needs a finite number"},
       {{"prefs", "--data-dir"}, "snowhaul prefs: --data-dir needs a value"},
@@ -526,8 +512,7 @@ TEST(CliArgs, BenchFilterIsCheckedAsARegularExpression) {
   }
   const CliParse bad = parse({"bench", "--filter", "Prefs("});
   ASSERT_FALSE(bad.ok());
-  EXPECT_TRUE(bad.error->message.starts_with(
-      "snowhaul bench: --filter is not a valid regular expression: \"Prefs(\""))
+  EXPECT_TRUE(bad.error->message.starts_with("snowhaul bench: --filter is not a valid regular expression: \"Prefs(\""))
       << bad.error->message;
   EXPECT_FALSE(parse({"bench", "Prefs"}).ok());
 }

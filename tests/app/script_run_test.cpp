@@ -89,18 +89,19 @@ TEST_F(ScriptRunTest, ClassPathErrorsSayWhatIsMissing) {
 
 TEST_F(ScriptRunTest, ASubsystemAddsAStepThatScriptsThenUse) {
   int honks = 0;
-  steps.add({"honk", "honk TIMES", 1, 1, {}, [&honks](const std::vector<std::string>& a, std::string& error) -> ScriptAction {
-               const auto n = parseWholeNumber(a[0]);
-               if (!n || *n < 1) {
-                 error = "honk needs a count >= 1";
-                 return {};
-               }
-               return [&honks, n = *n](ScriptRun& r) {
-                 honks += static_cast<int>(n);
-                 r.frame();
-                 return honks < 10 || r.fail("too many honks");
-               };
-             }});
+  steps.add(
+      {"honk", "honk TIMES", 1, 1, {}, [&honks](const std::vector<std::string>& a, std::string& error) -> ScriptAction {
+         const auto n = parseWholeNumber(a[0]);
+         if (!n || *n < 1) {
+           error = "honk needs a count >= 1";
+           return {};
+         }
+         return [&honks, n = *n](ScriptRun& r) {
+           honks += static_cast<int>(n);
+           r.frame();
+           return honks < 10 || r.fail("too many honks");
+         };
+       }});
   EXPECT_THROW(steps.add({"honk", "honk", 0, 0, {}, {}}), std::logic_error);
   EXPECT_EQ(run("honk 0"), "t.script:1: honk needs a count >= 1");
   EXPECT_EQ(run("honk 2\nframes 3\nhonk 3"), "");

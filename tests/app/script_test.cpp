@@ -62,9 +62,10 @@ TEST(Script, EveryStepKindParsesWithItsValues) {
   EXPECT_EQ(parsed.script.fileName, "all.txt");
 
   const std::vector<std::string> names = {
-      "frames", "seconds", "until-scene", "until-scene", "tap", "press", "release", "drag",
-      "drag", "key", "call", "set-pref", "set-pref", "set-pref", "expect-pref", "expect-absent",
-      "expect-scene", "expect-active", "expect-inactive", "expect-text", "expect-log", "expect", "print"};
+      "frames",          "seconds",     "until-scene", "until-scene",   "tap",          "press",
+      "release",         "drag",        "drag",        "key",           "call",         "set-pref",
+      "set-pref",        "set-pref",    "expect-pref", "expect-absent", "expect-scene", "expect-active",
+      "expect-inactive", "expect-text", "expect-log",  "expect",        "print"};
   ASSERT_EQ(steps.size(), names.size());
   for (std::size_t i = 0; i < steps.size(); ++i) {
     EXPECT_EQ(steps[i].name, names[i]) << "line " << i + 1;
@@ -106,9 +107,8 @@ TEST(Script, QuotesCommentsAndBlanks) {
   }
 
   // Comments, blank lines, Windows line ends and an editor's byte order mark keep line numbers.
-  const ScriptParse mixed = parseScript(
-      "\xEF\xBB\xBF# warm up\r\n\r\n   \r\nframes 2\r\n  # indented comment\r\nkey Escape",
-      "m.txt");
+  const ScriptParse mixed =
+      parseScript("\xEF\xBB\xBF# warm up\r\n\r\n   \r\nframes 2\r\n  # indented comment\r\nkey Escape", "m.txt");
   ASSERT_TRUE(mixed.ok()) << mixed.errors.front();
   ASSERT_EQ(mixed.script.steps.size(), 2u);
   EXPECT_EQ(mixed.script.steps[0].line, 4);
@@ -121,36 +121,40 @@ TEST(Script, QuotesCommentsAndBlanks) {
 
 TEST(Script, EveryBadLineIsReportedWithItsNumber) {
   const std::string text =
-      "frames 10\n"                           // 1 fine
-      "frames x\n"                            // 2
-      "frames -3\n"                           // 3
-      "seconds -1\n"                          // 4
-      "tapp Canvas/Play\n"                    // 5
-      "tap\n"                                 // 6
-      "tap Canvas//Play\n"                    // 7
-      "drag Canvas/Wheel 10\n"                // 8
-      "drag Canvas/Wheel left 0\n"            // 9
-      "# fine\n"                              // 10
-      "until-scene Garage 0\n"                // 11
-      "set-pref Money int 12x\n"              // 12
-      "set-pref Money bool 1\n"               // 13
-      "expect Truck Rigidbody speed == 3\n"   // 14
-      "expect Truck Rigidbody name < fast\n"  // 15
-      "expect-text Canvas/Title Main Menu\n"  // 16
-      "expect-log \"unterminated\n"           // 17
-      "expect-log \"bad \\n escape\"\n"       // 18
-      "tap Canvas/\"Play\"\n"                 // 19
-      "expect-log \"a\"b\n"                   // 20
-      "call Truck GarageEngine\n"             // 21
-      "print Truck Rigidbody\n"               // 22
-      "set-pref Volume float 0.5f\n"          // 23
-      "tap /Canvas\n"                         // 24
-      "key Escape\n"                          // 25 fine
-      "key Escpae\n"                          // 26
-      "tap @\n"                               // 27
-      "tap @/Panel\n"                         // 28
+      "frames 10\n"                               // 1 fine
+      "frames x\n"                                // 2
+      "frames -3\n"                               // 3
+      "seconds -1\n"                              // 4
+      "tapp Canvas/Play\n"                        // 5
+      "tap\n"                                     // 6
+      "tap Canvas//Play\n"                        // 7
+      "drag Canvas/Wheel 10\n"                    // 8
+      "drag Canvas/Wheel left 0\n"                // 9
+      "# fine\n"                                  // 10
+      "until-scene Garage 0\n"                    // 11
+      "set-pref Money int 12x\n"                  // 12
+      "set-pref Money bool 1\n"                   // 13
+      "expect Truck Rigidbody speed == 3\n"       // 14
+      "expect Truck Rigidbody name < fast\n"      // 15
+      "expect-text Canvas/Title Main Menu\n"      // 16
+      "expect-log \"unterminated\n"               // 17
+      "expect-log \"bad \\n escape\"\n"           // 18
+      "tap Canvas/\"Play\"\n"                     // 19
+      "expect-log \"a\"b\n"                       // 20
+      "call Truck GarageEngine\n"                 // 21
+      "print Truck Rigidbody\n"                   // 22
+      "set-pref Volume float 0.5f\n"              // 23
+      "tap /Canvas\n"                             // 24
+      "key Escape\n"                              // 25 fine
+      "key Escpae\n"                              // 26
+      "tap @\n"                                   // 27
+      "tap @/Panel\n"                             // 28
       "print @GarageEngine GarageEngine MapID\n"  // 29 fine
-      "tap @Canvas/Menu//Play\n";             // 30
+      "tap @Canvas/Menu//Play\n"                  // 30
+      "gamepad-axis leftx 1.5\n"                  // 31
+      "gamepad-axis stick 1\n"                    // 32
+      "gamepad-button z\n"                        // 33
+      "gamepad-button a\n";                       // 34 fine
   const ScriptParse parsed = parseScript(text, "bad.txt");
   const std::vector<std::string> expected = {
       "bad.txt:2: frames needs a whole number >= 0, got \"x\"",
@@ -166,14 +170,13 @@ TEST(Script, EveryBadLineIsReportedWithItsNumber) {
       "bad.txt:13: set-pref type must be int, float or string, got \"bool\"",
       "bad.txt:14: expect operator must be one of = != < <= > >=, got \"==\"",
       "bad.txt:15: expect < needs a number, got \"fast\"",
-      "bad.txt:16: expect-text takes 2 arguments (expect-text PATH TEXT), got 3: put quotes "
-      "around text with spaces",
+      std::string("bad.txt:16: expect-text takes 2 arguments (expect-text PATH TEXT), got 3: ") +
+          "put quotes around text with spaces",
       "bad.txt:17: missing closing quote",
       "bad.txt:18: unknown escape in quoted argument (only \\\" and \\\\ are known)",
       "bad.txt:19: quote inside an argument: put the quotes around the whole argument",
       "bad.txt:20: closing quote must be followed by a space",
-      "bad.txt:21: call takes at least 3 arguments (call PATH COMPONENT OPERATION [ARG...]), "
-      "got 2",
+      "bad.txt:21: call takes at least 3 arguments (call PATH COMPONENT OPERATION [ARG...]), got 2",
       "bad.txt:22: print takes 3 arguments (print PATH COMPONENT FIELD), got 2",
       "bad.txt:23: set-pref float value needs a finite number, got \"0.5f\"",
       "bad.txt:24: object path \"/Canvas\" has an empty name",
@@ -181,22 +184,24 @@ TEST(Script, EveryBadLineIsReportedWithItsNumber) {
       "bad.txt:27: object path \"@\" needs a class name after @",
       "bad.txt:28: object path \"@/Panel\" needs a class name after @",
       "bad.txt:30: object path \"@Canvas/Menu//Play\" has an empty name",
+      "bad.txt:31: gamepad-axis needs a value from -1 to 1, got \"1.5\"",
+      std::string("bad.txt:32: gamepad-axis: no gamepad axis is named \"stick\" ") +
+          "(leftx, lefty, rightx, righty, lefttrigger, righttrigger)",
+      "bad.txt:33: gamepad-button: no gamepad button is named \"z\" (a, b, x, y, start, back, dpup...)",
   };
   EXPECT_EQ(parsed.errors, expected);
   EXPECT_FALSE(parsed.ok());
 }
 
 TEST(Script, LoadsFromAFileAndReportsOneThatCannotBeRead) {
-  const auto dir = std::filesystem::temp_directory_path() /
-                   ("snowhaul_script_test_" + std::to_string(::getpid()));
+  const auto dir = std::filesystem::temp_directory_path() / ("snowhaul_script_test_" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
   const auto file = dir / "menu.txt";
   std::ofstream(file) << "frames 1\nfrmes 2\n";
   const ScriptParse loaded = loadScriptFile(file.string());
   EXPECT_EQ(loaded.script.fileName, file.string());
   ASSERT_EQ(loaded.script.steps.size(), 1u);
-  EXPECT_EQ(loaded.errors,
-            (std::vector<std::string>{file.string() + ":2: unknown step \"frmes\""}));
+  EXPECT_EQ(loaded.errors, (std::vector<std::string>{file.string() + ":2: unknown step \"frmes\""}));
 
   std::ofstream(dir / "empty.txt").flush();
   const ScriptParse empty = loadScriptFile((dir / "empty.txt").string());
@@ -204,8 +209,8 @@ TEST(Script, LoadsFromAFileAndReportsOneThatCannotBeRead) {
   EXPECT_TRUE(empty.script.steps.empty());
 
   const ScriptParse missing = loadScriptFile((dir / "missing.txt").string());
-  EXPECT_EQ(missing.errors, (std::vector<std::string>{(dir / "missing.txt").string() +
-                                                      ": cannot open the script file"}));
+  EXPECT_EQ(missing.errors,
+            (std::vector<std::string>{(dir / "missing.txt").string() + ": cannot open the script file"}));
   const ScriptParse folder = loadScriptFile(dir.string());
   ASSERT_EQ(folder.errors.size(), 1u);
   EXPECT_NE(folder.errors[0].find("is a folder"), std::string::npos);

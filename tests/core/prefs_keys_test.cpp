@@ -73,7 +73,7 @@ const float kInf = std::numeric_limits<float>::infinity();
 // A saved value outside what its key may hold reaches the game clamped or as absent.
 TEST(PrefKeys, SavedValuesOutsideTheirRangeAreReadSafely) {
   const SavedValueCase cases[] = {
-      {"Fuel0", kNaN, 0.0f, true},  // a truck that never moves
+      {"Fuel0", kNaN, 0.0f, true},     // a truck that never moves
       {"Fuel0", 3e38f, 100.0f, true},  // endless fuel
       {"Fuel0", kInf, 100.0f, true},
       {"Fuel0", -5.0f, 0.0f, true},
@@ -101,12 +101,14 @@ TEST(PrefKeys, SavedValuesOutsideTheirRangeAreReadSafely) {
     Log log;
     log.setEcho(false);
     auto p = PrefsStore::inMemory(&log);
-    std::visit([&](const auto& v) {
-      using T = std::decay_t<decltype(v)>;
-      if constexpr (std::is_same_v<T, int>) p->setInt(c.key, v);
-      else if constexpr (std::is_same_v<T, float>) p->setFloat(c.key, v);
-      else p->setString(c.key, v);
-    }, c.stored);
+    std::visit(
+        [&](const auto& v) {
+          using T = std::decay_t<decltype(v)>;
+          if constexpr (std::is_same_v<T, int>) p->setInt(c.key, v);
+          else if constexpr (std::is_same_v<T, float>) p->setFloat(c.key, v);
+          else p->setString(c.key, v);
+        },
+        c.stored);
     const PrefKeyInfo* row = findPrefKey(c.key);
     ASSERT_NE(row, nullptr);
     for (int time = 0; time < 3; ++time) {

@@ -17,14 +17,16 @@ class SceneFlowTest : public EngineFixture {
  protected:
   void registerComponents(ComponentRegistry& r) override { registerCoreComponents(r); }
   void prepare() override {
-    auto pack = std::make_shared<FakePack>("garage", std::vector<std::string>{"Startup", "Loading", "TutorialScene", "Garage", "MapA", "MapB"});
+    auto pack = std::make_shared<FakePack>(
+        "garage", std::vector<std::string>{"Startup", "Loading", "TutorialScene", "Garage", "MapA", "MapB"});
     pack->scene("Loading", [](Scene& s) {
       SceneObject& o = s.createObject("Loader");
       SceneObject& needle = s.createObject("Needle");
       o.addComponent<loadinng>().Needle = &needle.transform();
     });
     // The target takes several build steps, so the needle has frames to turn in.
-    pack->scene("Garage", [](Scene& s) { s.createObject("GarageThing"); }, 5);
+    pack->scene(
+        "Garage", [](Scene& s) { s.createObject("GarageThing"); }, 5);
     pack->scene("TutorialScene").scene("MapA").scene("MapB");
     engine->scenes().addPack(pack);
   }

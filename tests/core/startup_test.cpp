@@ -28,12 +28,14 @@ class StartupTest : public EngineFixture {
     pipeline.shadowDistance = 50;
     pipeline.renderScale = 1;
     for (auto& e : profile.effects) e.active = false;
-    engine->assetPacks().setSource([this](const std::string& name, std::vector<ContentError>& errors) -> std::unique_ptr<ContentPack> {
+    engine->assetPacks().setSource([this](const std::string& name,
+                                          std::vector<ContentError>& errors) -> std::unique_ptr<ContentPack> {
       if (!packAvailable) {
         errors.push_back({"pack.json", "", "", "broken"});
         return nullptr;
       }
-      auto p = std::make_unique<FakePack>(name, std::vector<std::string>{"Startup", "Loading", "TutorialScene", "Garage"});
+      auto p =
+          std::make_unique<FakePack>(name, std::vector<std::string>{"Startup", "Loading", "TutorialScene", "Garage"});
       p->scene("Loading").scene("TutorialScene").scene("Garage");
       return p;
     });
@@ -226,7 +228,8 @@ TEST_F(StartupTest, AProfileWithoutAnEffectEndsStartUpThere) {
     profile.effects = {{missing == std::string("ColorLookup") ? "DepthOfField" : "ColorLookup", false, {}, ""}};
     relaunch();
     runFrames(2);
-    EXPECT_TRUE(logHas(std::string("NullReferenceException in BundleDownloader (BundleDownloader.onFirstFrame): ") + missing));
+    EXPECT_TRUE(
+        logHas(std::string("NullReferenceException in BundleDownloader (BundleDownloader.onFirstFrame): ") + missing));
     EXPECT_FALSE(keys::OpenedOnceNew.exists(prefs()));
     EXPECT_FALSE(keys::Load.exists(prefs()));
     EXPECT_EQ(engine->scene().name(), "Startup");

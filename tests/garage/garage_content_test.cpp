@@ -61,10 +61,10 @@ TEST_F(GarageContentTest, BrokenCataloguesAreNamed) {
       {"licences out of order", "shared/catalogue/licences.json", "\"Type\": \"H\"", "\"Type\": \"E\"",
        "GarageEngine.LicenceLister.1.Type: licence E is listed at 1: the list must hold B, H, E, C in that order"},
       {"mission sets that are not one per vehicle", "scenes/Uphill_Optimization.json", "\"Maps\": \"Missions\"",
-       "\"Maps\": \"Ground\"", "garage/scenes/Uphill_Optimization.json: Spawner: CarSpawner.Maps: 8 mission sets for 7 vehicles"},
+       "\"Maps\": \"Ground\"",
+       "garage/scenes/Uphill_Optimization.json: Spawner: CarSpawner.Maps: 8 mission sets for 7 vehicles"},
       {"icons short of the mission states", "scenes/Garage.json", "\"MissionDone\",\n      \"MissionSelected\"",
-       "\"MissionDone\"",
-       "GarageEngine.Icons: holds 3 entries; the garage uses entries up to 3"},
+       "\"MissionDone\"", "GarageEngine.Icons: holds 3 entries; the garage uses entries up to 3"},
   };
   for (const Case& c : cases) {
     std::filesystem::remove_all(dir.path() / "content");

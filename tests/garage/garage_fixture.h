@@ -19,7 +19,8 @@ namespace snow::test {
 
 /// Colours that tell the states apart at a glance in test failures.
 inline const Color kLocked{0.1f, 0, 0, 1}, kOwned{0, 0.1f, 0, 1}, kSelected{0, 0, 0.1f, 1};
-inline const Color kNotLicensed{0.2f, 0, 0, 1}, kNew{0, 0.2f, 0, 1}, kDone{0, 0, 0.2f, 1}, kNewSelected{0.2f, 0.2f, 0, 1};
+inline const Color kNotLicensed{0.2f, 0, 0, 1}, kNew{0, 0.2f, 0, 1}, kDone{0, 0, 0.2f, 1},
+    kNewSelected{0.2f, 0.2f, 0, 1};
 
 class GarageFixture : public EngineFixture {
  protected:
@@ -90,7 +91,8 @@ class GarageFixture : public EngineFixture {
     }
     int i = 0;
     for (Licences l : {Licences::B, Licences::H, Licences::E, Licences::C}) {
-      g->LicenceLister.push_back({"Licence " + licenceName(l), &image("LicenceTile" + std::to_string(i)), l, 300 * (i + 1)});
+      g->LicenceLister.push_back(
+          {"Licence " + licenceName(l), &image("LicenceTile" + std::to_string(i)), l, 300 * (i + 1)});
       ++i;
     }
     for (std::size_t m = 0; m < missions.size(); ++m) {
@@ -184,7 +186,9 @@ class GarageFixture : public EngineFixture {
         if (auto* mo = t->sceneObject().getComponent<MissionObject>()) out.push_back(mo);
     return out;
   }
-  SceneObject& lockIcon(int tab) { return g->HeaderList[static_cast<std::size_t>(tab)]->transform().child(1)->sceneObject(); }
+  SceneObject& lockIcon(int tab) {
+    return g->HeaderList[static_cast<std::size_t>(tab)]->transform().child(1)->sceneObject();
+  }
 
   SceneObject* ui = nullptr;
   GarageEngine* g = nullptr;

@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "ads/pushRaiting.h"
-#include "platform/ads/review_service.h"
 #include "platform/input.h"
+#include "platform/review/review_service.h"
 #include "tests/missions/mission_fixture.h"
 
 namespace snow::test {
@@ -11,7 +11,7 @@ namespace {
 
 class OutcomeTest : public MissionFixture {
  protected:
-  void prepare() override { review = &engine->services().add<ReviewService>(*engine, 0.3f); }
+  void prepare() override { review = &ReviewService::of(*engine); }
   void SetUp() override {
     MissionFixture::SetUp();
     buildLevel();
@@ -29,10 +29,10 @@ TEST(OutcomeFormats, FiguresShowAsTheResultsScreenWritesThem) {
     bool final;
     const char* shown;
   } cases[] = {
-      {0, 59.9f, true, "00:00:59"},      {0, 65.9f, false, "00:01:05"},   {0, 3600 * 25 + 61, true, "01:01:01"},
-      {0, -3, true, "00:00:00"},         {1, 12.34f, false, "12.3 m"},    {1, 0.46f, true, ".5 m"},
-      {2, 0.46f, false, ".5 lt"},        {2, 0.46f, true, "0.5 lt"},      {2, 0.3f, false, ".3 lt"},
-      {2, 0, false, ".0 lt"},            {2, 12.34f, true, "12.3 lt"},    {3, 0.04f, true, "0.0 lt"},
+      {0, 59.9f, true, "00:00:59"}, {0, 65.9f, false, "00:01:05"}, {0, 3600 * 25 + 61, true, "01:01:01"},
+      {0, -3, true, "00:00:00"},    {1, 12.34f, false, "12.3 m"},  {1, 0.46f, true, ".5 m"},
+      {2, 0.46f, false, ".5 lt"},   {2, 0.46f, true, "0.5 lt"},    {2, 0.3f, false, ".3 lt"},
+      {2, 0, false, ".0 lt"},       {2, 12.34f, true, "12.3 lt"},  {3, 0.04f, true, "0.0 lt"},
   };
   for (const Case& c : cases)
     EXPECT_EQ(GameEngine::formatFigure(c.figure, c.value, c.final), c.shown) << c.figure << " " << c.value;
@@ -79,9 +79,9 @@ TEST_F(OutcomeTest, ContinuingRestoresTimeAndAsksForTheReviewAfterABonusOnly) {
     EXPECT_TRUE(audio->activeSelf());
     EXPECT_FALSE(ge->enabled());
   }
-  EXPECT_EQ(review->launches(), 2);
+  EXPECT_EQ(review->launchesSucceeded(), 2);
   EXPECT_EQ(keys::ShowedReview.get(prefs()), 1);
-  EXPECT_FALSE(prompt.hasToken());
+  EXPECT_FALSE(prompt._token.has_value());
 }
 
 TEST_F(OutcomeTest, APriceOfZeroHidesTheReward) {

@@ -41,7 +41,8 @@ class RunnerTest : public MissionFixture {
     qm->questTrigger = &trigger.transform();
   }
   /// Adds a mission whose waypoints lie 50 m apart along x.
-  QuestManger::Quests& mission(int price, const std::vector<Point>& points, Licences licence = Licences::B, float factor = 1) {
+  QuestManger::Quests& mission(int price, const std::vector<Point>& points, Licences licence = Licences::B,
+                               float factor = 1) {
     int n = static_cast<int>(qm->QuestList.size());
     QuestManger::Quests q;
     q.QuestName = "Mission " + std::to_string(n);

@@ -4,11 +4,11 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <limits>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <optional>
 #include <string>
 #include <thread>
@@ -22,8 +22,7 @@ namespace {
 class DeviceFilesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("snowhaul_device_test_" + std::to_string(::getpid()));
+    dir_ = std::filesystem::temp_directory_path() / ("snowhaul_device_test_" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir_);
     files_.cpuMaxFreq = (dir_ / "cpuinfo_max_freq").string();
     files_.cpuInfo = (dir_ / "cpuinfo").string();
@@ -99,8 +98,7 @@ TEST(DeviceInfo, BadOverridesNameTheKeyAndChangeNothing) {
        "screen-height, gpu)"},
       {"cpu-mhz", "fast", "device key cpu-mhz needs a non-negative whole number, got \"fast\""},
       {"cpu-count", "-1", "device key cpu-count needs a non-negative whole number, got \"-1\""},
-      {"screen-width", "12x",
-       "device key screen-width needs a non-negative whole number, got \"12x\""},
+      {"screen-width", "12x", "device key screen-width needs a non-negative whole number, got \"12x\""},
       {"screen-height", "", "device key screen-height needs a non-negative whole number, got \"\""},
       {"screen-height", "99999999999",
        "device key screen-height needs a non-negative whole number, got \"99999999999\""},
@@ -140,9 +138,9 @@ class ScopedTimeZone {
 TEST(WallClock, RealByDefaultAndAdvanceLeavesItAlone) {
   WallClock clock;
   EXPECT_FALSE(clock.isFixed());
-  const auto system = std::chrono::duration_cast<std::chrono::microseconds>(
-                          std::chrono::system_clock::now().time_since_epoch())
-                          .count();
+  const auto system =
+      std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::system_clock::now().time_since_epoch())
+          .count();
   const int64_t before = clock.nowUnixMicros();
   EXPECT_LT(std::llabs(before - system), 5'000'000);
   clock.advance(3600.0);

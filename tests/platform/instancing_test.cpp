@@ -279,13 +279,16 @@ TEST_F(PrefabTest, BadPrefabEntriesAreContentErrors) {
   write("shared/bad.json", R"({"name": "Bad", "components": [{"type": "Part", "partner": "./Nope"}]})");
   EXPECT_FALSE(load());
   std::string text = errorText();
-  EXPECT_NE(text.find("pack.json: prefabs.A: prefab file \"shared/missing.json\" not found"), std::string::npos) << text;
+  EXPECT_NE(text.find("pack.json: prefabs.A: prefab file \"shared/missing.json\" not found"), std::string::npos)
+      << text;
   EXPECT_NE(text.find("prefabs.B: expected an object file path, got 3"), std::string::npos) << text;
   EXPECT_NE(text.find("shared/bad.json: Bad: Part.partner: no object at \"./Nope\""), std::string::npos) << text;
   write("pack.json", R"({"name": "garage", "prefabs": {"G": "shared/gauge.json"}})");
-  write("shared/gauge.json", R"({"name": "Gauge", "children": [{"name": "Needle", "components": [{"type": "Gauge", "low": 2}]}]})");
+  write("shared/gauge.json",
+        R"({"name": "Gauge", "children": [{"name": "Needle", "components": [{"type": "Gauge", "low": 2}]}]})");
   ASSERT_TRUE(load()) << errorText();
-  EXPECT_NE(check().find("garage/shared/gauge.json: Gauge/Needle: Gauge.low: is above high"), std::string::npos) << check();
+  EXPECT_NE(check().find("garage/shared/gauge.json: Gauge/Needle: Gauge.low: is above high"), std::string::npos)
+      << check();
   write("pack.json", R"({"name": "garage", "prefabs": []})");
   EXPECT_FALSE(load());
   EXPECT_NE(errorText().find("prefabs: expected {"), std::string::npos) << errorText();

@@ -46,10 +46,8 @@ class PhysicsComponentsTest : public EngineFixture {
                     SceneObject* parent = nullptr) {
     SceneObject& o = scene().createObject(name, parent);
     o.setActive(false);
-    if (parent)
-      o.transform().setLocalPosition(position);
-    else
-      o.transform().setPosition(position);
+    if (parent) o.transform().setLocalPosition(position);
+    else o.transform().setPosition(position);
     setUp(o);
     o.setActive(true);
     return o;

@@ -3,8 +3,8 @@
 
 #include <thread>
 
-#include "platform/component_type.h"
 #include "platform/asset_pack_delivery.h"
+#include "platform/component_type.h"
 #include "platform/log.h"
 #include "platform/services.h"
 #include "tests/support/engine_fixture.h"
@@ -46,7 +46,8 @@ class AdButton : public Component {
  public:
   Journal* journal = nullptr;
   void onDestroyed() override {
-    journal->push_back(std::string("button:destroyed, ads ") + (engine().services().get<Ads>().stopped ? "stopped" : "running") +
+    journal->push_back(std::string("button:destroyed, ads ") +
+                       (engine().services().get<Ads>().stopped ? "stopped" : "running") +
                        (engine().mainThread().post([] {}) ? ", queue open" : ", queue closed"));
   }
 };
@@ -64,8 +65,8 @@ TEST_F(ServicesTest, ServicesStopLastFirstBeforeTheSceneGoesAndAreDestroyedAfter
   scene().createObject("Button").addComponent<AdButton>().journal = &journal;
   runFrames(2);
   engine.reset();
-  EXPECT_EQ(journal, (Journal{"video:shutdown", "review:shutdown", "ads:shutdown", "button:destroyed, ads stopped, queue closed",
-                              "video:gone", "review:gone", "ads:gone"}));
+  EXPECT_EQ(journal, (Journal{"video:shutdown", "review:shutdown", "ads:shutdown",
+                              "button:destroyed, ads stopped, queue closed", "video:gone", "review:gone", "ads:gone"}));
 }
 
 TEST_F(ServicesTest, ServicesAreFoundByClassAndRegisterOnce) {

@@ -133,6 +133,27 @@ INSTANTIATE_TEST_SUITE_P(
                       ControlCase{"KeySpace", {}, "Space", handbrake, 1, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(DrivingControlsTest, AGamepadSteersWithTheLeftStickAndDrivesOnTheTriggers) {
+  Input& in = engine->input();
+  in.setGamepadAxis("leftx", -1);
+  in.setGamepadAxis("righttrigger", 0.5f);
+  in.queueGamepadButton("a", true);
+  runFrames(90);
+  EXPECT_FLOAT_EQ(steer(*vehicle), -1);
+  // A trigger half down is half the throttle, not all of it.
+  EXPECT_NEAR(throttle(*vehicle), (0.5f - 0.15f) / 0.85f, 1e-4);
+  EXPECT_EQ(handbrake(*vehicle), 1);
+  in.setGamepadAxis("leftx", 0.05f);  // a stick at rest, not quite centred
+  in.setGamepadAxis("righttrigger", 0);
+  in.setGamepadAxis("lefttrigger", 1);
+  in.queueGamepadButton("a", false);
+  runFrames(90);
+  EXPECT_FLOAT_EQ(steer(*vehicle), 0);
+  EXPECT_FLOAT_EQ(throttle(*vehicle), 0);
+  EXPECT_FLOAT_EQ(brake(*vehicle), 1);
+  EXPECT_EQ(handbrake(*vehicle), 0);
+}
+
 TEST_F(DrivingControlsTest, GasAndSteeringWithTwoFingersAtOnce) {
   Input& in = engine->input();
   in.queuePointerDown(1, {1700, 150});

@@ -37,9 +37,7 @@ class UiEventsTest : public EngineFixture {
     o.addComponent<Image>();
     return o;
   }
-  BoundCall bind(const char* op) {
-    return BoundCall{Ref<Component>(target), target->type().operation(op), {}};
-  }
+  BoundCall bind(const char* op) { return BoundCall{Ref<Component>(target), target->type().operation(op), {}}; }
   void tap(Vec2 p) {
     engine->input().queuePointerDown(1, p);
     runFrames(1);
@@ -181,7 +179,7 @@ TEST_F(ButtonTransitionTest, PressHoldAndReleaseOutsideShowPressedThenNormalWith
   engine->input().queuePointerDown(1, {100, 100});
   expectState(Button::State::Pressed, button->pressedColor);
   expectState(Button::State::Pressed, button->pressedColor);  // held
-  engine->input().queuePointerMove(1, {300, 300});  // slides off while held
+  engine->input().queuePointerMove(1, {300, 300});            // slides off while held
   expectState(Button::State::Normal, button->normalColor);
   engine->input().queuePointerMove(1, {105, 100});  // and back on
   expectState(Button::State::Pressed, button->pressedColor);

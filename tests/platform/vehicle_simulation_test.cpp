@@ -20,7 +20,7 @@
 namespace snow::test {
 namespace {
 
-constexpr float kStep = 0.02f;  // one physics step per frame
+constexpr float kStep = 0.02f;                // one physics step per frame
 constexpr float kRoad = 1.0f, kSnow = 0.45f;  // packed snow
 
 struct Truck {
@@ -227,8 +227,7 @@ TEST_P(GearboxTest, ShiftsUpWithSpeedAndDownOnlyGoingForward) {
   EXPECT_FALSE(reverseSound.isPlaying());  // standing still
 }
 
-INSTANTIATE_TEST_SUITE_P(Directions, GearboxTest,
-                         ::testing::Values(GearRun{"Forward", 1}, GearRun{"Reverse", -1}),
+INSTANTIATE_TEST_SUITE_P(Directions, GearboxTest, ::testing::Values(GearRun{"Forward", 1}, GearRun{"Reverse", -1}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // --- which wheels pull ---------------------------------------------------------------
@@ -262,16 +261,15 @@ TEST_P(DriveSplitTest, TorqueGoesToTheDrivenAxlesOnly) {
   ASSERT_GT(total, 1000.0f);
   ASSERT_EQ(t.wheels.size(), 8u);
   for (std::size_t i = 0; i < t.wheels.size(); ++i)
-    EXPECT_NEAR(t.wheels[i]->motorTorque() / total, c.shares[i / 2] / 2, 1e-4f) << t.wheels[i]->sceneObject().name << " " << i;
+    EXPECT_NEAR(t.wheels[i]->motorTorque() / total, c.shares[i / 2] / 2, 1e-4f)
+        << t.wheels[i]->sceneObject().name << " " << i;
 
   // The reverse direction turns every driven wheel the other way.
   t.sim->direction = -1;
   run(0.1f);
   for (std::size_t i = 0; i < t.wheels.size(); ++i) {
-    if (c.shares[i / 2] > 0)
-      EXPECT_LT(t.wheels[i]->motorTorque(), 0.0f);
-    else
-      EXPECT_EQ(t.wheels[i]->motorTorque(), 0.0f);
+    if (c.shares[i / 2] > 0) EXPECT_LT(t.wheels[i]->motorTorque(), 0.0f);
+    else EXPECT_EQ(t.wheels[i]->motorTorque(), 0.0f);
   }
 }
 
@@ -284,7 +282,8 @@ INSTANTIATE_TEST_SUITE_P(
                       DriveCase{"AllWheel", DriveType::AllWheel, false, true, {0.5f, 0.5f, 0, 0}},
                       DriveCase{"AllWheelOnlyRear", DriveType::AllWheel, true, true, {1.0f / 3, 1.0f / 3, 1.0f / 3, 0}},
                       DriveCase{"Biased", DriveType::Biased, false, false, {0.3f, 0.7f, 0, 0}},
-                      DriveCase{"BiasedAllAxles", DriveType::Biased, true, false, {0.3f, 0.7f / 3, 0.7f / 3, 0.7f / 3}}),
+                      DriveCase{
+                          "BiasedAllAxles", DriveType::Biased, true, false, {0.3f, 0.7f / 3, 0.7f / 3, 0.7f / 3}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // --- snow, slopes ----------------------------------------------------------------------
@@ -417,7 +416,8 @@ TEST_F(VehicleTest, SteeringLimitNarrowsWithSpeed) {
     if (v > lastSpeed + 1.0f) {
       EXPECT_LT(limit, lastLimit);
     }
-    EXPECT_NEAR(limit, t.sim->maxSteerAngle + (t.sim->highSpeedSteerAngle - t.sim->maxSteerAngle) * v / t.sim->maxSpeed, 0.5f);
+    EXPECT_NEAR(limit, t.sim->maxSteerAngle + (t.sim->highSpeedSteerAngle - t.sim->maxSteerAngle) * v / t.sim->maxSpeed,
+                0.5f);
     lastLimit = limit;
     lastSpeed = v;
   }
@@ -455,7 +455,8 @@ TEST_P(NonFiniteTest, AValueThatIsNotANumberIsGuardedAndLoggedOnce) {
   t.sim->setSteering(0.5f);
   run(3);
   EXPECT_EQ(nonFiniteLines(), 1u);
-  for (float v : {t.sim->speed(), t.sim->engineRpm(), t.sim->steeringLimit(), t.sim->frontSteerAngle(), engineSound.pitch})
+  for (float v :
+       {t.sim->speed(), t.sim->engineRpm(), t.sim->steeringLimit(), t.sim->frontSteerAngle(), engineSound.pitch})
     EXPECT_TRUE(std::isfinite(v));
   for (WheelCollider* w : t.wheels) {
     EXPECT_TRUE(std::isfinite(w->motorTorque()));

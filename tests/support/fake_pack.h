@@ -12,7 +12,8 @@ namespace snow::test {
 class FakePack : public ContentPack {
  public:
   using Builder = std::function<void(Scene&)>;
-  explicit FakePack(std::string name = "fake", std::vector<std::string> order = {}) : name_(std::move(name)), order_(std::move(order)) {}
+  explicit FakePack(std::string name = "fake", std::vector<std::string> order = {})
+      : name_(std::move(name)), order_(std::move(order)) {}
 
   /// A scene that takes `steps` build steps (so a background load spans that many frames).
   FakePack& scene(const std::string& name, Builder b = {}, int steps = 1) {

@@ -33,7 +33,8 @@ TEST_F(DriveTestSpawnerTest, EmptyOrUnsetVehicleListsAreRefusedByTheCheck) {
   for (const Case& c : {Case{"[]", "Spawner: DriveTestSpawner.vehicles: must not be empty"},
                         Case{"[null]", "Spawner: DriveTestSpawner.vehicles[0]: required, but null"}}) {
     write("garage/scenes/Yard.json", std::string(R"({"objects": [{"name": "Spawner", "components": [
-        {"type": "DriveTestSpawner", "vehicles": )") + c.list + "}]}]}");
+        {"type": "DriveTestSpawner", "vehicles": )") +
+                                         c.list + "}]}]}");
     std::ostringstream out;
     EXPECT_EQ(checkContent(content.path(), engine->registry(), out, engine.get()), 1) << c.list;
     EXPECT_NE(out.str().find(c.expected), std::string::npos) << out.str();

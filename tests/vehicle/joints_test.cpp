@@ -7,10 +7,10 @@
 #include "platform/physics/rigidbody.h"
 #include "platform/physics/wheel_collider.h"
 #include "tests/support/engine_fixture.h"
+#include "vehicle/AxsSync.h"
 #include "vehicle/DistanceJoint3D.h"
 #include "vehicle/FrictionJoint3D.h"
 #include "vehicle/JointFixer.h"
-#include "vehicle/AxsSync.h"
 #include "vehicle/RopeRoot.h"
 #include "vehicle/StableAxe.h"
 #include "vehicle/TrailerCOMChanger.h"
@@ -56,10 +56,8 @@ TEST_F(JointsTest, FrictionRemovesItsShareOfTheMotionEachStep) {
     b.sceneObject().addComponent<FrictionJoint3D>().Friction = friction;
     b.setVelocity({3, 0, 0});
     runFrames(3, 0.02f);
-    if (friction == 0)
-      EXPECT_NEAR(b.velocity().x, 3, 1e-3f);
-    else
-      EXPECT_NEAR(b.velocity().length(), 0, 1e-4f);
+    if (friction == 0) EXPECT_NEAR(b.velocity().x, 3, 1e-3f);
+    else EXPECT_NEAR(b.velocity().length(), 0, 1e-4f);
   }
 }
 

@@ -10,12 +10,12 @@
 #include "platform/audio/audio_source.h"
 #include "platform/device_info.h"
 #include "platform/input.h"
-#include "platform/prefs/prefs_store.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/physics/wheel_collider.h"
-#include "platform/ui/graphics.h"
+#include "platform/prefs/prefs_store.h"
 #include "platform/ui/controls.h"
+#include "platform/ui/graphics.h"
 #include "tests/support/engine_fixture.h"
 #include "vehicle/CarUIPool.h"
 #include "vehicle/KnobVisual.h"
@@ -194,7 +194,7 @@ TEST_F(ShiftKnobTest, GrabsAreTakenOnlyBelowSevenKmh) {
 
 TEST_F(ShiftKnobTest, ARefusedGrabShowsTheWarningForThreeSecondsFromTheLastRefusal) {
   build(false);
-  releaseAt(40, 55);  // in forward before it got going
+  releaseAt(40, 55);                              // in forward before it got going
   vehicle->rigidbody()->setVelocity({0, 0, 10});  // 36 km/h
   runFrames(2);
   ASSERT_GE(vehicle->speed(), 7.0f);
@@ -436,8 +436,8 @@ TEST_F(KnobOnEveryVehicleTest, EveryColumnEngagesBothWays) {
     int column;
     DriveType drive;
   };
-  const Column columns[] = {{"left", -1, 1, DriveType::Rear}, {"middle", 0, 2, DriveType::AllWheel},
-                            {"right", 1, 3, DriveType::AllWheel}};
+  const Column columns[] = {
+      {"left", -1, 1, DriveType::Rear}, {"middle", 0, 2, DriveType::AllWheel}, {"right", 1, 3, DriveType::AllWheel}};
   int vehicles = 0, threeColumn = 0;
   for (int car = 0; car < 16; ++car) {
     if (!std::filesystem::exists(findContentDir() / "garage/shared/vehicles" /
@@ -454,8 +454,8 @@ TEST_F(KnobOnEveryVehicleTest, EveryColumnEngagesBothWays) {
     for (const Column& c : columns) {
       if (c.side == 0 && !knob->_3Axle) continue;
       for (float way : {1.0f, -1.0f}) {
-        SCOPED_TRACE(::testing::Message() << "vehicle " << car << ", " << c.name << " column, "
-                                          << (way > 0 ? "forward" : "reverse"));
+        SCOPED_TRACE(::testing::Message()
+                     << "vehicle " << car << ", " << c.name << " column, " << (way > 0 ? "forward" : "reverse"));
         // A diagonal flick past the corner of the gate, as a thumb does it.
         stroke(2, {c.side * (h + 15), way * 80});
         EXPECT_EQ(knob->column, c.column);

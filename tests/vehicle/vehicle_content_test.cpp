@@ -25,11 +25,15 @@ class VehicleContentTest : public ::testing::Test {
     write("app/pack.json", R"({"name": "app", "scenes": {}, "assets": []})");
     write("garage/pack.json", R"({"name": "garage", "scenes": {"Yard": "scenes/Yard.json"}, "assets": []})");
     write("garage/shared/truck.json", R"({"name": "Truck", "components": [
-        {"type": "Rigidbody", "mass": )" + mass + R"(},
-        {"type": "VehicleController", "frontWheels": )" + front + R"(, "rearWheels": ["./RL"],
-         "extraRearWheels": )" + extra + R"(, "gearRatios": )" + gears + R"(}],
+        {"type": "Rigidbody", "mass": )" + mass +
+                                          R"(},
+        {"type": "VehicleController", "frontWheels": )" +
+                                          front + R"(, "rearWheels": ["./RL"],
+         "extraRearWheels": )" + extra + R"(, "gearRatios": )" +
+                                          gears + R"(}],
       "children": [
-        {"name": "FL", "position": [-1, 0, 2], "components": [{"type": "WheelCollider", "radius": )" + radius + R"(}]},
+        {"name": "FL", "position": [-1, 0, 2], "components": [{"type": "WheelCollider", "radius": )" +
+                                          radius + R"(}]},
         {"name": "RL", "position": [-1, 0, -2], "components": [{"type": "WheelCollider"}]},
         {"name": "XL", "position": [-1, 0, -3], "components": [{"type": "WheelCollider"}]}]})");
     write("garage/scenes/Yard.json", R"({"objects": [{"include": "shared/truck.json"}]})");
@@ -62,7 +66,8 @@ TEST_F(VehicleContentTest, ImpossibleSetUpsAreNamed) {
       {"no radius", "8000", "-0.2", "[6, 4]", "[]", R"(["./FL"])",
        "garage/shared/truck.json: Truck/FL: WheelCollider.radius: wheel radius -0.2 must be more than 0 m"},
       {"gears", "8000", "0.5", "[6, 4, 4.5]", "[]", R"(["./FL"])",
-       "garage/shared/truck.json: Truck: VehicleController.gearRatios[2]: gears out of order: gear 3 (4.5) must be lower than gear 2 (4)"},
+       "garage/shared/truck.json: Truck: VehicleController.gearRatios[2]: gears out of order: gear 3 (4.5) must be "
+       "lower than gear 2 (4)"},
       {"front wheel as extra", "8000", "0.5", "[6, 4]", R"(["./FL"])", R"(["./FL"])",
        "garage/shared/truck.json: Truck: VehicleController.extraRearWheels[0]: \"Truck/FL\" is not a rear wheel"},
   };

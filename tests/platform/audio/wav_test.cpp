@@ -96,8 +96,8 @@ TEST(WavTest, AClipsWaveFileIsDecodedWithThePackAndABadOneIsAContentError) {
   TempDir dir;
   auto write = [&](const std::string& rel, const std::vector<std::uint8_t>& bytes) {
     std::filesystem::create_directories((dir.path() / rel).parent_path());
-    std::ofstream(dir.path() / rel, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                            static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(dir.path() / rel, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   };
   auto text = [](const std::string& s) { return std::vector<std::uint8_t>(s.begin(), s.end()); };
   std::vector<std::uint8_t> samples(2 * 2205, 0);  // 0.1 s of silence
@@ -112,7 +112,7 @@ TEST(WavTest, AClipsWaveFileIsDecodedWithThePackAndABadOneIsAContentError) {
   ASSERT_TRUE(pack) << (errors.empty() ? "" : errors[0].text());
   AudioClip* beep = pack->assets().find<AudioClip>("Beep");
   ASSERT_TRUE(beep && beep->pcm);
-  EXPECT_NEAR(beep->length, 0.1f, 1e-4f);  // the file's own length wins
+  EXPECT_NEAR(beep->length, 0.1f, 1e-4f);                            // the file's own length wins
   EXPECT_EQ(pack->assets().find<AudioClip>("Other")->pcm, nullptr);  // no decoder: silent
 
   for (const char* file : {"s/broken.wav", "s/missing.wav", "../outside.wav"}) {
@@ -120,7 +120,8 @@ TEST(WavTest, AClipsWaveFileIsDecodedWithThePackAndABadOneIsAContentError) {
     errors.clear();
     EXPECT_FALSE(loadContentPack(dir.path(), registry, nullptr, errors)) << file;
     ASSERT_EQ(errors.size(), 1u) << file;
-    EXPECT_NE(errors[0].text().find("audioClips.Beep.file: sound file \"" + std::string(file) + "\""), std::string::npos)
+    EXPECT_NE(errors[0].text().find("audioClips.Beep.file: sound file \"" + std::string(file) + "\""),
+              std::string::npos)
         << errors[0].text();
   }
 }

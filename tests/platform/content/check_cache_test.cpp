@@ -57,16 +57,37 @@ TEST_F(CheckCacheTest, AnyChangeOrBadRecordMeansTheWholeCheck) {
     bool loads;  // after the change; when it loads, it was checked whole
   };
   const Case cases[] = {
-      {"an error in a scene not asked for", []([[maybe_unused]] const std::filesystem::path& d, [[maybe_unused]] const std::filesystem::path& k) { writeTo(d, "garage/scenes/Map.json", R"({"objects": [{"name": 1}]})"); },
+      {"an error in a scene not asked for",
+       []([[maybe_unused]] const std::filesystem::path& d, [[maybe_unused]] const std::filesystem::path& k) {
+         writeTo(d, "garage/scenes/Map.json", R"({"objects": [{"name": 1}]})");
+       },
        false},
-      {"a file added beside the scenes", []([[maybe_unused]] const std::filesystem::path& d, [[maybe_unused]] const std::filesystem::path& k) { writeTo(d, "garage/notes.txt", "x"); }, true},
-      {"another pack of the content changed", []([[maybe_unused]] const std::filesystem::path& d, [[maybe_unused]] const std::filesystem::path& k) { writeTo(d, "app/assets.json", "{}"); }, true},
-      {"a garbled record", []([[maybe_unused]] const std::filesystem::path& d, [[maybe_unused]] const std::filesystem::path& k) { writeTo(k, "garage.checked", "0123\n"); }, true},
-      {"no record", []([[maybe_unused]] const std::filesystem::path& d, [[maybe_unused]] const std::filesystem::path& k) { std::filesystem::remove(k / "garage.checked"); }, true},
-      {"a record folder that cannot be written", []([[maybe_unused]] const std::filesystem::path& d, [[maybe_unused]] const std::filesystem::path& k) {
+      {"a file added beside the scenes",
+       []([[maybe_unused]] const std::filesystem::path& d, [[maybe_unused]] const std::filesystem::path& k) {
+         writeTo(d, "garage/notes.txt", "x");
+       },
+       true},
+      {"another pack of the content changed",
+       []([[maybe_unused]] const std::filesystem::path& d, [[maybe_unused]] const std::filesystem::path& k) {
+         writeTo(d, "app/assets.json", "{}");
+       },
+       true},
+      {"a garbled record",
+       []([[maybe_unused]] const std::filesystem::path& d, [[maybe_unused]] const std::filesystem::path& k) {
+         writeTo(k, "garage.checked", "0123\n");
+       },
+       true},
+      {"no record",
+       []([[maybe_unused]] const std::filesystem::path& d, [[maybe_unused]] const std::filesystem::path& k) {
+         std::filesystem::remove(k / "garage.checked");
+       },
+       true},
+      {"a record folder that cannot be written",
+       []([[maybe_unused]] const std::filesystem::path& d, [[maybe_unused]] const std::filesystem::path& k) {
          std::filesystem::remove(k / "garage.checked");
          std::filesystem::create_directory(k / "garage.checked");
-       }, true},
+       },
+       true},
   };
   for (const Case& c : cases) {
     std::filesystem::remove_all(dir);

@@ -13,12 +13,15 @@ class CheckContentTest : public ContentFixture {
   void SetUp() override {
     ContentFixture::SetUp();
     // The garage names a sound that only the app pack holds.
-    write({{"app/pack.json", R"({"name": "app", "buildOrder": ["Startup", "Garage"], "scenes": {"Startup": "scenes/Startup.json"},
+    write({{"app/pack.json",
+            R"({"name": "app", "buildOrder": ["Startup", "Garage"], "scenes": {"Startup": "scenes/Startup.json"},
                                  "assets": ["assets.json"]})"},
            {"app/assets.json", R"({"audioClips": {"Horn": {"file": "horn.ogg"}}})"},
            {"app/scenes/Startup.json", R"({"objects": [{"name": "Boot"}]})"},
-           {"garage/pack.json", R"({"name": "garage", "scenes": {"Garage": "scenes/Garage.json", "Map": "scenes/Map.json"}})"},
-           {"garage/scenes/Garage.json", R"({"objects": [{"name": "Truck", "components": [{"type": "Probe", "sound": "Horn"}]}]})"},
+           {"garage/pack.json",
+            R"({"name": "garage", "scenes": {"Garage": "scenes/Garage.json", "Map": "scenes/Map.json"}})"},
+           {"garage/scenes/Garage.json",
+            R"({"objects": [{"name": "Truck", "components": [{"type": "Probe", "sound": "Horn"}]}]})"},
            {"garage/scenes/Map.json", R"({"objects": []})"},
            {"notes/readme.txt", "not a pack"}});
   }

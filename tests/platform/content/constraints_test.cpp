@@ -31,9 +31,9 @@ TEST_F(ConstraintTest, MetConstraintsLoad) {
 TEST_P(ConstraintTest, BrokenConstraintIsNamed) {
   const std::string& f = GetParam().fields;
   std::string scene = f.rfind("QUEST:", 0) == 0
-                          ? sceneWith(kFields).replace(sceneWith(kFields).find(R"({"QuestName")"),
-                                                       std::string_view(R"({"QuestName": "Logs", "StartingPoint": "B"})").size(),
-                                                       f.substr(6))
+                          ? sceneWith(kFields).replace(
+                                sceneWith(kFields).find(R"({"QuestName")"),
+                                std::string_view(R"({"QuestName": "Logs", "StartingPoint": "B"})").size(), f.substr(6))
                           : sceneWith(f[0] == ',' ? kFields + f : f);
   write({{"garage/pack.json", kPack}, {"garage/scenes/S.json", scene}});
   EXPECT_FALSE(load());
@@ -44,11 +44,15 @@ TEST_P(ConstraintTest, BrokenConstraintIsNamed) {
 INSTANTIATE_TEST_SUITE_P(
     Rules, ConstraintTest,
     ::testing::Values(
-        RuleCase{"RequiredReferenceLeftOut", R"("list": [1], "icon": "Knob")", "A: Rules.target: required, but not set"},
-        RuleCase{"RequiredReferenceNull", R"("target": null, "list": [1], "icon": "Knob")", "A: Rules.target: required, but null"},
-        RuleCase{"RequiredAssetNull", R"("target": "B", "list": [1], "icon": null)", "A: Rules.icon: required, but null"},
+        RuleCase{"RequiredReferenceLeftOut", R"("list": [1], "icon": "Knob")",
+                 "A: Rules.target: required, but not set"},
+        RuleCase{"RequiredReferenceNull", R"("target": null, "list": [1], "icon": "Knob")",
+                 "A: Rules.target: required, but null"},
+        RuleCase{"RequiredAssetNull", R"("target": "B", "list": [1], "icon": null)",
+                 "A: Rules.icon: required, but null"},
         RuleCase{"RequiredElementNull", R"(, "targets": ["B", null])", "A: Rules.targets[1]: required, but null"},
-        RuleCase{"NonEmptyListEmpty", R"("target": "B", "list": [], "icon": "Knob")", "A: Rules.list: must not be empty"},
+        RuleCase{"NonEmptyListEmpty", R"("target": "B", "list": [], "icon": "Knob")",
+                 "A: Rules.list: must not be empty"},
         RuleCase{"NonEmptyListLeftOut", R"("target": "B", "icon": "Knob")", "A: Rules.list: required, but not set"},
         RuleCase{"ElementBelowMinimum", R"("target": "B", "list": [1, 0], "icon": "Knob")",
                  "A: Rules.list[1]: 0 is below the minimum, 1"},

@@ -9,15 +9,17 @@ namespace {
 const Files kGood = {
     {"garage/pack.json", R"({"name": "garage", "scenes": {"S": "scenes/S.json"}, "assets": ["assets.json"]})"},
     {"garage/assets.json", R"({"sprites": {"Icon": {}}, "audioClips": {"Click": {}}})"},
-    {"garage/shared/lamp.json", R"({"name": "Lamp", "children": [{"name": "Bulb", "components": [{"type": "Target"}]}]})"},
+    {"garage/shared/lamp.json",
+     R"({"name": "Lamp", "children": [{"name": "Bulb", "components": [{"type": "Target"}]}]})"},
     {"garage/scenes/S.json", R"({"objects": [{"name": "A", "components": [{"type": "Probe"}]},
         {"name": "B", "components": [{"type": "Target"}]}, {"name": "Ui", "rect": {}}]})"},
 };
 
 /// The scene with `fields` on A's Probe.
 Files probe(const std::string& fields) {
-  return {{"garage/scenes/S.json", R"({"objects": [{"name": "A", "components": [{"type": "Probe", )" + fields +
-                                       R"(}]}, {"name": "B", "components": [{"type": "Target"}]}, {"name": "Ui", "rect": {}}]})"}};
+  return {{"garage/scenes/S.json",
+           R"({"objects": [{"name": "A", "components": [{"type": "Probe", )" + fields +
+               R"(}]}, {"name": "B", "components": [{"type": "Target"}]}, {"name": "Ui", "rect": {}}]})"}};
 }
 /// The scene holding just `objects`.
 Files scene(const std::string& objects) { return {{"garage/scenes/S.json", R"({"objects": [)" + objects + "]}"}}; }
@@ -52,17 +54,22 @@ INSTANTIATE_TEST_SUITE_P(
     Content, ContentErrorTest,
     ::testing::Values(
         // --- files ---
-        BadCase{"SyntaxError", {{"garage/scenes/S.json", "{\n  \"objects\": [\n    {\"name\": \"A\",}\n  ]\n}"}},
-                kS + "line 3, column 18: syntax error while parsing object key - unexpected '}'; expected string literal"},
+        BadCase{
+            "SyntaxError",
+            {{"garage/scenes/S.json", "{\n  \"objects\": [\n    {\"name\": \"A\",}\n  ]\n}"}},
+            kS + "line 3, column 18: syntax error while parsing object key - unexpected '}'; expected string literal"},
         BadCase{"DuplicateKey", scene(R"({"name": "A", "name": "B"})"), kS + "duplicate key \"name\" in \"objects\""},
         BadCase{"DuplicateSceneName",
                 {{"garage/pack.json", R"({"name": "garage", "scenes": {"S": "scenes/S.json", "S": "scenes/S.json"}})"}},
                 "garage/pack.json: duplicate key \"S\" in \"scenes\""},
-        BadCase{"MissingSceneFile", {{"garage/pack.json", R"({"name": "garage", "scenes": {"S": "scenes/Missing.json"}})"}},
+        BadCase{"MissingSceneFile",
+                {{"garage/pack.json", R"({"name": "garage", "scenes": {"S": "scenes/Missing.json"}})"}},
                 "garage/pack.json: scenes.S: scene file \"scenes/Missing.json\" not found"},
-        BadCase{"MissingAssetsFile", {{"garage/pack.json", R"({"name": "garage", "assets": ["nope.json"]})"}},
+        BadCase{"MissingAssetsFile",
+                {{"garage/pack.json", R"({"name": "garage", "assets": ["nope.json"]})"}},
                 "garage/pack.json: assets[0]: assets file \"nope.json\" not found"},
-        BadCase{"UnknownPackKey", {{"garage/pack.json", R"({"name": "garage", "scene": {}})"}},
+        BadCase{"UnknownPackKey",
+                {{"garage/pack.json", R"({"name": "garage", "scene": {}})"}},
                 "garage/pack.json: scene: unknown key (did you mean \"scenes\"?)"},
         BadCase{"NoObjects", {{"garage/scenes/S.json", "{}"}}, kS + "missing \"objects\""},
         // --- objects ---
@@ -70,9 +77,11 @@ INSTANTIATE_TEST_SUITE_P(
                 kS + "A: postion: unknown key (did you mean \"position\"?)"},
         BadCase{"UnknownRectKey", scene(R"({"name": "Ui", "rect": {"pivt": [0, 0]}})"),
                 kS + "Ui: rect.pivt: unknown key (did you mean \"pivot\"?)"},
-        BadCase{"LayerOutOfRange", scene(R"({"name": "A", "layer": 40})"), kS + "A: layer: 40 is out of range (0 to 31)"},
+        BadCase{"LayerOutOfRange", scene(R"({"name": "A", "layer": 40})"),
+                kS + "A: layer: 40 is out of range (0 to 31)"},
         BadCase{"MissingName", scene(R"({"tag": "x"})"), kS + "(unnamed): name: missing \"name\""},
-        BadCase{"SlashInName", scene(R"({"name": "A/B"})"), kS + "A/B: name: an object's name cannot contain '/' (paths use it)"},
+        BadCase{"SlashInName", scene(R"({"name": "A/B"})"),
+                kS + "A/B: name: an object's name cannot contain '/' (paths use it)"},
         BadCase{"BadRectValue", scene(R"({"name": "Ui", "rect": {"size": [1, "x"]}})"),
                 kS + "Ui: rect.size: expected [x, y], got [1,\"x\"] (expected a number, got \"x\")"},
         // --- components and fields ---
@@ -92,22 +101,30 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"ShortVector", probe(R"("size": [1])"), kS + "A: Probe.size: expected [x, y], got [1]"},
         BadCase{"BadHexColour", probe(R"("tint": "#12345")"),
                 kS + "A: Probe.tint: expected [r, g, b], [r, g, b, a] or \"#RRGGBB\", got \"#12345\""},
-        BadCase{"ColourOutOfRange", probe(R"("tint": [2, 0, 0])"), kS + "A: Probe.tint: colour parts go from 0 to 1, got [2,0,0]"},
-        BadCase{"UnknownEnumName", probe(R"("mode": "Walk")"), kS + "A: Probe.mode: unknown value \"Walk\" (one of Idle, Run, Stop)"},
-        BadCase{"BadArrayElement", probe(R"("steps": [1, "two"])"), kS + "A: Probe.steps[1]: expected a whole number, got \"two\""},
+        BadCase{"ColourOutOfRange", probe(R"("tint": [2, 0, 0])"),
+                kS + "A: Probe.tint: colour parts go from 0 to 1, got [2,0,0]"},
+        BadCase{"UnknownEnumName", probe(R"("mode": "Walk")"),
+                kS + "A: Probe.mode: unknown value \"Walk\" (one of Idle, Run, Stop)"},
+        BadCase{"BadArrayElement", probe(R"("steps": [1, "two"])"),
+                kS + "A: Probe.steps[1]: expected a whole number, got \"two\""},
         BadCase{"NotAnArray", probe(R"("steps": 3)"), kS + "A: Probe.steps: expected an array, got 3"},
         // --- references ---
-        BadCase{"MissingChild", probe(R"("other": "A/Nope")"), kS + "A: Probe.other: no object at \"A/Nope\" (no child \"Nope\" under \"A\")"},
-        BadCase{"MissingRoot", probe(R"("other": "Nope")"), kS + "A: Probe.other: no object at \"Nope\" (no root object \"Nope\")"},
+        BadCase{"MissingChild", probe(R"("other": "A/Nope")"),
+                kS + "A: Probe.other: no object at \"A/Nope\" (no child \"Nope\" under \"A\")"},
+        BadCase{"MissingRoot", probe(R"("other": "Nope")"),
+                kS + "A: Probe.other: no object at \"Nope\" (no root object \"Nope\")"},
         BadCase{"TargetLacksComponent", probe(R"("target": "Ui")"), kS + "A: Probe.target: \"Ui\" has no Target"},
-        BadCase{"TargetLacksNamedComponent", probe(R"("targets": ["B:BigTarget"])"), kS + "A: Probe.targets[0]: \"B\" has no BigTarget"},
+        BadCase{"TargetLacksNamedComponent", probe(R"("targets": ["B:BigTarget"])"),
+                kS + "A: Probe.targets[0]: \"B\" has no BigTarget"},
         BadCase{"UnknownTypeInReference", probe(R"("target": "B:Nope")"),
                 kS + "A: Probe.target: unknown component type \"Nope\" in \"B:Nope\""},
-        BadCase{"NamedComponentDoesNotFit", probe(R"("target": "A:Probe")"), kS + "A: Probe.target: Probe on \"A\" is not a Target"},
+        BadCase{"NamedComponentDoesNotFit", probe(R"("target": "A:Probe")"),
+                kS + "A: Probe.target: Probe on \"A\" is not a Target"},
         BadCase{"RectTransformNeeded", probe(R"("panel": "B")"),
                 kS + "A: Probe.panel: \"B\" has a plain transform; this field needs a RectTransform"},
         BadCase{"NoSuchAsset", probe(R"("icon": "Nope")"), kS + "A: Probe.icon: no asset named \"Nope\""},
-        BadCase{"AssetOfAnotherKind", probe(R"("icon": "Click")"), kS + "A: Probe.icon: asset \"Click\" is a AudioClip, not a Sprite"},
+        BadCase{"AssetOfAnotherKind", probe(R"("icon": "Click")"),
+                kS + "A: Probe.icon: asset \"Click\" is a AudioClip, not a Sprite"},
         // --- call lists ---
         BadCase{"UnknownOperation", probe(R"("onFire": [{"target": "B", "op": "Hti"}])"),
                 kS + "A: Probe.onFire[0]: no component on \"B\" has an operation \"Hti\""},
@@ -133,37 +150,48 @@ INSTANTIATE_TEST_SUITE_P(
                       {"garage/shared/b.json", R"({"name": "B", "children": [{"include": "shared/a.json"}]})"}}),
                 "garage/shared/b.json: Loop/B/(include shared/a.json): include: include cycle: shared/a.json -> "
                 "shared/b.json -> shared/a.json"},
-        BadCase{"ErrorInsideIncludedFile",
-                plus(lamp(""), {{"garage/shared/lamp.json",
-                                 R"({"name": "Lamp", "children": [{"name": "Bulb", "components": [{"type": "Target", "hitz": 1}]}]})"}}),
-                "garage/shared/lamp.json: Lamp/Bulb: Target.hitz: unknown field (did you mean \"hits\"?)"},
-        BadCase{"OverridePathMissing", lamp(R"("overrides": [{"path": "./Bulp", "type": "Target", "field": "hits", "value": 1}])"),
+        BadCase{
+            "ErrorInsideIncludedFile",
+            plus(
+                lamp(""),
+                {{"garage/shared/lamp.json",
+                  R"({"name": "Lamp", "children": [{"name": "Bulb", "components": [{"type": "Target", "hitz": 1}]}]})"}}),
+            "garage/shared/lamp.json: Lamp/Bulb: Target.hitz: unknown field (did you mean \"hits\"?)"},
+        BadCase{"OverridePathMissing",
+                lamp(R"("overrides": [{"path": "./Bulp", "type": "Target", "field": "hits", "value": 1}])"),
                 kS + "Lamp: overrides.path: no object at \"./Bulp\" (no child \"Bulp\" under \"Lamp\")"},
-        BadCase{"OverrideUnknownField", lamp(R"("overrides": [{"path": "./Bulb", "type": "Target", "field": "hitz", "value": 1}])"),
+        BadCase{"OverrideUnknownField",
+                lamp(R"("overrides": [{"path": "./Bulb", "type": "Target", "field": "hitz", "value": 1}])"),
                 kS + "Lamp/Bulb: Target.hitz: unknown field (did you mean \"hits\"?)"},
-        BadCase{"OverrideBadValue", lamp(R"("overrides": [{"path": "./Bulb", "type": "Target", "field": "hits", "value": "x"}])"),
+        BadCase{"OverrideBadValue",
+                lamp(R"("overrides": [{"path": "./Bulb", "type": "Target", "field": "hits", "value": "x"}])"),
                 kS + "Lamp/Bulb: Target.hits: expected a whole number, got \"x\""},
-        BadCase{"OverrideMissingComponent", lamp(R"("overrides": [{"path": "./Bulb", "type": "Probe", "field": "count", "value": 1}])"),
+        BadCase{"OverrideMissingComponent",
+                lamp(R"("overrides": [{"path": "./Bulb", "type": "Probe", "field": "count", "value": 1}])"),
                 kS + "Lamp/Bulb: Probe.count: \"Lamp/Bulb\" has no Probe to override"},
         BadCase{"OverrideWithoutValue", lamp(R"("overrides": [{"path": "./Bulb", "type": "Target", "field": "hits"}])"),
                 kS + "Lamp: overrides.value: missing \"value\""},
         BadCase{"MissingValueInclude", probe(R"("names": {"$include": "shared/none.json"})"),
                 kS + "A: Probe.names: included file \"shared/none.json\" not found"},
-        BadCase{"BadElementInValueInclude",
-                plus(probe(R"("steps": {"$include": "shared/list.json"})"), {{"garage/shared/list.json", R"([1, "two"])"}}),
-                "garage/shared/list.json: A: Probe.steps[1]: expected a whole number, got \"two\""},
+        BadCase{
+            "BadElementInValueInclude",
+            plus(probe(R"("steps": {"$include": "shared/list.json"})"), {{"garage/shared/list.json", R"([1, "two"])"}}),
+            "garage/shared/list.json: A: Probe.steps[1]: expected a whole number, got \"two\""},
         BadCase{"ValueIncludeCycle",
-                plus(probe(R"("names": {"$include": "shared/x.json"})"), {{"garage/shared/x.json", R"({"$include": "shared/x.json"})"}}),
+                plus(probe(R"("names": {"$include": "shared/x.json"})"),
+                     {{"garage/shared/x.json", R"({"$include": "shared/x.json"})"}}),
                 "garage/shared/x.json: A: Probe.names: include cycle: shared/x.json -> shared/x.json"},
         BadCase{"ValueIncludeWithMoreKeys", probe(R"("names": {"$include": "shared/x.json", "also": 1})"),
                 kS + "A: Probe.names: \"$include\" stands alone: no other keys beside it"},
         // --- assets ---
-        BadCase{"UnknownAssetKey", {{"garage/assets.json", R"({"sprites": {"Icon": {"colour": [1, 1, 1]}}})"}},
+        BadCase{"UnknownAssetKey",
+                {{"garage/assets.json", R"({"sprites": {"Icon": {"colour": [1, 1, 1]}}})"}},
                 "garage/assets.json: sprites.Icon.colour: unknown key (did you mean \"color\"?)"},
-        BadCase{"UnknownFocusMode",
-                {{"garage/assets.json", R"({"sprites": {"Icon": {}}, "audioClips": {"Click": {}},
+        BadCase{
+            "UnknownFocusMode",
+            {{"garage/assets.json", R"({"sprites": {"Icon": {}}, "audioClips": {"Click": {}},
                     "volumeProfiles": {"P": {"effects": [{"kind": "DepthOfField", "mode": "Blur"}]}}})"}},
-                "garage/assets.json: volumeProfiles.P.effects[0].mode: unknown mode \"Blur\" (one of Gaussian, Bokeh)"}),
+            "garage/assets.json: volumeProfiles.P.effects[0].mode: unknown mode \"Blur\" (one of Gaussian, Bokeh)"}),
     [](const ::testing::TestParamInfo<BadCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -2,12 +2,12 @@
 // An engine with the loader's test classes and a temporary content folder to write packs into.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "platform/asset.h"

@@ -345,7 +345,8 @@ TEST_F(IncludeTest, IncludeRectMergesOverTheIncludedOne) {
 // --- values from shared files ------------------------------------------------------
 
 TEST_F(ContentFixture, IncludedValuesAreOneSourceForEveryScene) {
-  write({{"garage/pack.json", R"({"name": "garage", "scenes": {"Garage": "scenes/Garage.json", "Map": "scenes/Map.json"}})"},
+  write({{"garage/pack.json",
+          R"({"name": "garage", "scenes": {"Garage": "scenes/Garage.json", "Map": "scenes/Map.json"}})"},
          {"garage/shared/missions.json", R"(["Depot", {"$include": "shared/more.json"}, "Mill"])"},
          {"garage/shared/more.json", R"("Pass")"},
          {"garage/shared/rewards.json", "[100, 250, 400]"},
@@ -371,9 +372,11 @@ TEST_F(ContentFixture, IncludedValuesAreOneSourceForEveryScene) {
 }
 
 TEST_F(ContentFixture, EveryErrorOfAPackIsListed) {
-  write({{"garage/pack.json", R"({"name": "garage", "scenes": {"A": "scenes/A.json", "B": "scenes/B.json"}})"},
-         {"garage/scenes/A.json", R"({"objects": [{"name": "X", "layr": 1, "components": [{"type": "Probe", "count": "one", "speed": true}]}]})"},
-         {"garage/scenes/B.json", R"({"objects": [{"name": "Y", "components": [{"type": "Nothing"}]}]})"}});
+  write(
+      {{"garage/pack.json", R"({"name": "garage", "scenes": {"A": "scenes/A.json", "B": "scenes/B.json"}})"},
+       {"garage/scenes/A.json",
+        R"({"objects": [{"name": "X", "layr": 1, "components": [{"type": "Probe", "count": "one", "speed": true}]}]})"},
+       {"garage/scenes/B.json", R"({"objects": [{"name": "Y", "components": [{"type": "Nothing"}]}]})"}});
   EXPECT_FALSE(load());
   EXPECT_EQ(errors.size(), 4u) << errorText();
 }

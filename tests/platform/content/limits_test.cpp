@@ -20,8 +20,8 @@ std::string repeat(const std::string& s, int n) {
 
 /// `depth` objects each the only child of the one before.
 std::string nestedChildren(int depth) {
-  return R"({"objects": [)" + repeat(R"({"name": "n", "children": [)", depth - 1) + R"({"name": "n"})" + repeat("]}", depth - 1) +
-         "]}";
+  return R"({"objects": [)" + repeat(R"({"name": "n", "children": [)", depth - 1) + R"({"name": "n"})" +
+         repeat("]}", depth - 1) + "]}";
 }
 
 struct LimitCase {
@@ -29,7 +29,6 @@ struct LimitCase {
   std::function<void(ContentFixture&, const std::filesystem::path&)> make;  // writes the fixture
   std::string expected;
 };
-
 
 class ContentLimitTest : public ContentFixture, public ::testing::WithParamInterface<LimitCase> {};
 
@@ -56,27 +55,32 @@ INSTANTIATE_TEST_SUITE_P(
                                 repeat("[", 100000) + repeat("]", 100000) + "}]}]}");
                   },
                   "garage/scenes/S.json: line 1, column 265: nested deeper than 200 levels"},
-        LimitCase{"DeepChildren",
-                  [](ContentFixture&, const std::filesystem::path& d) { writeTo(d, "scenes/S.json", nestedChildren(10000)); },
-                  "garage/scenes/S.json: line 1, column 2687: nested deeper than 200 levels"},
+        LimitCase{
+            "DeepChildren",
+            [](ContentFixture&, const std::filesystem::path& d) { writeTo(d, "scenes/S.json", nestedChildren(10000)); },
+            "garage/scenes/S.json: line 1, column 2687: nested deeper than 200 levels"},
         LimitCase{"LongIncludeChain",
                   [](ContentFixture&, const std::filesystem::path& d) {
                     writeTo(d, "scenes/S.json", R"({"objects": [{"include": "shared/0.json"}]})");
                     for (int i = 0; i < 10000; ++i)
                       writeTo(d, "shared/" + std::to_string(i) + ".json",
-                              R"({"name": "n", "children": [{"include": "shared/)" + std::to_string(i + 1) + R"(.json"}]})");
+                              R"({"name": "n", "children": [{"include": "shared/)" + std::to_string(i + 1) +
+                                  R"(.json"}]})");
                   },
                   "garage/shared/31.json: " + repeat("n/", 32) +
                       "(include shared/32.json): include: includes nest deeper than 32 files (scenes/S.json -> ... -> "
                       "shared/31.json -> shared/32.json)"},
-        LimitCase{"LongValueIncludeChain",
-                  [](ContentFixture&, const std::filesystem::path& d) {
-                    writeTo(d, "scenes/S.json",
-                            R"({"objects": [{"name": "A", "components": [{"type": "Probe", "steps": {"$include": "v/0.json"}}]}]})");
-                    for (int i = 0; i < 1000; ++i)
-                      writeTo(d, "v/" + std::to_string(i) + ".json", R"({"$include": "v/)" + std::to_string(i + 1) + R"(.json"})");
-                  },
-                  "garage/v/31.json: A: Probe.steps: value includes nest deeper than 32 files"},
+        LimitCase{
+            "LongValueIncludeChain",
+            [](ContentFixture&, const std::filesystem::path& d) {
+              writeTo(
+                  d, "scenes/S.json",
+                  R"({"objects": [{"name": "A", "components": [{"type": "Probe", "steps": {"$include": "v/0.json"}}]}]})");
+              for (int i = 0; i < 1000; ++i)
+                writeTo(d, "v/" + std::to_string(i) + ".json",
+                        R"({"$include": "v/)" + std::to_string(i + 1) + R"(.json"})");
+            },
+            "garage/v/31.json: A: Probe.steps: value includes nest deeper than 32 files"},
         LimitCase{"SceneFileIsAnEndlessDevice",
                   [](ContentFixture&, const std::filesystem::path& d) {
                     std::filesystem::create_directories(d / "scenes");
@@ -87,7 +91,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(ContentFixture, PacksLoadFromTextsInMemory) {
   std::map<std::string, std::string, std::less<>> texts = {
-      {"pack.json", kPack}, {"scenes/S.json", R"({"objects": [{"name": "A", "components": [{"type": "Target", "hits": 2}]}]})"}};
+      {"pack.json", kPack},
+      {"scenes/S.json", R"({"objects": [{"name": "A", "components": [{"type": "Target", "hits": 2}]}]})"}};
   auto pack = loadContentPackFromTexts(texts, engine->registry(), &shared, errors);
   ASSERT_TRUE(pack) << errorText();
   EXPECT_EQ(build(*pack, "S")->findPath("A")->getComponent<Target>()->hits, 2);

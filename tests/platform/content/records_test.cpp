@@ -168,12 +168,15 @@ INSTANTIATE_TEST_SUITE_P(
         BadRecord{"UnknownRecordKey", R"("Ambulence": true)", R"("Ambulance": true)",
                   "Map0/Pickup: QuestManger.QuestList[1].Ambulance: unknown key (did you mean \"Ambulence\"?)"},
         BadRecord{"RecordNotAnObject", R"("Featured": {"Name": "Tipper", "_key": "Car1", "Truck": "Trucks/Tipper"})",
-                  R"("Featured": "Tipper")", "Engine: Catalogue.Featured: expected a CarsInMenu record {...}, got \"Tipper\""},
-        BadRecord{"ReferenceInRecord", R"("Truck": "Trucks/Pickup")", R"("Truck": "Trucks/Van")",
-                  "Engine: Catalogue.Vehicles[0].Truck: no object at \"Trucks/Van\" (no child \"Van\" under \"Trucks\")"},
-        BadRecord{"ReferenceInListInRecord", R"("Map0/Nodes/W1")", R"("Map0/Nodes/W2")",
-                  "Map0/Pickup: QuestManger.QuestList[0].Targets[1]: no object at \"Map0/Nodes/W2\" (no child \"W2\" under "
-                  "\"Map0/Nodes\")"},
+                  R"("Featured": "Tipper")",
+                  "Engine: Catalogue.Featured: expected a CarsInMenu record {...}, got \"Tipper\""},
+        BadRecord{
+            "ReferenceInRecord", R"("Truck": "Trucks/Pickup")", R"("Truck": "Trucks/Van")",
+            "Engine: Catalogue.Vehicles[0].Truck: no object at \"Trucks/Van\" (no child \"Van\" under \"Trucks\")"},
+        BadRecord{
+            "ReferenceInListInRecord", R"("Map0/Nodes/W1")", R"("Map0/Nodes/W2")",
+            "Map0/Pickup: QuestManger.QuestList[0].Targets[1]: no object at \"Map0/Nodes/W2\" (no child \"W2\" under "
+            "\"Map0/Nodes\")"},
         BadRecord{"EnumInRecord", R"("_StormType": "Storm")", R"("_StormType": "Hail")",
                   "Map0/Pickup: QuestManger.QuestList[0]._StormType: unknown value \"Hail\" (one of Snow, Storm)"},
         BadRecord{"ListOfListsElement", R"(["Map1/Pickup", null])", R"(["Map1/Pickup", "Trucks"])",

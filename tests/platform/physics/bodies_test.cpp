@@ -66,12 +66,11 @@ TEST_P(FrozenRotationTest, LockedAxesDoNotTurn) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Axes, FrozenRotationTest,
-    ::testing::Values(FreezeCase{"All", AxisLock::all(), {3, 3, 3}, false},
-                      FreezeCase{"YOnlyTorqueAboutY", {false, true, false}, {0, 3, 0}, true},
-                      FreezeCase{"XAndZ", {true, false, true}, {3, 3, 3}, true}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Axes, FrozenRotationTest,
+                         ::testing::Values(FreezeCase{"All", AxisLock::all(), {3, 3, 3}, false},
+                                           FreezeCase{"YOnlyTorqueAboutY", {false, true, false}, {0, 3, 0}, true},
+                                           FreezeCase{"XAndZ", {true, false, true}, {3, 3, 3}, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(BodiesTest, CentreOfMassIsThePivot) {
   world.setGravity({});
@@ -276,7 +275,8 @@ TEST(PhysicsDeterminism, TwoWorldsGiveIdenticalResults) {
     std::vector<BodyId> ids;
     for (int i = 0; i < 12; ++i) {
       BodyDesc d;
-      d.position = {0.05f * static_cast<float>(i % 3), 0.6f + 1.05f * static_cast<float>(i), 0.03f * static_cast<float>(i)};
+      d.position = {0.05f * static_cast<float>(i % 3), 0.6f + 1.05f * static_cast<float>(i),
+                    0.03f * static_cast<float>(i)};
       d.rotation = Quat::angleAxis(7.0f * static_cast<float>(i), {0.3f, 1, 0.2f});
       d.mass = 1 + static_cast<float>(i);
       BodyId b = w.createBody(d);

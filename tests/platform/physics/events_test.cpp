@@ -17,8 +17,8 @@ class EventsTest : public PhysicsTest {
     }
   }
   int countTriggers(TriggerEvent::Kind kind) const {
-    return static_cast<int>(std::count_if(triggers.begin(), triggers.end(),
-                                          [&](const TriggerEvent& e) { return e.kind == kind; }));
+    return static_cast<int>(
+        std::count_if(triggers.begin(), triggers.end(), [&](const TriggerEvent& e) { return e.kind == kind; }));
   }
 };
 
@@ -34,7 +34,7 @@ ColliderDesc triggerBox(Vec3 at, Vec3 half, uint64_t userData) {
 TEST_F(EventsTest, TriggerReportsEntryOnceAndExitOnce) {
   ColliderId zone = world.createCollider(triggerBox({0, 5, 0}, {2, 1, 2}, 500));
   BodyId ball = addBall({0, 10, 0}, 0.3f, 1, 42);
-  record(150);  // falls through the zone and well past it
+  record(150);                             // falls through the zone and well past it
   EXPECT_LT(world.position(ball).y, -20);  // a trigger stops nothing
   ASSERT_EQ(countTriggers(TriggerEvent::Kind::Enter), 1);
   ASSERT_EQ(countTriggers(TriggerEvent::Kind::Exit), 1);

@@ -52,21 +52,48 @@ TEST_P(BadValueTest, IsIgnoredAndReportedOnce) {
 
 INSTANTIATE_TEST_SUITE_P(
     Calls, BadValueTest,
-    ::testing::Values(
-        BadCall{"SetPose", [](PhysicsWorld& w, BodyId b, WheelId) { w.setPosition(b, {kNaN, 0, 0}); }},
-        BadCall{"Velocity", [](PhysicsWorld& w, BodyId b, WheelId) { w.setLinearVelocity(b, {0, kInf, 0}); }},
-        BadCall{"Spin", [](PhysicsWorld& w, BodyId b, WheelId) { w.setAngularVelocity(b, {0, 0, kNaN}); }},
-        BadCall{"Force", [](PhysicsWorld& w, BodyId b, WheelId) { w.addForce(b, {kNaN, kNaN, kNaN}); }},
-        BadCall{"ForceAt", [](PhysicsWorld& w, BodyId b, WheelId) { w.addForceAtPoint(b, {1, 0, 0}, {kInf, 0, 0}); }},
-        BadCall{"Impulse", [](PhysicsWorld& w, BodyId b, WheelId) { w.addImpulse(b, {0, -kInf, 0}); }},
-        BadCall{"Torque", [](PhysicsWorld& w, BodyId b, WheelId) { w.addTorque(b, {kNaN, 0, 0}); }},
-        BadCall{"Mass", [](PhysicsWorld& w, BodyId b, WheelId) { w.setMass(b, kNaN); }},
-        BadCall{"CentreOfMass", [](PhysicsWorld& w, BodyId b, WheelId) { w.setCenterOfMass(b, {0, kNaN, 0}); }},
-        BadCall{"Gravity", [](PhysicsWorld& w, BodyId, WheelId) { w.setGravity({0, kNaN, 0}); }},
-        BadCall{"Motor", [](PhysicsWorld& w, BodyId, WheelId wh) { w.setMotorTorque(wh, kNaN); }},
-        BadCall{"Steer", [](PhysicsWorld& w, BodyId, WheelId wh) { w.setSteerAngle(wh, kInf); }},
-        BadCall{"Ray", [](PhysicsWorld& w, BodyId, WheelId) { (void)w.raycast({0, kNaN, 0}, {0, -1, 0}, 5); }},
-        BadCall{"Step", [](PhysicsWorld& w, BodyId, WheelId) { w.step(kNaN); }}),
+    ::testing::Values(BadCall{"SetPose",
+                              [](PhysicsWorld& w, BodyId b, WheelId) {
+                                w.setPosition(b, {kNaN, 0, 0});
+                              }},
+                      BadCall{"Velocity",
+                              [](PhysicsWorld& w, BodyId b, WheelId) {
+                                w.setLinearVelocity(b, {0, kInf, 0});
+                              }},
+                      BadCall{"Spin",
+                              [](PhysicsWorld& w, BodyId b, WheelId) {
+                                w.setAngularVelocity(b, {0, 0, kNaN});
+                              }},
+                      BadCall{"Force",
+                              [](PhysicsWorld& w, BodyId b, WheelId) {
+                                w.addForce(b, {kNaN, kNaN, kNaN});
+                              }},
+                      BadCall{"ForceAt",
+                              [](PhysicsWorld& w, BodyId b, WheelId) {
+                                w.addForceAtPoint(b, {1, 0, 0}, {kInf, 0, 0});
+                              }},
+                      BadCall{"Impulse",
+                              [](PhysicsWorld& w, BodyId b, WheelId) {
+                                w.addImpulse(b, {0, -kInf, 0});
+                              }},
+                      BadCall{"Torque",
+                              [](PhysicsWorld& w, BodyId b, WheelId) {
+                                w.addTorque(b, {kNaN, 0, 0});
+                              }},
+                      BadCall{"Mass", [](PhysicsWorld& w, BodyId b, WheelId) { w.setMass(b, kNaN); }},
+                      BadCall{"CentreOfMass",
+                              [](PhysicsWorld& w, BodyId b, WheelId) {
+                                w.setCenterOfMass(b, {0, kNaN, 0});
+                              }},
+                      BadCall{"Gravity",
+                              [](PhysicsWorld& w, BodyId, WheelId) {
+                                w.setGravity({0, kNaN, 0});
+                              }},
+                      BadCall{"Motor", [](PhysicsWorld& w, BodyId, WheelId wh) { w.setMotorTorque(wh, kNaN); }},
+                      BadCall{"Steer", [](PhysicsWorld& w, BodyId, WheelId wh) { w.setSteerAngle(wh, kInf); }},
+                      BadCall{"Ray",
+                              [](PhysicsWorld& w, BodyId, WheelId) { (void)w.raycast({0, kNaN, 0}, {0, -1, 0}, 5); }},
+                      BadCall{"Step", [](PhysicsWorld& w, BodyId, WheelId) { w.step(kNaN); }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(FaultsTest, EachBodyAndCallIsReportedOnItsOwn) {
@@ -77,8 +104,8 @@ TEST_F(FaultsTest, EachBodyAndCallIsReportedOnItsOwn) {
     world.addTorque(box, {kNaN, 0, 0});
   }
   ASSERT_EQ(routed.size(), 3u);
-  EXPECT_NE(routed[0].find("addForce on body #" + std::to_string(box.index) + " (userData 31)"),
-            std::string::npos) << routed[0];
+  EXPECT_NE(routed[0].find("addForce on body #" + std::to_string(box.index) + " (userData 31)"), std::string::npos)
+      << routed[0];
   EXPECT_NE(routed[1].find("addForce on body #" + std::to_string(other.index)), std::string::npos) << routed[1];
   EXPECT_NE(routed[2].find("addTorque"), std::string::npos) << routed[2];
 }
@@ -100,7 +127,7 @@ TEST_F(FaultsTest, BadDescriptionsMakeNothingAndSayWhatWasWrong) {
   mesh.shape = badIndex;
   field.shape = holey;
   layered.layer = 32;
-  const char* expected[] = {"not a finite number", "mass above 0", "radius must be above 0",
+  const char* expected[] = {"not a finite number",           "mass above 0",           "radius must be above 0",
                             "index is past the last vertex", "height is not a finite", "layer must be 0..31"};
   for (int repeat = 0; repeat < 2; ++repeat) {  // the same mistake twice is told once
     EXPECT_FALSE(world.createBody(nanBody));

@@ -28,8 +28,7 @@ struct MeshPlacement {
   bool onStaticBody;
 };
 
-class MeshUvTest : public PhysicsTest,
-                   public ::testing::WithParamInterface<std::tuple<MeshPlacement, UvCase>> {};
+class MeshUvTest : public PhysicsTest, public ::testing::WithParamInterface<std::tuple<MeshPlacement, UvCase>> {};
 
 TEST_P(MeshUvTest, RayStraightDownReturnsTheTextureCoordinate) {
   const auto& [placement, c] = GetParam();
@@ -68,17 +67,14 @@ TEST_P(MeshUvTest, RayStraightDownReturnsTheTextureCoordinate) {
 
 INSTANTIATE_TEST_SUITE_P(
     Points, MeshUvTest,
-    ::testing::Combine(
-        ::testing::Values(MeshPlacement{"StaticCollider", false}, MeshPlacement{"StaticBody", true}),
-        ::testing::Values(
-            // Triangle 0 (A C B): p = 0.5 A + 0.2 C + 0.3 B.
-            UvCase{"FirstTriangle", 3, 2, 0, {0.5f, 0.2f, 0.3f}, {0.3f, 0.2f}},
-            // Triangle 1 (B C D): p = 0.4 B + 0.3 C + 0.3 D -> 0.4(1,0) + 0.3(0,1) + 0.3(0.5,0.9).
-            UvCase{"SecondTriangle", 7, 6, 1, {0.4f, 0.3f, 0.3f}, {0.55f, 0.57f}},
-            UvCase{"NearCornerD", 9.5f, 9.5f, 1, {0.05f, 0.05f, 0.9f}, {0.5f, 0.86f}})),
-    [](const auto& info) {
-      return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
-    });
+    ::testing::Combine(::testing::Values(MeshPlacement{"StaticCollider", false}, MeshPlacement{"StaticBody", true}),
+                       ::testing::Values(
+                           // Triangle 0 (A C B): p = 0.5 A + 0.2 C + 0.3 B.
+                           UvCase{"FirstTriangle", 3, 2, 0, {0.5f, 0.2f, 0.3f}, {0.3f, 0.2f}},
+                           // Triangle 1 (B C D): p = 0.4 B + 0.3 C + 0.3 D -> 0.4(1,0) + 0.3(0,1) + 0.3(0.5,0.9).
+                           UvCase{"SecondTriangle", 7, 6, 1, {0.4f, 0.3f, 0.3f}, {0.55f, 0.57f}},
+                           UvCase{"NearCornerD", 9.5f, 9.5f, 1, {0.05f, 0.05f, 0.9f}, {0.5f, 0.86f}})),
+    [](const auto& info) { return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name; });
 
 TEST_F(QueriesTest, HeightFieldHitGivesHeightNormalAndGridPosition) {
   // A tilted plane sampled on a 5x5 grid over 40 x 20 m: h = 0.05 x + 0.1 z.
@@ -144,13 +140,26 @@ INSTANTIATE_TEST_SUITE_P(
     Shapes, PrimitiveRayTest,
     ::testing::Values(
         // Bullet's own ray test misses a few percent of rays on a box this big.
-        PrimitiveRay{"HugeBox", BoxShape{{2000, 0.5f, 2000}}, {{0, -0.5f, 0}, {}}, {37.3f, 0.8f, -61.9f}, {0.05f, -1, 0.03f}, 0.8f * std::sqrt(1 + 0.0025f + 0.0009f), {0, 1, 0}},
+        PrimitiveRay{"HugeBox",
+                     BoxShape{{2000, 0.5f, 2000}},
+                     {{0, -0.5f, 0}, {}},
+                     {37.3f, 0.8f, -61.9f},
+                     {0.05f, -1, 0.03f},
+                     0.8f * std::sqrt(1 + 0.0025f + 0.0009f),
+                     {0, 1, 0}},
         // A cube turned 45°: the face towards -x,+z lies on -x + z = sqrt 2.
-        PrimitiveRay{"TurnedBox", BoxShape{{1, 1, 1}}, {{0, 0, 0}, Quat::angleAxis(45, Vec3::up())}, {-5, 0, 0.3f}, {1, 0, 0}, 5 + 0.3f - std::sqrt(2.0f), Vec3{-1, 0, 1}.normalized()},
+        PrimitiveRay{"TurnedBox",
+                     BoxShape{{1, 1, 1}},
+                     {{0, 0, 0}, Quat::angleAxis(45, Vec3::up())},
+                     {-5, 0, 0.3f},
+                     {1, 0, 0},
+                     5 + 0.3f - std::sqrt(2.0f),
+                     Vec3{-1, 0, 1}.normalized()},
         PrimitiveRay{"Sphere", SphereShape{2}, {{0, 0, 10}, {}}, {0, 0, 0}, {0, 0, 1}, 8, {0, 0, -1}},
         PrimitiveRay{"CapsuleSide", CapsuleShape{0.5f, 3}, {{0, 0, 0}, {}}, {-4, 1, 0}, {1, 0, 0}, 3.5f, {-1, 0, 0}},
         PrimitiveRay{"CapsuleCap", CapsuleShape{0.5f, 3}, {{0, 0, 0}, {}}, {0, 6, 0}, {0, -1, 0}, 4.5f, {0, 1, 0}},
-        PrimitiveRay{"CapsuleOnItsSide", CapsuleShape{0.5f, 3}, {{0, 0, 0}, kOnItsSide}, {0, 6, 0}, {0, -1, 0}, 5.5f, {0, 1, 0}},
+        PrimitiveRay{
+            "CapsuleOnItsSide", CapsuleShape{0.5f, 3}, {{0, 0, 0}, kOnItsSide}, {0, 6, 0}, {0, -1, 0}, 5.5f, {0, 1, 0}},
         PrimitiveRay{"StartsInside", BoxShape{{1, 1, 1}}, {{0, 0, 0}, {}}, {0, 0, 0}, {1, 0, 0}, -1, {}},
         PrimitiveRay{"PassesBeside", SphereShape{1}, {{0, 0, 5}, {}}, {1.01f, 0, 0}, {0, 0, 1}, -1, {}}),
     [](const auto& info) { return std::string(info.param.name); });

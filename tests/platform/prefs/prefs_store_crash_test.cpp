@@ -31,7 +31,7 @@ struct Progress {
 
 struct KillCase {
   const char* name;
-  bool paced;       // 60 frames a second, as in a window; else as fast as it goes, as a headless run
+  bool paced;        // 60 frames a second, as in a window; else as fast as it goes, as a headless run
   bool someFlushes;  // flush every fifth frame, so kills also land right after a flush
 };
 
@@ -102,7 +102,8 @@ TEST_P(PrefsKillTest, KillLosesAtMostTheLastFrame) {
     EXPECT_EQ(store->getString("Trail").size(), static_cast<std::size_t>(frame % 300)) << "torn frame";
     EXPECT_GE(frame, progress->lastFlushed.load()) << "a flushed frame was lost";
     EXPECT_GE(frame, lastOnDisk) << "went back in time";
-    EXPECT_LE(ended - frame, 1) << "frames lost: " << ended - frame << " (ended " << ended << ", saved " << frame << ")";
+    EXPECT_LE(ended - frame, 1) << "frames lost: " << ended - frame << " (ended " << ended << ", saved " << frame
+                                << ")";
     lost.push_back(ended - frame);
     lastOnDisk = frame;
   }

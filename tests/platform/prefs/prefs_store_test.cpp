@@ -1,9 +1,9 @@
 #include "platform/prefs/prefs_store.h"
 
 #include <gtest/gtest.h>
+#include <linux/capability.h>
 #include <signal.h>
 #include <sqlite3.h>
-#include <linux/capability.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -163,9 +163,7 @@ TEST_F(PrefsFileTest, RandomWritesSurviveReopening) {
         model[key] = v;
         break;
       }
-      default:
-        store->deleteKey(key);
-        model.erase(key);
+      default: store->deleteKey(key); model.erase(key);
     }
     if (rng() % 4 == 0) store->endFrame();
     if (step % 500 == 499) {
@@ -256,10 +254,10 @@ enum class Kept { All, AllButOne, Some, None };
 struct StoreCase {
   const char* name;
   std::function<void(const fs::path& file)> spoil;  // gets a closed store holding 300 values and "Coins"
-  Kept kept;                                         // values the game sees after opening
-  bool setAside;                                     // the file is renamed aside, bytes intact
-  bool saving;                                       // changes reach the disk
-  const char* says;                                  // in exactly one error line; nullptr: no error line
+  Kept kept;                                        // values the game sees after opening
+  bool setAside;                                    // the file is renamed aside, bytes intact
+  bool saving;                                      // changes reach the disk
+  const char* says;                                 // in exactly one error line; nullptr: no error line
 };
 
 void PrintTo(const StoreCase& c, std::ostream* out) { *out << c.name; }
@@ -420,8 +418,7 @@ const StoreCase kStoreCases[] = {
      Kept::None, true, true, "nothing in it could be read"},
     {"NewerFormat", [](const fs::path& file) { editRaw(file, "PRAGMA user_version = 99"); }, Kept::None, true, true,
      "unknown format version 99"},
-    {"ReadOnlyFile", [](const fs::path& file) { removeWrite(file); }, Kept::All, false, false,
-     "the save file"},
+    {"ReadOnlyFile", [](const fs::path& file) { removeWrite(file); }, Kept::All, false, false, "the save file"},
     {"ReadOnlyFolder", [](const fs::path& file) { removeWrite(file.parent_path()); }, Kept::All, false, false,
      "cannot be written (Permission denied); playing on with the 301 saved value(s)"},
     {"ReadOnlyFolderAndNoFile",

@@ -13,7 +13,8 @@ TEST(TerrainMesh, KeepsTheVertexCountCappedAndTheShapeOfTheGround) {
     std::vector<float> samples(static_cast<std::size_t>(resolution) * static_cast<std::size_t>(resolution));
     for (int j = 0; j < resolution; ++j)
       for (int i = 0; i < resolution; ++i)  // a slope rising along +X
-        samples[static_cast<std::size_t>(j * resolution + i)] = static_cast<float>(i) / static_cast<float>(resolution - 1);
+        samples[static_cast<std::size_t>(j * resolution + i)] =
+            static_cast<float>(i) / static_cast<float>(resolution - 1);
     std::vector<float> grid = resampleHeights(samples, resolution);
     int side = std::min(resolution, kMaxTerrainSide);
     ASSERT_EQ(grid.size(), static_cast<std::size_t>(side * side));

@@ -237,9 +237,9 @@ TEST_F(RenderListTest, UserInterfaceItemsInOrderWithCoveredOnesLeftOut) {
     return i;
   };
   meshObject("Truck", {0, 0, 5}, &paint);
-  image({100, 100}, {1, 0, 0, 1});               // covered by the next one
-  image({200, 200}, {0, 1, 0, 1});               // opaque
-  image({50, 50}, {0, 0, 1, 0.5f});              // translucent, on top
+  image({100, 100}, {1, 0, 0, 1});   // covered by the next one
+  image({200, 200}, {0, 1, 0, 1});   // opaque
+  image({50, 50}, {0, 0, 1, 0.5f});  // translucent, on top
   runFrames(1);
   RenderList list = build();
   ASSERT_EQ(list.ui.size(), 2u);

@@ -2,11 +2,11 @@
 // materials read from content.
 #include <gtest/gtest.h>
 
+#include "platform/device_info.h"
 #include "platform/render/camera.h"
 #include "platform/render/material.h"
 #include "platform/render/mesh.h"
 #include "platform/render/mesh_renderer.h"
-#include "platform/device_info.h"
 #include "tests/platform/content/content_fixture.h"
 
 namespace snow {
@@ -78,10 +78,10 @@ TEST_F(ProjectionTest, WorldPointsLandWhereTheScreenShowsThem) {
   };
   const Case cases[] = {
       {{0, 0, 10}, {0.5f, 0.5f, 10}},
-      {{0, 10 * t30, 10}, {0.5f, 1, 10}},             // top edge
-      {{-10 * t30 * aspect, 0, 10}, {0, 0.5f, 10}},   // left edge
+      {{0, 10 * t30, 10}, {0.5f, 1, 10}},            // top edge
+      {{-10 * t30 * aspect, 0, 10}, {0, 0.5f, 10}},  // left edge
       {{5 * t30 * aspect, -5 * t30, 10}, {0.75f, 0.25f, 10}},
-      {{0, 0, -10}, {0.5f, 0.5f, -10}},               // behind: negative depth
+      {{0, 0, -10}, {0.5f, 0.5f, -10}},  // behind: negative depth
   };
   for (const Case& c : cases) {
     Vec3 v = cam.worldToViewport(c.world);
@@ -160,11 +160,13 @@ TEST_F(RenderContentTest, BadRenderAssetsAreNamedWithFileAndField) {
       {R"({"materials": {"M": {"shader": "Glass"}}})", "",
        "garage/assets.json: materials.M.shader: unknown shader \"Glass\" (one of Lit, Unlit, Sky, Particle)"},
       {R"({"materials": {"M": {"textures": {"_BaseMap": "Nope"}}}})", "",
-       "garage/assets.json: materials.M.textures._BaseMap: no texture named \"Nope\" (textures: an assets file's \"textures\")"},
+       "garage/assets.json: materials.M.textures._BaseMap: no texture named \"Nope\" (textures: an assets file's "
+       "\"textures\")"},
       {R"({"meshes": {"W": {"shape": "Cone"}}})", "",
        "garage/assets.json: meshes.W.shape: unknown shape \"Cone\" (one of Box, Cylinder, Sphere, Plane)"},
       {R"({"meshes": {"W": {}}})", "",
-       "garage/assets.json: meshes.W: a mesh needs either \"shape\" (one of Box, Cylinder, Sphere, Plane) or \"file\", not both"},
+       "garage/assets.json: meshes.W: a mesh needs either \"shape\" (one of Box, Cylinder, Sphere, Plane) or \"file\", "
+       "not both"},
       {R"({"meshes": {"W": {"file": "w.json"}}})", R"({"positions": [[0, 0, 0]], "triangles": [0, 0, 5]})",
        "garage/w.json: triangles[2]: 5 is out of range (0 to 0)"},
       {R"({"textures": {"T": {"width": 100000}}})", "",

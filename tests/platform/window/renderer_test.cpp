@@ -40,8 +40,12 @@ class RendererTest : public test::EngineFixture {
     EngineFixture::SetUp();
     preferOffscreenVideo();
     std::string error;
-    window = Window::open({.title = "renderer test", .width = kWidth, .height = kHeight, .resizable = false,
-                           .vsync = false, .hidden = true},
+    window = Window::open({.title = "renderer test",
+                           .width = kWidth,
+                           .height = kHeight,
+                           .resizable = false,
+                           .vsync = false,
+                           .hidden = true},
                           error);
     if (!window) GTEST_SKIP() << "no GL context here: " << error;
     attachRenderer();
@@ -129,7 +133,9 @@ struct UiCase {
 TEST_F(RendererTest, UserInterfaceShowsWhereAndInWhatOrderItIsLaidOut) {
   const UiCase cases[] = {
       {"an image covers its rectangle only",
-       [](RendererTest& t) { t.image(t.canvas(), {}, {40, 40}, kRed); },
+       [](RendererTest& t) {
+         t.image(t.canvas(), {}, {40, 40}, kRed);
+       },
        {{80, 45, kRed}, {62, 28, kRed}, {98, 62, kRed}, {55, 45, {}}, {80, 20, {}}}},
       {"a horizontal fill from the left shows its left part",
        [](RendererTest& t) {
@@ -189,7 +195,9 @@ TEST_F(RendererTest, UserInterfaceShowsWhereAndInWhatOrderItIsLaidOut) {
        },
        {{80, 15, kRed}, {80, 75, kRed}, {50, 45, {}}, {110, 45, {}}}},
       {"a canvas with a reference resolution scales to the screen",
-       [](RendererTest& t) { t.image(t.canvas(0, {80, 45}), {10, 0}, {20, 20}, kRed); },
+       [](RendererTest& t) {
+         t.image(t.canvas(0, {80, 45}), {10, 0}, {20, 20}, kRed);
+       },
        {{84, 45, kRed}, {118, 26, kRed}, {76, 45, {}}, {124, 45, {}}}},
       {"a sprite tints its image",
        [](RendererTest& t) {

@@ -1,0 +1,1 @@
+// The source the precompiled header targets are built from.
