@@ -67,15 +67,16 @@ struct PrefKeyInfo {
   KEY(LookSens, Float, "_looksens", "1", clamped(0, 10), "touch-look sensitivity")                               \
   KEY(SensorSens, Float, "_sensorsens", "1", clamped(0, 10), "tilt-steering sensitivity")                        \
   KEY(Steer, Int, "_steer", "0", orAbsent(0, 2), "steering method: 0 touch buttons, 1 steering wheel, 2 tilt")   \
-  KEY(Lut, Int, "_lut", "0|1", clamped(0, 1), "colour-lookup post effect on (by processor class)")               \
-  KEY(Shadow, Int, "_shadow", "0|1", clamped(0, 1), "real-time shadows on")                                      \
-  KEY(Bloom, Int, "_bloom", "0|1", clamped(0, 1), "depth-of-field post effect on")                               \
-  KEY(Aa, Int, "_aa", "0|1", clamped(0, 1), "camera anti-aliasing on")                                           \
+  /* On/off flags: some readers take "on" as above 0, others as exactly 1: any int keeps its meaning. */         \
+  KEY(Lut, Int, "_lut", "0|1", anyValue(), "colour-lookup post effect on (by processor class)")                  \
+  KEY(Shadow, Int, "_shadow", "0|1", anyValue(), "real-time shadows on")                                         \
+  KEY(Bloom, Int, "_bloom", "0|1", anyValue(), "depth-of-field post effect on")                                  \
+  KEY(Aa, Int, "_aa", "0|1", anyValue(), "camera anti-aliasing on")                                              \
   KEY(ShadowDistance, Float, "_sdistance", "10|15", clamped(0, 1000), "shadow distance, metres")                 \
   KEY(RenderScale, Float, "_rscale", "0.4|0.33", clamped(0.1, 2), "render scale (by screen height)")             \
   KEY(Lod, Float, "_lod", "0.35|0.6", clamped(0, 5), "level-of-detail bias")                                     \
   KEY(TextureQuality, Int, "_tq", "2", clamped(0, 4), "texture resolution steps dropped (0 = full)")             \
-  KEY(Snow, Int, "_snow", "0|1", clamped(0, 1), "full deformable snow set-up on")                                \
+  KEY(Snow, Int, "_snow", "0|1", anyValue(), "full deformable snow set-up on")                                   \
   KEY(Preset, Float, "preset", "0|3|4", clamped(0, 4), "position of the quality-preset slider")                  \
   KEY(QualityLimit, Int, "_qlimit", "1|2|3", orAbsent(1, 3), "highest quality preset this device may choose")    \
   KEY(CantSnow, Int, "cantSnow", "absent", anyValue(), "the graphics interface cannot run the full snow set-up") \

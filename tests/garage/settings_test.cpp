@@ -30,7 +30,7 @@ TEST_F(SettingsTest, OnlyOneSwitchesAnEffectOn) {
     int lutValue, bloomValue;
     bool lutOn, dofOn;
   };
-  for (Case c : {Case{1, 1, true, true}, Case{0, 0, false, false}, Case{0, 1, false, true}}) {
+  for (Case c : {Case{1, 1, true, true}, Case{0, 0, false, false}, Case{0, 1, false, true}, Case{2, 2, false, false}}) {
     keys::Lut.set(engine->prefs(), c.lutValue);
     keys::Bloom.set(engine->prefs(), c.bloomValue);
     settings->SetVolume();

@@ -19,7 +19,10 @@ void put16(std::vector<std::uint8_t>& b, int v) {
 void put32(std::vector<std::uint8_t>& b, std::uint32_t v) {
   for (int i = 0; i < 4; ++i) b.push_back(static_cast<std::uint8_t>((v >> (8 * i)) & 0xFF));
 }
-void tag(std::vector<std::uint8_t>& b, const char* t) { b.insert(b.end(), t, t + 4); }
+// Byte by byte: GCC 12 at -O3 warns falsely about inserting ranges into these small vectors.
+void tag(std::vector<std::uint8_t>& b, const char* t) {
+  for (int i = 0; i < 4; ++i) b.push_back(static_cast<std::uint8_t>(t[i]));
+}
 
 /// A WAVE file: `data` holds the sample bytes as stored.
 std::vector<std::uint8_t> wave(int format, int channels, int rate, int bits, const std::vector<std::uint8_t>& data) {
@@ -37,7 +40,7 @@ std::vector<std::uint8_t> wave(int format, int channels, int rate, int bits, con
   put16(b, bits);
   tag(b, "data");
   put32(b, static_cast<std::uint32_t>(data.size()));
-  b.insert(b.end(), data.begin(), data.end());
+  for (std::uint8_t x : data) b.push_back(x);
   return b;
 }
 
