@@ -57,7 +57,7 @@ struct PrefKeyInfo {
 //   KEY(constant, kind, "name", "fresh", range, "meaning")
 // A composed key's name is a pattern: each <part> is a decimal number, and its constant is a
 // function of those numbers (keys::fuel(3) is "Fuel3"). Ranges: anyValue(), clamped(min, max),
-// orAbsent(min, max), timerStamp(). Keys keep the order of the table in the spec of saved state.
+// orAbsent(min, max), timerStamp(). Keys are grouped: settings, scene flow, progress.
 #define SNOWHAUL_SAVED_KEYS(KEY)                                                                                 \
   /* Start-up and settings */                                                                                    \
   KEY(OpenedOnceNew, Int, "OpenedOnceNew", "1", anyValue(),                                                      \
