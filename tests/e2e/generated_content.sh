@@ -1,17 +1,18 @@
 #!/usr/bin/env bash
-# The committed vehicles and test-drive scene are what tools/make_vehicles.py writes.
+# The committed output of a content generator is what it writes now:
+#   generated_content.sh ROOT tools/make_X.py content/FOLDER
 set -euo pipefail
-root=$1
+root=$1 generator=$2 folder=$3
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
-python3 "$root/tools/make_vehicles.py" "$out"
+python3 "$root/$generator" "$out"
 status=0
 while IFS= read -r f; do
   rel=${f#"$out"/}
-  if ! cmp -s "$f" "$root/content/garage/$rel"; then
-    echo "content/garage/$rel is not what tools/make_vehicles.py writes: run it and commit the result"
+  if ! cmp -s "$f" "$root/$folder/$rel"; then
+    echo "$folder/$rel is not what $generator writes: run it and commit the result"
     status=1
   fi
 done < <(find "$out" -type f)
-[ $status -eq 0 ] && echo "generated content: 1 passed, 0 failed"
+[ $status -eq 0 ] && echo "$generator: output up to date"
 exit $status
