@@ -4,6 +4,7 @@
 #include "missions/HumanCarryLicence.h"
 #include "missions/Markers.h"
 #include "missions/QuestManger.h"
+#include "missions/RoadNetwork.h"
 
 namespace snow {
 
@@ -16,6 +17,7 @@ void registerMissionsComponents(ComponentRegistry& r) {
   r.add<FinishGlowLerp>("FinishGlowLerp");
   r.add<GameEngine>("GameEngine");
   r.add<HumanCarryLicence>("HumanCarryLicence");
+  r.add<RoadNetwork>("RoadNetwork");
 }
 
 }  // namespace snow
