@@ -230,7 +230,11 @@ void TaskTrigger::onFirstFrame() { _qm = scene().findFirst<QuestManger>(); }
 void TaskTrigger::onTriggerEntry(const TriggerEntry& e) {
   SceneObject* other = e.otherObject.get();
   if (!other) return;
-  if (other->transform().root()->sceneObject().tag != "Player") return;
+  // The player's vehicle is its root or, for a vehicle built as a rig (body and trailer under an
+  // untagged root), the tagged body the collider hangs from.
+  const Transform* t = &other->transform();
+  while (t && t->sceneObject().tag != "Player") t = t->parent();
+  if (!t) return;
   if (QuestManger* qm = _qm.get()) qm->Arrived();
 }
 

@@ -222,6 +222,28 @@ def trailer_set_up(ph):
     return dict(centre=centre, hitch=hitch, axles=axles, on_axles=on_axles, on_hitch=weight - on_axles)
 
 
+def cargo_pieces(w, length):
+    """What a mission can put on board, in the order its waypoints name them (CargoNo): crates,
+    logs, a gas tank and a patient on a stretcher, each hidden until loaded, sized to a bed w m
+    wide and length m long and standing on the pool's origin."""
+    def piece(name, parts):
+        return {"name": name, "active": False, "children": [
+            {"name": f"{name}{k}", "position": [r4(x) for x in pos], "rotation": rot,
+             "components": [dict({"type": "ShapeRenderer", "size": [r4(x) for x in size], "color": colour}, **extra)]}
+            for k, (pos, rot, size, colour, extra) in enumerate(parts)]}
+    straight, along = [0, 0, 0], [0, 90, 0]
+    cylinder = {"shape": "Cylinder"}
+    crate = [0.62, 0.45, 0.26, 1]
+    crates = [([x * w * 0.22, 0.4, z * length * 0.22], straight, [w * 0.4, 0.8, length * 0.38], crate, {})
+              for x in (-1, 1) for z in (-1, 1)]
+    logs = [([x * w * 0.2, 0.3 + 0.5 * y, 0], along, [length * 0.9, 0.55, 0.55], [0.5, 0.34, 0.2, 1], cylinder)
+            for x, y in ((-1, 0), (0, 0), (1, 0), (-0.5, 1), (0.5, 1))]
+    tank = [([0, 0.65, 0], along, [length * 0.85, 1.2, 1.2], [0.85, 0.2, 0.15, 1], cylinder)]
+    patient = [([0, 0.25, 0], straight, [0.7, 0.2, 2.0], [0.95, 0.95, 0.95, 1], {}),
+               ([0, 0.5, 0.1], straight, [0.5, 0.3, 1.6], [0.2, 0.45, 0.85, 1], {})]
+    return [piece("Crates", crates), piece("Logs", logs), piece("Tank", tank), piece("Patient", patient)]
+
+
 def vehicle(index, ph, looks):
     w, h, length = looks["body"]
     ph = dict(ph, length=length)
@@ -290,7 +312,8 @@ def vehicle(index, ph, looks):
             {"name": "Bed", "components": [
                 {"type": "ShapeRenderer", "size": [w, 0.5, r4(length * 0.6)],
                  "offset": [0, 0.5, r4(-length * 0.18)], "color": [c * 0.8 for c in looks["colour"][:3]] + [1]}]},
-            {"name": "CargoPool", "position": [0, 0.9, r4(-length * 0.2)]},
+            {"name": "CargoPool", "position": [0, 0.9, r4(-length * 0.2)],
+             "children": cargo_pieces(w, length * 0.55)},
             {"name": "Sounds", "children": [
                 sound("Engine", "EngineLoop", True, True, 8),
                 sound("Reverse", "ReverseBeeper", True, False, 6, 0.7),
@@ -300,8 +323,9 @@ def vehicle(index, ph, looks):
         ] + colliders,
     }
     if tr:
-        # No bed on a tractor: the trailer's front sits there.
-        body["children"] = [c for c in body["children"] if c["name"] != "Bed"]
+        # No bed on a tractor: the trailer's front sits there, and the load rides on the trailer.
+        body["children"] = [c for c in body["children"] if c["name"] not in ("Bed", "CargoPool")]
+        controller["cargoPool"] = "./Trailer/CargoPool"
     if ph.get("crane"):
         body["children"] += [{"name": "CranePos", "position": [0, 2.2, r4(-length / 2 + 0.5)]},
                              {"name": "Bone_hook_follow", "position": [0, 1.5, r4(-length / 2 - 0.3)]}]
@@ -330,6 +354,7 @@ def vehicle(index, ph, looks):
             ],
             "children": [
                 {"name": "Com", "position": [0, r4(t["com_height"] - trest), r4(t["com_z"])]},
+                {"name": "CargoPool", "position": [0, r4(deck + th), 0], "children": cargo_pieces(tw, tl * 0.6)},
                 {"name": "Box", "components": [
                     {"type": "ShapeRenderer", "size": [tw, th, tl], "offset": [0, r4(deck + th / 2), 0],
                      "color": [0.55, 0.55, 0.6, 1]}]},

@@ -156,6 +156,24 @@ TEST_F(RunnerTest, TheTriggerTellsTheRunnerOnlyAboutThePlayersVehicle) {
   EXPECT_TRUE(qm->OnQuest);
 }
 
+TEST_F(RunnerTest, TheTriggerKnowsTheTaggedBodyUnderAnUntaggedVehicleRoot) {
+  // The map vehicles: an untagged root holding the tagged body (colliders, wheels) and a trailer.
+  mission(100, {{}});
+  begin();
+  SceneObject& rig = object("Rig");
+  car->sceneObject().transform().setParent(&rig.transform(), true);
+  SceneObject& trailer = object("Trailer", &rig);
+  auto* trigger = qm->questTrigger->sceneObject().getComponent<TaskTrigger>();
+  TriggerEntry hitch;
+  hitch.otherObject = &trailer;
+  trigger->onTriggerEntry(hitch);
+  EXPECT_FALSE(qm->OnQuest);
+  TriggerEntry wheel;
+  wheel.otherObject = &car->cargoPool->sceneObject();
+  trigger->onTriggerEntry(wheel);
+  EXPECT_TRUE(qm->OnQuest);
+}
+
 TEST_F(RunnerTest, UnloadingThenLoadingAtOneWaypointKeepsTheMass) {
   Point load{true, true, false, false, false, 1};
   Point swap{true, true, true, true, false, 0};
