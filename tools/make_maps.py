@@ -505,7 +505,7 @@ class Plan:
                     if out < 12:
                         h += (py - 0.12 - h) * (1 - smoothstep(0, 12, out))
                 edge = max(abs(x), abs(z))
-                h += 30 * smoothstep(HALF - 70, HALF, edge)
+                h += 30 * smoothstep(HALF - 70, HALF, edge) * smoothstep(16, 55, d)
                 heights.append(h)
         lo, hi = min(heights), max(heights)
         return heights, lo, hi

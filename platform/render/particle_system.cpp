@@ -60,7 +60,8 @@ void ParticleSystem::emit() {
   Particle p;
   p.position = transform().transformPoint(local);
   if (followCamera) {
-    if (const Camera* cam = Camera::main(scene())) p.position = cam->transform().position() + transform().position() + local;
+    if (const Camera* cam = Camera::main(scene()))
+      p.position = cam->transform().position() + transform().position() + local;
   }
   Vec3 drift{unit(random_) * 2 * randomVelocity, 0, unit(random_) * 2 * randomVelocity};
   p.velocity = transform().forward() * startSpeed + startVelocity + drift;
