@@ -8,6 +8,7 @@
 #include "platform/asset.h"
 #include "platform/component_type.h"
 #include "platform/physics/physics_types.h"
+#include "platform/physics/transform_stamp.h"
 
 namespace snow {
 
@@ -65,6 +66,10 @@ class Collider : public Component {
     int layer = 0;
     float volume = 0;  // m³, of the scaled shape
     float reach = 0;   // m, from its pose to its farthest point
+    // What the pose and scale were worked out from.
+    TransformStamp placed;
+    Vec3 center;
+    Quat shapeRotation;
   };
   ColliderId id_;
   Rigidbody* owner_ = nullptr;  // the body it is attached to, while it is
