@@ -92,19 +92,43 @@ Rigidbody* Collider::attachedRigidbody() const {
 
 // ---- primitives
 
+bool Collider::hasShape(const ShapeDesc& applied) const {
+  ShapeDesc now = shape();
+  if (now.index() != applied.index()) return false;
+  if (auto* x = std::get_if<BoxShape>(&now)) return x->halfExtents == std::get<BoxShape>(applied).halfExtents;
+  if (auto* x = std::get_if<SphereShape>(&now)) return x->radius == std::get<SphereShape>(applied).radius;
+  if (auto* x = std::get_if<CapsuleShape>(&now)) {
+    const auto& y = std::get<CapsuleShape>(applied);
+    return x->radius == y.radius && x->height == y.height;
+  }
+  return true;
+}
+
 ShapeDesc BoxCollider::shape() const { return BoxShape{size * 0.5f}; }
+bool BoxCollider::hasShape(const ShapeDesc& applied) const {
+  const auto* box = std::get_if<BoxShape>(&applied);
+  return box && box->halfExtents == size * 0.5f;
+}
 void BoxCollider::describe(ClassBuilder<BoxCollider>& b) {
   describeCollider(b);
   b.field("size", &BoxCollider::size);
 }
 
 ShapeDesc SphereCollider::shape() const { return SphereShape{radius}; }
+bool SphereCollider::hasShape(const ShapeDesc& applied) const {
+  const auto* sphere = std::get_if<SphereShape>(&applied);
+  return sphere && sphere->radius == radius;
+}
 void SphereCollider::describe(ClassBuilder<SphereCollider>& b) {
   describeCollider(b);
   b.field("radius", &SphereCollider::radius);
 }
 
 ShapeDesc CapsuleCollider::shape() const { return CapsuleShape{radius, height}; }
+bool CapsuleCollider::hasShape(const ShapeDesc& applied) const {
+  const auto* capsule = std::get_if<CapsuleShape>(&applied);
+  return capsule && capsule->radius == radius && capsule->height == height;
+}
 Quat CapsuleCollider::shapeRotation() const {
   // The world's capsules run along Y.
   if (direction == 0) return Quat::angleAxis(-90, Vec3::forward());

@@ -51,6 +51,9 @@ class Collider : public Component {
   virtual bool staticOnly() const { return false; }
   /// Whether shape() is cheap enough to compare every step (not for meshes and terrains).
   virtual bool shapeFollowsFields() const { return true; }
+  /// Whether shape() would give `applied` now; asked every step of the shapes that follow fields,
+  /// so the simple shapes answer from their fields.
+  virtual bool hasShape(const ShapeDesc& applied) const;
   /// Turns the shape's own frame into the object's (a capsule along X or Z).
   virtual Quat shapeRotation() const { return {}; }
 
@@ -83,6 +86,9 @@ class BoxCollider : public Collider {
   Vec3 size{1, 1, 1};
   ShapeDesc shape() const override;
   static void describe(ClassBuilder<BoxCollider>& b);
+
+ protected:
+  bool hasShape(const ShapeDesc& applied) const override;
 };
 
 class SphereCollider : public Collider {
@@ -90,6 +96,9 @@ class SphereCollider : public Collider {
   float radius = 0.5f;
   ShapeDesc shape() const override;
   static void describe(ClassBuilder<SphereCollider>& b);
+
+ protected:
+  bool hasShape(const ShapeDesc& applied) const override;
 };
 
 class CapsuleCollider : public Collider {
@@ -100,6 +109,9 @@ class CapsuleCollider : public Collider {
   int direction = 1;
   ShapeDesc shape() const override;
   static void describe(ClassBuilder<CapsuleCollider>& b);
+
+ protected:
+  bool hasShape(const ShapeDesc& applied) const override;
 
  protected:
   Quat shapeRotation() const override;

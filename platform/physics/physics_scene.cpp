@@ -36,18 +36,6 @@ bool near(const Pose& a, const Pose& b) { return near(a.position, b.position) &&
 Vec3 absolute(Vec3 v) { return {std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)}; }
 float maxOf(Vec3 v) { return std::max({v.x, v.y, v.z}); }
 
-// Shapes compared field by field; meshes and height fields are never compared.
-bool sameShape(const ShapeDesc& a, const ShapeDesc& b) {
-  if (a.index() != b.index()) return false;
-  if (auto* x = std::get_if<BoxShape>(&a)) return x->halfExtents == std::get<BoxShape>(b).halfExtents;
-  if (auto* x = std::get_if<SphereShape>(&a)) return x->radius == std::get<SphereShape>(b).radius;
-  if (auto* x = std::get_if<CapsuleShape>(&a)) {
-    const auto& y = std::get<CapsuleShape>(b);
-    return x->radius == y.radius && x->height == y.height;
-  }
-  return true;
-}
-
 // Neither the object nor anything above it is being switched off or destroyed. While a parent
 // goes, its children still read as active: they are next.
 bool staysLive(const SceneObject& o) {
@@ -282,14 +270,10 @@ struct PhysicsScene::Impl {
       a.center = c.center;
       a.shapeRotation = turn;
     }
-    bool recreate = force || owner != c.owner_ || c.isTrigger != a.isTrigger || !near(scale, a.scale);
-    ShapeDesc raw;
-    if (c.shapeFollowsFields()) {
-      raw = c.shape();
-      recreate = recreate || !sameShape(raw, a.shape);
-    }
+    bool recreate = force || owner != c.owner_ || c.isTrigger != a.isTrigger || (!unmoved && !near(scale, a.scale)) ||
+                    (c.shapeFollowsFields() && !c.hasShape(a.shape));
     if (recreate) {
-      if (!c.shapeFollowsFields()) raw = c.shape();
+      ShapeDesc raw = c.shape();
       Rigidbody* before = c.owner_;
       destroyInWorld(c);
       a.shape = c.shapeFollowsFields() ? raw : ShapeDesc{};
@@ -318,7 +302,7 @@ struct PhysicsScene::Impl {
       return;
     }
     if (!c.id_) return;
-    if (!near(pose, a.pose)) {
+    if (!unmoved && !near(pose, a.pose)) {
       a.pose = pose;
       world().setLocalPose(c.id_, pose);
       if (owner) updateMassDistribution(*owner);
