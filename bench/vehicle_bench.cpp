@@ -340,7 +340,8 @@ struct Peer {
     float mass = 8000;
     btVector3 inertia;
     compound.calculateLocalInertia(mass, inertia);
-    chassis = std::make_unique<btRigidBody>(btRigidBody::btRigidBodyConstructionInfo(mass, &motion, &compound, inertia));
+    chassis =
+        std::make_unique<btRigidBody>(btRigidBody::btRigidBodyConstructionInfo(mass, &motion, &compound, inertia));
     chassis->setActivationState(DISABLE_DEACTIVATION);
     world.addRigidBody(chassis.get());
     tuning.m_maxSuspensionForce = 1e6f;

@@ -48,7 +48,7 @@ std::vector<float> rollingHills(int n, int seed) {
       for (const Wave& w : waves)
         sum +=
             w.amplitude * std::sin(2 * kPi * w.cyclesU * u + w.phaseU) * std::cos(2 * kPi * w.cyclesV * v + w.phaseV);
-      h[static_cast<std::size_t>(row * n + col)] = sum;
+      h[static_cast<std::size_t>(row) * static_cast<std::size_t>(n) + static_cast<std::size_t>(col)] = sum;
       lo = std::min(lo, sum);
       hi = std::max(hi, sum);
     }
@@ -252,7 +252,9 @@ float TerrainCollider::heightAt(Vec3 worldPoint) const {
   int col = std::min(static_cast<int>(fx), n - 2);
   int row = std::min(static_cast<int>(fz), n - 2);
   float ax = fx - static_cast<float>(col), az = fz - static_cast<float>(row);
-  auto at = [&](int c, int r) { return h[static_cast<std::size_t>(r * n + c)]; };
+  auto at = [&](int c, int r) {
+    return h[static_cast<std::size_t>(r) * static_cast<std::size_t>(n) + static_cast<std::size_t>(c)];
+  };
   float h00 = at(col, row), h10 = at(col + 1, row), h01 = at(col, row + 1), h11 = at(col + 1, row + 1);
   // Each cell is two triangles split along the diagonal from (col+1, row) to (col, row+1),
   // as the world's height field is: between samples the surface is flat, not bilinear.

@@ -18,8 +18,6 @@
 namespace snow {
 namespace {
 
-constexpr float kMinLength = PhysicsScene::kMinLength;
-constexpr float kMinMass = PhysicsScene::kMinMass;
 // Relative poses are recomputed from transforms every step: rounding must not count as a move,
 // or every step would rebuild the body's compound shape.
 constexpr float kPoseTolerance = 1e-5f;

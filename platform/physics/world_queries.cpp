@@ -174,8 +174,8 @@ struct PhysicsWorld::Impl::RayQuery : btBroadphaseRayCallback {
 };
 
 std::optional<RaycastHit> PhysicsWorld::Impl::rayClosestAmong(const std::vector<const btBroadphaseProxy*>& candidates,
-                                                              const btVector3& from, const btVector3& dir,
-                                                              float length, const QueryFilter& filter) const {
+                                                              const btVector3& from, const btVector3& dir, float length,
+                                                              const QueryFilter& filter) const {
   RayQuery q(*this, filter, from, dir, length, false);
   q.runOver(candidates);
   return q.closest;

@@ -132,8 +132,8 @@ void PhysicsWorld::Impl::driveWheels(BodyRec& b, float dt) {
 
     btVector3 n = w.hitNormal;
     // Most wheels are not steered: their heading is the body's.
-    btVector3 heading = w.steer == 0 ? basis.getColumn(2)
-                                     : basis * toBt(Quat::angleAxis(w.steer, Vec3::up()) * Vec3::forward());
+    btVector3 heading =
+        w.steer == 0 ? basis.getColumn(2) : basis * toBt(Quat::angleAxis(w.steer, Vec3::up()) * Vec3::forward());
     btVector3 fwd = heading - n * n.dot(heading);
     if (fwd.length2() < 1e-8f) fwd = basis * btVector3(0, 0, 1) - n * n.dot(basis * btVector3(0, 0, 1));
     fwd.safeNormalize();
