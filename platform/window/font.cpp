@@ -166,9 +166,9 @@ TextLayout Font::layout(std::string_view text, float pixelSize, float boxWidth, 
   float baseline = block / 2 - s.ascent * k;
   for (const Line& line : lines) {
     float lineWidth = width(line) * k;
-    float x = align == TextAlign::Left     ? 0
+    float x = align == TextAlign::Left    ? 0
               : align == TextAlign::Right ? boxWidth - lineWidth
-                                           : (boxWidth - lineWidth) / 2;
+                                          : (boxWidth - lineWidth) / 2;
     float penX = 0, penY = 0;  // atlas pixels, y down, as stb_truetype counts
     for (std::size_t i = line.begin; i < line.end;) {
       std::size_t at = i;
