@@ -79,7 +79,7 @@ void Autopilot::resetScene() {
   phase_ = Phase::Drive;
   knobPath_.clear();
   taps_ = 0;
-  screenTime_ = 0;
+  screenTime_ = countedFor_ = 0;
   backOuts_ = 0;
   winShown_ = false;
 }
@@ -161,7 +161,7 @@ void Autopilot::onFrameStart() {
   if (winShown_ && !win) ++tally_.missionsFinished;
   winShown_ = win;
   if (win || fail || none) return menus(*ge);
-  screenTime_ = 0;
+  screenTime_ = countedFor_ = 0;
   failNoted_ = false;
   SceneObject* player = scene.findWithTag("Player");
   VehicleController* car = player ? player->getComponent<VehicleController>() : nullptr;
@@ -180,9 +180,10 @@ void Autopilot::menus(GameEngine& ge) {
   target_ = nullptr;
   screenTime_ += engine_.time().unscaledDeltaTime();
   if (ge.WinLayer && ge.WinLayer->activeInHierarchy()) {
-    // Watch the figures count up, as a player does, before continuing.
+    // Watch the figures count up and read them for a moment, as a player does, then continue.
     const bool counting = std::any_of(ge._pressing.begin(), ge._pressing.end(), [](int p) { return p != 0; });
-    if ((!counting && screenTime_ > 4) || screenTime_ > 12 || tap_.down) tapButton("MoveOn");
+    countedFor_ = counting || screenTime_ < 3 ? 0 : countedFor_ + engine_.time().unscaledDeltaTime();
+    if (countedFor_ > kReadResultsSeconds || screenTime_ > 15 || tap_.down) tapButton("MoveOn");
     return;
   }
   if (ge.FailLayer && ge.FailLayer->activeInHierarchy()) {
@@ -424,7 +425,11 @@ void Autopilot::drive(VehicleController& car) {
 }
 
 void registerAutopilotSteps(ScriptStepRegistry& steps) {
-  steps.add({"autopilot", "autopilot on|off", 1, 1, {},
+  steps.add({"autopilot",
+             "autopilot on|off",
+             1,
+             1,
+             {},
              [](const std::vector<std::string>& a, std::string& error) -> ScriptAction {
                if (a[0] != "on" && a[0] != "off") {
                  error = "autopilot needs on or off, got \"" + a[0] + "\"";

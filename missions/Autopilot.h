@@ -49,6 +49,7 @@ class Autopilot : public Service {
   static constexpr float kCruiseKmh = 65, kApproachKmh = 8, kArriveRadius = 1.6f;
   static constexpr float kLateral = 2.2f, kLateralTowing = 1.6f, kDecel = 2.0f, kCarryMargin = 0.8f;
   static constexpr float kStuckSeconds = 5, kStuckProgress = 1.5f, kBackOutSeconds = 3;
+  static constexpr float kReadResultsSeconds = 1.5f;
   static constexpr int kBackOutsPerTarget = 8, kRestartsPerLevel = 2;
 
   void onFrameStart() override;
@@ -92,6 +93,7 @@ class Autopilot : public Service {
   Finger gas_{900001}, brake_{900002}, left_{900003}, right_{900004}, wheel_{900005}, knob_{900006}, tap_{900007};
   int taps_ = 0;
   float screenTime_ = 0;  // s of real time on the present results, fail or no-mission screen
+  float countedFor_ = 0;  // s of real time since the results' figures finished counting
   bool winShown_ = false, failNoted_ = false;
   int restarts_ = 0;
   std::string restartScene_;

@@ -112,7 +112,7 @@ void RouteFollower::advance(Vec3 position, float window) {
   int bestSeg = segment_;
   float bestAlong = along_;
   for (int s = segment_; s <= last; ++s) {
-    const Vec3 a = way_[static_cast<std::size_t>(s)], b = way_[static_cast<std::size_t>(s + 1)];
+    const Vec3 a = way_[static_cast<std::size_t>(s)], b = way_[static_cast<std::size_t>(s) + 1];
     const float len = planDistance(a, b);
     float t = nearestT(a, b, position);
     if (s == segment_) t = std::max(t, len > 0 ? along_ / len : 0.0f);
@@ -146,7 +146,7 @@ float RouteFollower::remaining() const {
 
 float RouteFollower::offset(Vec3 position) const {
   if (empty()) return way_.empty() ? 0 : planDistance(way_.back(), position);
-  const Vec3 a = way_[static_cast<std::size_t>(segment_)], b = way_[static_cast<std::size_t>(segment_ + 1)];
+  const Vec3 a = way_[static_cast<std::size_t>(segment_)], b = way_[static_cast<std::size_t>(segment_) + 1];
   return planDistance(lerp3(a, b, nearestT(a, b, position)), position);
 }
 
