@@ -230,12 +230,13 @@ void TaskTrigger::onFirstFrame() { _qm = scene().findFirst<QuestManger>(); }
 void TaskTrigger::onTriggerEntry(const TriggerEntry& e) {
   SceneObject* other = e.otherObject.get();
   if (!other) return;
-  // The player's vehicle is its root or, for a vehicle built as a rig (body and trailer under an
-  // untagged root), the tagged body the collider hangs from.
-  const Transform* t = &other->transform();
-  while (t && t->sceneObject().tag != "Player") t = t->parent();
-  if (!t) return;
-  if (QuestManger* qm = _qm.get()) qm->Arrived();
+  // The tag sits on the vehicle's driven body, which the spawner's vehicle root holds: the
+  // entering collider belongs to the player when it or any object above it carries the tag.
+  for (Transform* t = &other->transform(); t; t = t->parent())
+    if (t->sceneObject().tag == "Player") {
+      if (QuestManger* qm = _qm.get()) qm->Arrived();
+      return;
+    }
 }
 
 }  // namespace snow

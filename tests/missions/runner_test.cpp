@@ -156,21 +156,20 @@ TEST_F(RunnerTest, TheTriggerTellsTheRunnerOnlyAboutThePlayersVehicle) {
   EXPECT_TRUE(qm->OnQuest);
 }
 
-TEST_F(RunnerTest, TheTriggerKnowsTheTaggedBodyUnderAnUntaggedVehicleRoot) {
-  // The map vehicles: an untagged root holding the tagged body (colliders, wheels) and a trailer.
+TEST_F(RunnerTest, TheTriggerKnowsTheVehicleUnderTheSpawnersUntaggedRoot) {
+  // As the map scenes hold it: the spawner's vehicle root, untagged, over the tagged body.
   mission(100, {{}});
   begin();
-  SceneObject& rig = object("Rig");
-  car->sceneObject().transform().setParent(&rig.transform(), true);
-  SceneObject& trailer = object("Trailer", &rig);
+  SceneObject& root = object("Vehicle0");
+  car->transform().setParent(&root.transform(), true);
   auto* trigger = qm->questTrigger->sceneObject().getComponent<TaskTrigger>();
-  TriggerEntry hitch;
-  hitch.otherObject = &trailer;
-  trigger->onTriggerEntry(hitch);
+  TriggerEntry trailer;  // a sibling of the body under the same root: not the player
+  trailer.otherObject = &object("Trailer", &root);
+  trigger->onTriggerEntry(trailer);
   EXPECT_FALSE(qm->OnQuest);
-  TriggerEntry wheel;
-  wheel.otherObject = &car->cargoPool->sceneObject();
-  trigger->onTriggerEntry(wheel);
+  TriggerEntry body;
+  body.otherObject = &car->sceneObject();
+  trigger->onTriggerEntry(body);
   EXPECT_TRUE(qm->OnQuest);
 }
 
