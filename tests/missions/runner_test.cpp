@@ -156,6 +156,23 @@ TEST_F(RunnerTest, TheTriggerTellsTheRunnerOnlyAboutThePlayersVehicle) {
   EXPECT_TRUE(qm->OnQuest);
 }
 
+TEST_F(RunnerTest, TheTriggerKnowsTheVehicleUnderTheSpawnersUntaggedRoot) {
+  // As the map scenes hold it: the spawner's vehicle root, untagged, over the tagged body.
+  mission(100, {{}});
+  begin();
+  SceneObject& root = object("Vehicle0");
+  car->transform().setParent(&root.transform(), true);
+  auto* trigger = qm->questTrigger->sceneObject().getComponent<TaskTrigger>();
+  TriggerEntry trailer;  // a sibling of the body under the same root: not the player
+  trailer.otherObject = &object("Trailer", &root);
+  trigger->onTriggerEntry(trailer);
+  EXPECT_FALSE(qm->OnQuest);
+  TriggerEntry body;
+  body.otherObject = &car->sceneObject();
+  trigger->onTriggerEntry(body);
+  EXPECT_TRUE(qm->OnQuest);
+}
+
 TEST_F(RunnerTest, UnloadingThenLoadingAtOneWaypointKeepsTheMass) {
   Point load{true, true, false, false, false, 1};
   Point swap{true, true, true, true, false, 0};
