@@ -454,7 +454,7 @@ class Plan:
                 continue
             x, z, heading = self.at(ss)
             y = self.road_y(x, z)
-            yaw = math.degrees(heading) + 90
+            yaw = math.degrees(heading)  # the deck spans across the road (local x)
             col, deck = [0.55, 0.52, 0.5, 1], [0.4, 0.38, 0.36, 1]
             parts = [{"name": "Deck", "position": [0, r2(y + 6.8), 0],
                       "components": [{"type": "BoxCollider", "size": [26, 0.6, 3.5]},
@@ -496,7 +496,7 @@ class Plan:
             for c in range(n):
                 x = -HALF + c * step
                 d = dist[r][c]
-                h = self.base(x, z) + relief(x, z) * smoothstep(16, 55, d) - 0.3 * (1 - smoothstep(13, 18, d))
+                h = self.base(x, z) + relief(x, z) * smoothstep(16, 55, d)
                 for px, pz, hw, hd, yaw, py in self.pads:
                     a = math.radians(yaw)
                     lx = (x - px) * math.cos(a) - (z - pz) * math.sin(a)
@@ -504,6 +504,9 @@ class Plan:
                     out = max(abs(lx) - hw, abs(lz) - hd, 0)
                     if out < 12:
                         h += (py - 0.12 - h) * (1 - smoothstep(0, 12, out))
+                # The road's bed, 30 cm under its surface, wins over any flattened yard.
+                band = 1 - smoothstep(13, 18, d)
+                h += (self.base(x, z) - 0.3 - h) * band
                 edge = max(abs(x), abs(z))
                 h += 30 * smoothstep(HALF - 70, HALF, edge) * smoothstep(16, 55, d)
                 heights.append(h)

@@ -31,6 +31,7 @@ namespace {
 const char* const kMaps[] = {"Level_0_lightmap_progress", "Uphill_Optimization", "village_env_optimized",
                              "Mountain_to_field_Optimised"};
 constexpr int kVehicles = 7;
+constexpr int kVehicleLayer = 8;  // the vehicles' own colliders
 
 float flat(Vec3 a, Vec3 b) { return std::hypot(a.x - b.x, a.z - b.z); }
 
@@ -158,6 +159,19 @@ TEST_F(MapContentTest, RoadsAreOneDrivableLoopOverTheTerrain) {
       EXPECT_LE(std::fabs(c.y - b.y) / bc, 0.105f) << "grade after node " << i;
     }
     EXPECT_GT(length(way(roads->Nodes[0], roads->Nodes[n / 2])), 500.0f);
+    // Nothing stands on the road below a tall truck's roof: straight down from 4.5 m over its
+    // centre and both lanes, the first thing met is the road itself, within half a metre.
+    for (int i = 0; i < n; ++i) {
+      Vec3 a = roads->Nodes[i], b = roads->Nodes[next[i][0] == (i + 1) % n ? next[i][0] : next[i][1]];
+      Vec3 across = Vec3{b.z - a.z, 0, a.x - b.x}.normalized();
+      for (float side : {-2.5f, 0.0f, 2.5f}) {
+        Vec3 p = a + across * side;
+        auto hit = scene().physics().raycast(p + Vec3{0, 4.5f, 0}, {0, -1, 0}, 10, ~(1u << kVehicleLayer));
+        ASSERT_TRUE(hit) << "no ground under node " << i;
+        EXPECT_EQ(hit->object->name, "Road") << "node " << i << " side " << side;
+        EXPECT_NEAR(hit->point.y, p.y, 0.5f) << "node " << i;
+      }
+    }
   }
 }
 
