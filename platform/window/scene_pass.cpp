@@ -236,7 +236,9 @@ glm::mat4 viewProjection(const CameraItem& cam, int width, int height) {
   return glm::perspective(cam.fieldOfView * kDeg2Rad, aspect, cam.nearClip, cam.farClip) * view;
 }
 
-constexpr int kShadowMapSide = 1024;
+// Texels of the sun's shadow map a side: fewer for a world drawn at fewer pixels, whose
+// pixels each cover more ground.
+int shadowMapSide(int width, int height) { return std::max(width, height) >= 1000 ? 1024 : 512; }
 
 }  // namespace
 
@@ -353,7 +355,8 @@ void ScenePass::draw(const RenderList& list, int width, int height, float shadow
   if (sun && sun->shadows && sun->shadowStrength > 0 && std::isfinite(shadowDistance) && shadowDistance > 0) {
     GLint previous = 0;
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
-    if (shadowMap_.bind(kShadowMapSide)) {
+    const int side = shadowMapSide(width, height);
+    if (shadowMap_.bind(side)) {
       float half = std::min(shadowDistance, 500.0f) * 0.5f;
       Vec3 forward = list.camera.rotation * Vec3::forward();
       Vec3 flat = Vec3{forward.x, 0, forward.z}.normalized();
@@ -362,12 +365,12 @@ void ScenePass::draw(const RenderList& list, int width, int height, float shadow
       glm::vec3 up = std::fabs(dir.y) > 0.99f ? glm::vec3(0, 0, 1) : glm::vec3(0, 1, 0);
       glm::mat4 view = glm::lookAt(centre - dir * 200.0f, centre, up);
       // Whole shadow-map texels per step, so shadows do not shimmer as the camera moves.
-      float texel = 2 * half / kShadowMapSide;
+      float texel = 2 * half / static_cast<float>(side);
       glm::vec4 origin = view * glm::vec4(0, 0, 0, 1);
       float dx = std::fmod(origin.x, texel), dy = std::fmod(origin.y, texel);
       glm::mat4 proj = glm::ortho(-half - dx, half - dx, -half - dy, half - dy, 1.0f, 400.0f);
       glm::mat4 lightViewProj = proj * view;
-      glViewport(0, 0, kShadowMapSide, kShadowMapSide);
+      glViewport(0, 0, side, side);
       glClearDepth(1);
       glClear(GL_DEPTH_BUFFER_BIT);
       glEnable(GL_DEPTH_TEST);
