@@ -12,39 +12,9 @@
 #include "platform/render/material.h"
 #include "platform/render/mesh.h"
 
-#include <chrono>
-#include <cstdio>
-#include <cstdlib>
 namespace snow {
+
 namespace {
-struct XTimer {
-  double acc[6] = {};
-  int n = 0;
-  std::chrono::steady_clock::time_point t;
-  bool on = getenv("X_TIME");
-  void start() {
-    if (!on) return;
-    glFinish();
-    t = std::chrono::steady_clock::now();
-  }
-  void lap(int i) {
-    if (!on) return;
-    glFinish();
-    auto now = std::chrono::steady_clock::now();
-    acc[i] += std::chrono::duration<double, std::milli>(now - t).count();
-    t = now;
-  }
-  void frame() {
-    if (!on) return;
-    if (++n == 100) {
-      fprintf(stderr, "XT shadow %.2f opaque %.2f sky %.2f particles %.2f\n", acc[0] / n, acc[1] / n, acc[2] / n,
-              acc[3] / n);
-      n = 0;
-      for (double& a : acc) a = 0;
-    }
-  }
-};
-XTimer xt;
 
 const char* kSkyVertex = R"(#version 330 core
 out vec2 ndc;
@@ -347,7 +317,6 @@ void ScenePass::draw(const RenderList& list, int width, int height, float shadow
   const LightItem* sun = list.sun();
 
   auto modelOf = [](const DrawItem& d) { return glm::make_mat4(d.model.m); };
-  xt.start();
 
   // The sun's shadow map: a square of ground around what the camera looks at.
   bool shadows = false;
@@ -392,7 +361,6 @@ void ScenePass::draw(const RenderList& list, int width, int height, float shadow
     glViewport(0, 0, width, height);
   }
 
-  xt.lap(0);
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LESS);
   glDepthMask(GL_TRUE);
@@ -489,7 +457,6 @@ void ScenePass::draw(const RenderList& list, int width, int height, float shadow
     stats.triangles += d.mesh->triangleCount();
   }
 
-  xt.lap(1);
   // The sky last among the opaque: only the pixels nothing else covered run its shader.
   glDepthFunc(GL_LEQUAL);
   glDepthMask(GL_FALSE);
@@ -506,7 +473,6 @@ void ScenePass::draw(const RenderList& list, int width, int height, float shadow
     ++stats.drawCalls;
   }
 
-  xt.lap(2);
   GlProgram* particles = list.particles.empty() ? nullptr : variant(kParticles, list.post.colorLookup ? kLut : 0u);
   if (particles) {
     GlProgram& particles_ = *particles;
@@ -539,8 +505,6 @@ void ScenePass::draw(const RenderList& list, int width, int height, float shadow
   glDepthFunc(GL_LESS);
   glDisable(GL_DEPTH_TEST);
 
-  xt.lap(3);
-  xt.frame();
   std::erase_if(meshes_, [](const auto& e) { return !e.second->seen; });
   std::erase_if(textures_, [](const auto& e) { return !e.second->seen; });
 }
