@@ -815,15 +815,14 @@ def carrying_rules(v, patient_life):
         "Ray": "SunRay", "_lm": (1 << 0) | (1 << make_vehicles.VEHICLE_LAYER)}]}
 
 
-def indicator(v):
-    """The target icon and banner of vehicle v's runner, seen through that vehicle's camera;
-    disabled until its runner gives it a target, so only the one in play makes an icon."""
-    return {"name": f"Indicator{v}", "components": [
-        {"type": "IndicatorScript", "enabled": False, "mainCamera": f"Spawner/Vehicle{v}/CarCamRig",
-         "mainCanvas": "Canvas", "m_targetIconOnScreen": "TargetIcon", "m_edgeBuffer": 60,
-         "m_targetIconScale": [1, 1, 1], "_startPos": "Canvas/IconRest", "QuestText": "Canvas/Banner/Text:Text",
-         "_slider": "Canvas/Banner/Strip:RawImage", "_bg": "Canvas/Banner:Image", "QuestColor": BANNER_TEXT,
-         "BGColor": BANNER_COLOUR, "_as": f"Indicators/Indicator{v}:AudioSource"},
+def indicator():
+    """The target icon and banner every runner of the map shares, seen through whichever
+    vehicle camera is on (its own camera left unset)."""
+    return {"name": "Indicator", "components": [
+        {"type": "IndicatorScript", "mainCanvas": "Canvas", "m_targetIconOnScreen": "TargetIcon",
+         "m_edgeBuffer": 60, "m_targetIconScale": [1, 1, 1], "_startPos": "Canvas/IconRest",
+         "QuestText": "Canvas/Banner/Text:Text", "_slider": "Canvas/Banner/Strip:RawImage", "_bg": "Canvas/Banner:Image",
+         "QuestColor": BANNER_TEXT, "BGColor": BANNER_COLOUR, "_as": "Indicator:AudioSource"},
         {"type": "AudioSource", "clip": "KnobEngage", "playOnAwake": False, "volume": 0.6}]}
 
 
@@ -1062,7 +1061,7 @@ def map_scene(m, vehicles):
                "children": [{"include": f"shared/vehicles/vehicle_{v}.json"} for v in range(vehicles)]}
 
     def runner(v):
-        refs = {"_Ids": f"Indicators/Indicator{v}", "_header": "Canvas/QuestHeader", "_desc": "Canvas/QuestDesc",
+        refs = {"_Ids": "Indicator", "_header": "Canvas/QuestHeader", "_desc": "Canvas/QuestDesc",
                 "questTrigger": "QuestTrigger", "_GE": "GameEngine", "_hcl": f"Licencers/Licencer{v}"}
         return {"include": mission_file(v, m),
                 "overrides": [{"path": ".", "type": "QuestManger", "field": k, "value": val} for k, val in refs.items()]}
@@ -1079,7 +1078,7 @@ def map_scene(m, vehicles):
             {"type": "pushRaiting"}]},
         {"name": "QuestTrigger", "position": [0, -50, 0], "components": [
             {"type": "BoxCollider", "isTrigger": True, "size": [11, 7, 11]}, {"type": "TaskTrigger"}]},
-        {"name": "Indicators", "children": [indicator(v) for v in range(vehicles)]},
+        indicator(),
         {"name": "Licencers", "children": [carrying_rules(v, life) for v in range(vehicles)]},
         {"name": "SunRay", "active": False, "components": [
             {"type": "ShapeRenderer", "size": [0.35, 0.35, 30], "offset": [0, 0, 15], "color": [1, 0.9, 0.4, 0.6]}]},
