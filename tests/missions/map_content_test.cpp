@@ -66,7 +66,8 @@ class MapContentTest : public ::testing::Test {
   Scene& scene() { return engine->scene(); }
   static HumanCarryLicence& hcl(QuestManger* qm) { return *qm->_hcl; }
   void run(double seconds, int fps = 30) {
-    for (int i = 0; i < static_cast<int>(seconds * fps + 0.5); ++i) engine->runFrame(1.0f / static_cast<float>(fps));
+    const long frames = std::lround(seconds * fps);
+    for (long i = 0; i < frames; ++i) engine->runFrame(1.0f / static_cast<float>(fps));
   }
   QuestManger* runner(int v) {
     SceneObject* set = scene().findPath("Missions/Vehicle" + std::to_string(v) + "Missions");
