@@ -275,6 +275,13 @@ void VehicleSimulation::changeGear(float roadRpm) {
   if (AudioSource* s = gearSound.get()) s->play();
 }
 
+bool VehicleSimulation::driven(const WheelCollider* w) const {
+  for (const Axle& a : axles_)
+    for (int k = 0; k < a.count; ++k)
+      if (a.wheels[k] == w) return true;
+  return false;
+}
+
 void VehicleSimulation::applyBrakes() {
   float pedal = finiteOr(brakeApplied_ * brakeTorque, 0, "brake torque");
   float parking = canControl && handbrake_ ? finiteOr(handbrakeTorque, 0, "handbrake torque") : 0.0f;
@@ -291,8 +298,9 @@ void VehicleSimulation::applyBrakes() {
         // Rolling resistance works at each wheel like a light brake on its load: it holds a
         // parked truck on level ground and is gone when the wheel is off the ground.
         float resist = finiteOr(rolling * load * w->radius, 0, "rolling resistance");
-        // A trailer's wheels keep the torque its own set-up gives them.
-        if (group != &trailerWheels) w->setMotorTorque(0);
+        // A trailer's wheels keep the torque its own set-up gives them; the driven ones get
+        // theirs from the drive.
+        if (group != &trailerWheels && !driven(w)) w->setMotorTorque(0);
         w->setBrakeTorque(std::max(pedal, parking) * share + resist);
       }
 }

@@ -163,6 +163,8 @@ class VehicleSimulation : public Component {
   void distributeDrive(float shaftTorque);
   /// Brakes every wheel in proportion to its load.
   void applyBrakes();
+  /// Whether `w` is on one of this step's driven axles.
+  bool driven(const WheelCollider* w) const;
   void steer(float dt);
   /// Engine torque (N·m) at `rpm` and full throttle: the torque curve under the power limit.
   float fullTorque(float rpm) const;
