@@ -39,7 +39,8 @@ void PhysicsWorld::Impl::gatherWheelGround(const BodyRec& b, const btTransform& 
     const Impl& impl;
     const QueryFilter& filter;
     std::vector<const btBroadphaseProxy*>& out;
-    Gather(const Impl& i, const QueryFilter& f, std::vector<const btBroadphaseProxy*>& o) : impl(i), filter(f), out(o) {}
+    Gather(const Impl& i, const QueryFilter& f, std::vector<const btBroadphaseProxy*>& o)
+        : impl(i), filter(f), out(o) {}
     bool process(const btBroadphaseProxy* proxy) override {
       if (impl.objectPasses(static_cast<const btCollisionObject*>(proxy->m_clientObject), filter)) out.push_back(proxy);
       return true;
