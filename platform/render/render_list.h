@@ -142,6 +142,8 @@ struct RenderStats {
   int uiSkippedCovered = 0;
   int particles = 0;
   bool sceneSkipped = false;
+  /// Share of the screen's width and height the 3-D world was drawn at.
+  float renderScale = 1;
 };
 
 struct RenderList {

@@ -12,9 +12,39 @@
 #include "platform/render/material.h"
 #include "platform/render/mesh.h"
 
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 namespace snow {
-
 namespace {
+struct XTimer {
+  double acc[6] = {};
+  int n = 0;
+  std::chrono::steady_clock::time_point t;
+  bool on = getenv("X_TIME");
+  void start() {
+    if (!on) return;
+    glFinish();
+    t = std::chrono::steady_clock::now();
+  }
+  void lap(int i) {
+    if (!on) return;
+    glFinish();
+    auto now = std::chrono::steady_clock::now();
+    acc[i] += std::chrono::duration<double, std::milli>(now - t).count();
+    t = now;
+  }
+  void frame() {
+    if (!on) return;
+    if (++n == 100) {
+      fprintf(stderr, "XT shadow %.2f opaque %.2f sky %.2f particles %.2f\n", acc[0] / n, acc[1] / n, acc[2] / n,
+              acc[3] / n);
+      n = 0;
+      for (double& a : acc) a = 0;
+    }
+  }
+};
+XTimer xt;
 
 const char* kSkyVertex = R"(#version 330 core
 out vec2 ndc;
@@ -54,6 +84,9 @@ void main() {
 }
 )";
 
+// The sun and the sky light a facet the same all over (the models are flat-shaded facets): that
+// light is worked out per vertex, and per pixel only what varies across a face (shadow, fog,
+// point lights, textures). Software GL shades every pixel, so each instruction there counts.
 const char* kLitVertex = R"(#version 330 core
 layout(location = 0) in vec3 position;
 layout(location = 1) in vec3 normal;
@@ -61,15 +94,27 @@ layout(location = 2) in vec4 color;
 layout(location = 3) in vec2 uv;
 uniform mat4 model, viewProj, shadowMatrix;
 uniform mat3 normalMatrix;
-out vec3 worldPos, worldNormal;
+uniform vec3 sunDirection;
+uniform vec4 skyAmbient, groundAmbient;
+uniform float probe;
+out vec3 worldPos, worldNormal, ambientLight;
 out vec4 vertexColor, shadowPos;
 out vec2 texCoord;
+out float sunFacing, snowFacing;
 void main() {
   vec4 w = model * vec4(position, 1.0);
   worldPos = w.xyz;
-  // Per vertex: the shadow map's coordinates vary linearly across a triangle anyway.
+  vec3 n = normalize(normalMatrix * normal);
+  worldNormal = n;
+  float facing = dot(n, -sunDirection);
+  sunFacing = max(facing, 0.0);
+  ambientLight = mix(groundAmbient.rgb, skyAmbient.rgb, 0.5 + 0.5 * n.y) * probe;
+  // Snow settles on what faces up and clings thinner to the sides.
+  snowFacing = mix(0.35, 1.0, clamp(n.y * 0.5 + 0.5, 0.0, 1.0));
+  // The shadow map's coordinates vary linearly across a triangle; surfaces at a grazing angle
+  // to the sun need more bias against acne.
   shadowPos = shadowMatrix * w;
-  worldNormal = normalMatrix * normal;
+  shadowPos.z -= 0.0015 + 0.003 * (1.0 - abs(facing));
   vertexColor = color;
   texCoord = uv;
   gl_Position = viewProj * w;
@@ -77,42 +122,41 @@ void main() {
 )";
 
 const char* kLitFragment = R"(
-in vec3 worldPos, worldNormal;
+in vec3 worldPos, worldNormal, ambientLight;
 in vec4 vertexColor, shadowPos;
 in vec2 texCoord;
+in float sunFacing, snowFacing;
 out vec4 outColor;
-uniform vec3 eye, sunDirection;
-uniform vec4 sun, skyAmbient, groundAmbient, fogColor, heightFogColor;
+uniform vec3 eye;
+uniform vec4 sun, fogColor, heightFogColor;
 uniform vec4 baseColor, emission;
-uniform float fogDensity, heightFog, heightFogTop, snow, shadowStrength, probe;
+uniform float fogDensity, heightFog, heightFogTop, snow, shadowStrength;
 uniform int pointCount;
 uniform vec4 pointPos[4], pointColor[4];
 uniform sampler2D baseMap, emissionMap;
 uniform sampler2DShadow shadowMap;
 float hash(vec3 p) { return fract(sin(dot(p, vec3(12.9898, 78.233, 37.719))) * 43758.5453); }
 void main() {
-  vec3 n = normalize(worldNormal);
   vec4 albedo = vertexColor * baseColor;
 #ifdef BASE_MAP
   albedo *= texture(baseMap, texCoord);
 #endif
 #ifdef SNOW
-  // Snow settles on what faces up and clings thinner to the sides.
-  float s = clamp(snow, 0.0, 1.0) * mix(0.35, 1.0, clamp(n.y * 0.5 + 0.5, 0.0, 1.0));
-  albedo.rgb = mix(albedo.rgb, vec3(0.93, 0.95, 0.99), s);
+  float s = clamp(snow, 0.0, 1.0) * snowFacing;
+  // Slightly uneven, as fresh snow is: a fine grain over the cover.
+  float grain = hash(floor(worldPos * 9.0));
+  albedo.rgb = mix(albedo.rgb, vec3(0.93, 0.95, 0.99) * (0.94 + 0.06 * grain), s);
 #endif
   float lit = 1.0;
 #ifdef SHADOW
-  float bias = 0.0015 + 0.003 * (1.0 - abs(dot(n, sunDirection)));
-  lit = mix(1.0, texture(shadowMap, vec3(shadowPos.xy, shadowPos.z - bias)), clamp(shadowStrength, 0.0, 1.0));
+  lit = mix(1.0, texture(shadowMap, shadowPos.xyz), clamp(shadowStrength, 0.0, 1.0));
 #endif
 #ifdef UNLIT
   vec3 c = albedo.rgb;
 #else
-  float diffuse = max(dot(n, -sunDirection), 0.0) * lit;
-  vec3 ambient = mix(groundAmbient.rgb, skyAmbient.rgb, 0.5 + 0.5 * n.y) * probe;
-  vec3 light = ambient + sun.rgb * diffuse;
+  vec3 light = ambientLight + sun.rgb * (sunFacing * lit);
 #ifdef POINTS
+  vec3 n = normalize(worldNormal);
   for (int i = 0; i < pointCount; ++i) {
     vec3 d = pointPos[i].xyz - worldPos;
     float k = clamp(1.0 - length(d) / max(pointPos[i].w, 0.01), 0.0, 1.0);
@@ -122,7 +166,7 @@ void main() {
   vec3 c = albedo.rgb * light;
 #ifdef SNOW
   // A glint here and there on snow in the sun.
-  if (s > 0.3 && lit > 0.5 && hash(floor(worldPos * 14.0)) > 0.997) c += vec3(0.35) * s;
+  if (s > 0.3 && lit > 0.5 && grain > 0.992) c += vec3(0.35) * s;
 #endif
 #endif
 #ifdef EMISSION
@@ -132,12 +176,12 @@ void main() {
 #endif
   c += e;
 #endif
-  float dist = length(worldPos - eye);
-  float d = dist * fogDensity;
-  c = mix(c, fogColor.rgb, 1.0 - exp(-d * d));
+  vec3 toEye = worldPos - eye;
+  // Exponential squared fog: the squared distance needs no square root.
+  c = mix(c, fogColor.rgb, 1.0 - exp(-dot(toEye, toEye) * fogDensity * fogDensity));
 #ifdef HEIGHT_FOG
   float below = clamp((heightFogTop - worldPos.y) / max(heightFogTop, 1.0), 0.0, 1.0);
-  c = mix(c, heightFogColor.rgb, heightFog * below * (1.0 - exp(-dist * 0.03)));
+  c = mix(c, heightFogColor.rgb, heightFog * below * (1.0 - exp(-length(toEye) * 0.03)));
 #endif
   outColor = vec4(grade(c), 1.0);
 }
@@ -301,6 +345,7 @@ void ScenePass::draw(const RenderList& list, int width, int height, float shadow
   const LightItem* sun = list.sun();
 
   auto modelOf = [](const DrawItem& d) { return glm::make_mat4(d.model.m); };
+  xt.start();
 
   // The sun's shadow map: a square of ground around what the camera looks at.
   bool shadows = false;
@@ -344,6 +389,7 @@ void ScenePass::draw(const RenderList& list, int width, int height, float shadow
     glViewport(0, 0, width, height);
   }
 
+  xt.lap(0);
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LESS);
   glDepthMask(GL_TRUE);
@@ -440,6 +486,7 @@ void ScenePass::draw(const RenderList& list, int width, int height, float shadow
     stats.triangles += d.mesh->triangleCount();
   }
 
+  xt.lap(1);
   // The sky last among the opaque: only the pixels nothing else covered run its shader.
   glDepthFunc(GL_LEQUAL);
   glDepthMask(GL_FALSE);
@@ -456,6 +503,7 @@ void ScenePass::draw(const RenderList& list, int width, int height, float shadow
     ++stats.drawCalls;
   }
 
+  xt.lap(2);
   GlProgram* particles = list.particles.empty() ? nullptr : variant(kParticles, list.post.colorLookup ? kLut : 0u);
   if (particles) {
     GlProgram& particles_ = *particles;
@@ -488,6 +536,8 @@ void ScenePass::draw(const RenderList& list, int width, int height, float shadow
   glDepthFunc(GL_LESS);
   glDisable(GL_DEPTH_TEST);
 
+  xt.lap(3);
+  xt.frame();
   std::erase_if(meshes_, [](const auto& e) { return !e.second->seen; });
   std::erase_if(textures_, [](const auto& e) { return !e.second->seen; });
 }

@@ -295,6 +295,30 @@ TEST_F(RunnerTest, AfterTheLastMissionTheKeyEqualsTheListLengthAndNoNewObjShows)
   EXPECT_TRUE(scene().find("GameEngine"));  // the level, and the way back to the garage, stay
 }
 
+TEST_F(RunnerTest, BrokenReferencesFailTheirOperationWithALogLineAndTheLevelPlaysOn) {
+  mission(100, {{}});
+  QuestManger::Quests& haul = mission(200, {{true, true, false, false, false, 5}, {}});
+  scene().destroy(qm->QuestList[0].Nodes->sceneObject());
+  begin();
+  EXPECT_TRUE(
+      logHas("NullReferenceException in Runner (QuestManger delayed call): field QuestList.0.Nodes is not set "
+             "or its object was destroyed"));
+  EXPECT_FALSE(qm->OnQuest);
+
+  // The next mission still plays; a cargo piece its pool lacks is named, and the load goes on.
+  keys::selectedMission(0, 0).set(prefs(), 1);
+  qm->CurrentQuest = 1;
+  qm->PrepareQuest();
+  arrive();
+  arrive();
+  EXPECT_TRUE(logHas("W0 (QuestNeedle): CargoNo 5 names no cargo piece of Truck (its cargoPool Truck/Cargo holds 2)"));
+  EXPECT_EQ(qm->CurrentTransform, 1);
+  EXPECT_EQ(qm->_Ids->ObjectPosition.get(), haul.Nodes->child(1));
+  arrive();
+  EXPECT_EQ(coins(), 200);
+  EXPECT_TRUE(ge->WinLayer->activeSelf());
+}
+
 TEST_F(RunnerTest, TheWeatherFollowsTheMission) {
   auto& weather = object("Weather").addComponent<WeatherEngine>();
   QuestManger::Quests& storm = mission(10, {{}});
