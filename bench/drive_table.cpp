@@ -11,7 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <nlohmann/json.hpp>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -56,28 +56,26 @@ void settle(Yard& y, float seconds = 2) {
   y.run(seconds);
 }
 
-/// The largest MassMultipler in the mission lists of vehicle `car` (1 without any).
+/// The largest MassMultipler in the mission lists of vehicle `car` (1 without any). The lists
+/// are valid content (the tests check them), so reading the numbers after the key is enough.
 float heaviestLoad(int car) {
   float most = 1;
   std::string suffix = "_vehicle" + std::to_string(car) + ".json";
+  const std::string key = "\"MassMultipler\"";
   std::error_code ec;
   std::filesystem::path dir = findContentDir() / "garage" / "shared" / "missions";
   for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) {
     std::string file = entry.path().filename().string();
     if (file.size() < suffix.size() || file.compare(file.size() - suffix.size(), suffix.size(), suffix) != 0) continue;
     std::ifstream in(entry.path());
-    nlohmann::json doc = nlohmann::json::parse(in, nullptr, false);
-    std::vector<const nlohmann::json*> open{&doc};
-    while (!open.empty()) {
-      const nlohmann::json* j = open.back();
-      open.pop_back();
-      if (j->is_object()) {
-        if (auto it = j->find("MassMultipler"); it != j->end() && it->is_number())
-          most = std::max(most, it->get<float>());
-        for (const auto& [key, value] : j->items()) open.push_back(&value);
-      } else if (j->is_array()) {
-        for (const auto& value : *j) open.push_back(&value);
-      }
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string all = text.str();
+    for (std::size_t at = all.find(key); at != std::string::npos; at = all.find(key, at + key.size())) {
+      std::size_t colon = all.find(':', at + key.size());
+      if (colon == std::string::npos) break;
+      float value = std::strtof(all.c_str() + colon + 1, nullptr);
+      if (std::isfinite(value)) most = std::max(most, value);
     }
   }
   return most;

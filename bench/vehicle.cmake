@@ -7,4 +7,4 @@ target_link_libraries(vehicle_bench PRIVATE snowhaul_game snowhaul_platform benc
 
 # What each catalogue vehicle does: the driving table.
 add_executable(drive_table ${CMAKE_CURRENT_LIST_DIR}/drive_table.cpp)
-target_link_libraries(drive_table PRIVATE snowhaul_game snowhaul_platform nlohmann_json::nlohmann_json)
+target_link_libraries(drive_table PRIVATE snowhaul_game snowhaul_platform)
