@@ -131,7 +131,7 @@ class GlShadowMap {
 class GlFrameTarget {
  public:
   GlFrameTarget() = default;
-  /// `sampled`: the colour is a texture (linear filtering) that bindColor() binds.
+  /// `sampled`: the colour is a texture (nearest filtering) that bindColor() binds.
   explicit GlFrameTarget(bool sampled) : sampled_(sampled) {}
   ~GlFrameTarget();
   GlFrameTarget(const GlFrameTarget&) = delete;

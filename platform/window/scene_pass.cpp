@@ -12,39 +12,9 @@
 #include "platform/render/material.h"
 #include "platform/render/mesh.h"
 
-#include <chrono>
-#include <cstdio>
-#include <cstdlib>
 namespace snow {
+
 namespace {
-struct XTimer {
-  double acc[6] = {};
-  int n = 0;
-  std::chrono::steady_clock::time_point t;
-  bool on = getenv("X_TIME");
-  void start() {
-    if (!on) return;
-    glFinish();
-    t = std::chrono::steady_clock::now();
-  }
-  void lap(int i) {
-    if (!on) return;
-    glFinish();
-    auto now = std::chrono::steady_clock::now();
-    acc[i] += std::chrono::duration<double, std::milli>(now - t).count();
-    t = now;
-  }
-  void frame() {
-    if (!on) return;
-    if (++n == 100) {
-      fprintf(stderr, "XT shadow %.2f opaque %.2f sky %.2f particles %.2f\n", acc[0] / n, acc[1] / n, acc[2] / n,
-              acc[3] / n);
-      n = 0;
-      for (double& a : acc) a = 0;
-    }
-  }
-};
-XTimer xt;
 
 const char* kSkyVertex = R"(#version 330 core
 out vec2 ndc;
@@ -236,7 +206,9 @@ glm::mat4 viewProjection(const CameraItem& cam, int width, int height) {
   return glm::perspective(cam.fieldOfView * kDeg2Rad, aspect, cam.nearClip, cam.farClip) * view;
 }
 
-constexpr int kShadowMapSide = 1024;
+// Texels of the sun's shadow map a side: fewer for a world drawn at fewer pixels, whose
+// pixels each cover more ground.
+int shadowMapSide(int width, int height) { return std::max(width, height) >= 1000 ? 1024 : 512; }
 
 }  // namespace
 
@@ -345,7 +317,6 @@ void ScenePass::draw(const RenderList& list, int width, int height, float shadow
   const LightItem* sun = list.sun();
 
   auto modelOf = [](const DrawItem& d) { return glm::make_mat4(d.model.m); };
-  xt.start();
 
   // The sun's shadow map: a square of ground around what the camera looks at.
   bool shadows = false;
@@ -353,7 +324,8 @@ void ScenePass::draw(const RenderList& list, int width, int height, float shadow
   if (sun && sun->shadows && sun->shadowStrength > 0 && std::isfinite(shadowDistance) && shadowDistance > 0) {
     GLint previous = 0;
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
-    if (shadowMap_.bind(kShadowMapSide)) {
+    const int side = shadowMapSide(width, height);
+    if (shadowMap_.bind(side)) {
       float half = std::min(shadowDistance, 500.0f) * 0.5f;
       Vec3 forward = list.camera.rotation * Vec3::forward();
       Vec3 flat = Vec3{forward.x, 0, forward.z}.normalized();
@@ -362,12 +334,12 @@ void ScenePass::draw(const RenderList& list, int width, int height, float shadow
       glm::vec3 up = std::fabs(dir.y) > 0.99f ? glm::vec3(0, 0, 1) : glm::vec3(0, 1, 0);
       glm::mat4 view = glm::lookAt(centre - dir * 200.0f, centre, up);
       // Whole shadow-map texels per step, so shadows do not shimmer as the camera moves.
-      float texel = 2 * half / kShadowMapSide;
+      float texel = 2 * half / static_cast<float>(side);
       glm::vec4 origin = view * glm::vec4(0, 0, 0, 1);
       float dx = std::fmod(origin.x, texel), dy = std::fmod(origin.y, texel);
       glm::mat4 proj = glm::ortho(-half - dx, half - dx, -half - dy, half - dy, 1.0f, 400.0f);
       glm::mat4 lightViewProj = proj * view;
-      glViewport(0, 0, kShadowMapSide, kShadowMapSide);
+      glViewport(0, 0, side, side);
       glClearDepth(1);
       glClear(GL_DEPTH_BUFFER_BIT);
       glEnable(GL_DEPTH_TEST);
@@ -389,7 +361,6 @@ void ScenePass::draw(const RenderList& list, int width, int height, float shadow
     glViewport(0, 0, width, height);
   }
 
-  xt.lap(0);
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LESS);
   glDepthMask(GL_TRUE);
@@ -486,7 +457,6 @@ void ScenePass::draw(const RenderList& list, int width, int height, float shadow
     stats.triangles += d.mesh->triangleCount();
   }
 
-  xt.lap(1);
   // The sky last among the opaque: only the pixels nothing else covered run its shader.
   glDepthFunc(GL_LEQUAL);
   glDepthMask(GL_FALSE);
@@ -503,7 +473,6 @@ void ScenePass::draw(const RenderList& list, int width, int height, float shadow
     ++stats.drawCalls;
   }
 
-  xt.lap(2);
   GlProgram* particles = list.particles.empty() ? nullptr : variant(kParticles, list.post.colorLookup ? kLut : 0u);
   if (particles) {
     GlProgram& particles_ = *particles;
@@ -536,8 +505,6 @@ void ScenePass::draw(const RenderList& list, int width, int height, float shadow
   glDepthFunc(GL_LESS);
   glDisable(GL_DEPTH_TEST);
 
-  xt.lap(3);
-  xt.frame();
   std::erase_if(meshes_, [](const auto& e) { return !e.second->seen; });
   std::erase_if(textures_, [](const auto& e) { return !e.second->seen; });
 }
