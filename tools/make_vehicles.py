@@ -137,6 +137,11 @@ LOOKS = [
 ]
 
 
+# Every sound of a vehicle sits under this object: the level's results and fail screens find it by
+# name and deactivate it to silence the vehicle.
+AUDIO = "All Audio Sources"
+
+
 def sound(name, clip, loop, play_on_awake, near, volume=1.0):
     """A vehicle's sound source, heard from where it is (clips: tools/make_sounds.py)."""
     return {"name": name, "components": [
@@ -248,9 +253,9 @@ def vehicle(index, ph, looks):
                   "rearWheels": wheel_paths("Body/", axles, "rear"),
                   "extraRearWheels": extras,
                   "trailerWheels": [f"./Trailer/Wheel{i}{s}" for i in range(len(tr["axles"])) for s in "LR"] if tr else [],
-                  "engineSound": "./Body/Sounds/Engine", "reverseSound": "./Body/Sounds/Reverse",
-                  "gearSound": "./Body/Sounds/Gear", "brakeSound": "./Body/Sounds/Brakes",
-                  "tyreSound": "./Body/Sounds/Tyres", "followCamera": "./CarCamRig",
+                  "engineSound": f"./Body/{AUDIO}/Engine", "reverseSound": f"./Body/{AUDIO}/Reverse",
+                  "gearSound": f"./Body/{AUDIO}/Gear", "brakeSound": f"./Body/{AUDIO}/Brakes",
+                  "tyreSound": f"./Body/{AUDIO}/Tyres", "followCamera": "./CarCamRig",
                   "cargoPool": "./Body/CargoPool", "driveType": "Rear", "direction": 0}
     controller.update(ph["engine"])
     # Brakes at full pedal ask brake_g of a wheel carrying its share of the weight; the parking
@@ -291,7 +296,7 @@ def vehicle(index, ph, looks):
                 {"type": "ShapeRenderer", "size": [w, 0.5, r4(length * 0.6)],
                  "offset": [0, 0.5, r4(-length * 0.18)], "color": [c * 0.8 for c in looks["colour"][:3]] + [1]}]},
             {"name": "CargoPool", "position": [0, 0.9, r4(-length * 0.2)]},
-            {"name": "Sounds", "children": [
+            {"name": AUDIO, "children": [
                 sound("Engine", "EngineLoop", True, True, 8),
                 sound("Reverse", "ReverseBeeper", True, False, 6, 0.7),
                 sound("Gear", "GearShift", False, False, 6),

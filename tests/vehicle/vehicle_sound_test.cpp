@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "app/game.h"
+#include "missions/GameEngine.h"
 #include "platform/asset_pack_delivery.h"
 #include "platform/audio/audio_mixer.h"
 #include "platform/audio/audio_source.h"
@@ -66,7 +67,7 @@ TEST_F(VehicleSoundTest, TheEngineIdlesAudiblyAndRoarsWithTheThrottle) {
   run(1);
   float revving = listen(1);
   EXPECT_GT(revving, 1.3f * idle);
-  auto* engineSound = engine->scene().findPath("Vehicle0/Body/Sounds/Engine")->getComponent<AudioSource>();
+  auto* engineSound = engine->scene().findPath("Vehicle0/Body/All Audio Sources/Engine")->getComponent<AudioSource>();
   EXPECT_GT(engineSound->pitch, 1.2f);
   lift(1, "Canvas/Controls/Gas");
   run(3);
@@ -96,18 +97,46 @@ TEST_F(VehicleSoundTest, TheKnobClunksIntoGearAndTheBeeperSoundsBackingUp) {
   EXPECT_GT(AudioMixer::of(*engine).peak(), 0.2f);
   EXPECT_GT(AudioMixer::of(*engine).level(), before);
   // Backing up: the beeper joins.
-  auto* beeper = engine->scene().findPath("Vehicle0/Body/Sounds/Reverse")->getComponent<AudioSource>();
+  auto* beeper = engine->scene().findPath("Vehicle0/Body/All Audio Sources/Reverse")->getComponent<AudioSource>();
   hold(1, "Canvas/Controls/Gas");
   run(2);
   EXPECT_TRUE(beeper->isPlaying());
   EXPECT_TRUE(beeper->clip.get() && beeper->clip->pcm);
 }
 
+// The level's screens find the vehicle's sounds by the name "All Audio Sources" and switch them off.
+TEST_F(VehicleSoundTest, TheResultsAndFailScreensSilenceTheVehicle) {
+  SceneObject& level = engine->scene().createObject("GameEngine");
+  auto& outcome = level.addComponent<GameEngine>();
+  outcome.WinLayer = &engine->scene().createObject("WinLayer", nullptr, false);
+  outcome.FailLayer = &engine->scene().createObject("FailLayer", nullptr, false);
+  outcome.WinLayer->setActive(false);
+  outcome.FailLayer->setActive(false);
+  run(0.1);
+  float idle = listen(0.5);
+  ASSERT_GT(idle, 0.02f);
+
+  outcome.LevelFinished(100, false);
+  EXPECT_EQ(listen(0.5), 0);
+  outcome.MoveOn();
+  EXPECT_GT(listen(0.5), 0.5f * idle);  // back on
+
+  outcome.LevelFailed();
+  ASSERT_TRUE(outcome.FailLayer->activeSelf());
+  EXPECT_EQ(listen(0.5), 0);
+  // Revving, backing up and braking behind the fail layer stay silent too.
+  hold(1, "Canvas/Controls/Gas");
+  EXPECT_EQ(listen(2), 0);
+  EXPECT_EQ(AudioMixer::of(*engine).peak(), 0);
+  auto* engineSound = engine->scene().findPath("Vehicle0/Body/All Audio Sources/Engine")->getComponent<AudioSource>();
+  EXPECT_FALSE(engineSound->isPlaying());
+}
+
 TEST_F(VehicleSoundTest, EveryVehicleSoundHasAClip) {
   for (AudioSource* s : engine->scene().findAll<AudioSource>()) {
     if (s->sceneObject().transform().parent() == nullptr) continue;
     std::string path = s->sceneObject().name;
-    if (path == "Canvas" || s->transform().parent()->sceneObject().name != "Sounds") continue;
+    if (path == "Canvas" || s->transform().parent()->sceneObject().name != "All Audio Sources") continue;
     EXPECT_TRUE(s->clip.get() && s->clip->pcm) << path;
     EXPECT_EQ(s->spatialBlend, 1) << path;
   }
