@@ -149,6 +149,25 @@ def sound(name, clip, loop, play_on_awake, near, volume=1.0):
          "spatialBlend": 1, "minDistance": near, "maxDistance": 250}]}
 
 
+# Driving in clear weather throws up spray and slush, but only snowfall whitens a body: this is
+# as far as driving alone covers it (0..1 of "_Snow").
+SPRAY_LIMIT = 0.35
+
+
+def materials(index, looks, trailer):
+    """Vehicle `index`'s own materials, by name: its snow cover drives "_Snow" on them without
+    whitening any other vehicle."""
+    colour = looks["colour"]
+    out = {f"Vehicle{index}Paint": colour,
+           f"Vehicle{index}Bed": [c * 0.8 for c in colour[:3]] + [1],
+           f"Vehicle{index}Chassis": [0.15, 0.15, 0.17, 1],
+           f"Vehicle{index}Tyres": [0.12, 0.12, 0.13, 1]}
+    if trailer:
+        out[f"Vehicle{index}Trailer"] = [0.55, 0.55, 0.6, 1]
+    return {name: {"shader": "Lit", "colors": {"_Color": [r4(c) for c in rgba]}, "floats": {"_Snow": 0}}
+            for name, rgba in out.items()}
+
+
 def r4(v):
     return round(v, 4)
 
@@ -176,8 +195,9 @@ def axle_loads(axles, weight, com_z, point_loads=()):
     return [(f / len(front) if k == "front" else (total - f) / len(rear)) for z, k in axles]
 
 
-def wheel_objects(prefix, axles, radius, track, loads):
-    """Wheel colliders (suspension tops) and the models that follow them; springs per axle load."""
+def wheel_objects(prefix, axles, radius, track, loads, tyres):
+    """Wheel colliders (suspension tops) and the models that follow them, drawn with the
+    material `tyres`; springs per axle load."""
     colliders, models = [], []
     for i, ((z, kind), axle_load) in enumerate(zip(axles, loads)):
         load = axle_load / 2
@@ -194,7 +214,7 @@ def wheel_objects(prefix, axles, radius, track, loads):
                 "components": [
                     {"type": "WheelAlign", "Wheel": f"./{prefix}{name}"},
                     {"type": "ShapeRenderer", "shape": "Cylinder", "size": [0.45, r4(radius * 2), r4(radius * 2)],
-                     "color": [0.12, 0.12, 0.13, 1]}]})
+                     "material": tyres}]})
     return colliders, models
 
 
@@ -244,7 +264,8 @@ def vehicle(index, ph, looks):
     if tr:
         point_loads = [(tr["centre"] + tr["hitch"], tr["on_hitch"])]
     loads = axle_loads(axles, weight, com_z, point_loads)
-    colliders, models = wheel_objects("Body/", axles, radius, ph["track"], loads)
+    paint = materials(index, looks, tr is not None)
+    colliders, models = wheel_objects("Body/", axles, radius, ph["track"], loads, f"Vehicle{index}Tyres")
     extras = wheel_paths("Body/", axles, "extra")
     extra_axles = len(extras) // 2
     wheels = 2 * len(axles)
@@ -283,18 +304,21 @@ def vehicle(index, ph, looks):
              "FrontAxle": "Canvas/DriveDisplay/Front", "BackAxle": "Canvas/DriveDisplay/Back",
              "extras": [f"Canvas/DriveDisplay/Extra{i + 1}" for i in range(extra_axles)],
              "directionUI": "Canvas/DriveDisplay/Arrow"},
+            {"type": "SnowSplashManage", "_body": f"Vehicle{index}Paint", "_wheels": f"Vehicle{index}Tyres",
+             "_alternates": [m for m in paint if m not in (f"Vehicle{index}Paint", f"Vehicle{index}Tyres")],
+             "_car": "./Body", "snowingLimit": SPRAY_LIMIT},
         ],
         "children": [
             {"name": "Chassis", "components": [
                 {"type": "ShapeRenderer", "size": [w * 0.9, 0.35, length], "offset": [0, 0.1, 0],
-                 "color": [0.15, 0.15, 0.17, 1]}]},
+                 "material": f"Vehicle{index}Chassis"}]},
             {"name": "Cab", "components": [
                 {"type": "ShapeRenderer", "size": [w, r4(h * 0.8), min(2.2, length * 0.35)],
                  "offset": [0, r4(0.35 + h * 0.4), r4(length / 2 - min(2.2, length * 0.35) / 2)],
-                 "color": looks["colour"]}]},
+                 "material": f"Vehicle{index}Paint"}]},
             {"name": "Bed", "components": [
                 {"type": "ShapeRenderer", "size": [w, 0.5, r4(length * 0.6)],
-                 "offset": [0, 0.5, r4(-length * 0.18)], "color": [c * 0.8 for c in looks["colour"][:3]] + [1]}]},
+                 "offset": [0, 0.5, r4(-length * 0.18)], "material": f"Vehicle{index}Bed"}]},
             {"name": "CargoPool", "position": [0, 0.9, r4(-length * 0.2)]},
             {"name": AUDIO, "children": [
                 sound("Engine", "EngineLoop", True, True, 8),
@@ -318,7 +342,8 @@ def vehicle(index, ph, looks):
         tl = t["length"]
         trest = origin_height(t["radius"])
         tloads = axle_loads(tr["axles"], tr["on_axles"], 0)
-        tcolliders, tmodels = wheel_objects("Trailer/", tr["axles"], t["radius"], ph["track"], tloads)
+        tcolliders, tmodels = wheel_objects("Trailer/", tr["axles"], t["radius"], ph["track"], tloads,
+                                            f"Vehicle{index}Tyres")
         # A semi-trailer's deck clears the tractor's chassis; a drawbar trailer's box sits low.
         deck = 0.75 if t["kind"] == "semi" else 0.45
         trailer_wheels = [f"./Trailer/Wheel{i}{s}" for i in range(len(tr["axles"])) for s in "LR"]
@@ -337,7 +362,7 @@ def vehicle(index, ph, looks):
                 {"name": "Com", "position": [0, r4(t["com_height"] - trest), r4(t["com_z"])]},
                 {"name": "Box", "components": [
                     {"type": "ShapeRenderer", "size": [tw, th, tl], "offset": [0, r4(deck + th / 2), 0],
-                     "color": [0.55, 0.55, 0.6, 1]}]},
+                     "material": f"Vehicle{index}Trailer"}]},
             ] + tcolliders,
         })
         children += tmodels
@@ -518,8 +543,11 @@ VEHICLES = [shape_view(ph, looks) for ph, looks in zip(PHYSICS, LOOKS)]
 
 def main():
     pack = pathlib.Path(sys.argv[1]) if len(sys.argv) > 1 else pathlib.Path(__file__).resolve().parent.parent / "content" / "garage"
+    paints = {}
     for i, (ph, looks) in enumerate(zip(PHYSICS, LOOKS)):
         write(pack / "shared" / "vehicles" / f"vehicle_{i}.json", vehicle(i, ph, looks))
+        paints.update(materials(i, looks, "trailer" in ph))
+    write(pack / "assets" / "vehicles.json", {"materials": paints})
     write(pack / "scenes" / "DriveTest.json", drive_test(len(PHYSICS)))
 
 

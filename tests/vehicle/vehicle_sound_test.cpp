@@ -1,6 +1,8 @@
 // The game's sounds as a player hears them in the test-drive yard, from the chase camera.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "app/game.h"
 #include "missions/GameEngine.h"
 #include "platform/asset_pack_delivery.h"
@@ -33,12 +35,12 @@ class VehicleSoundTest : public ::testing::Test {
     run(1);
   }
   void run(double seconds) {
-    for (int i = 0; i < static_cast<int>(seconds * 60 + 0.5); ++i) engine->runFrame(1.0f / 60);
+    for (long i = 0; i < std::lround(seconds * 60); ++i) engine->runFrame(1.0f / 60);
   }
   /// Mean level over `seconds`.
   float listen(double seconds) {
     double sum = 0;
-    int n = static_cast<int>(seconds * 60 + 0.5);
+    long n = std::lround(seconds * 60);
     for (int i = 0; i < n; ++i) {
       engine->runFrame(1.0f / 60);
       sum += AudioMixer::of(*engine).level();
