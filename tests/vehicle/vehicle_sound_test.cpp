@@ -12,6 +12,7 @@
 #include "platform/input.h"
 #include "platform/prefs/prefs_store.h"
 #include "platform/scene.h"
+#include "tests/support/game_fixture.h"
 #include "vehicle/ShiftKnob.h"
 #include "vehicle/VehicleController.h"
 
@@ -21,17 +22,8 @@ namespace {
 class VehicleSoundTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    EngineConfig cfg;
-    cfg.echoLog = false;
-    cfg.contentDir = findContentDir();
-    engine = makeGameEngine(cfg);
-    engine->device().screenWidth = 1280;
-    engine->device().screenHeight = 720;
-    ASSERT_TRUE(engine->openStore());
-    engine->prefs().setInt("CarID", 0);
-    engine->prefs().setFloat("Fuel0", 100);
-    ASSERT_TRUE(engine->assetPacks().retrieveNow("app") && engine->assetPacks().retrieveNow("garage"));
-    ASSERT_TRUE(engine->start("DriveTest"));
+    engine = startGame("DriveTest", 0);
+    ASSERT_NE(engine, nullptr);
     run(1);
   }
   void run(double seconds) {

@@ -2,22 +2,21 @@
 // up to its limit and fully in snowfall, a wheel change that shows clean tyres.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
 #include <set>
 #include <sstream>
 
 #include "app/game.h"
 #include "garage/WheelSelector.h"
-#include "platform/asset_pack_delivery.h"
 #include "platform/content/check_content.h"
-#include "platform/device_info.h"
 #include "platform/input.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/physics/wheel_collider.h"
-#include "platform/prefs/prefs_store.h"
 #include "platform/render/shape_renderer.h"
 #include "tests/support/engine_fixture.h"
+#include "tests/support/game_fixture.h"
 #include "vehicle/ShiftKnob.h"
 #include "vehicle/VehicleController.h"
 #include "vehicle/WheelAlign.h"
@@ -56,7 +55,7 @@ class SnowSplashTest : public EngineFixture {
   }
   /// Runs `seconds` of game time at `kmh`.
   void drive(double seconds, float kmh) {
-    for (int i = 0; i < static_cast<int>(seconds / kDt + 0.5); ++i) {
+    for (long i = 0; i < std::lround(seconds / kDt); ++i) {
       body->setVelocity({0, 0, kmh / 3.6f});
       engine->runFrame(kDt);
     }
@@ -211,17 +210,8 @@ TEST(SnowSplashContentTest, AStartingBodyCoverAboveTheClearWeatherLimitIsRefused
 // The catalogue in the test-drive yard: each vehicle covers materials of its own, drawn by its
 // body and its wheels, and gathers snow on them as it is driven.
 TEST(SnowSplashContentTest, EveryVehicleCoversItsOwnMaterialsAndDrivingCoversItsWheels) {
-  EngineConfig cfg;
-  cfg.echoLog = false;
-  cfg.contentDir = findContentDir();
-  auto engine = makeGameEngine(cfg);
-  engine->device().screenWidth = 1280;
-  engine->device().screenHeight = 720;
-  ASSERT_TRUE(engine->openStore());
-  engine->prefs().setInt("CarID", 0);
-  engine->prefs().setFloat("Fuel0", 100);
-  ASSERT_TRUE(engine->assetPacks().retrieveNow("app") && engine->assetPacks().retrieveNow("garage"));
-  ASSERT_TRUE(engine->start("DriveTest"));
+  auto engine = startGame("DriveTest", 0);
+  ASSERT_NE(engine, nullptr);
   engine->runFrame(1.0f / 60);
 
   std::set<const Material*> seen;
