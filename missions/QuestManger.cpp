@@ -20,7 +20,8 @@
 namespace snow {
 
 std::string licenceName(Licences l) {
-  auto names = enumNames(l);
+  // Read for every mission the garage lists: no list of names built per call.
+  static const std::vector<std::string> names = enumNames(Licences{});
   auto i = static_cast<std::size_t>(l);
   return i < names.size() ? names[i] : std::to_string(static_cast<int>(l));
 }

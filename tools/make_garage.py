@@ -1,11 +1,10 @@
 #!/usr/bin/env python3
-"""Writes the garage's catalogue, the mission lists, the garage scene and the four map scenes.
+"""Writes the garage's catalogue and the garage scene.
 
-The catalogue (vehicles, licences, maps) and every vehicle's mission list on every map are data
-that several scenes share: the garage reads names, prices and licence classes from the same
-mission files that the map scenes play, so the two copies cannot disagree. The output is
-committed; a test checks that it matches this script: after changing it, run
-`tools/make_garage.py` and commit the result.
+The catalogue (vehicles, licences) is data that several scenes share; the maps and their mission
+lists come from make_maps.py: the garage includes the same mission files that the map scenes
+play, so the two copies cannot disagree. The output is committed; a test checks that it
+matches this script: after changing it, run `tools/make_garage.py` and commit the result.
 
 Usage: make_garage.py [PACK_DIR]   (default: content/garage next to this script)
 """
@@ -15,6 +14,7 @@ import sys
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
 import make_vehicles  # noqa: E402  (the driving vehicles and their touch controls)
+from make_maps import MAPS, mission_file  # noqa: E402
 
 # --- the catalogue ------------------------------------------------------------------------------
 
@@ -38,47 +38,6 @@ CATALOGUE = [
 ]
 LICENCES = [("B", "CAR LICENCE B", 0), ("H", "HEAVY LICENCE H", 800), ("E", "TRAILER LICENCE E", 2000),
             ("C", "TRUCK LICENCE C", 4000)]
-MAPS = [("SNOWY FARMLAND", 0, "Level_0_lightmap_progress", [0.55, 0.7, 0.5, 1]),
-        ("UPHILL PASS", 1500, "Uphill_Optimization", [0.5, 0.6, 0.8, 1]),
-        ("MOUNTAIN VILLAGE", 3500, "village_env_optimized", [0.75, 0.6, 0.45, 1]),
-        ("MOUNTAIN TO FIELD", 6000, "Mountain_to_field_Optimised", [0.6, 0.55, 0.75, 1])]
-# The licence each mission needs, by index: B first, then H, E and C mixed in.
-LICENCE_PATTERN = ["B", "B", "B", "H", "B", "H", "B", "E", "H", "B", "E", "C", "H", "E", "C", "C"]
-MISSIONS_PER_LIST = 16
-AMBULANCE = 3
-
-
-def missions(v, m):
-    """Vehicle v's missions on map m, in play order."""
-    name = CATALOGUE[v]["name"]
-    out = []
-    for j in range(MISSIONS_PER_LIST):
-        licence = LICENCE_PATTERN[j]
-        out.append({
-            "QuestName": f"{name} Mission {j + 1}",
-            "Description": f"Licence Type : {licence}",
-            "MassMultipler": 1.0 if v == AMBULANCE else round(1.0 + 0.1 * (j % 4), 2),
-            "StartingChat": "", "FinalChat": "",
-            "StartWithSnow": j % 3 == 2, "EndWithSnow": j % 3 == 2,
-            "_StormType": "Storm" if j % 6 == 5 else "Snow",
-            "LicenceType": licence,
-            "Ambulence": v == AMBULANCE and j % 2 == 1,
-            # Rewards rise through the list and with the map's price.
-            "Price": int(round((120 + 25 * j) * (1 + 0.25 * m) / 10.0)) * 10,
-        })
-    return out
-
-
-def mission_set(v, m):
-    return {"name": f"Vehicle{v}Missions", "active": False,
-            "components": [{"type": "QuestManger", "VehicleName": CATALOGUE[v]["name"],
-                            "QuestList": missions(v, m)}]}
-
-
-def mission_file(v, m):
-    return f"shared/missions/map{m}_vehicle{v}.json"
-
-
 # --- user-interface helpers -----------------------------------------------------------------------
 
 WHITE = [1, 1, 1, 1]
@@ -483,43 +442,6 @@ def garage_scene():
         showroom(), camera, catalogue, canvas()]}
 
 
-# --- the map scenes -------------------------------------------------------------------------------
-
-def map_ground(colour):
-    def block(name, pos, size, col, friction=0.9):
-        return {"name": name, "position": pos,
-                "components": [{"type": "BoxCollider", "size": size, "friction": friction},
-                               {"type": "ShapeRenderer", "size": size, "color": col}]}
-    snow = [0.93, 0.95, 0.98, 1]
-    # A long straight road on a snow field, closed by walls on every side so no truck falls off.
-    return {"name": "Ground", "children": [
-        block("Road", [0, -0.5, 0], [14, 1, 600], [0.3, 0.31, 0.33, 1], 1.0),
-        block("FieldWest", [-107, -0.52, 0], [200, 1, 600], snow, 0.45),
-        block("FieldEast", [107, -0.52, 0], [200, 1, 600], snow, 0.45),
-        block("Hill", [60, 1.5, 120], [40, 4, 60], colour, 0.5),
-        block("WallNorth", [0, 2, 300], [414, 6, 2], [0.5, 0.46, 0.42, 1]),
-        block("WallSouth", [0, 2, -300], [414, 6, 2], [0.5, 0.46, 0.42, 1]),
-        block("WallWest", [-207, 2, 0], [2, 6, 600], [0.5, 0.46, 0.42, 1]),
-        block("WallEast", [207, 2, 0], [2, 6, 600], [0.5, 0.46, 0.42, 1])]}
-
-
-def map_scene(m):
-    title, _, _, colour = MAPS[m]
-    spawner = {"name": "Spawner", "position": [0, 0, -250],
-               "components": [{"type": "CarSpawner", "Maps": "Missions"}],
-               "children": [{"include": f"shared/vehicles/vehicle_{v}.json"} for v in range(len(CATALOGUE))]}
-    sets = {"name": "Missions", "children": [{"include": mission_file(v, m)} for v in range(len(CATALOGUE))]}
-    ui = make_vehicles.canvas()
-    for c in ui["children"]:
-        if c.get("name") == "Title":
-            c["components"][0]["text"] = title
-    return {"objects": [spawner, sets, map_ground(colour),
-                        {"name": "Sun", "rotation": [50, -30, 0], "components": [{"type": "Light"}]},
-                        {"name": "Settings", "components": [{"type": "Settings"}]},
-                        {"name": "Volume", "components": [{"type": "PostProcessVolume", "profile": "GlobalVolume"}]},
-                        ui]}
-
-
 # --- files ------------------------------------------------------------------------------------------
 
 def vehicles_catalogue():
@@ -551,10 +473,6 @@ def main():
     pack = pathlib.Path(sys.argv[1]) if len(sys.argv) > 1 else pathlib.Path(__file__).resolve().parent.parent / "content" / "garage"
     write(pack / "shared" / "catalogue" / "vehicles.json", vehicles_catalogue())
     write(pack / "shared" / "catalogue" / "licences.json", licences_catalogue())
-    for m in range(len(MAPS)):
-        for v in range(len(CATALOGUE)):
-            write(pack / mission_file(v, m), mission_set(v, m))
-        write(pack / "scenes" / f"{MAPS[m][2]}.json", map_scene(m))
     write(pack / "scenes" / "Garage.json", garage_scene())
     write(pack / "assets" / "garage.json", assets())
 
