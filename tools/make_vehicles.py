@@ -137,9 +137,96 @@ LOOKS = [
 ]
 
 
+# Tyre and rim styles the garage offers ("_Whl", "_Rim"); style 0 of each is what a vehicle drives on.
+TYRES = [[0.1, 0.1, 0.11, 1], [0.22, 0.16, 0.1, 1], [0.12, 0.14, 0.2, 1]]
+RIMS = [[0.55, 0.56, 0.6, 1], [0.8, 0.82, 0.86, 1], [0.95, 0.85, 0.45, 1]]
+TYRE_WIDTH = 0.45
+
 # Every sound of a vehicle sits under this object: the level's results and fail screens find it by
 # name and deactivate it to silence the vehicle.
 AUDIO = "All Audio Sources"
+
+# Driving in clear weather throws up spray and slush, but only snowfall whitens a body: this is
+# as far as driving alone covers it (0..1 of "_Snow").
+SPRAY_LIMIT = 0.35
+
+
+def paints_of(index):
+    """Vehicle `index`'s own materials by name, with their colours: its snow cover drives "_Snow"
+    on them without whitening any other vehicle. Tyres: style 0, the one driven."""
+    ph, colour = PHYSICS[index], LOOKS[index]["colour"]
+    out = {"Paint": colour, "Chassis": [0.15, 0.15, 0.17, 1], "Glass": [0.25, 0.35, 0.45, 1], "Tyres": TYRES[0]}
+    if "trailer" in ph:
+        out["Trailer"] = [0.55, 0.55, 0.6, 1]
+    else:
+        out["Bed"] = [r4(c * 0.8) for c in colour[:3]] + [1]
+    if ph.get("crane"):
+        out["Crane"] = [0.9, 0.7, 0.1, 1]
+    return {f"Vehicle{index}{part}": c for part, c in out.items()}
+
+
+def shape(size, colour, offset=None, kind="Box", material=None):
+    """A ShapeRenderer component; with a material it draws with that (of the same colour)."""
+    c = {"type": "ShapeRenderer"}
+    if kind != "Box":
+        c["shape"] = kind
+    c["size"] = [r4(x) for x in size]
+    if offset is not None:
+        c["offset"] = [r4(x) for x in offset]
+    c["color"] = colour
+    if material:
+        c["material"] = material
+    return c
+
+
+def wheel_look(radius, tyre=0, rim=0, material=None):
+    """A wheel's tyre (a component for the wheel's own object, drawn with `material` when given)
+    and its rim (a child object)."""
+    return (shape([TYRE_WIDTH, radius * 2, radius * 2], TYRES[tyre], kind="Cylinder", material=material),
+            {"name": "Rim", "components": [shape([TYRE_WIDTH + 0.02, radius * 1.1, radius * 1.1], RIMS[rim],
+                                                 kind="Cylinder")]})
+
+
+def looks_of(index):
+    """Vehicle `index` as it looks, without physics, standing at rest on flat ground at y = 0:
+    every scene that shows it (its driving model here, the garage's showroom) is built from this.
+    body: (y of the body's origin, its parts: name and ShapeRenderer with offsets from that origin);
+    trailer: None or (y and z of its origin, its parts); wheels: (name, centre, radius), centres
+    from the vehicle's origin, trailer wheels included; crane: whether it has one."""
+    ph, looks = PHYSICS[index], LOOKS[index]
+    w, h, length = looks["body"]
+    radius = ph["radius"]
+    cab = min(2.2, length * 0.35)
+    paints = paints_of(index)
+
+    def painted(part, size, offset):
+        name = f"Vehicle{index}{part}"
+        return shape(size, paints[name], offset, material=name)
+    parts = [("Chassis", painted("Chassis", [w * 0.9, 0.35, length], [0, 0.1, 0])),
+             ("Cab", painted("Paint", [w, h * 0.8, cab], [0, 0.35 + h * 0.4, length / 2 - cab / 2])),
+             ("Windscreen", painted("Glass", [w * 0.86, h * 0.3, 0.05], [0, 0.35 + h * 0.55, length / 2 + 0.01]))]
+    if "trailer" not in ph:  # a tractor has no bed: the trailer's front sits there
+        parts.append(("Bed", painted("Bed", [w, 0.5, length * 0.6], [0, 0.5, -length * 0.18])))
+    if ph.get("crane"):
+        parts.append(("Crane", painted("Crane", [0.4, 0.4, 3.0], [0, 1.6, -length / 2 + 1.2])))
+    wheels = [(f"Model{i}{side}", [r4(x), r4(radius), r4(z)], radius)
+              for i, (z, _) in enumerate(ph["axles"]) for side, x in (("L", -ph["track"] / 2), ("R", ph["track"] / 2))]
+    trailer = None
+    if "trailer" in ph:
+        t = ph["trailer"]
+        tr = trailer_set_up(dict(ph, length=length))
+        tw, th = looks["trailer"]
+        # A semi-trailer's deck clears the tractor's chassis; a drawbar trailer's box sits low.
+        deck = 0.75 if t["kind"] == "semi" else 0.45
+        trailer = (r4(origin_height(t["radius"])), r4(tr["centre"]),
+                   [("Box", painted("Trailer", [tw, th, t["length"]], [0, deck + th / 2, 0]))])
+        wheels += [(f"TrailerModel{i}{side}", [r4(x), r4(t["radius"]), r4(tr["centre"] + z)], t["radius"])
+                   for i, (z, _) in enumerate(tr["axles"]) for side, x in (("L", -ph["track"] / 2), ("R", ph["track"] / 2))]
+    return dict(body=(r4(origin_height(radius)), parts), trailer=trailer, wheels=wheels, crane=ph.get("crane", False))
+
+
+def part_objects(parts):
+    return [{"name": name, "components": [c]} for name, c in parts]
 
 
 def sound(name, clip, loop, play_on_awake, near, volume=1.0):
@@ -147,25 +234,6 @@ def sound(name, clip, loop, play_on_awake, near, volume=1.0):
     return {"name": name, "components": [
         {"type": "AudioSource", "clip": clip, "volume": volume, "loop": loop, "playOnAwake": play_on_awake,
          "spatialBlend": 1, "minDistance": near, "maxDistance": 250}]}
-
-
-# Driving in clear weather throws up spray and slush, but only snowfall whitens a body: this is
-# as far as driving alone covers it (0..1 of "_Snow").
-SPRAY_LIMIT = 0.35
-
-
-def materials(index, looks, trailer):
-    """Vehicle `index`'s own materials, by name: its snow cover drives "_Snow" on them without
-    whitening any other vehicle."""
-    colour = looks["colour"]
-    out = {f"Vehicle{index}Paint": colour,
-           f"Vehicle{index}Bed": [c * 0.8 for c in colour[:3]] + [1],
-           f"Vehicle{index}Chassis": [0.15, 0.15, 0.17, 1],
-           f"Vehicle{index}Tyres": [0.12, 0.12, 0.13, 1]}
-    if trailer:
-        out[f"Vehicle{index}Trailer"] = [0.55, 0.55, 0.6, 1]
-    return {name: {"shader": "Lit", "colors": {"_Color": [r4(c) for c in rgba]}, "floats": {"_Snow": 0}}
-            for name, rgba in out.items()}
 
 
 def r4(v):
@@ -196,8 +264,8 @@ def axle_loads(axles, weight, com_z, point_loads=()):
 
 
 def wheel_objects(prefix, axles, radius, track, loads, tyres):
-    """Wheel colliders (suspension tops) and the models that follow them, drawn with the
-    material `tyres`; springs per axle load."""
+    """Wheel colliders (suspension tops) and the models that follow them, their tyres drawn with
+    the material `tyres`; springs per axle load."""
     colliders, models = [], []
     for i, ((z, kind), axle_load) in enumerate(zip(axles, loads)):
         load = axle_load / 2
@@ -209,12 +277,11 @@ def wheel_objects(prefix, axles, radius, track, loads, tyres):
                 "name": name, "layer": VEHICLE_LAYER, "position": [r4(x), CLEARANCE, r4(z)],
                 "components": [{"type": "WheelCollider", "radius": radius, "suspensionDistance": TRAVEL,
                                 "wheelMass": 80, "spring": r4(spring), "damper": r4(damper)}]})
+            tyre, rim = wheel_look(radius, material=tyres)
             models.append({
                 "name": f"Model{i}{side}", "layer": VEHICLE_LAYER,
-                "components": [
-                    {"type": "WheelAlign", "Wheel": f"./{prefix}{name}"},
-                    {"type": "ShapeRenderer", "shape": "Cylinder", "size": [0.45, r4(radius * 2), r4(radius * 2)],
-                     "material": tyres}]})
+                "components": [{"type": "WheelAlign", "Wheel": f"./{prefix}{name}"}, tyre],
+                "children": [rim]})
     return colliders, models
 
 
@@ -248,6 +315,7 @@ def trailer_set_up(ph):
 
 
 def vehicle(index, ph, looks):
+    seen = looks_of(index)
     w, h, length = looks["body"]
     ph = dict(ph, length=length)
     radius = ph["radius"]
@@ -264,7 +332,6 @@ def vehicle(index, ph, looks):
     if tr:
         point_loads = [(tr["centre"] + tr["hitch"], tr["on_hitch"])]
     loads = axle_loads(axles, weight, com_z, point_loads)
-    paint = materials(index, looks, tr is not None)
     colliders, models = wheel_objects("Body/", axles, radius, ph["track"], loads, f"Vehicle{index}Tyres")
     extras = wheel_paths("Body/", axles, "extra")
     extra_axles = len(extras) // 2
@@ -305,20 +372,10 @@ def vehicle(index, ph, looks):
              "extras": [f"Canvas/DriveDisplay/Extra{i + 1}" for i in range(extra_axles)],
              "directionUI": "Canvas/DriveDisplay/Arrow"},
             {"type": "SnowSplashManage", "_body": f"Vehicle{index}Paint", "_wheels": f"Vehicle{index}Tyres",
-             "_alternates": [m for m in paint if m not in (f"Vehicle{index}Paint", f"Vehicle{index}Tyres")],
+             "_alternates": [m for m in paints_of(index) if m not in (f"Vehicle{index}Paint", f"Vehicle{index}Tyres")],
              "_car": "./Body", "snowingLimit": SPRAY_LIMIT},
         ],
-        "children": [
-            {"name": "Chassis", "components": [
-                {"type": "ShapeRenderer", "size": [w * 0.9, 0.35, length], "offset": [0, 0.1, 0],
-                 "material": f"Vehicle{index}Chassis"}]},
-            {"name": "Cab", "components": [
-                {"type": "ShapeRenderer", "size": [w, r4(h * 0.8), min(2.2, length * 0.35)],
-                 "offset": [0, r4(0.35 + h * 0.4), r4(length / 2 - min(2.2, length * 0.35) / 2)],
-                 "material": f"Vehicle{index}Paint"}]},
-            {"name": "Bed", "components": [
-                {"type": "ShapeRenderer", "size": [w, 0.5, r4(length * 0.6)],
-                 "offset": [0, 0.5, r4(-length * 0.18)], "material": f"Vehicle{index}Bed"}]},
+        "children": part_objects(seen["body"][1]) + [
             {"name": "CargoPool", "position": [0, 0.9, r4(-length * 0.2)]},
             {"name": AUDIO, "children": [
                 sound("Engine", "EngineLoop", True, True, 8),
@@ -328,9 +385,6 @@ def vehicle(index, ph, looks):
                 sound("Tyres", "TyresOnSnow", True, False, 6)]},
         ] + colliders,
     }
-    if tr:
-        # No bed on a tractor: the trailer's front sits there.
-        body["children"] = [c for c in body["children"] if c["name"] != "Bed"]
     if ph.get("crane"):
         body["children"] += [{"name": "CranePos", "position": [0, 2.2, r4(-length / 2 + 0.5)]},
                              {"name": "Bone_hook_follow", "position": [0, 1.5, r4(-length / 2 - 0.3)]}]
@@ -344,7 +398,6 @@ def vehicle(index, ph, looks):
         tloads = axle_loads(tr["axles"], tr["on_axles"], 0)
         tcolliders, tmodels = wheel_objects("Trailer/", tr["axles"], t["radius"], ph["track"], tloads,
                                             f"Vehicle{index}Tyres")
-        # A semi-trailer's deck clears the tractor's chassis; a drawbar trailer's box sits low.
         deck = 0.75 if t["kind"] == "semi" else 0.45
         trailer_wheels = [f"./Trailer/Wheel{i}{s}" for i in range(len(tr["axles"])) for s in "LR"]
         children.append({
@@ -360,10 +413,7 @@ def vehicle(index, ph, looks):
             ],
             "children": [
                 {"name": "Com", "position": [0, r4(t["com_height"] - trest), r4(t["com_z"])]},
-                {"name": "Box", "components": [
-                    {"type": "ShapeRenderer", "size": [tw, th, tl], "offset": [0, r4(deck + th / 2), 0],
-                     "material": f"Vehicle{index}Trailer"}]},
-            ] + tcolliders,
+            ] + part_objects(seen["trailer"][2]) + tcolliders,
         })
         children += tmodels
         rig_length = length / 2 - (tr["centre"] - tl / 2)
@@ -373,20 +423,6 @@ def vehicle(index, ph, looks):
         {"type": "FollowCamera", "target": "./Body", "distance": r4(rig_length + 7), "height": r4(h + 3.5),
          "damping": 4}]})
     return {"name": f"Vehicle{index}", "active": False, "children": children}
-
-
-def shape_view(ph, looks):
-    """One vehicle's shape as other generators draw it (the garage's showroom): name, colour,
-    body, wheels and axles, trailer with its body, gap and axles, crane."""
-    v = dict(name=looks["name"], colour=looks["colour"], body=looks["body"], radius=ph["radius"],
-             track=ph["track"], axles=ph["axles"], crane=ph.get("crane", False))
-    if "trailer" in ph:
-        t = ph["trailer"]
-        tr = trailer_set_up(dict(ph, length=looks["body"][2]))
-        tw, th = looks["trailer"]
-        gap = -tr["centre"] - looks["body"][2] / 2 - t["length"] / 2
-        v["trailer"] = dict(body=[tw, th, t["length"]], gap=round(gap, 4), axles=tr["axles"])
-    return v
 
 
 def canvas():
@@ -537,18 +573,15 @@ def write(path, data):
     path.write_text(text)
 
 
-# The catalogue as other generators read it.
-VEHICLES = [shape_view(ph, looks) for ph, looks in zip(PHYSICS, LOOKS)]
-
-
 def main():
     pack = pathlib.Path(sys.argv[1]) if len(sys.argv) > 1 else pathlib.Path(__file__).resolve().parent.parent / "content" / "garage"
     paints = {}
     for i, (ph, looks) in enumerate(zip(PHYSICS, LOOKS)):
         write(pack / "shared" / "vehicles" / f"vehicle_{i}.json", vehicle(i, ph, looks))
-        paints.update(materials(i, looks, "trailer" in ph))
-    write(pack / "assets" / "vehicles.json", {"materials": paints})
+        paints.update(paints_of(i))
     write(pack / "scenes" / "DriveTest.json", drive_test(len(PHYSICS)))
+    write(pack / "assets" / "vehicles.json", {"materials": {
+        name: {"shader": "Lit", "colors": {"_Color": colour}, "floats": {"_Snow": 0}} for name, colour in paints.items()}})
 
 
 if __name__ == "__main__":
