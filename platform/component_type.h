@@ -22,6 +22,7 @@
 namespace snow {
 
 class Asset;
+class AssetType;
 class RectTransform;
 struct CallList;
 
@@ -326,6 +327,9 @@ void mergeRules(FieldRules& into, const FieldRules& more);
 template <class R>
 std::shared_ptr<const RecordInfo> describeRecord();
 
+/// Sets an asset kind's whole-set-up check (see ClassBuilder::check).
+void setAssetCheck(AssetType& type, std::function<void(const Asset&, std::vector<FieldProblem>&)> check);
+
 /// Fills `info`'s kind and thunks for a slot of C++ type F (recursively for lists and records).
 template <class F>
 void describeSlot(FieldInfo& info) {
@@ -389,6 +393,8 @@ class ClassBuilder {
   explicit ClassBuilder(ComponentType& type) : type_(&type), fields_(type.fields) {}
   /// For a record: only fields.
   explicit ClassBuilder(std::vector<FieldInfo>& fields) : fields_(fields) {}
+  /// For an asset kind: fields and a check.
+  ClassBuilder(AssetType& type, std::vector<FieldInfo>& fields) : asset_(&type), fields_(fields) {}
 
   /// A field that content sets and scripts read, with constraints the content check enforces
   /// (`rule::required()`, `rule::minimum(0)`, ...).
@@ -430,9 +436,16 @@ class ClassBuilder {
   /// A check of the whole set-up, for the content check (see ComponentType::check).
   template <class F>
   ClassBuilder& check(F fn) {
-    component().check = [fn](const Component& c, std::vector<FieldProblem>& problems) {
-      fn(static_cast<const C&>(c), problems);
-    };
+    if constexpr (std::is_base_of_v<Component, C>) {
+      component().check = [fn](const Component& c, std::vector<FieldProblem>& problems) {
+        fn(static_cast<const C&>(c), problems);
+      };
+    } else {
+      if (!asset_) throw std::logic_error("a record declares no check; its owner's check sees it");
+      setAssetCheck(*asset_, [fn](const Asset& a, std::vector<FieldProblem>& problems) {
+        fn(static_cast<const C&>(a), problems);
+      });
+    }
     return *this;
   }
 
@@ -479,6 +492,7 @@ class ClassBuilder {
     (c.*fn)(ArgParser<std::decay_t<A>>::parse(args[I])...);
   }
   ComponentType* type_ = nullptr;
+  AssetType* asset_ = nullptr;
   std::vector<FieldInfo>& fields_;
 };
 

@@ -143,6 +143,13 @@ void SceneCompiler::checkUnwritten(const std::vector<FieldInfo>& fields, void* d
   }
 }
 
+std::optional<SlotValue> SceneCompiler::compileDetached(const FieldInfo& f, const Json& v, const Site& site) {
+  ComponentType owner;
+  owner.name = f.name;
+  const RawField raw;
+  return compileValue(f, f.rules, owner, v, raw, site);
+}
+
 std::optional<SlotValue> SceneCompiler::compileValue(const FieldInfo& f, const FieldRules& rules,
                                                      const ComponentType& owner, const Json& v, const RawField& raw,
                                                      const Site& site) {
