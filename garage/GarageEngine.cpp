@@ -6,6 +6,7 @@
 
 #include "core/prefs_store.h"
 #include "core/scene_flow.h"
+#include "garage/CarSpawner.h"
 #include "garage/FuelTimer.h"
 #include "garage/MenuElementMover.h"
 #include "garage/MenuStrecher.h"
@@ -13,6 +14,8 @@
 #include "garage/WheelSelector.h"
 #include "garage/WindowToggler.h"
 #include "garage/garage_scenes.h"
+#include "missions/mission_checks.h"
+#include "platform/content/checked_scenes.h"
 #include "platform/device_info.h"
 #include "platform/engine.h"
 #include "platform/scene.h"
@@ -208,6 +211,48 @@ void GarageEngine::checkSetUp(const GarageEngine& g, std::vector<FieldProblem>& 
   least("MissionColors", g.MissionColors.size(), 4);
   least("Icons", g.Icons.size(), 4);
   least("MapAvatars", g.MapAvatars.size(), g.MapLister.size());
+  checkAgainstMaps(g, problems);
+}
+
+void GarageEngine::checkAgainstMaps(const GarageEngine& g, std::vector<FieldProblem>& problems) {
+  // Only while the content check offers the other scenes.
+  CheckedScenes* others = g.engine().services().find<CheckedScenes>();
+  if (!others) return;
+  for (std::size_t m = 0; m < g.Maps.size() && m < kMapScenes.size(); ++m) {
+    const std::string field = "Maps[" + std::to_string(m) + "]";
+    const Scene* level = others->scene(kMapScenes[m]);
+    if (!level) {
+      problems.push_back({field, "map " + std::to_string(m) + "'s scene " + std::string(kMapScenes[m]) +
+                                     " is in no pack, so its lists cannot be compared"});
+      continue;
+    }
+    auto spawners = authoredComponents<CarSpawner>(*level);
+    const CarSpawner* spawner = spawners.empty() ? nullptr : spawners.front();
+    const Transform* sets = spawner ? spawner->Maps.get() : nullptr;
+    if (!sets) {
+      problems.push_back({field, others->describe(kMapScenes[m]) + " has no CarSpawner with its mission sets"});
+      continue;
+    }
+    // The garage's vehicle index is the spawner's child index: every vehicle must be there.
+    if (spawner->transform().childCount() != static_cast<int>(g.Vehicles.size()))
+      problems.push_back({field, others->describe(kMapScenes[m]) + "'s spawner " + spawner->sceneObject().path() +
+                                     " holds " + std::to_string(spawner->transform().childCount()) +
+                                     " vehicles for the catalogue's " + std::to_string(g.Vehicles.size())});
+    for (std::size_t v = 0; v < g.Maps[m].Car.size(); ++v) {
+      const QuestManger* mine = g.Maps[m].Car[v].get();
+      const QuestManger* theirs = static_cast<int>(v) < sets->childCount()
+                                      ? sets->child(static_cast<int>(v))->sceneObject().getComponent<QuestManger>()
+                                      : nullptr;
+      std::string at = field + ".Car[" + std::to_string(v) + "]";
+      if (!mine) continue;  // an empty reference is the declaration's to report
+      if (!theirs) {
+        problems.push_back({at, others->describe(kMapScenes[m]) + " has no mission set " + std::to_string(v) +
+                                    " under " + sets->sceneObject().path()});
+        continue;
+      }
+      compareMissionLists(*mine, *theirs, others->describe(kMapScenes[m]), at, problems);
+    }
+  }
 }
 
 // --- lookups -------------------------------------------------------------------

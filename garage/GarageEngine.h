@@ -167,6 +167,9 @@ class GarageEngine : public Component {
   /// What the content check rejects: colliding ownership keys, licences out of order, lists
   /// indexed by vehicle or map that miss some, colour and icon lists too short for their states.
   static void checkSetUp(const GarageEngine& g, std::vector<FieldProblem>& problems);
+  /// Each list of vehicle v on map m against the list the map's scene plays for v (length,
+  /// order, names, prices, licences), when the content check offers the map scenes.
+  static void checkAgainstMaps(const GarageEngine& g, std::vector<FieldProblem>& problems);
 
   /// The missions of vehicle `car` on map `map`, or nullptr when the catalogue has none there.
   const std::vector<QuestManger::Quests>* missions(int map, int car) const;

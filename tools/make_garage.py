@@ -319,56 +319,35 @@ def canvas():
             "children": children}
 
 
-TYRES = [[0.1, 0.1, 0.11, 1], [0.22, 0.16, 0.1, 1], [0.12, 0.14, 0.2, 1]]
-RIMS = [[0.55, 0.56, 0.6, 1], [0.8, 0.82, 0.86, 1], [0.95, 0.85, 0.45, 1]]
-
-
-def showroom_model(i, v):
-    """The look of vehicle i: cab, chassis, bed or box, trailer, and wheels in every tyre and rim style."""
-    w, h, length = v["body"]
-    radius, track = v["radius"], v["track"]
-    y0 = radius + 0.3
-    cab_len = min(2.2, length * 0.35)
-
-    def part(name, size, pos, colour, shape="Box"):
-        c = {"type": "ShapeRenderer", "size": [round(x, 4) for x in size], "color": colour}
-        if shape != "Box":
-            c["shape"] = shape
-        return {"name": name, "position": [round(x, 4) for x in pos], "components": [c]}
-    body = [part("Chassis", [w * 0.9, 0.35, length], [0, y0 + 0.1, 0], [0.15, 0.15, 0.17, 1]),
-            part("Cab", [w, h * 0.8, cab_len], [0, y0 + 0.35 + h * 0.4, length / 2 - cab_len / 2], v["colour"]),
-            part("Windscreen", [w * 0.86, h * 0.3, 0.05], [0, y0 + 0.35 + h * 0.55, length / 2 + 0.01],
-                 [0.25, 0.35, 0.45, 1]),
-            part("Bed", [w, 0.5, length * 0.6], [0, y0 + 0.5, -length * 0.18], [c * 0.8 for c in v["colour"][:3]] + [1])]
-    axles = [(z, 0.0) for z, _ in v["axles"]]
-    if "trailer" in v:
-        t = v["trailer"]
-        tw, th, tl = t["body"]
-        tz = -(length / 2 + t["gap"] + tl / 2)
-        body.append(part("Trailer", [tw, th, tl], [0, y0 + th / 2 + 0.2, tz], [0.55, 0.55, 0.6, 1]))
-        axles += [(tz + z, 0.0) for z, _ in t["axles"]]
-    if v.get("crane"):
-        body.append(part("Crane", [0.4, 0.4, 3.0], [0, y0 + 1.6, -length / 2 + 1.2], [0.9, 0.7, 0.1, 1]))
+def showroom_model(i):
+    """Vehicle i exactly as it drives (its looks from make_vehicles, without physics), with its
+    wheels in every tyre and rim style for the selectors."""
+    looks = make_vehicles.looks_of(i)
+    body_y, parts = looks["body"]
+    children = [{"name": "Body", "position": [0, body_y, 0], "children": make_vehicles.part_objects(parts)}]
+    if looks["trailer"]:
+        y, z, tparts = looks["trailer"]
+        children.append({"name": "Trailer", "position": [0, y, z], "children": make_vehicles.part_objects(tparts)})
     styles = []
-    for s, tyre in enumerate(TYRES):
+    for s in range(len(make_vehicles.TYRES)):
         rims = []
-        for r, rim in enumerate(RIMS):
+        for r in range(len(make_vehicles.RIMS)):
             wheels = []
-            for k, (z, _) in enumerate(axles):
-                for side, x in (("L", -track / 2), ("R", track / 2)):
-                    wheels.append(part(f"Tyre{k}{side}", [0.45, radius * 2, radius * 2], [x, radius, z], tyre, "Cylinder"))
-                    wheels.append(part(f"Rim{k}{side}", [0.47, radius * 1.1, radius * 1.1], [x, radius, z], rim, "Cylinder"))
+            for name, centre, radius in looks["wheels"]:
+                tyre, rim = make_vehicles.wheel_look(radius, s, r)
+                wheels.append({"name": name, "position": centre, "components": [tyre], "children": [rim]})
             rims.append({"name": f"Rim{r}", "active": r == 0, "children": wheels})
         styles.append({"name": f"Tyres{s}", "active": s == 0, "children": rims})
-    model = {"name": f"Vehicle{i}", "active": False,
-             "components": [{"type": "WheelSelector",
-                             "_Wheels": [f"Showroom/Models/Vehicle{i}/Wheels/Tyres{s}" for s in range(len(TYRES))]}],
-             "children": [{"name": "Body", "children": body}, {"name": "Wheels", "children": styles}]}
-    return model
+    children.append({"name": "Wheels", "children": styles})
+    return {"name": f"Vehicle{i}", "active": False,
+            "components": [{"type": "WheelSelector",
+                            "_Wheels": [f"Showroom/Models/Vehicle{i}/Wheels/Tyres{s}"
+                                        for s in range(len(make_vehicles.TYRES))]}],
+            "children": children}
 
 
 def showroom():
-    models = [showroom_model(i, v) for i, v in enumerate(make_vehicles.VEHICLES)]
+    models = [showroom_model(i) for i in range(len(make_vehicles.LOOKS))]
     return {"name": "Showroom", "children": [
         {"name": "Floor", "position": [0, -0.05, 0],
          "components": [{"type": "ShapeRenderer", "size": [40, 0.1, 40], "color": [0.32, 0.34, 0.38, 1]}]},

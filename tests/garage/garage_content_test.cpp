@@ -63,6 +63,10 @@ TEST_F(GarageContentTest, BrokenCataloguesAreNamed) {
       {"mission sets that are not one per vehicle", "scenes/Uphill_Optimization.json", "\"Maps\": \"Missions\"",
        "\"Maps\": \"Ground\"",
        "garage/scenes/Uphill_Optimization.json: Spawner: CarSpawner.Maps: 8 mission sets for 7 vehicles"},
+      {"a map without the last vehicle", "scenes/Uphill_Optimization.json",
+       "},\n    {\n     \"include\": \"shared/vehicles/vehicle_6.json\"\n    }", "}",
+       "garage/scenes/Garage.json: GarageEngine: GarageEngine.Maps[1]: scene Uphill_Optimization (pack garage)'s "
+       "spawner Spawner holds 6 vehicles for the catalogue's 7"},
       {"icons short of the mission states", "scenes/Garage.json", "\"MissionDone\",\n      \"MissionSelected\"",
        "\"MissionDone\"", "GarageEngine.Icons: holds 3 entries; the garage uses entries up to 3"},
   };
@@ -73,6 +77,37 @@ TEST_F(GarageContentTest, BrokenCataloguesAreNamed) {
     std::string out = check();
     EXPECT_EQ(status, 1) << c.what;
     EXPECT_NE(out.find(c.expected), std::string::npos) << c.what << "\n" << out;
+  }
+}
+
+// The map scene plays its own copy of a list (the garage's stays as it is): each way the two
+// can drift apart is named, with the garage's file, object and list entry.
+TEST_F(GarageContentTest, AMapsListThatDiffersFromTheGaragesIsNamed) {
+  struct Case {
+    const char* what;
+    std::string from, to;
+    const char* expected;
+  };
+  const std::string at =
+      "garage/scenes/Garage.json: GarageEngine: GarageEngine.Maps[1].Car[2]: MissionCatalogue/Map1/Vehicle2Missions ";
+  const Case cases[] = {
+      {"a price", "\"Price\": ", "\"Price\": 1", "QuestList[0].Price is \""},
+      {"a licence", "\"LicenceType\": \"B\"", "\"LicenceType\": \"C\"", "QuestList[0].LicenceType is \"B\", but \"C\""},
+      {"a name (or the order)", "\"HAULER 6X6 Mission 2\"", "\"HAULER 6X6 Mission 3\"",
+       "QuestList[1].QuestName is \"HAULER 6X6 Mission 2\", but \"HAULER 6X6 Mission 3\" in scene Uphill_Optimization "
+       "(pack garage) (Missions/Vehicle2Missions)"},
+      {"the length", "\"QuestList\": [", "\"QuestList\": [{\"QuestName\": \"EXTRA\"}, ",
+       "lists 16 missions, Missions/Vehicle2Missions in scene Uphill_Optimization (pack garage) 17"},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove_all(dir.path() / "content");
+    SetUp();
+    std::filesystem::copy_file(file("shared/missions/map1_vehicle2.json"), file("shared/missions/edited.json"));
+    replace("shared/missions/edited.json", c.from, c.to);
+    replace("scenes/Uphill_Optimization.json", "shared/missions/map1_vehicle2.json", "shared/missions/edited.json");
+    std::string out = check();
+    EXPECT_EQ(status, 1) << c.what;
+    EXPECT_NE(out.find(at + c.expected), std::string::npos) << c.what << "\n" << out;
   }
 }
 
