@@ -384,10 +384,13 @@ std::optional<SlotValue> SceneCompiler::assetRef(const FieldInfo& f, const Compo
       if (f.accepts(a)) return SlotValue(AssetValue{a});
     }
   }
-  if (seen.empty()) error = "no asset named " + inQuotes(name);
-  else
-    error = "asset " + inQuotes(name) + " is a " + shortName(demangledTypeName(typeid(*seen.front()))) + ", not a " +
+  if (seen.empty()) {
+    error = "no asset named " + inQuotes(name);
+  } else {
+    const Asset& found = *seen.front();
+    error = "asset " + inQuotes(name) + " is a " + shortName(demangledTypeName(typeid(found))) + ", not a " +
             shortName(f.refTypeName);
+  }
   return std::nullopt;
 }
 
