@@ -300,8 +300,8 @@ TEST_F(RendererTest, RichTextColoursAndBoldensItsStretchesAndShowsWhatIsNoTag) {
   EXPECT_EQ(plain.red, 0);
   // Tags take no room: the same ink, the first half of it red.
   const Ink coloured = ink("<color='#ff0000'>HI</color>HI");
-  EXPECT_NEAR(coloured.all, plain.all, plain.all / 20);
-  EXPECT_NEAR(coloured.red, plain.all / 2, plain.all / 5);
+  EXPECT_NEAR(coloured.all, plain.all, plain.all / 20.0);
+  EXPECT_NEAR(coloured.red, plain.all / 2.0, plain.all / 5.0);
   EXPECT_EQ(coloured.red, coloured.redLeftHalf) << "only the first word is red";
   EXPECT_EQ(ink("<color=red>HIHI").red, ink("<color=red>HIHI").all) << "unclosed: red to the end";
   EXPECT_GT(ink("<b>HIHI</b>").all, plain.all * 1.15) << "bold is heavier";
@@ -360,6 +360,30 @@ TEST_F(RendererTest, SnowCoverBlendsATopFromItsColourToWhite) {
       EXPECT_TRUE(top.r > top.g + 0.2f && top.g > 0.25f) << "half way: pink, " << text(top);
     }
   }
+}
+
+TEST_F(RendererTest, TheShadowMapIsDrawnAgainOnlyWhenWhatCastsOrTheViewMoves) {
+  SceneObject& cam = scene().createObject("Camera");
+  cam.addComponent<Camera>();
+  cam.transform().setPosition({0, 3, -6});
+  cam.transform().lookAt({0, 0, 0});
+  SceneObject& ground = scene().createObject("Ground");
+  ground.transform().setLocalScale({20, 0.1f, 20});
+  ground.addComponent<ShapeRenderer>().color = {1, 1, 1, 1};
+  SceneObject& box = scene().createObject("Box");
+  box.transform().setPosition({0, 1, 0});
+  box.addComponent<ShapeRenderer>().color = kRed;
+  const RgbImage first = render();
+  EXPECT_EQ(renderer->stats().shadowMaps, 1);
+  const RgbImage again = render();
+  EXPECT_EQ(renderer->stats().shadowMaps, 0) << "nothing moved";
+  EXPECT_EQ(again.pixels, first.pixels) << "the same picture from the kept map";
+  box.transform().setPosition({1, 1, 0});
+  render();
+  EXPECT_EQ(renderer->stats().shadowMaps, 1) << "a caster moved";
+  cam.transform().setPosition({30, 3, -6});
+  render();
+  EXPECT_EQ(renderer->stats().shadowMaps, 1) << "the view moved the map's square";
 }
 
 TEST_F(RendererTest, ShapesInFrontOfTheCameraCoverTheCentreAndNothingBehindIt) {
