@@ -251,6 +251,50 @@ void addPrefSteps(ScriptStepRegistry& steps) {
              }});
 }
 
+// What `expect` and `until` read and compare: the value now, whether the comparison holds, or
+// why it cannot be read (the object or field is not there yet).
+struct FieldCheck {
+  bool holds = false;
+  std::string actual;
+  std::optional<std::string> problem;
+};
+
+std::function<FieldCheck(ScriptRun&)> prepareFieldCheck(const char* step, const Args& a, std::string& error) {
+  if (a[1].empty() || a[2].empty()) {
+    error = std::string(step) + " needs a component and a field";
+    return {};
+  }
+  const auto op = parseCompareOp(a[3]);
+  if (!op) {
+    error = std::string(step) + " operator must be one of = != < <= > >=, got " + inQuotes(a[3]);
+    return {};
+  }
+  // An ordering against a word can never hold: catch it before the run, not at the end.
+  const bool ordering = *op != CompareOp::Equal && *op != CompareOp::NotEqual;
+  if (ordering && !parseDecimal(a[4])) {
+    error = std::string(step) + " " + std::string(compareOpText(*op)) + " needs a number, got " + inQuotes(a[4]);
+    return {};
+  }
+  return [path = a[0], component = a[1], field = a[2], want = a[4], op = *op](ScriptRun& run) {
+    FieldCheck out;
+    SceneObject* o = findScriptPath(run.engine().scene(), path);
+    if (!o) {
+      out.problem = "no object " + inQuotes(path) + " in scene " + inQuotes(run.engine().scene().name());
+      return out;
+    }
+    const auto v = readScriptValue(*o, component, field);
+    if (!v) {
+      out.problem = inQuotes(path) + " has no readable " + component + " " + field;
+      return out;
+    }
+    const Comparison c = compareValues(*v, op, want);
+    out.actual = *v;
+    if (c.error) out.problem = *c.error;
+    out.holds = c.holds && !c.error;
+    return out;
+  };
+}
+
 void addCheckSteps(ScriptStepRegistry& steps) {
   steps.add({"expect-scene", "expect-scene NAME", 1, 1, {}, [](const Args& a, std::string& error) -> ScriptAction {
                if (a[0].empty()) return refuse(error, "expect-scene needs a scene name");
@@ -291,25 +335,39 @@ void addCheckSteps(ScriptStepRegistry& steps) {
              }});
   steps.add({"expect", "expect PATH COMPONENT FIELD OP VALUE", 5, 5, 0,
              [](const Args& a, std::string& error) -> ScriptAction {
-               if (a[1].empty() || a[2].empty()) return refuse(error, "expect needs a component and a field");
-               const auto op = parseCompareOp(a[3]);
-               if (!op) return refuse(error, "expect operator must be one of = != < <= > >=, got " + inQuotes(a[3]));
-               // An ordering against a word can never hold: catch it before the run, not at the end.
-               const bool ordering = *op != CompareOp::Equal && *op != CompareOp::NotEqual;
-               if (ordering && !parseDecimal(a[4]))
-                 return refuse(error,
-                               "expect " + std::string(compareOpText(*op)) + " needs a number, got " + inQuotes(a[4]));
-               return [a, op = *op](ScriptRun& run) {
-                 SceneObject* o = run.object(a[0]);
-                 if (!o) return false;
-                 const auto v = readScriptValue(*o, a[1], a[2]);
-                 if (!v) return run.fail(inQuotes(a[0]) + " has no readable " + a[1] + " " + a[2]);
-                 const Comparison c = compareValues(*v, op, a[4]);
-                 if (c.error) return run.fail(*c.error);
+               auto check = prepareFieldCheck("expect", a, error);
+               if (!check) return {};
+               return [a, check](ScriptRun& run) {
+                 if (!run.object(a[0])) return false;
+                 const FieldCheck c = check(run);
+                 if (c.problem) return run.fail(*c.problem);
                  if (!c.holds)
-                   return run.fail(a[1] + " " + a[2] + " is " + *v + ", expected " + std::string(compareOpText(op)) +
-                                   " " + a[4]);
+                   return run.fail(a[1] + " " + a[2] + " is " + c.actual + ", expected " + a[3] + " " + a[4]);
                  return true;
+               };
+             }});
+  steps.add({"until", "until PATH COMPONENT FIELD OP VALUE [TIMEOUT_S]", 5, 6, 0,
+             [](const Args& a, std::string& error) -> ScriptAction {
+               auto check = prepareFieldCheck("until", a, error);
+               if (!check) return {};
+               double timeout = kDefaultUntilSceneTimeout;
+               if (a.size() == 6) {
+                 const auto t = parseDecimal(a[5]);
+                 if (!t || !(*t > 0))
+                   return refuse(error, "until timeout needs a number of seconds > 0, got " + inQuotes(a[5]));
+                 timeout = *t;
+               }
+               // Real time, so a wait on a screen that stops game time still ends.
+               return [a, check, timeout](ScriptRun& run) {
+                 const double end = run.engine().time().unscaledTime() + timeout;
+                 for (;;) {
+                   const FieldCheck c = check(run);
+                   if (c.holds) return true;
+                   if (run.engine().time().unscaledTime() >= end || run.engine().quitRequested() || run.stopped())
+                     return run.fail(a[1] + " " + a[2] + " is " + (c.problem ? *c.problem : c.actual) + ", not " +
+                                     a[3] + " " + a[4] + " within " + formatFloat(timeout) + " s");
+                   run.frame();
+                 }
                };
              }});
   steps.add({"print", "print PATH COMPONENT FIELD", 3, 3, 0, [](const Args& a, std::string& error) -> ScriptAction {

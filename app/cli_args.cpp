@@ -33,7 +33,7 @@ constexpr std::string_view kGeneralUsage =
     "\"snowhaul COMMAND --help\" shows a command's options.\n";
 
 constexpr std::string_view kPlayUsage =
-    "usage: snowhaul play [--data-dir DIR] [--window | --headless] [--stats] [--scene NAME]\n"
+    "usage: snowhaul play [--data-dir DIR] [--window | --headless] [--stats] [--scene NAME] [--autopilot]\n"
     "\n"
     "Plays in a window when a display exists (DISPLAY or WAYLAND_DISPLAY), else headless.\n"
     "\n"
@@ -41,7 +41,8 @@ constexpr std::string_view kPlayUsage =
     "  --window         play in a window; fail when none can be opened\n"
     "  --headless       play without a window, taking script steps typed on standard input\n"
     "  --stats          print the window's frame times (median, p95, p99, max) at the end\n"
-    "  --scene NAME     start in that scene of the content pack (such as DriveTest)\n";
+    "  --scene NAME     start in that scene of the content pack (such as DriveTest)\n"
+    "  --autopilot      the built-in driver plays the missions through the on-screen controls\n";
 
 constexpr std::string_view kRunUsage =
     "usage: snowhaul run [OPTIONS]\n"
@@ -62,6 +63,8 @@ constexpr std::string_view kRunUsage =
     "  --script FILE           play the input script FILE\n"
     "  --seed N                seed of the random source (default 1)\n"
     "  --quiet                 do not echo the log\n"
+    "  --autopilot             the built-in driver plays the missions through the on-screen\n"
+    "                          controls (a script's \"autopilot on|off\" steps switch it too)\n"
     "\n"
     "--frames, --seconds and --until-scene exclude each other.\n";
 
@@ -232,8 +235,12 @@ std::optional<std::string> secondsAtLeastZero(std::string_view option, std::stri
 }
 
 CliParse parsePlay(std::span<const std::string_view> args) {
-  static constexpr std::array<OptionSpec, 5> kSpecs = {
-      {{"--data-dir", true}, {"--window", false}, {"--headless", false}, {"--stats", false}, {"--scene", true}}};
+  static constexpr std::array<OptionSpec, 6> kSpecs = {{{"--data-dir", true},
+                                                        {"--window", false},
+                                                        {"--headless", false},
+                                                        {"--stats", false},
+                                                        {"--scene", true},
+                                                        {"--autopilot", false}}};
   SplitArgs split;
   if (auto error = splitArgs(args, kSpecs, split)) return fail("play", *error);
   if (auto error = checkRepeats(split)) return fail("play", *error);
@@ -250,6 +257,10 @@ CliParse parsePlay(std::span<const std::string_view> args) {
     }
     if (option.name == "--scene") {
       play.scene = std::string(option.value);
+      continue;
+    }
+    if (option.name == "--autopilot") {
+      play.autopilot = true;
       continue;
     }
     if (play.mode != PlayMode::Auto) return fail("play", "--window and --headless cannot be used together");
@@ -273,7 +284,7 @@ std::optional<std::string> parseSize(std::string_view text, int& width, int& hei
   return std::nullopt;
 }
 
-constexpr std::array<OptionSpec, 12> kRunSpecs = {{
+constexpr std::array<OptionSpec, 13> kRunSpecs = {{
     {"--data-dir", true},
     {"--device", true},
     {"--now", true},
@@ -286,6 +297,7 @@ constexpr std::array<OptionSpec, 12> kRunSpecs = {{
     {"--script", true},
     {"--seed", true},
     {"--quiet", false},
+    {"--autopilot", false},
 }};
 
 // The options of `run`, which `shot` takes too; the message of the first bad one.
@@ -349,6 +361,8 @@ std::optional<std::string> parseRunOptions(const std::vector<Option>& options, R
       }
     } else if (name == "--quiet") {
       run.quiet = true;
+    } else if (name == "--autopilot") {
+      run.autopilot = true;
     }
     if (error) return error;
   }

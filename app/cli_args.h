@@ -53,6 +53,8 @@ struct PlayArgs {
   bool stats = false;
   /// Starts in this scene of the pack instead of the start-up scene (measuring a scene).
   std::optional<std::string> scene;
+  /// The built-in driver plays from the start (a demo).
+  bool autopilot = false;
 };
 
 /// What ends a headless run.
@@ -78,6 +80,8 @@ struct RunArgs {
   std::optional<std::string> scriptFile;
   uint64_t seed = 1;
   bool quiet = false;
+  /// The built-in driver plays, through the on-screen controls.
+  bool autopilot = false;
 };
 
 /// `snowhaul shot`: a headless run, like `run` and with its options, that ends by saving

@@ -1,6 +1,7 @@
 #include "app/engine_setup.h"
 
 #include "app/game.h"
+#include "missions/Autopilot.h"
 #include "platform/asset_pack_delivery.h"
 #include "platform/scene.h"
 #include "platform/wall_clock.h"
@@ -15,6 +16,7 @@ HeadlessStart headlessStart(const RunArgs& a) {
   start.scene = a.scene;
   start.seed = static_cast<std::uint32_t>(a.seed);
   start.quiet = a.quiet;
+  start.autopilot = a.autopilot;
   return start;
 }
 
@@ -26,6 +28,7 @@ StartedEngine startHeadlessEngine(const HeadlessStart& start) {
   cfg.seed = start.seed;
   cfg.echoLog = !start.quiet;
   auto engine = makeGameEngine(cfg);
+  if (start.autopilot) engine->services().get<Autopilot>().setOn(true);
   engine->device() = readDeviceInfo();
   if (auto err = applyDeviceOverrides(engine->device(), start.deviceOverrides)) {
     out.error = *err;

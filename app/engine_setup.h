@@ -20,6 +20,8 @@ struct HeadlessStart {
   std::optional<std::string> scene;      ///< absent: the start scene
   std::uint32_t seed = 1;
   bool quiet = false;
+  /// The built-in driver plays from the first frame.
+  bool autopilot = false;
   /// Pixels; when set, the device's screen size (a screenshot's size wins over overrides).
   std::optional<int> screenWidth, screenHeight;
 };

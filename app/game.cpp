@@ -6,6 +6,7 @@
 #include "app/builtin_steps.h"
 #include "core/core_components.h"
 #include "garage/garage_components.h"
+#include "missions/Autopilot.h"
 #include "missions/missions_components.h"
 #include "platform/ads/rewarded_video.h"
 #include "platform/review/review_service.h"
@@ -28,6 +29,7 @@ void registerGameComponents(ComponentRegistry& registry) {
 void registerGameScriptSteps(ScriptStepRegistry& steps) {
   registerBuiltInSteps(steps);
   // Subsystems add their own steps here, as they add their component classes above.
+  registerAutopilotSteps(steps);
 }
 
 ScriptStepRegistry gameScriptSteps() {
@@ -58,6 +60,7 @@ std::unique_ptr<Engine> makeGameEngine(EngineConfig config) {
   auto engine = std::make_unique<Engine>(std::move(config));
   registerGameComponents(engine->registry());
   engine->services().add<RewardedVideoService>(*engine);
+  engine->services().add<Autopilot>(*engine);
   ReviewService::of(*engine);
   return engine;
 }

@@ -13,6 +13,7 @@
 #include "app/script.h"
 #include "app/signals.h"
 #include "core/prefs_store.h"
+#include "missions/Autopilot.h"
 #include "platform/asset_pack_delivery.h"
 #include "platform/content/check_content.h"
 #include "platform/device_info.h"
@@ -67,6 +68,7 @@ int play(const PlayArgs& a) {
   cfg.deterministic = false;
   cfg.seed = static_cast<std::uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count());
   auto engine = makeGameEngine(cfg);
+  if (a.autopilot) engine->services().get<Autopilot>().setOn(true);
   engine->device() = readDeviceInfo();
   // The window comes first: the first scene lays itself out for the window's screen.
   std::unique_ptr<GameWindow> window;

@@ -77,7 +77,9 @@ void WindowFrontEnd::run(const std::function<bool()>& stop) {
     if (keys.screenshot) saveScreenshot();
     window_->swap();
     renderer_->finish();
-    stats_.add(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+    double took = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    stats_.add(took);
+    renderer_->frameTook(took);
     // Vsync normally paces the loop; where the driver ignores it, keep to the target rate
     // (or 60 frames a second) instead of spinning.
     int fps = engine_.time().targetFrameRate();

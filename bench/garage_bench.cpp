@@ -10,6 +10,7 @@
 #include "garage/MenuElementMover.h"
 #include "garage/MenuStrecher.h"
 #include "garage/WindowToggler.h"
+#include "platform/prefs/prefs_store.h"
 #include "platform/scene.h"
 
 namespace snow {
@@ -44,14 +45,35 @@ struct Garage {
   void run(int frames) {
     for (int i = 0; i < frames; ++i) started.engine->runFrame(1.0f / 60);
   }
+  /// One frame as a paced game runs it: the save's writer thread has finished the last frame's
+  /// commit, so the frame's end does not wait for it (frames back to back measure the disk).
+  void pacedFrame(benchmark::State& state) {
+    state.PauseTiming();
+    started.engine->prefs().flush();
+    state.ResumeTiming();
+    run(1);
+  }
 };
 
 void BM_GarageIdleFrame(benchmark::State& state) {
   Garage garage;
   if (!garage.g) return state.SkipWithError("the garage did not start");
-  for (auto _ : state) garage.run(1);
+  for (auto _ : state) garage.pacedFrame(state);
 }
 BENCHMARK(BM_GarageIdleFrame)->Unit(benchmark::kMicrosecond);
+
+// The same frame and its save, until the writer thread has committed it (the fuel clock writes
+// "Fuel" and "Timer" every frame while the shown vehicle is not full): what the disk adds,
+// off the main thread in a paced game.
+void BM_GarageIdleFrameAndItsCommit(benchmark::State& state) {
+  Garage garage;
+  if (!garage.g) return state.SkipWithError("the garage did not start");
+  for (auto _ : state) {
+    garage.run(1);
+    garage.started.engine->prefs().flush();
+  }
+}
+BENCHMARK(BM_GarageIdleFrameAndItsCommit)->Unit(benchmark::kMicrosecond);
 
 // Every slide, stretch and window in motion: a frame halfway through each.
 void BM_GarageFrameEveryPanelMoving(benchmark::State& state) {
@@ -79,7 +101,7 @@ void BM_GarageFrameEveryPanelMoving(benchmark::State& state) {
       w->setEnabled(true);
     }
     state.ResumeTiming();
-    garage.run(1);
+    garage.pacedFrame(state);
   }
   state.counters["panels"] = static_cast<double>(movers.size() + strechers.size() + windows.size());
 }

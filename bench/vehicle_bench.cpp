@@ -240,46 +240,67 @@ BENCHMARK(BM_HeadlessTestDrive)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // --- each catalogue vehicle, as the game loads it -----------------------------------------
 
-// The physics part of a frame for catalogue vehicle N in the test-drive yard, driving a wide
-// circle at about 25 km/h with all axles driven (or parked: brakes on, nothing touched, so it
-// falls asleep).
+// Catalogue vehicle N in the test-drive yard, driving a wide circle at about 25 km/h with all
+// axles driven (or parked: brakes on, nothing touched, so it falls asleep).
+struct CatalogueDrive {
+  std::unique_ptr<bench::Yard> yard;
+  bool parked = false;
+
+  /// False when the yard cannot be opened.
+  bool open(int car, bool park) {
+    parked = park;
+    yard = bench::openYard(car);
+    if (!yard) return false;
+    yard->place({-40, 0.2f, -60}, 0);  // its circle stays clear of the slope and the walls
+    VehicleController& v = *yard->car;
+    yard->run(2);  // settles, brakes on
+    yard->controls = {parked ? 0 : 1, true, 0, parked ? 1.0f : 0.0f, 0, parked};
+    yard->run(parked ? 10 : 1);
+    // The controls stay as set from here on: only physics steps run.
+    v.direction = yard->controls.direction;
+    v.driveType = DriveType::AllWheel;
+    v.extraAxlesDriven = true;
+    v.setHandbrake(parked);
+    return true;
+  }
+  void drive() {
+    if (parked) return;
+    // Throttle only, as the peer's driver below: rolling resistance and drag slow it.
+    VehicleController& v = *yard->car;
+    float error = 25.0f - v.speed();
+    v.setThrottle(std::clamp(error * 0.15f, 0.0f, 1.0f));
+    v.setSteering(0.35f);
+  }
+  /// The physics part of a frame: every onPhysicsStep, then the world's step with its syncs.
+  void step() {
+    Scene& s = yard->scene();
+    s.runPhysicsSteps();
+    s.stepPhysicsWorld(kStep);
+  }
+  void report(benchmark::State& state) {
+    state.SetLabel(yard->root->name);
+    state.counters["speed_kmh"] = yard->car->speed();
+    state.counters["up_y"] = (yard->body().rotation() * Vec3::up()).y;
+    state.counters["asleep"] = yard->scene().physics().world().isSleeping(yard->body().id()) ? 1 : 0;
+  }
+};
+
 void catalogueStep(benchmark::State& state, bool parked) {
-  int car = static_cast<int>(state.range(0));
-  auto yard = bench::openYard(car);
-  if (!yard) {
+  CatalogueDrive run;
+  if (!run.open(static_cast<int>(state.range(0)), parked)) {
     state.SkipWithError("cannot open the yard");
     return;
   }
-  state.SetLabel(yard->root->name);
-  yard->place({-40, 0.2f, -60}, 0);  // its circle stays clear of the slope and the walls
-  VehicleController& v = *yard->car;
-  yard->run(2);  // settles, brakes on
-  yard->controls = {parked ? 0 : 1, true, 0, parked ? 1.0f : 0.0f, 0, parked};
-  yard->run(parked ? 10 : 1);
-  Scene& s = yard->scene();
-  // The controls stay as set from here on: only physics steps run.
-  v.direction = yard->controls.direction;
-  v.driveType = DriveType::AllWheel;
-  v.extraAxlesDriven = true;
-  v.setHandbrake(parked);
   std::vector<double> us;
   us.reserve(static_cast<size_t>(state.max_iterations));
   for (auto _ : state) {
-    if (!parked) {
-      // Throttle only, as the peer's driver below: rolling resistance and drag slow it.
-      float error = 25.0f - v.speed();
-      v.setThrottle(std::clamp(error * 0.15f, 0.0f, 1.0f));
-      v.setSteering(0.35f);
-    }
+    run.drive();
     auto t0 = Clock::now();
-    s.runPhysicsSteps();
-    s.stepPhysicsWorld(kStep);
+    run.step();
     us.push_back(micros(Clock::now() - t0));
   }
   reportSamples(state, us, "");
-  state.counters["speed_kmh"] = v.speed();
-  state.counters["up_y"] = (yard->body().rotation() * Vec3::up()).y;
-  state.counters["asleep"] = yard->scene().physics().world().isSleeping(yard->body().id()) ? 1 : 0;
+  run.report(state);
 }
 void BM_CatalogueVehicleStep(benchmark::State& state) { catalogueStep(state, false); }
 void BM_CatalogueParkedStep(benchmark::State& state) { catalogueStep(state, true); }
@@ -295,65 +316,124 @@ BENCHMARK(BM_CatalogueParkedStep)
 // The peer: a plain ray-cast vehicle of the physics library, four wheels on an 8 t box, on a
 // flat static box as the yard's road is, driving the same kind of circle. Its tuning follows
 // the library's demo with the suspension force raised for the mass.
-void BM_RaycastVehiclePeer(benchmark::State& state) {
+struct Peer {
   btDefaultCollisionConfiguration config;
-  btCollisionDispatcher dispatcher(&config);
+  btCollisionDispatcher dispatcher{&config};
   btDbvtBroadphase broadphase;
   btSequentialImpulseConstraintSolver solver;
-  btDiscreteDynamicsWorld world(&dispatcher, &broadphase, &solver, &config);
-  world.setGravity(btVector3(0, -9.81f, 0));
-  btBoxShape groundShape(btVector3(2000, 0.5f, 2000));
-  btRigidBody ground(0, nullptr, &groundShape);
-  ground.setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(0, -0.5f, 0)));
-  world.addRigidBody(&ground);
-  btBoxShape chassisShape(btVector3(1.25f, 0.5f, 3.0f));
+  btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+  btBoxShape groundShape{btVector3(2000, 0.5f, 2000)};
+  btRigidBody ground{0, nullptr, &groundShape};
+  btBoxShape chassisShape{btVector3(1.25f, 0.5f, 3.0f)};
   btCompoundShape compound;
-  compound.addChildShape(btTransform(btQuaternion::getIdentity(), btVector3(0, 0.5f, 0)), &chassisShape);
-  float mass = 8000;
-  btVector3 inertia;
-  compound.calculateLocalInertia(mass, inertia);
-  btDefaultMotionState motion(btTransform(btQuaternion::getIdentity(), btVector3(0, 1.1f, 0)));
-  btRigidBody chassis(btRigidBody::btRigidBodyConstructionInfo(mass, &motion, &compound, inertia));
-  chassis.setActivationState(DISABLE_DEACTIVATION);
-  world.addRigidBody(&chassis);
+  btDefaultMotionState motion{btTransform(btQuaternion::getIdentity(), btVector3(0, 1.1f, 0))};
+  std::unique_ptr<btRigidBody> chassis;
   btRaycastVehicle::btVehicleTuning tuning;
-  tuning.m_maxSuspensionForce = 1e6f;
-  tuning.m_suspensionStiffness = 20;
-  tuning.m_suspensionDamping = 2.3f;
-  tuning.m_suspensionCompression = 4.4f;
-  btDefaultVehicleRaycaster raycaster(&world);
-  btRaycastVehicle vehicle(tuning, &chassis, &raycaster);
-  vehicle.setCoordinateSystem(0, 1, 2);
-  world.addAction(&vehicle);
-  for (float z : {2.0f, -2.0f})
-    for (float x : {-1.05f, 1.05f})
-      vehicle.addWheel(btVector3(x, 0, z), btVector3(0, -1, 0), btVector3(-1, 0, 0), 0.6f, 0.5f, tuning, z > 0);
-  for (int i = 0; i < 100; ++i) world.stepSimulation(kStep, 0, kStep);
+  std::unique_ptr<btDefaultVehicleRaycaster> raycaster;
+  std::unique_ptr<btRaycastVehicle> vehicle;
+
+  Peer() {
+    world.setGravity(btVector3(0, -9.81f, 0));
+    ground.setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(0, -0.5f, 0)));
+    world.addRigidBody(&ground);
+    compound.addChildShape(btTransform(btQuaternion::getIdentity(), btVector3(0, 0.5f, 0)), &chassisShape);
+    float mass = 8000;
+    btVector3 inertia;
+    compound.calculateLocalInertia(mass, inertia);
+    chassis =
+        std::make_unique<btRigidBody>(btRigidBody::btRigidBodyConstructionInfo(mass, &motion, &compound, inertia));
+    chassis->setActivationState(DISABLE_DEACTIVATION);
+    world.addRigidBody(chassis.get());
+    tuning.m_maxSuspensionForce = 1e6f;
+    tuning.m_suspensionStiffness = 20;
+    tuning.m_suspensionDamping = 2.3f;
+    tuning.m_suspensionCompression = 4.4f;
+    raycaster = std::make_unique<btDefaultVehicleRaycaster>(&world);
+    vehicle = std::make_unique<btRaycastVehicle>(tuning, chassis.get(), raycaster.get());
+    vehicle->setCoordinateSystem(0, 1, 2);
+    world.addAction(vehicle.get());
+    for (float z : {2.0f, -2.0f})
+      for (float x : {-1.05f, 1.05f})
+        vehicle->addWheel(btVector3(x, 0, z), btVector3(0, -1, 0), btVector3(-1, 0, 0), 0.6f, 0.5f, tuning, z > 0);
+    for (int i = 0; i < 100; ++i) world.stepSimulation(kStep, 0, kStep);
+  }
+  ~Peer() {
+    world.removeAction(vehicle.get());
+    world.removeRigidBody(chassis.get());
+    world.removeRigidBody(&ground);
+  }
+  /// The driver's inputs for the next step: about 25 km/h on a gentle circle.
+  void drive() {
+    float kmh = std::fabs(vehicle->getCurrentSpeedKmHour());
+    float force = std::clamp((25.0f - kmh) * 4000.0f, 0.0f, 20000.0f);
+    vehicle->applyEngineForce(force, 2);
+    vehicle->applyEngineForce(force, 3);
+    vehicle->setSteeringValue(0.15f, 0);
+    vehicle->setSteeringValue(0.15f, 1);
+  }
+  void step() { world.stepSimulation(kStep, 0, kStep); }
+  void report(benchmark::State& state, const char* prefix = "") {
+    std::string p(prefix);
+    state.counters[p + "speed_kmh"] = vehicle->getCurrentSpeedKmHour();
+    state.counters[p + "height"] = chassis->getCenterOfMassPosition().y();
+    state.counters[p + "up_y"] = chassis->getWorldTransform().getBasis().getColumn(1).y();
+    int down = 0;
+    for (int i = 0; i < 4; ++i) down += vehicle->getWheelInfo(i).m_raycastInfo.m_isInContact ? 1 : 0;
+    state.counters[p + "wheels_down"] = down;
+  }
+};
+
+void BM_RaycastVehiclePeer(benchmark::State& state) {
+  Peer peer;
   std::vector<double> us;
   us.reserve(static_cast<size_t>(state.max_iterations));
   for (auto _ : state) {
-    float kmh = std::fabs(vehicle.getCurrentSpeedKmHour());
-    float force = std::clamp((25.0f - kmh) * 4000.0f, 0.0f, 20000.0f);
-    vehicle.applyEngineForce(force, 2);
-    vehicle.applyEngineForce(force, 3);
-    vehicle.setSteeringValue(0.15f, 0);
-    vehicle.setSteeringValue(0.15f, 1);
+    peer.drive();
     auto t0 = Clock::now();
-    world.stepSimulation(kStep, 0, kStep);
+    peer.step();
     us.push_back(micros(Clock::now() - t0));
   }
   reportSamples(state, us, "");
-  state.counters["speed_kmh"] = vehicle.getCurrentSpeedKmHour();
-  state.counters["height"] = chassis.getCenterOfMassPosition().y();
-  state.counters["up_y"] = chassis.getWorldTransform().getBasis().getColumn(1).y();
-  state.counters["wheels_down"] =
-      vehicle.getWheelInfo(0).m_raycastInfo.m_isInContact + vehicle.getWheelInfo(1).m_raycastInfo.m_isInContact +
-      vehicle.getWheelInfo(2).m_raycastInfo.m_isInContact + vehicle.getWheelInfo(3).m_raycastInfo.m_isInContact;
-  world.removeAction(&vehicle);
-  world.removeRigidBody(&chassis);
-  world.removeRigidBody(&ground);
+  peer.report(state);
 }
 BENCHMARK(BM_RaycastVehiclePeer)->Iterations(5000)->Unit(benchmark::kMicrosecond);
+
+// Catalogue vehicle N and the peer stepped in turns, one step each per iteration (which goes
+// first alternates), so a busy machine slows both alike: `ratio` is the vehicle's median step
+// over the peer's, the figure to hold against 1.2.
+void BM_CatalogueBesidePeer(benchmark::State& state) {
+  CatalogueDrive run;
+  if (!run.open(static_cast<int>(state.range(0)), false)) {
+    state.SkipWithError("cannot open the yard");
+    return;
+  }
+  Peer peer;
+  std::vector<double> own, theirs;
+  own.reserve(static_cast<size_t>(state.max_iterations));
+  theirs.reserve(static_cast<size_t>(state.max_iterations));
+  bool peerFirst = false;
+  auto timed = [](auto&& step) {
+    auto t0 = Clock::now();
+    step();
+    return micros(Clock::now() - t0);
+  };
+  for (auto _ : state) {
+    run.drive();
+    peer.drive();
+    if (peerFirst) theirs.push_back(timed([&] { peer.step(); }));
+    own.push_back(timed([&] { run.step(); }));
+    if (!peerFirst) theirs.push_back(timed([&] { peer.step(); }));
+    peerFirst = !peerFirst;
+  }
+  reportSamples(state, own, "");
+  reportSamples(state, theirs, "peer_");
+  state.counters["ratio"] = state.counters["median_us"] / state.counters["peer_median_us"];
+  run.report(state);
+}
+BENCHMARK(BM_CatalogueBesidePeer)
+    ->DenseRange(0, bench::kCatalogueSize - 1)
+    ->Iterations(5000)
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace snow

@@ -1,4 +1,6 @@
 #pragma once
+#include <vector>
+
 #include "platform/component_type.h"
 #include "platform/transform.h"
 
@@ -14,6 +16,9 @@ class CarSpawner : public Component {
   /// At creation, before any first frame, so everything that looks for "Player" finds it.
   void onCreate() override;
   static void describe(ClassBuilder<CarSpawner>& b);
+  /// What the content check rejects: vehicles and mission sets that do not pair up (counts, a set
+  /// without its runner, a vehicle without its controller), cargo actions naming no cargo piece.
+  static void checkSetUp(const CarSpawner& s, std::vector<FieldProblem>& problems);
 };
 
 }  // namespace snow

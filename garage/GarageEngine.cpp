@@ -1,10 +1,12 @@
 #include "garage/GarageEngine.h"
 
+#include <array>
 #include <map>
 #include <stdexcept>
 
 #include "core/prefs_store.h"
 #include "core/scene_flow.h"
+#include "garage/CarSpawner.h"
 #include "garage/FuelTimer.h"
 #include "garage/MenuElementMover.h"
 #include "garage/MenuStrecher.h"
@@ -12,6 +14,8 @@
 #include "garage/WheelSelector.h"
 #include "garage/WindowToggler.h"
 #include "garage/garage_scenes.h"
+#include "missions/mission_checks.h"
+#include "platform/content/checked_scenes.h"
 #include "platform/device_info.h"
 #include "platform/engine.h"
 #include "platform/scene.h"
@@ -207,6 +211,43 @@ void GarageEngine::checkSetUp(const GarageEngine& g, std::vector<FieldProblem>& 
   least("MissionColors", g.MissionColors.size(), 4);
   least("Icons", g.Icons.size(), 4);
   least("MapAvatars", g.MapAvatars.size(), g.MapLister.size());
+  checkAgainstMaps(g, problems);
+}
+
+void GarageEngine::checkAgainstMaps(const GarageEngine& g, std::vector<FieldProblem>& problems) {
+  // Only while the content check offers the other scenes.
+  CheckedScenes* others = g.engine().services().find<CheckedScenes>();
+  if (!others) return;
+  for (std::size_t m = 0; m < g.Maps.size() && m < kMapScenes.size(); ++m) {
+    const std::string field = "Maps[" + std::to_string(m) + "]";
+    const Scene* level = others->scene(kMapScenes[m]);
+    if (!level) {
+      problems.push_back({field, "map " + std::to_string(m) + "'s scene " + std::string(kMapScenes[m]) +
+                                     " is in no pack, so its lists cannot be compared"});
+      continue;
+    }
+    auto spawners = authoredComponents<CarSpawner>(*level);
+    const CarSpawner* spawner = spawners.empty() ? nullptr : spawners.front();
+    const Transform* sets = spawner ? spawner->Maps.get() : nullptr;
+    if (!sets) {
+      problems.push_back({field, others->describe(kMapScenes[m]) + " has no CarSpawner with its mission sets"});
+      continue;
+    }
+    for (std::size_t v = 0; v < g.Maps[m].Car.size(); ++v) {
+      const QuestManger* mine = g.Maps[m].Car[v].get();
+      const QuestManger* theirs = static_cast<int>(v) < sets->childCount()
+                                      ? sets->child(static_cast<int>(v))->sceneObject().getComponent<QuestManger>()
+                                      : nullptr;
+      std::string at = field + ".Car[" + std::to_string(v) + "]";
+      if (!mine) continue;  // an empty reference is the declaration's to report
+      if (!theirs) {
+        problems.push_back({at, others->describe(kMapScenes[m]) + " has no mission set " + std::to_string(v) +
+                                    " under " + sets->sceneObject().path()});
+        continue;
+      }
+      compareMissionLists(*mine, *theirs, others->describe(kMapScenes[m]), at, problems);
+    }
+  }
 }
 
 // --- lookups -------------------------------------------------------------------
@@ -224,6 +265,10 @@ bool GarageEngine::ownsMap(int map) const {
 }
 
 bool GarageEngine::holds(snow::Licences l) const { return keys::owned(licenceName(l)).exists(prefs()); }
+
+std::array<bool, 4> GarageEngine::heldLicences() const {
+  return {holds(snow::Licences::B), holds(snow::Licences::H), holds(snow::Licences::E), holds(snow::Licences::C)};
+}
 
 bool GarageEngine::isDone(int map, int car, int mission) const {
   return keys::missionCompleted(map, car, mission).exists(prefs());
@@ -413,6 +458,8 @@ void GarageEngine::UnlockItem() {
 
 void GarageEngine::InitMapTable() {
   const std::string& vehicleName = at(Vehicles, CARID, "Vehicles").Name;
+  // Nothing in the table buys a licence, so the four are read once.
+  const auto held = heldLicences();
   for (int i = 0; i < static_cast<int>(MapLister.size()); ++i) {
     const auto* list = missions(i, CARID);
     int count = list ? static_cast<int>(list->size()) : 0;
@@ -424,7 +471,7 @@ void GarageEngine::InitMapTable() {
     int fresh = 0;
     for (int j = 0; j < count; ++j) {
       const QuestManger::Quests& q = (*list)[static_cast<std::size_t>(j)];
-      if (!isDone(i, CARID, j) && holds(q.LicenceType)) {
+      if (held[static_cast<std::size_t>(q.LicenceType)] && !isDone(i, CARID, j)) {
         ++fresh;
         if (MapID == kNone && ownsMap(i)) {
           MapID = i;
@@ -475,10 +522,21 @@ void GarageEngine::SelectMap(int id) {
 }
 
 void GarageEngine::InitMissionList() {
-  scene().destroyChildren(ListContent->sceneObject());
+  // The buttons of the last build are restyled in place: a selection rebuilds the list, so a
+  // change of vehicle or map would otherwise copy the template dozens of times. Children that
+  // are not buttons go, as a rebuild from scratch would remove them.
+  Transform& content = *ListContent;
+  for (int k = content.childCount() - 1; k >= 0; --k) {
+    SceneObject& o = content.child(k)->sceneObject();
+    if (!o.getComponent<MissionObject>()) scene().destroy(o);
+  }
   const auto* list = missions(MapID, CARID);
   int count = list ? static_cast<int>(list->size()) : 0;
+  auto dropFrom = [&](int first) {
+    while (content.childCount() > first) scene().destroy(content.child(content.childCount() - 1)->sceneObject());
+  };
   if (count == 0) {
+    dropFrom(0);
     // No map chosen yet (no owned map has a new mission for this vehicle), or the map has none.
     if (auto* t = NoMissionText->getComponentInChildren<Text>(true))
       t->text =
@@ -488,41 +546,44 @@ void GarageEngine::InitMissionList() {
     return;
   }
   show(NoMissionText, false);
+  const auto held = heldLicences();
   for (int j = 0; j < count; ++j) {
     const QuestManger::Quests& q = (*list)[static_cast<std::size_t>(j)];
-    SceneObject& button = instantiateButton();
-    // Each copy is named by its mission, so scripts and people can tell them apart.
-    button.name = "Mission" + std::to_string(j);
-    styleMissionButton(button, q, j);
-    if (holds(q.LicenceType) && !isDone(MapID, CARID, j) && SelectedMissionID == kNone) {
+    SceneObject& button = j < content.childCount() ? content.child(j)->sceneObject() : instantiateButton(j);
+    const bool licensed = held[static_cast<std::size_t>(q.LicenceType)];
+    const bool done = isDone(MapID, CARID, j);
+    styleMissionButton(button, q, j, licensed, done);
+    if (licensed && !done && SelectedMissionID == kNone) {
       SelectedMissionID = j;
       SelectMission(j);
       return;
     }
-    if (j == count - 1 && SelectedMissionID == kNone) {
-      SelectedMissionID = 0;
-      SelectMission(0);
+    if (j == count - 1) {
+      dropFrom(count);
+      if (SelectedMissionID == kNone) {
+        SelectedMissionID = 0;
+        SelectMission(0);
+      }
     }
   }
 }
 
-SceneObject& GarageEngine::instantiateButton() {
+SceneObject& GarageEngine::instantiateButton(int j) {
   SceneObject& button = scene().copy(*MissionObj, &ListContent->sceneObject(), true);
+  // Each copy is named by its mission, so scripts and people can tell them apart.
+  button.name = "Mission" + std::to_string(j);
   button.transform().setLocalScale(Vec3::one());
   button.setActive(true);
   return button;
 }
 
-void GarageEngine::styleMissionButton(SceneObject& button, const QuestManger::Quests& q, int j) {
+void GarageEngine::styleMissionButton(SceneObject& button, const QuestManger::Quests& q, int j, bool licensed,
+                                      bool done) {
   auto* mo = button.getComponent<MissionObject>();
   if (!mo) throw std::runtime_error("the mission button template has no MissionObject");
   mo->MissionName->text = q.QuestName;
   mo->Price->text = std::to_string(q.Price);
-  int look = 0;
-  if (!holds(q.LicenceType)) look = 0;
-  else if (isDone(MapID, CARID, j)) look = 2;
-  else if (j == SelectedMissionID) look = 3;
-  else look = 1;
+  int look = !licensed ? 0 : done ? 2 : j == SelectedMissionID ? 3 : 1;
   mo->BG->color = at(MissionColors, look, "MissionColors");
   mo->Icon->sprite = at(Icons, look, "Icons");
   mo->Icon->color = look == 0 ? kRed : kWhite;

@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 #include <string>
 #include <vector>
 
@@ -166,19 +167,24 @@ class GarageEngine : public Component {
   /// What the content check rejects: colliding ownership keys, licences out of order, lists
   /// indexed by vehicle or map that miss some, colour and icon lists too short for their states.
   static void checkSetUp(const GarageEngine& g, std::vector<FieldProblem>& problems);
+  /// Each list of vehicle v on map m against the list the map's scene plays for v (length,
+  /// order, names, prices, licences), when the content check offers the map scenes.
+  static void checkAgainstMaps(const GarageEngine& g, std::vector<FieldProblem>& problems);
 
   /// The missions of vehicle `car` on map `map`, or nullptr when the catalogue has none there.
   const std::vector<QuestManger::Quests>* missions(int map, int car) const;
   bool ownsMap(int map) const;
   bool holds(snow::Licences l) const;
+  /// Whether each class B, H, E, C is held, indexed by class.
+  std::array<bool, 4> heldLicences() const;
   bool isDone(int map, int car, int mission) const;
 
  private:
   void openDialog(const std::string& text, int price);
-  void styleMissionButton(SceneObject& button, const QuestManger::Quests& q, int j);
+  void styleMissionButton(SceneObject& button, const QuestManger::Quests& q, int j, bool licensed, bool done);
   void closeMissionWindow();
-  /// A copy of `MissionObj` under `ListContent`, at the template's world placement, scale 1.
-  SceneObject& instantiateButton();
+  /// Button `j`: a copy of `MissionObj` under `ListContent`, at the template's world placement, scale 1.
+  SceneObject& instantiateButton(int j);
   int stepStyle(const IntKey& key, int x, const std::vector<std::string>& names, Text* label);
 };
 

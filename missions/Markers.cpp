@@ -230,8 +230,13 @@ void TaskTrigger::onFirstFrame() { _qm = scene().findFirst<QuestManger>(); }
 void TaskTrigger::onTriggerEntry(const TriggerEntry& e) {
   SceneObject* other = e.otherObject.get();
   if (!other) return;
-  if (other->transform().root()->sceneObject().tag != "Player") return;
-  if (QuestManger* qm = _qm.get()) qm->Arrived();
+  // The tag sits on the vehicle's driven body, which the spawner's vehicle root holds: the
+  // entering collider belongs to the player when it or any object above it carries the tag.
+  for (Transform* t = &other->transform(); t; t = t->parent())
+    if (t->sceneObject().tag == "Player") {
+      if (QuestManger* qm = _qm.get()) qm->Arrived();
+      return;
+    }
 }
 
 }  // namespace snow

@@ -8,6 +8,7 @@
 #include "missions/GameEngine.h"
 #include "missions/HumanCarryLicence.h"
 #include "missions/Markers.h"
+#include "missions/mission_checks.h"
 #include "missions/missions_util.h"
 #include "platform/engine.h"
 #include "platform/log.h"
@@ -20,7 +21,8 @@
 namespace snow {
 
 std::string licenceName(Licences l) {
-  auto names = enumNames(l);
+  // Read for every mission the garage lists: no list of names built per call.
+  static const std::vector<std::string> names = enumNames(Licences{});
   auto i = static_cast<std::size_t>(l);
   return i < names.size() ? names[i] : std::to_string(static_cast<int>(l));
 }
@@ -68,7 +70,8 @@ void QuestManger::describe(ClassBuilder<QuestManger>& b) {
       .operation("LevelFinished", &QuestManger::LevelFinished)
       .operation("ApplyExtra", &QuestManger::ApplyExtra)
       .operation("ApplyExtraReward", &QuestManger::ApplyExtraReward)
-      .operation("SortTheList", &QuestManger::SortTheList);
+      .operation("SortTheList", &QuestManger::SortTheList)
+      .check(checkPlayableMissions);
 }
 
 namespace {
@@ -114,12 +117,14 @@ void QuestManger::PrepareQuest() {
   IndicatorScript& ids = need(_Ids, "_Ids");
   if (AudioSource* as = ids._as.get()) as->volume = 0;
   playOnce(QuestSound, QuestAvailableSound);
-  Transform& nodes = need(q.Nodes, "QuestList.Nodes");
+  // Errors name the mission's entry, so the broken reference can be found in the content.
+  const std::string entry = "QuestList." + std::to_string(CurrentQuest) + ".";
+  Transform& nodes = need(q.Nodes, (entry + "Nodes").c_str());
   nodes.sceneObject().setActive(true);
   if (SceneObject* prop = q.ObjectBeforeStart.get()) prop->setActive(true);
   q.Targets.clear();
   for (Transform* t : nodes.children()) q.Targets.emplace_back(t);
-  Transform& start = need(q.StartingPoint, "QuestList.StartingPoint");
+  Transform& start = need(q.StartingPoint, (entry + "StartingPoint").c_str());
   need(questTrigger, "questTrigger").setPosition(start.position());
   _arriveOnce = false;
   ids._skipWaiting = false;
@@ -166,7 +171,9 @@ void QuestManger::putWaypoint() {
                                                                std::to_string(CurrentTransform));
     return;
   }
-  Transform& target = need(q.Targets[static_cast<std::size_t>(CurrentTransform)], "QuestList.Targets");
+  Transform& target =
+      need(q.Targets[static_cast<std::size_t>(CurrentTransform)],
+           ("QuestList." + std::to_string(CurrentQuest) + ".Targets." + std::to_string(CurrentTransform)).c_str());
   ids.AssingTarget(&target.sceneObject());
   need(questTrigger, "questTrigger").setPosition(target.position());
   _arriveOnce = false;
@@ -209,8 +216,18 @@ void QuestManger::Arrived() {
     }
     if (needle->LoadCargo) {
       VehicleController& c = need(_car, "_car");
-      if (Transform* pool = c.cargoPool.get(); pool && needle->CargoNo >= 0 && needle->CargoNo < pool->childCount())
+      Transform* pool = c.cargoPool.get();
+      if (pool && needle->CargoNo >= 0 && needle->CargoNo < pool->childCount()) {
         pool->child(needle->CargoNo)->sceneObject().setActive(true);
+      } else {
+        // The load's weight and rules still apply: the mission goes on without the piece shown.
+        log().errorOnce("CargoNo " + point->sceneObject().path(),
+                        point->sceneObject().path() + " (QuestNeedle): CargoNo " + std::to_string(needle->CargoNo) +
+                            " names no cargo piece of " + c.sceneObject().path() +
+                            (pool ? " (its cargoPool " + pool->sceneObject().path() + " holds " +
+                                        std::to_string(pool->childCount()) + ")"
+                                  : " (VehicleController.cargoPool is not set)"));
+      }
       if (body) {
         body->mass *= factor;
         body->setVelocity({0, 0, 0});

@@ -48,6 +48,7 @@ constexpr InputSource kWalkY[] = {
 constexpr InputSource kRotX[] = {{K::PointerDeltaX, "", 0.05f}, {K::GamepadAxis, "rightx", 1}};
 constexpr InputSource kRotY[] = {{K::PointerDeltaY, "", 0.05f}, {K::GamepadAxis, "righty", -1}};
 constexpr InputSource kPause[] = {{K::Key, "Escape", 1}, {K::GamepadButton, "start", 1}};
+constexpr InputSource kAutopilot[] = {{K::Key, "P", 1}, {K::GamepadButton, "back", 1}};
 
 constexpr InputAction kActions[] = {
     {"Steer", "steering, -1 full left to 1 full right", kSteer},
@@ -61,6 +62,7 @@ constexpr InputAction kActions[] = {
     {"xRot", "turning the view, -1 left to 1 right", kRotX},
     {"yRot", "looking, -1 down to 1 up", kRotY},
     {"Pause", "pauses the game", kPause},
+    {"Autopilot", "the built-in driver on or off (it plays through the on-screen controls)", kAutopilot},
 };
 
 template <std::size_t N>

@@ -64,7 +64,7 @@ struct InputAction {
 };
 
 /// Every action: driving ("Steer", "Gas", "Brake", "Handbrake"), the gear knob ("xKnob",
-/// "yKnob"), walking ("xWalk", "yWalk", "xRot", "yRot") and "Pause".
+/// "yKnob"), walking ("xWalk", "yWalk", "xRot", "yRot"), "Pause" and "Autopilot".
 std::span<const InputAction> inputActions();
 const InputAction* findInputAction(std::string_view name);
 

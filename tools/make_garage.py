@@ -1,11 +1,10 @@
 #!/usr/bin/env python3
-"""Writes the garage's catalogue, the mission lists, the garage scene and the four map scenes.
+"""Writes the garage's catalogue and the garage scene.
 
-The catalogue (vehicles, licences, maps) and every vehicle's mission list on every map are data
-that several scenes share: the garage reads names, prices and licence classes from the same
-mission files that the map scenes play, so the two copies cannot disagree. The output is
-committed; a test checks that it matches this script: after changing it, run
-`tools/make_garage.py` and commit the result.
+The catalogue (vehicles, licences) is data that several scenes share; the maps and their mission
+lists come from make_maps.py: the garage includes the same mission files that the map scenes
+play, so the two copies cannot disagree. The output is committed; a test checks that it
+matches this script: after changing it, run `tools/make_garage.py` and commit the result.
 
 Usage: make_garage.py [PACK_DIR]   (default: content/garage next to this script)
 """
@@ -15,6 +14,7 @@ import sys
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
 import make_vehicles  # noqa: E402  (the driving vehicles and their touch controls)
+from make_maps import MAPS, mission_file  # noqa: E402
 
 # --- the catalogue ------------------------------------------------------------------------------
 
@@ -38,47 +38,6 @@ CATALOGUE = [
 ]
 LICENCES = [("B", "CAR LICENCE B", 0), ("H", "HEAVY LICENCE H", 800), ("E", "TRAILER LICENCE E", 2000),
             ("C", "TRUCK LICENCE C", 4000)]
-MAPS = [("SNOWY FARMLAND", 0, "Level_0_lightmap_progress", [0.55, 0.7, 0.5, 1]),
-        ("UPHILL PASS", 1500, "Uphill_Optimization", [0.5, 0.6, 0.8, 1]),
-        ("MOUNTAIN VILLAGE", 3500, "village_env_optimized", [0.75, 0.6, 0.45, 1]),
-        ("MOUNTAIN TO FIELD", 6000, "Mountain_to_field_Optimised", [0.6, 0.55, 0.75, 1])]
-# The licence each mission needs, by index: B first, then H, E and C mixed in.
-LICENCE_PATTERN = ["B", "B", "B", "H", "B", "H", "B", "E", "H", "B", "E", "C", "H", "E", "C", "C"]
-MISSIONS_PER_LIST = 16
-AMBULANCE = 3
-
-
-def missions(v, m):
-    """Vehicle v's missions on map m, in play order."""
-    name = CATALOGUE[v]["name"]
-    out = []
-    for j in range(MISSIONS_PER_LIST):
-        licence = LICENCE_PATTERN[j]
-        out.append({
-            "QuestName": f"{name} Mission {j + 1}",
-            "Description": f"Licence Type : {licence}",
-            "MassMultipler": 1.0 if v == AMBULANCE else round(1.0 + 0.1 * (j % 4), 2),
-            "StartingChat": "", "FinalChat": "",
-            "StartWithSnow": j % 3 == 2, "EndWithSnow": j % 3 == 2,
-            "_StormType": "Storm" if j % 6 == 5 else "Snow",
-            "LicenceType": licence,
-            "Ambulence": v == AMBULANCE and j % 2 == 1,
-            # Rewards rise through the list and with the map's price.
-            "Price": int(round((120 + 25 * j) * (1 + 0.25 * m) / 10.0)) * 10,
-        })
-    return out
-
-
-def mission_set(v, m):
-    return {"name": f"Vehicle{v}Missions", "active": False,
-            "components": [{"type": "QuestManger", "VehicleName": CATALOGUE[v]["name"],
-                            "QuestList": missions(v, m)}]}
-
-
-def mission_file(v, m):
-    return f"shared/missions/map{m}_vehicle{v}.json"
-
-
 # --- user-interface helpers -----------------------------------------------------------------------
 
 WHITE = [1, 1, 1, 1]
@@ -360,56 +319,35 @@ def canvas():
             "children": children}
 
 
-TYRES = [[0.1, 0.1, 0.11, 1], [0.22, 0.16, 0.1, 1], [0.12, 0.14, 0.2, 1]]
-RIMS = [[0.55, 0.56, 0.6, 1], [0.8, 0.82, 0.86, 1], [0.95, 0.85, 0.45, 1]]
-
-
-def showroom_model(i, v):
-    """The look of vehicle i: cab, chassis, bed or box, trailer, and wheels in every tyre and rim style."""
-    w, h, length = v["body"]
-    radius, track = v["radius"], v["track"]
-    y0 = radius + 0.3
-    cab_len = min(2.2, length * 0.35)
-
-    def part(name, size, pos, colour, shape="Box"):
-        c = {"type": "ShapeRenderer", "size": [round(x, 4) for x in size], "color": colour}
-        if shape != "Box":
-            c["shape"] = shape
-        return {"name": name, "position": [round(x, 4) for x in pos], "components": [c]}
-    body = [part("Chassis", [w * 0.9, 0.35, length], [0, y0 + 0.1, 0], [0.15, 0.15, 0.17, 1]),
-            part("Cab", [w, h * 0.8, cab_len], [0, y0 + 0.35 + h * 0.4, length / 2 - cab_len / 2], v["colour"]),
-            part("Windscreen", [w * 0.86, h * 0.3, 0.05], [0, y0 + 0.35 + h * 0.55, length / 2 + 0.01],
-                 [0.25, 0.35, 0.45, 1]),
-            part("Bed", [w, 0.5, length * 0.6], [0, y0 + 0.5, -length * 0.18], [c * 0.8 for c in v["colour"][:3]] + [1])]
-    axles = [(z, 0.0) for z, _ in v["axles"]]
-    if "trailer" in v:
-        t = v["trailer"]
-        tw, th, tl = t["body"]
-        tz = -(length / 2 + t["gap"] + tl / 2)
-        body.append(part("Trailer", [tw, th, tl], [0, y0 + th / 2 + 0.2, tz], [0.55, 0.55, 0.6, 1]))
-        axles += [(tz + z, 0.0) for z, _ in t["axles"]]
-    if v.get("crane"):
-        body.append(part("Crane", [0.4, 0.4, 3.0], [0, y0 + 1.6, -length / 2 + 1.2], [0.9, 0.7, 0.1, 1]))
+def showroom_model(i):
+    """Vehicle i exactly as it drives (its looks from make_vehicles, without physics), with its
+    wheels in every tyre and rim style for the selectors."""
+    looks = make_vehicles.looks_of(i)
+    body_y, parts = looks["body"]
+    children = [{"name": "Body", "position": [0, body_y, 0], "children": make_vehicles.part_objects(parts)}]
+    if looks["trailer"]:
+        y, z, tparts = looks["trailer"]
+        children.append({"name": "Trailer", "position": [0, y, z], "children": make_vehicles.part_objects(tparts)})
     styles = []
-    for s, tyre in enumerate(TYRES):
+    for s in range(len(make_vehicles.TYRES)):
         rims = []
-        for r, rim in enumerate(RIMS):
+        for r in range(len(make_vehicles.RIMS)):
             wheels = []
-            for k, (z, _) in enumerate(axles):
-                for side, x in (("L", -track / 2), ("R", track / 2)):
-                    wheels.append(part(f"Tyre{k}{side}", [0.45, radius * 2, radius * 2], [x, radius, z], tyre, "Cylinder"))
-                    wheels.append(part(f"Rim{k}{side}", [0.47, radius * 1.1, radius * 1.1], [x, radius, z], rim, "Cylinder"))
+            for name, centre, radius in looks["wheels"]:
+                tyre, rim = make_vehicles.wheel_look(radius, s, r)
+                wheels.append({"name": name, "position": centre, "components": [tyre], "children": [rim]})
             rims.append({"name": f"Rim{r}", "active": r == 0, "children": wheels})
         styles.append({"name": f"Tyres{s}", "active": s == 0, "children": rims})
-    model = {"name": f"Vehicle{i}", "active": False,
-             "components": [{"type": "WheelSelector",
-                             "_Wheels": [f"Showroom/Models/Vehicle{i}/Wheels/Tyres{s}" for s in range(len(TYRES))]}],
-             "children": [{"name": "Body", "children": body}, {"name": "Wheels", "children": styles}]}
-    return model
+    children.append({"name": "Wheels", "children": styles})
+    return {"name": f"Vehicle{i}", "active": False,
+            "components": [{"type": "WheelSelector",
+                            "_Wheels": [f"Showroom/Models/Vehicle{i}/Wheels/Tyres{s}"
+                                        for s in range(len(make_vehicles.TYRES))]}],
+            "children": children}
 
 
 def showroom():
-    models = [showroom_model(i, v) for i, v in enumerate(make_vehicles.VEHICLES)]
+    models = [showroom_model(i) for i in range(len(make_vehicles.LOOKS))]
     return {"name": "Showroom", "children": [
         {"name": "Floor", "position": [0, -0.05, 0],
          "components": [{"type": "ShapeRenderer", "size": [40, 0.1, 40], "color": [0.32, 0.34, 0.38, 1]}]},
@@ -483,43 +421,6 @@ def garage_scene():
         showroom(), camera, catalogue, canvas()]}
 
 
-# --- the map scenes -------------------------------------------------------------------------------
-
-def map_ground(colour):
-    def block(name, pos, size, col, friction=0.9):
-        return {"name": name, "position": pos,
-                "components": [{"type": "BoxCollider", "size": size, "friction": friction},
-                               {"type": "ShapeRenderer", "size": size, "color": col}]}
-    snow = [0.93, 0.95, 0.98, 1]
-    # A long straight road on a snow field, closed by walls on every side so no truck falls off.
-    return {"name": "Ground", "children": [
-        block("Road", [0, -0.5, 0], [14, 1, 600], [0.3, 0.31, 0.33, 1], 1.0),
-        block("FieldWest", [-107, -0.52, 0], [200, 1, 600], snow, 0.45),
-        block("FieldEast", [107, -0.52, 0], [200, 1, 600], snow, 0.45),
-        block("Hill", [60, 1.5, 120], [40, 4, 60], colour, 0.5),
-        block("WallNorth", [0, 2, 300], [414, 6, 2], [0.5, 0.46, 0.42, 1]),
-        block("WallSouth", [0, 2, -300], [414, 6, 2], [0.5, 0.46, 0.42, 1]),
-        block("WallWest", [-207, 2, 0], [2, 6, 600], [0.5, 0.46, 0.42, 1]),
-        block("WallEast", [207, 2, 0], [2, 6, 600], [0.5, 0.46, 0.42, 1])]}
-
-
-def map_scene(m):
-    title, _, _, colour = MAPS[m]
-    spawner = {"name": "Spawner", "position": [0, 0, -250],
-               "components": [{"type": "CarSpawner", "Maps": "Missions"}],
-               "children": [{"include": f"shared/vehicles/vehicle_{v}.json"} for v in range(len(CATALOGUE))]}
-    sets = {"name": "Missions", "children": [{"include": mission_file(v, m)} for v in range(len(CATALOGUE))]}
-    ui = make_vehicles.canvas()
-    for c in ui["children"]:
-        if c.get("name") == "Title":
-            c["components"][0]["text"] = title
-    return {"objects": [spawner, sets, map_ground(colour),
-                        {"name": "Sun", "rotation": [50, -30, 0], "components": [{"type": "Light"}]},
-                        {"name": "Settings", "components": [{"type": "Settings"}]},
-                        {"name": "Volume", "components": [{"type": "PostProcessVolume", "profile": "GlobalVolume"}]},
-                        ui]}
-
-
 # --- files ------------------------------------------------------------------------------------------
 
 def vehicles_catalogue():
@@ -551,10 +452,6 @@ def main():
     pack = pathlib.Path(sys.argv[1]) if len(sys.argv) > 1 else pathlib.Path(__file__).resolve().parent.parent / "content" / "garage"
     write(pack / "shared" / "catalogue" / "vehicles.json", vehicles_catalogue())
     write(pack / "shared" / "catalogue" / "licences.json", licences_catalogue())
-    for m in range(len(MAPS)):
-        for v in range(len(CATALOGUE)):
-            write(pack / mission_file(v, m), mission_set(v, m))
-        write(pack / "scenes" / f"{MAPS[m][2]}.json", map_scene(m))
     write(pack / "scenes" / "Garage.json", garage_scene())
     write(pack / "assets" / "garage.json", assets())
 

@@ -137,6 +137,69 @@ LOOKS = [
 ]
 
 
+# Tyre and rim styles the garage offers ("_Whl", "_Rim"); style 0 of each is what a vehicle drives on.
+TYRES = [[0.1, 0.1, 0.11, 1], [0.22, 0.16, 0.1, 1], [0.12, 0.14, 0.2, 1]]
+RIMS = [[0.55, 0.56, 0.6, 1], [0.8, 0.82, 0.86, 1], [0.95, 0.85, 0.45, 1]]
+TYRE_WIDTH = 0.45
+
+
+def shape(size, colour, offset=None, kind="Box"):
+    """A ShapeRenderer component."""
+    c = {"type": "ShapeRenderer"}
+    if kind != "Box":
+        c["shape"] = kind
+    c["size"] = [r4(x) for x in size]
+    if offset is not None:
+        c["offset"] = [r4(x) for x in offset]
+    c["color"] = colour
+    return c
+
+
+def wheel_look(radius, tyre=0, rim=0):
+    """A wheel's tyre (a component for the wheel's own object) and its rim (a child object)."""
+    return (shape([TYRE_WIDTH, radius * 2, radius * 2], TYRES[tyre], kind="Cylinder"),
+            {"name": "Rim", "components": [shape([TYRE_WIDTH + 0.02, radius * 1.1, radius * 1.1], RIMS[rim],
+                                                 kind="Cylinder")]})
+
+
+def looks_of(index):
+    """Vehicle `index` as it looks, without physics, standing at rest on flat ground at y = 0:
+    every scene that shows it (its driving model here, the garage's showroom) is built from this.
+    body: (y of the body's origin, its parts: name and ShapeRenderer with offsets from that origin);
+    trailer: None or (y and z of its origin, its parts); wheels: (name, centre, radius), centres
+    from the vehicle's origin, trailer wheels included; crane: whether it has one."""
+    ph, looks = PHYSICS[index], LOOKS[index]
+    w, h, length = looks["body"]
+    radius = ph["radius"]
+    cab = min(2.2, length * 0.35)
+    colour = looks["colour"]
+    parts = [("Chassis", shape([w * 0.9, 0.35, length], [0.15, 0.15, 0.17, 1], [0, 0.1, 0])),
+             ("Cab", shape([w, h * 0.8, cab], colour, [0, 0.35 + h * 0.4, length / 2 - cab / 2])),
+             ("Windscreen", shape([w * 0.86, h * 0.3, 0.05], [0.25, 0.35, 0.45, 1], [0, 0.35 + h * 0.55, length / 2 + 0.01]))]
+    if "trailer" not in ph:  # a tractor has no bed: the trailer's front sits there
+        parts.append(("Bed", shape([w, 0.5, length * 0.6], [c * 0.8 for c in colour[:3]] + [1], [0, 0.5, -length * 0.18])))
+    if ph.get("crane"):
+        parts.append(("Crane", shape([0.4, 0.4, 3.0], [0.9, 0.7, 0.1, 1], [0, 1.6, -length / 2 + 1.2])))
+    wheels = [(f"Model{i}{side}", [r4(x), r4(radius), r4(z)], radius)
+              for i, (z, _) in enumerate(ph["axles"]) for side, x in (("L", -ph["track"] / 2), ("R", ph["track"] / 2))]
+    trailer = None
+    if "trailer" in ph:
+        t = ph["trailer"]
+        tr = trailer_set_up(dict(ph, length=length))
+        tw, th = looks["trailer"]
+        # A semi-trailer's deck clears the tractor's chassis; a drawbar trailer's box sits low.
+        deck = 0.75 if t["kind"] == "semi" else 0.45
+        trailer = (r4(origin_height(t["radius"])), r4(tr["centre"]),
+                   [("Box", shape([tw, th, t["length"]], [0.55, 0.55, 0.6, 1], [0, deck + th / 2, 0]))])
+        wheels += [(f"TrailerModel{i}{side}", [r4(x), r4(t["radius"]), r4(tr["centre"] + z)], t["radius"])
+                   for i, (z, _) in enumerate(tr["axles"]) for side, x in (("L", -ph["track"] / 2), ("R", ph["track"] / 2))]
+    return dict(body=(r4(origin_height(radius)), parts), trailer=trailer, wheels=wheels, crane=ph.get("crane", False))
+
+
+def part_objects(parts):
+    return [{"name": name, "components": [c]} for name, c in parts]
+
+
 def sound(name, clip, loop, play_on_awake, near, volume=1.0):
     """A vehicle's sound source, heard from where it is (clips: tools/make_sounds.py)."""
     return {"name": name, "components": [
@@ -184,12 +247,11 @@ def wheel_objects(prefix, axles, radius, track, loads):
                 "name": name, "layer": VEHICLE_LAYER, "position": [r4(x), CLEARANCE, r4(z)],
                 "components": [{"type": "WheelCollider", "radius": radius, "suspensionDistance": TRAVEL,
                                 "wheelMass": 80, "spring": r4(spring), "damper": r4(damper)}]})
+            tyre, rim = wheel_look(radius)
             models.append({
                 "name": f"Model{i}{side}", "layer": VEHICLE_LAYER,
-                "components": [
-                    {"type": "WheelAlign", "Wheel": f"./{prefix}{name}"},
-                    {"type": "ShapeRenderer", "shape": "Cylinder", "size": [0.45, r4(radius * 2), r4(radius * 2)],
-                     "color": [0.12, 0.12, 0.13, 1]}]})
+                "components": [{"type": "WheelAlign", "Wheel": f"./{prefix}{name}"}, tyre],
+                "children": [rim]})
     return colliders, models
 
 
@@ -223,6 +285,7 @@ def trailer_set_up(ph):
 
 
 def vehicle(index, ph, looks):
+    seen = looks_of(index)
     w, h, length = looks["body"]
     ph = dict(ph, length=length)
     radius = ph["radius"]
@@ -279,17 +342,7 @@ def vehicle(index, ph, looks):
              "extras": [f"Canvas/DriveDisplay/Extra{i + 1}" for i in range(extra_axles)],
              "directionUI": "Canvas/DriveDisplay/Arrow"},
         ],
-        "children": [
-            {"name": "Chassis", "components": [
-                {"type": "ShapeRenderer", "size": [w * 0.9, 0.35, length], "offset": [0, 0.1, 0],
-                 "color": [0.15, 0.15, 0.17, 1]}]},
-            {"name": "Cab", "components": [
-                {"type": "ShapeRenderer", "size": [w, r4(h * 0.8), min(2.2, length * 0.35)],
-                 "offset": [0, r4(0.35 + h * 0.4), r4(length / 2 - min(2.2, length * 0.35) / 2)],
-                 "color": looks["colour"]}]},
-            {"name": "Bed", "components": [
-                {"type": "ShapeRenderer", "size": [w, 0.5, r4(length * 0.6)],
-                 "offset": [0, 0.5, r4(-length * 0.18)], "color": [c * 0.8 for c in looks["colour"][:3]] + [1]}]},
+        "children": part_objects(seen["body"][1]) + [
             {"name": "CargoPool", "position": [0, 0.9, r4(-length * 0.2)]},
             {"name": "Sounds", "children": [
                 sound("Engine", "EngineLoop", True, True, 8),
@@ -299,9 +352,6 @@ def vehicle(index, ph, looks):
                 sound("Tyres", "TyresOnSnow", True, False, 6)]},
         ] + colliders,
     }
-    if tr:
-        # No bed on a tractor: the trailer's front sits there.
-        body["children"] = [c for c in body["children"] if c["name"] != "Bed"]
     if ph.get("crane"):
         body["children"] += [{"name": "CranePos", "position": [0, 2.2, r4(-length / 2 + 0.5)]},
                              {"name": "Bone_hook_follow", "position": [0, 1.5, r4(-length / 2 - 0.3)]}]
@@ -314,7 +364,6 @@ def vehicle(index, ph, looks):
         trest = origin_height(t["radius"])
         tloads = axle_loads(tr["axles"], tr["on_axles"], 0)
         tcolliders, tmodels = wheel_objects("Trailer/", tr["axles"], t["radius"], ph["track"], tloads)
-        # A semi-trailer's deck clears the tractor's chassis; a drawbar trailer's box sits low.
         deck = 0.75 if t["kind"] == "semi" else 0.45
         trailer_wheels = [f"./Trailer/Wheel{i}{s}" for i in range(len(tr["axles"])) for s in "LR"]
         children.append({
@@ -330,10 +379,7 @@ def vehicle(index, ph, looks):
             ],
             "children": [
                 {"name": "Com", "position": [0, r4(t["com_height"] - trest), r4(t["com_z"])]},
-                {"name": "Box", "components": [
-                    {"type": "ShapeRenderer", "size": [tw, th, tl], "offset": [0, r4(deck + th / 2), 0],
-                     "color": [0.55, 0.55, 0.6, 1]}]},
-            ] + tcolliders,
+            ] + part_objects(seen["trailer"][2]) + tcolliders,
         })
         children += tmodels
         rig_length = length / 2 - (tr["centre"] - tl / 2)
@@ -343,20 +389,6 @@ def vehicle(index, ph, looks):
         {"type": "FollowCamera", "target": "./Body", "distance": r4(rig_length + 7), "height": r4(h + 3.5),
          "damping": 4}]})
     return {"name": f"Vehicle{index}", "active": False, "children": children}
-
-
-def shape_view(ph, looks):
-    """One vehicle's shape as other generators draw it (the garage's showroom): name, colour,
-    body, wheels and axles, trailer with its body, gap and axles, crane."""
-    v = dict(name=looks["name"], colour=looks["colour"], body=looks["body"], radius=ph["radius"],
-             track=ph["track"], axles=ph["axles"], crane=ph.get("crane", False))
-    if "trailer" in ph:
-        t = ph["trailer"]
-        tr = trailer_set_up(dict(ph, length=looks["body"][2]))
-        tw, th = looks["trailer"]
-        gap = -tr["centre"] - looks["body"][2] / 2 - t["length"] / 2
-        v["trailer"] = dict(body=[tw, th, t["length"]], gap=round(gap, 4), axles=tr["axles"])
-    return v
 
 
 def canvas():
@@ -505,10 +537,6 @@ def write(path, data):
     path.parent.mkdir(parents=True, exist_ok=True)
     text = json.dumps(data, indent=1) + "\n"
     path.write_text(text)
-
-
-# The catalogue as other generators read it.
-VEHICLES = [shape_view(ph, looks) for ph, looks in zip(PHYSICS, LOOKS)]
 
 
 def main():

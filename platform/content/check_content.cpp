@@ -6,6 +6,7 @@
 
 #include "platform/asset.h"
 #include "platform/content/asset_reader.h"
+#include "platform/content/checked_scenes.h"
 #include "platform/content/content_pack.h"
 #include "platform/scene.h"
 
@@ -62,7 +63,10 @@ int checkContent(const std::filesystem::path& contentDir, const ComponentRegistr
   for (auto& [folder, pack] : others) note(folder, std::move(pack));
   std::size_t sceneCount = 0;
   for (const auto& p : packs) sceneCount += p->sceneNames().size();
-  if (engine && errors.empty())
+  if (engine && errors.empty()) {
+    std::vector<std::pair<std::string, const ContentPack*>> checked;
+    for (const auto& p : packs) checked.emplace_back(p->name(), p.get());
+    CheckedScenesScope others(*engine, std::move(checked));
     for (const auto& p : packs) {
       // Prefabs are built and checked like scenes.
       std::vector<std::string> names = p->sceneNames();
@@ -72,6 +76,7 @@ int checkContent(const std::filesystem::path& contentDir, const ComponentRegistr
         for (ContentError& e : p->checkScene(name, scratch)) errors.push_back(std::move(e));
       }
     }
+  }
   const std::size_t packCount = packs.size();
 
   for (const ContentError& e : errors) out << e.text() << '\n';

@@ -48,7 +48,7 @@ std::vector<float> rollingHills(int n, int seed) {
       for (const Wave& w : waves)
         sum +=
             w.amplitude * std::sin(2 * kPi * w.cyclesU * u + w.phaseU) * std::cos(2 * kPi * w.cyclesV * v + w.phaseV);
-      h[static_cast<std::size_t>(row * n + col)] = sum;
+      h[static_cast<std::size_t>(row) * static_cast<std::size_t>(n) + static_cast<std::size_t>(col)] = sum;
       lo = std::min(lo, sum);
       hi = std::max(hi, sum);
     }
@@ -92,19 +92,43 @@ Rigidbody* Collider::attachedRigidbody() const {
 
 // ---- primitives
 
+bool Collider::hasShape(const ShapeDesc& applied) const {
+  ShapeDesc now = shape();
+  if (now.index() != applied.index()) return false;
+  if (auto* x = std::get_if<BoxShape>(&now)) return x->halfExtents == std::get<BoxShape>(applied).halfExtents;
+  if (auto* x = std::get_if<SphereShape>(&now)) return x->radius == std::get<SphereShape>(applied).radius;
+  if (auto* x = std::get_if<CapsuleShape>(&now)) {
+    const auto& y = std::get<CapsuleShape>(applied);
+    return x->radius == y.radius && x->height == y.height;
+  }
+  return true;
+}
+
 ShapeDesc BoxCollider::shape() const { return BoxShape{size * 0.5f}; }
+bool BoxCollider::hasShape(const ShapeDesc& applied) const {
+  const auto* box = std::get_if<BoxShape>(&applied);
+  return box && box->halfExtents == size * 0.5f;
+}
 void BoxCollider::describe(ClassBuilder<BoxCollider>& b) {
   describeCollider(b);
   b.field("size", &BoxCollider::size);
 }
 
 ShapeDesc SphereCollider::shape() const { return SphereShape{radius}; }
+bool SphereCollider::hasShape(const ShapeDesc& applied) const {
+  const auto* sphere = std::get_if<SphereShape>(&applied);
+  return sphere && sphere->radius == radius;
+}
 void SphereCollider::describe(ClassBuilder<SphereCollider>& b) {
   describeCollider(b);
   b.field("radius", &SphereCollider::radius);
 }
 
 ShapeDesc CapsuleCollider::shape() const { return CapsuleShape{radius, height}; }
+bool CapsuleCollider::hasShape(const ShapeDesc& applied) const {
+  const auto* capsule = std::get_if<CapsuleShape>(&applied);
+  return capsule && capsule->radius == radius && capsule->height == height;
+}
 Quat CapsuleCollider::shapeRotation() const {
   // The world's capsules run along Y.
   if (direction == 0) return Quat::angleAxis(-90, Vec3::forward());
@@ -228,7 +252,9 @@ float TerrainCollider::heightAt(Vec3 worldPoint) const {
   int col = std::min(static_cast<int>(fx), n - 2);
   int row = std::min(static_cast<int>(fz), n - 2);
   float ax = fx - static_cast<float>(col), az = fz - static_cast<float>(row);
-  auto at = [&](int c, int r) { return h[static_cast<std::size_t>(r * n + c)]; };
+  auto at = [&](int c, int r) {
+    return h[static_cast<std::size_t>(r) * static_cast<std::size_t>(n) + static_cast<std::size_t>(c)];
+  };
   float h00 = at(col, row), h10 = at(col + 1, row), h01 = at(col, row + 1), h11 = at(col + 1, row + 1);
   // Each cell is two triangles split along the diagonal from (col+1, row) to (col, row+1),
   // as the world's height field is: between samples the surface is flat, not bilinear.

@@ -8,6 +8,7 @@
 #include "platform/asset.h"
 #include "platform/component_type.h"
 #include "platform/physics/physics_types.h"
+#include "platform/physics/transform_stamp.h"
 
 namespace snow {
 
@@ -50,6 +51,9 @@ class Collider : public Component {
   virtual bool staticOnly() const { return false; }
   /// Whether shape() is cheap enough to compare every step (not for meshes and terrains).
   virtual bool shapeFollowsFields() const { return true; }
+  /// Whether shape() would give `applied` now; asked every step of the shapes that follow fields,
+  /// so the simple shapes answer from their fields.
+  virtual bool hasShape(const ShapeDesc& applied) const;
   /// Turns the shape's own frame into the object's (a capsule along X or Z).
   virtual Quat shapeRotation() const { return {}; }
 
@@ -65,6 +69,10 @@ class Collider : public Component {
     int layer = 0;
     float volume = 0;  // m³, of the scaled shape
     float reach = 0;   // m, from its pose to its farthest point
+    // What the pose and scale were worked out from.
+    TransformStamp placed;
+    Vec3 center;
+    Quat shapeRotation;
   };
   ColliderId id_;
   Rigidbody* owner_ = nullptr;  // the body it is attached to, while it is
@@ -78,6 +86,9 @@ class BoxCollider : public Collider {
   Vec3 size{1, 1, 1};
   ShapeDesc shape() const override;
   static void describe(ClassBuilder<BoxCollider>& b);
+
+ protected:
+  bool hasShape(const ShapeDesc& applied) const override;
 };
 
 class SphereCollider : public Collider {
@@ -85,6 +96,9 @@ class SphereCollider : public Collider {
   float radius = 0.5f;
   ShapeDesc shape() const override;
   static void describe(ClassBuilder<SphereCollider>& b);
+
+ protected:
+  bool hasShape(const ShapeDesc& applied) const override;
 };
 
 class CapsuleCollider : public Collider {
@@ -95,6 +109,9 @@ class CapsuleCollider : public Collider {
   int direction = 1;
   ShapeDesc shape() const override;
   static void describe(ClassBuilder<CapsuleCollider>& b);
+
+ protected:
+  bool hasShape(const ShapeDesc& applied) const override;
 
  protected:
   Quat shapeRotation() const override;

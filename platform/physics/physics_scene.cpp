@@ -18,8 +18,6 @@
 namespace snow {
 namespace {
 
-constexpr float kMinLength = PhysicsScene::kMinLength;
-constexpr float kMinMass = PhysicsScene::kMinMass;
 // Relative poses are recomputed from transforms every step: rounding must not count as a move,
 // or every step would rebuild the body's compound shape.
 constexpr float kPoseTolerance = 1e-5f;
@@ -36,18 +34,6 @@ bool near(const Pose& a, const Pose& b) { return near(a.position, b.position) &&
 Vec3 absolute(Vec3 v) { return {std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)}; }
 float maxOf(Vec3 v) { return std::max({v.x, v.y, v.z}); }
 
-// Shapes compared field by field; meshes and height fields are never compared.
-bool sameShape(const ShapeDesc& a, const ShapeDesc& b) {
-  if (a.index() != b.index()) return false;
-  if (auto* x = std::get_if<BoxShape>(&a)) return x->halfExtents == std::get<BoxShape>(b).halfExtents;
-  if (auto* x = std::get_if<SphereShape>(&a)) return x->radius == std::get<SphereShape>(b).radius;
-  if (auto* x = std::get_if<CapsuleShape>(&a)) {
-    const auto& y = std::get<CapsuleShape>(b);
-    return x->radius == y.radius && x->height == y.height;
-  }
-  return true;
-}
-
 // Neither the object nor anything above it is being switched off or destroyed. While a parent
 // goes, its children still read as active: they are next.
 bool staysLive(const SceneObject& o) {
@@ -61,18 +47,20 @@ bool staysLive(const SceneObject& o) {
 // Where a point and rotation given in `x`'s own space are in the body space of `owner` (`x`
 // itself or an ancestor), worked down the hierarchy: going through world coordinates would
 // bring their rounding (0.1 mm a kilometre out) into poses that must stay put.
+// Adds `t` and what lies between it and `owner` to the running sums, the top first.
+void chainBelow(const Transform* t, const Transform& owner, Vec3& position, Quat& turn, Vec3& scale) {
+  if (!t || t == &owner) return;
+  chainBelow(t->parent(), owner, position, turn, scale);
+  position += turn * scale.scaled(t->localPosition());
+  turn = (turn * t->localRotation()).normalized();
+  scale = scale.scaled(t->localScale());
+}
+
 Pose bodySpace(const Transform& x, const Transform& owner, Vec3 point, Quat rotation) {
-  std::vector<const Transform*> chain;  // below the owner, down to x
-  for (const Transform* t = &x; t != &owner && t; t = t->parent()) chain.push_back(t);
   Vec3 position;
   Quat turn;
   Vec3 scale = owner.lossyScale();
-  for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
-    const Transform& t = **it;
-    position += turn * scale.scaled(t.localPosition());
-    turn = (turn * t.localRotation()).normalized();
-    scale = scale.scaled(t.localScale());
-  }
+  chainBelow(&x, owner, position, turn, scale);
   return {position + turn * scale.scaled(point), (turn * rotation).normalized()};
 }
 
@@ -109,6 +97,8 @@ struct PhysicsScene::Impl {
   std::vector<Rigidbody*> byDepth;  // scratch for the write-back
   // Objects carrying a body in the world: asked for every collider every step, so no casts.
   std::unordered_map<const SceneObject*, Rigidbody*> bodyAt;
+  // Changes whenever bodyAt does: a collider's owner may have changed without it moving.
+  std::uint64_t layout = 0;
   std::unordered_set<std::string> refused;  // log lines already written
 
   explicit Impl(PhysicsScene& s) : self(s) {}
@@ -260,20 +250,28 @@ struct PhysicsScene::Impl {
   // Makes the world match the collider: creates it, re-creates it where an in-place change
   // cannot do, or updates it. `force` re-creates it whatever changed.
   void reconcile(Collider& c, bool force) {
-    Rigidbody* owner = c.staticOnly() ? nullptr : bodyAbove(c.sceneObject());
     Transform& t = c.transform();
-    Pose pose = owner ? bodySpace(t, owner->transform(), c.center, c.shapeRotation())
-                      : Pose{t.transformPoint(c.center), (t.rotation() * c.shapeRotation()).normalized()};
-    Vec3 scale = absolute(t.lossyScale());
     Collider::Applied& a = c.applied_;
-    bool recreate = force || owner != c.owner_ || c.isTrigger != a.isTrigger || !near(scale, a.scale);
-    ShapeDesc raw;
-    if (c.shapeFollowsFields()) {
-      raw = c.shape();
-      recreate = recreate || !sameShape(raw, a.shape);
+    Rigidbody* owner = c.owner_;
+    Pose pose = a.pose;
+    Vec3 scale = a.scale;
+    Quat turn = c.shapeRotation();
+    // Unmoved since the last step (nearly every collider): what was worked out then holds.
+    bool unmoved = !force && c.id_ && a.center == c.center && a.shapeRotation == turn &&
+                   a.placed.matches(t, owner ? &owner->transform() : nullptr, layout);
+    if (!unmoved) {
+      owner = c.staticOnly() ? nullptr : bodyAbove(c.sceneObject());
+      pose = owner ? bodySpace(t, owner->transform(), c.center, turn)
+                   : Pose{t.transformPoint(c.center), (t.rotation() * turn).normalized()};
+      scale = absolute(t.lossyScale());
+      a.placed.take(t, owner ? &owner->transform() : nullptr, layout);
+      a.center = c.center;
+      a.shapeRotation = turn;
     }
+    bool recreate = force || owner != c.owner_ || c.isTrigger != a.isTrigger || (!unmoved && !near(scale, a.scale)) ||
+                    (c.shapeFollowsFields() && !c.hasShape(a.shape));
     if (recreate) {
-      if (!c.shapeFollowsFields()) raw = c.shape();
+      ShapeDesc raw = c.shape();
       Rigidbody* before = c.owner_;
       destroyInWorld(c);
       a.shape = c.shapeFollowsFields() ? raw : ShapeDesc{};
@@ -302,7 +300,7 @@ struct PhysicsScene::Impl {
       return;
     }
     if (!c.id_) return;
-    if (!near(pose, a.pose)) {
+    if (!unmoved && !near(pose, a.pose)) {
       a.pose = pose;
       world().setLocalPose(c.id_, pose);
       if (owner) updateMassDistribution(*owner);
@@ -332,11 +330,16 @@ struct PhysicsScene::Impl {
 
   // ---- wheels
   void reconcile(WheelCollider& w, bool force) {
-    Rigidbody* owner = bodyAbove(w.sceneObject());
-    WheelCollider::Applied want{w.radius, w.suspensionDistance, w.wheelMass,         w.spring,
-                                w.damper, w.forwardStiffness,   w.sidewaysStiffness, {}};
-    if (owner) want.position = bodySpace(w.transform(), owner->transform(), {}, {}).position;
     const WheelCollider::Applied& a = w.applied_;
+    Rigidbody* owner = w.owner_;
+    WheelCollider::Applied want{w.radius, w.suspensionDistance, w.wheelMass,         w.spring,
+                                w.damper, w.forwardStiffness,   w.sidewaysStiffness, a.position};
+    Transform& t = w.transform();
+    if (force || !w.id_ || !w.placed_.matches(t, owner ? &owner->transform() : nullptr, layout)) {
+      owner = bodyAbove(w.sceneObject());
+      want.position = owner ? bodySpace(t, owner->transform(), {}, {}).position : Vec3{};
+      w.placed_.take(t, owner ? &owner->transform() : nullptr, layout);
+    }
     bool same = a.radius == want.radius && a.suspensionDistance == want.suspensionDistance &&
                 a.wheelMass == want.wheelMass && a.spring == want.spring && a.damper == want.damper &&
                 a.forwardStiffness == want.forwardStiffness && a.sidewaysStiffness == want.sidewaysStiffness &&
@@ -461,10 +464,8 @@ void PhysicsScene::step(float dt) {
   Impl& m = *impl_;
   for (Rigidbody* rb : m.bodies) m.syncBodyIn(*rb);
   for (Collider* c : m.colliders) m.reconcile(*c, false);
-  for (WheelCollider* w : m.wheels) {
-    m.reconcile(*w, false);
-    m.pushDrive(*w);
-  }
+  // Torques and steering reach the world when set; a wheel made again gets them from reconcile.
+  for (WheelCollider* w : m.wheels) m.reconcile(*w, false);
   for (CharacterController* c : m.characters) c->followTransform();
   world_.step(dt);
   m.writeBack();
@@ -548,6 +549,7 @@ void PhysicsScene::addBody(Rigidbody& rb) {
   Impl::remember(rb);
   impl_->bodies.push_back(&rb);
   impl_->bodyAt.try_emplace(&rb.sceneObject(), &rb);
+  ++impl_->layout;
   impl_->adoptUnder(rb);
   impl_->updateMassDistribution(rb);
 }
@@ -574,6 +576,7 @@ void PhysicsScene::removeBody(Rigidbody& rb) {
   rb.id_ = {};
   std::erase(m.bodies, &rb);
   m.forget(rb);
+  ++m.layout;
   if (auto it = m.bodyAt.find(&rb.sceneObject()); it != m.bodyAt.end() && it->second == &rb) {
     m.bodyAt.erase(it);
     // A second body on the same object (odd, but allowed) takes over.

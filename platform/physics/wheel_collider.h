@@ -1,6 +1,7 @@
 #pragma once
 #include "platform/component_type.h"
 #include "platform/physics/physics_types.h"
+#include "platform/physics/transform_stamp.h"
 
 namespace snow {
 
@@ -59,6 +60,7 @@ class WheelCollider : public Component {
     float forwardStiffness = 0, sidewaysStiffness = 0;
     Vec3 position;  // body space
   };
+  TransformStamp placed_;  // what `applied_.position` was worked out from
   WheelId id_;
   Rigidbody* owner_ = nullptr;
   bool registered_ = false;

@@ -364,7 +364,14 @@ struct PhysicsWorld::Impl {
                                   const QueryFilter& filter) const;
 
   // Wheels (world_wheels.cpp)
+  /// What the wheel rays of one body may hit, from one broadphase query for all of them.
+  std::vector<const btBroadphaseProxy*> wheelGround;
+  void gatherWheelGround(const BodyRec& b, const btTransform& origin);
   void castWheel(WheelRec& w, const btTransform& origin);
+  /// Nearest hit along a unit direction among `candidates` (proxies gathered beforehand).
+  std::optional<RaycastHit> rayClosestAmong(const std::vector<const btBroadphaseProxy*>& candidates,
+                                            const btVector3& from, const btVector3& dir, float length,
+                                            const QueryFilter& filter) const;
 
   // Mass the contact point moves along `dir`, per grounded wheel: sharing the body's mass
   // this way never lets the wheels together overshoot the rest state in one step.

@@ -15,7 +15,7 @@ void PhysicsWorld::Impl::refreshJointFrames(JointRec& j) {
   switch (j.type) {
     case JointType::Ball: {
       if (j.limited) {
-        static_cast<btGeneric6DofSpring2Constraint*>(j.constraint.get())->setFrames(fa, fb);
+        static_cast<btGeneric6DofConstraint*>(j.constraint.get())->setFrames(fa, fb);
         break;
       }
       auto* p = static_cast<btPoint2PointConstraint*>(j.constraint.get());
@@ -96,7 +96,9 @@ JointId PhysicsWorld::createJoint(const JointDesc& d) {
   switch (d.type) {
     case JointType::Ball:
       if (limitedBall) {
-        auto six = std::make_unique<btGeneric6DofSpring2Constraint>(ra, rb, fa, fb);
+        // The six-axis constraint that adds a row for a turn only while it is at its limit: a
+        // trailer swinging freely inside its limits costs a plain ball joint's three rows.
+        auto six = std::make_unique<btGeneric6DofConstraint>(ra, rb, fa, fb, true);
         six->setLinearLowerLimit(btVector3(0, 0, 0));
         six->setLinearUpperLimit(btVector3(0, 0, 0));
         float tilt = d.tiltLimit * kDeg2Rad;

@@ -84,6 +84,17 @@ struct PhysicsWorld::Impl::RayQuery : btBroadphaseRayCallback {
 
   void run() { impl.broadphase->rayTest(from, from + dir * length, *this); }
 
+  // The same test over proxies gathered beforehand: those whose box the ray's box misses are
+  // skipped, the rest get the exact test, so the nearest hit is the broadphase's own.
+  void runOver(const std::vector<const btBroadphaseProxy*>& candidates) {
+    btVector3 to = from + dir * length;
+    btVector3 lo = from, hi = from;
+    lo.setMin(to);
+    hi.setMax(to);
+    for (const btBroadphaseProxy* p : candidates)
+      if (TestAabbAgainstAabb2(lo, hi, p->m_aabbMin, p->m_aabbMax)) process(p);
+  }
+
   bool process(const btBroadphaseProxy* proxy) override {
     auto* obj = static_cast<const btCollisionObject*>(proxy->m_clientObject);
     if (!impl.objectPasses(obj, filter)) return true;
@@ -161,6 +172,14 @@ struct PhysicsWorld::Impl::RayQuery : btBroadphaseRayCallback {
     if (t >= 0 && t <= limit) offer(c, t, frame.getBasis() * n, -1, -1);
   }
 };
+
+std::optional<RaycastHit> PhysicsWorld::Impl::rayClosestAmong(const std::vector<const btBroadphaseProxy*>& candidates,
+                                                              const btVector3& from, const btVector3& dir, float length,
+                                                              const QueryFilter& filter) const {
+  RayQuery q(*this, filter, from, dir, length, false);
+  q.runOver(candidates);
+  return q.closest;
+}
 
 std::optional<RaycastHit> PhysicsWorld::Impl::rayClosest(const btVector3& from, const btVector3& dir, float length,
                                                          const QueryFilter& filter) const {

@@ -28,6 +28,30 @@ constexpr float kLeastLoadGrip = 0.8f, kMostLoadGrip = 1.1f;
 
 }  // namespace
 
+void PhysicsWorld::Impl::gatherWheelGround(const BodyRec& b, const btTransform& origin) {
+  struct Gather : btBroadphaseAabbCallback {
+    std::vector<const btBroadphaseProxy*>& out;
+    explicit Gather(std::vector<const btBroadphaseProxy*>& o) : out(o) {}
+    bool process(const btBroadphaseProxy* proxy) override {
+      out.push_back(proxy);
+      return true;
+    }
+  } gather(wheelGround);
+  wheelGround.clear();
+  btVector3 down = origin.getBasis() * btVector3(0, -1, 0);
+  btVector3 lo(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT), hi = -lo;
+  for (WheelId id : b.wheels) {
+    const WheelDesc& d = wheels.get(id)->desc;
+    btVector3 top = origin * toBt(d.position);
+    btVector3 bottom = top + down * (d.suspensionDistance + d.radius);
+    lo.setMin(top);
+    lo.setMin(bottom);
+    hi.setMax(top);
+    hi.setMax(bottom);
+  }
+  broadphase->aabbTest(lo, hi, gather);
+}
+
 void PhysicsWorld::Impl::castWheel(WheelRec& w, const btTransform& origin) {
   btVector3 top = origin * toBt(w.desc.position);
   btVector3 down = origin.getBasis() * btVector3(0, -1, 0);
@@ -36,7 +60,7 @@ void PhysicsWorld::Impl::castWheel(WheelRec& w, const btTransform& origin) {
   filter.layerMask = w.desc.groundMask;
   filter.hitTriggers = false;
   filter.ignoreBody = w.body;
-  std::optional<RaycastHit> closest = rayClosest(top, down, length, filter);
+  std::optional<RaycastHit> closest = rayClosestAmong(wheelGround, top, down, length, filter);
   w.hit = closest.has_value();
   if (!w.hit) return;
   const RaycastHit& h = *closest;
@@ -62,6 +86,7 @@ void PhysicsWorld::Impl::driveWheels(BodyRec& b, float dt) {
       for (BodyId other : {rec->bodyA, rec->bodyB})
         if (const BodyRec* o = bodies.get(other); o && o != &b && o->type == BodyType::Dynamic) joinedMass += o->mass;
   float staticLoad = b.mass * gravity.length() / static_cast<float>(std::max<size_t>(b.wheels.size(), 1));
+  gatherWheelGround(b, origin);
   for (WheelId id : b.wheels) {
     WheelRec& w = *wheels.get(id);
     castWheel(w, origin);
@@ -106,7 +131,9 @@ void PhysicsWorld::Impl::driveWheels(BodyRec& b, float dt) {
     force = std::max(0.0f, force);
 
     btVector3 n = w.hitNormal;
-    btVector3 heading = basis * toBt(Quat::angleAxis(w.steer, Vec3::up()) * Vec3::forward());
+    // Most wheels are not steered: their heading is the body's.
+    btVector3 heading =
+        w.steer == 0 ? basis.getColumn(2) : basis * toBt(Quat::angleAxis(w.steer, Vec3::up()) * Vec3::forward());
     btVector3 fwd = heading - n * n.dot(heading);
     if (fwd.length2() < 1e-8f) fwd = basis * btVector3(0, 0, 1) - n * n.dot(basis * btVector3(0, 0, 1));
     fwd.safeNormalize();

@@ -169,7 +169,9 @@ struct UiCollector {
           if (sx < 1e-6f || sy < 1e-6f) continue;
           UiItem item;
           item.kind = UiItem::Kind::Text;
-          item.text = text->text;
+          RichText rich = parseRichText(text->text);
+          item.text = std::move(rich.shown);
+          item.spans = std::move(rich.spans);
           const float midY = y0 + size.y / 2;
           item.origin = place({x0, midY});
           item.axisX = place({x0 + 1, midY}) - item.origin;

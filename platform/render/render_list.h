@@ -10,6 +10,7 @@
 
 #include "platform/math.h"
 #include "platform/ref.h"
+#include "platform/ui/rich_text.h"
 
 namespace snow {
 
@@ -120,6 +121,8 @@ struct UiItem {
   // Text: the label's left end at the middle of its rectangle, and the screen step of one local
   // unit along the rectangle's x and y. Glyphs are set at `fontSize * scale` screen pixels.
   std::string text;
+  /// How stretches of `text` look (its tags already taken out); empty when all of it is plain.
+  std::vector<TextSpan> spans;
   Vec2 origin, axisX{1, 0}, axisY{0, 1};
   Vec2 scale{1, 1};
   float fontSize = 24;
@@ -139,6 +142,8 @@ struct RenderStats {
   int uiSkippedCovered = 0;
   int particles = 0;
   bool sceneSkipped = false;
+  /// Share of the screen's width and height the 3-D world was drawn at.
+  float renderScale = 1;
 };
 
 struct RenderList {

@@ -129,46 +129,55 @@ TextLayout Font::layout(std::string_view text, float pixelSize, float boxWidth, 
   const float k = pixelSize / static_cast<float>(s.atlas.pixelSize);  // atlas pixels to layout pixels
   const float limit = boxWidth > 0 ? boxWidth / k : 0;                // in atlas pixels
 
-  // Break into lines: at '\n', and before a word that would cross the box's edge.
-  std::vector<std::string> lines;
+  // Break into lines: at '\n', and before a word that would cross the box's edge. A line is a
+  // stretch of the text, so each glyph knows the byte it shows (rich text colours by it).
+  struct Line {
+    std::size_t begin = 0, end = 0;
+  };
+  std::vector<Line> lines;
+  auto width = [&](Line l) { return impl_->advance(s, text.substr(l.begin, l.end - l.begin)); };
   std::size_t start = 0;
   while (start <= text.size()) {
     std::size_t end = text.find('\n', start);
-    std::string_view para = text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
-    std::string line;
-    std::size_t w = 0;
-    while (w < para.size()) {
-      std::size_t next = para.find(' ', w);
-      std::string_view word = para.substr(w, next == std::string_view::npos ? std::string_view::npos : next - w);
-      std::string candidate = line.empty() ? std::string(word) : line + " " + std::string(word);
-      if (!line.empty() && limit > 0 && impl_->advance(s, candidate) > limit) {
+    if (end == std::string_view::npos) end = text.size();
+    Line line{start, start};
+    std::size_t w = start;
+    while (w < end) {
+      std::size_t next = text.find(' ', w);
+      std::size_t wordEnd = next == std::string_view::npos || next > end ? end : next;
+      bool empty = line.end == line.begin;
+      Line candidate{empty ? w : line.begin, wordEnd};
+      if (!empty && limit > 0 && width(candidate) > limit) {
         lines.push_back(line);
-        line = std::string(word);
+        line = {w, wordEnd};
       } else {
-        line = std::move(candidate);
+        line = candidate;
       }
-      if (next == std::string_view::npos) break;
-      w = next + 1;
+      if (wordEnd == end) break;
+      w = wordEnd + 1;
     }
     lines.push_back(line);
-    if (end == std::string_view::npos) break;
+    if (end == text.size()) break;
     start = end + 1;
   }
 
   const float lineHeight = (s.ascent - s.descent + s.lineGap) * k;
   const float block = static_cast<float>(lines.size()) * lineHeight - s.lineGap * k;
   float baseline = block / 2 - s.ascent * k;
-  for (const std::string& line : lines) {
-    float width = impl_->advance(s, line) * k;
-    float x = align == TextAlign::Left ? 0 : align == TextAlign::Right ? boxWidth - width : (boxWidth - width) / 2;
+  for (const Line& line : lines) {
+    float lineWidth = width(line) * k;
+    float x = align == TextAlign::Left    ? 0
+              : align == TextAlign::Right ? boxWidth - lineWidth
+                                          : (boxWidth - lineWidth) / 2;
     float penX = 0, penY = 0;  // atlas pixels, y down, as stb_truetype counts
-    for (std::size_t i = 0; i < line.size();) {
-      int g = glyphIndex(nextCodepoint(line, i));
+    for (std::size_t i = line.begin; i < line.end;) {
+      std::size_t at = i;
+      int g = glyphIndex(nextCodepoint(text.substr(0, line.end), i));
       stbtt_aligned_quad q;
       stbtt_GetPackedQuad(s.chars.data(), s.atlas.side, s.atlas.side, g, &penX, &penY, &q, 0);
       if (q.x1 <= q.x0 || q.y1 <= q.y0) continue;  // a space
       out.glyphs.push_back(
-          {x + q.x0 * k, baseline - q.y1 * k, x + q.x1 * k, baseline - q.y0 * k, q.s0, q.t0, q.s1, q.t1});
+          {x + q.x0 * k, baseline - q.y1 * k, x + q.x1 * k, baseline - q.y0 * k, q.s0, q.t0, q.s1, q.t1, at});
     }
     baseline -= lineHeight;
   }

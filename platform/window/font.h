@@ -23,10 +23,12 @@ struct FontAtlas {
   std::vector<std::uint8_t> alpha;
 };
 
-/// A glyph's rectangle, pixels, y up, and where it sits in its atlas (s, t from the top left).
+/// A glyph's rectangle, pixels, y up, where it sits in its atlas (s, t from the top left),
+/// and the byte of the laid-out text it shows.
 struct GlyphQuad {
   float x0, y0, x1, y1;
   float s0, t0, s1, t1;
+  std::size_t source = 0;
 };
 
 struct TextLayout {

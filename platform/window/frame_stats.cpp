@@ -52,6 +52,11 @@ std::vector<std::string> FrameStats::overlay(const RenderStats& d) const {
                   "  triangles " + std::to_string(d.triangles));
   lines.push_back("ui items " + std::to_string(d.uiItems) + " (" + std::to_string(d.uiSkippedCovered) +
                   " covered)  particles " + std::to_string(d.particles) + (d.sceneSkipped ? "  3-D hidden" : ""));
+  if (d.renderScale < 1) {
+    char b[48];
+    std::snprintf(b, sizeof b, "3-D drawn at %.0f %% of the screen's size", d.renderScale * 100);
+    lines.push_back(b);
+  }
   lines.push_back("F3: this and bare box colliders");
   return lines;
 }

@@ -127,10 +127,12 @@ class GlShadowMap {
   int side_ = 0;
 };
 
-/// An offscreen colour and depth buffer.
+/// An offscreen colour and depth buffer; the colour may be a texture to draw from.
 class GlFrameTarget {
  public:
   GlFrameTarget() = default;
+  /// `sampled`: the colour is a texture (nearest filtering) that bindColor() binds.
+  explicit GlFrameTarget(bool sampled) : sampled_(sampled) {}
   ~GlFrameTarget();
   GlFrameTarget(const GlFrameTarget&) = delete;
   GlFrameTarget& operator=(const GlFrameTarget&) = delete;
@@ -140,9 +142,12 @@ class GlFrameTarget {
   [[nodiscard]] bool bind(int width, int height);
   /// Back to the window's own buffer.
   static void unbind();
+  /// A sampled target's colour on texture `unit`.
+  void bindColor(int unit) const;
 
  private:
   void release();
+  bool sampled_ = false;
   unsigned fbo_ = 0, color_ = 0, depth_ = 0;
   int width_ = 0, height_ = 0;
 };

@@ -3,10 +3,14 @@
 #include <epoxy/gl.h>
 #include <stb_image_write.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "platform/engine.h"
 #include "platform/render_settings.h"
 #include "platform/scene.h"
 #include "platform/window/gl_objects.h"
+#include "platform/window/resolution_governor.h"
 #include "platform/window/scene_pass.h"
 #include "platform/window/screenshot_file.h"
 #include "platform/window/ui_pass.h"
@@ -48,7 +52,28 @@ void addTextBox(RenderList& list, const std::vector<std::string>& lines, Vec2 sc
   }
 }
 
+const char* kUpscaleVertex = R"(#version 330 core
+out vec2 uv;
+void main() {
+  vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
+  uv = p * 0.5 + 0.5;
+  gl_Position = vec4(p, 0.0, 1.0);
+}
+)";
+
+const char* kUpscaleFragment = R"(#version 330 core
+in vec2 uv;
+out vec4 outColor;
+uniform sampler2D world;
+void main() { outColor = vec4(texture(world, uv).rgb, 1.0); }
+)";
+
 }  // namespace
+
+float renderScale(float asked) {
+  if (!std::isfinite(asked)) return 1;
+  return std::clamp(asked, kMinRenderScale, 1.0f);
+}
 
 struct Renderer::Impl {
   Engine* engine = nullptr;
@@ -59,8 +84,57 @@ struct Renderer::Impl {
   ScenePass scene;
   UiPass ui;
   GlFrameTarget offscreen;
+  // The 3-D world when the pipeline's render scale draws it smaller than the screen.
+  GlFrameTarget scaled{true};
+  GlProgram upscale;
+  unsigned emptyVao = 0;
+  ResolutionGovernor governor;
   int lastWidth = 0, lastHeight = 0;
   bool lastOffscreen = false;
+
+  // The share of the screen the world is drawn at this frame; 1 when it is too small to matter.
+  float worldScale(int width, int height) const {
+    const RenderPipelineAsset* pipeline = engine->render().pipeline.get();
+    float scale = renderScale(pipeline ? pipeline->renderScale : 1.0f);
+    if (options.adaptiveResolution) scale = renderScale(scale * governor.scale());
+    bool same = std::lround(static_cast<float>(width) * scale) >= width &&
+                std::lround(static_cast<float>(height) * scale) >= height;
+    return same ? 1.0f : scale;
+  }
+
+  // The 3-D world into the bound buffer, at the pipeline's render scale: fewer pixels shaded,
+  // then stretched over the screen; the user interface stays sharp on top.
+  void drawWorld(int width, int height) {
+    const RenderPipelineAsset* pipeline = engine->render().pipeline.get();
+    const float shadowDistance = pipeline ? pipeline->shadowDistance : 50.0f;
+    const float scale = worldScale(width, height);
+    const int w = std::max(1, static_cast<int>(std::lround(static_cast<float>(width) * scale)));
+    const int h = std::max(1, static_cast<int>(std::lround(static_cast<float>(height) * scale)));
+    GLint screen = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &screen);
+    if ((w == width && h == height) || !scaled.bind(w, h)) {
+      glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(screen));
+      scene.draw(list, width, height, shadowDistance, stats);
+      return;
+    }
+    glViewport(0, 0, w, h);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    scene.draw(list, w, h, shadowDistance, stats);
+    // Stretched by drawing it as a texture: software GL's blit is several times slower.
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(screen));
+    glViewport(0, 0, width, height);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
+    upscale.use();
+    upscale.setInt("world", 0);
+    scaled.bindColor(0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindVertexArray(emptyVao);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glBindVertexArray(0);
+    ++stats.drawCalls;
+    stats.renderScale = scale;
+  }
 
   void drawFrame(int width, int height) {
     stats = {};
@@ -74,14 +148,13 @@ struct Renderer::Impl {
     Color clear = list.sky.horizon;
     glClearColor(clear.r, clear.g, clear.b, 1);
     glClearDepth(1);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    // A world drawn smaller is cleared where it is drawn; it then covers the whole screen.
+    if (worldScale(width, height) >= 1 || list.sceneCovered || !engine->hasScene())
+      glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     if (width <= 0 || height <= 0) return;
     stats.uiSkippedCovered = list.uiSkippedCovered;
     stats.sceneSkipped = list.sceneCovered;
-    if (!list.sceneCovered && engine->hasScene()) {
-      const RenderPipelineAsset* pipeline = engine->render().pipeline.get();
-      scene.draw(list, width, height, pipeline ? pipeline->shadowDistance : 50.0f, stats);
-    }
+    if (!list.sceneCovered && engine->hasScene()) drawWorld(width, height);
     addTextBox(list, options.helpLines, screen, 1);
     addTextBox(list, options.overlayLines, screen, 0);
     ui.draw(list.ui, width, height, stats);
@@ -90,13 +163,21 @@ struct Renderer::Impl {
 
 Renderer::Renderer(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 // The GL finishes what it was asked before the objects it draws with go.
-Renderer::~Renderer() { glFinish(); }
+Renderer::~Renderer() {
+  glFinish();
+  if (impl_->emptyVao) glDeleteVertexArrays(1, &impl_->emptyVao);
+}
 
 std::unique_ptr<Renderer> Renderer::create(Engine& engine, const RenderOptions& options, std::string& error) {
   auto impl = std::make_unique<Impl>();
   impl->engine = &engine;
   impl->options = options;
   if (!impl->scene.init(error) || !impl->ui.init(options.fontPath, engine.log(), error)) return nullptr;
+  if (!impl->upscale.build(kUpscaleVertex, kUpscaleFragment, error)) {
+    error = "upscale shader: " + error;
+    return nullptr;
+  }
+  glGenVertexArrays(1, &impl->emptyVao);
   return std::unique_ptr<Renderer>(new Renderer(std::move(impl)));
 }
 
@@ -121,6 +202,8 @@ bool Renderer::drawOffscreen(int width, int height) {
 }
 
 void Renderer::finish() { glFinish(); }
+
+void Renderer::frameTook(double milliseconds) { impl_->governor.frameTook(milliseconds); }
 
 RgbImage Renderer::capture() const {
   RgbImage img;

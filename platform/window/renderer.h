@@ -23,6 +23,8 @@ struct RenderOptions {
   std::vector<std::string> overlayLines;
   /// Lines shown in a box in the middle of the screen (the key help); empty for none.
   std::vector<std::string> helpLines;
+  /// Lowers the 3-D world's resolution while frames run over their budget (see frameTook).
+  bool adaptiveResolution = true;
   /// The TrueType font of every label; read on first use.
   std::filesystem::path fontPath = kDefaultFontPath;
 };
@@ -35,6 +37,13 @@ struct RgbImage {
   /// The colour at (x, y) counted from the top left, each channel 0..1.
   Color at(int x, int y) const;
 };
+
+/// The smallest share of the screen's width and height the 3-D world is drawn at.
+inline constexpr float kMinRenderScale = 0.25f;
+/// The share of the screen's size the 3-D world is drawn at for a pipeline's render scale:
+/// clamped to kMinRenderScale..1 (the world is never drawn larger than the screen), 1 when it
+/// is not a number.
+float renderScale(float asked);
 
 class Renderer {
  public:
@@ -54,6 +63,9 @@ class Renderer {
   /// Waits until the GL has carried out everything asked of it (frame timing: software GL
   /// draws behind the calls).
   void finish();
+  /// How long the last whole frame took on screen, ms: with adaptive resolution, frames over
+  /// their budget draw the world smaller, down to half the render scale, and back up.
+  void frameTook(double milliseconds);
   /// The picture last drawn, read back from the buffer it went to.
   RgbImage capture() const;
   /// Writes the picture last drawn as an RGB PNG; false (and a log line) when it cannot.

@@ -54,6 +54,9 @@ void main() {
 }
 )";
 
+// The sun and the sky light a facet the same all over (the models are flat-shaded facets): that
+// light is worked out per vertex, and per pixel only what varies across a face (shadow, fog,
+// point lights, textures). Software GL shades every pixel, so each instruction there counts.
 const char* kLitVertex = R"(#version 330 core
 layout(location = 0) in vec3 position;
 layout(location = 1) in vec3 normal;
@@ -61,15 +64,27 @@ layout(location = 2) in vec4 color;
 layout(location = 3) in vec2 uv;
 uniform mat4 model, viewProj, shadowMatrix;
 uniform mat3 normalMatrix;
-out vec3 worldPos, worldNormal;
+uniform vec3 sunDirection;
+uniform vec4 skyAmbient, groundAmbient;
+uniform float probe;
+out vec3 worldPos, worldNormal, ambientLight;
 out vec4 vertexColor, shadowPos;
 out vec2 texCoord;
+out float sunFacing, snowFacing;
 void main() {
   vec4 w = model * vec4(position, 1.0);
   worldPos = w.xyz;
-  // Per vertex: the shadow map's coordinates vary linearly across a triangle anyway.
+  vec3 n = normalize(normalMatrix * normal);
+  worldNormal = n;
+  float facing = dot(n, -sunDirection);
+  sunFacing = max(facing, 0.0);
+  ambientLight = mix(groundAmbient.rgb, skyAmbient.rgb, 0.5 + 0.5 * n.y) * probe;
+  // Snow settles on what faces up and clings thinner to the sides.
+  snowFacing = mix(0.35, 1.0, clamp(n.y * 0.5 + 0.5, 0.0, 1.0));
+  // The shadow map's coordinates vary linearly across a triangle; surfaces at a grazing angle
+  // to the sun need more bias against acne.
   shadowPos = shadowMatrix * w;
-  worldNormal = normalMatrix * normal;
+  shadowPos.z -= 0.0015 + 0.003 * (1.0 - abs(facing));
   vertexColor = color;
   texCoord = uv;
   gl_Position = viewProj * w;
@@ -77,42 +92,41 @@ void main() {
 )";
 
 const char* kLitFragment = R"(
-in vec3 worldPos, worldNormal;
+in vec3 worldPos, worldNormal, ambientLight;
 in vec4 vertexColor, shadowPos;
 in vec2 texCoord;
+in float sunFacing, snowFacing;
 out vec4 outColor;
-uniform vec3 eye, sunDirection;
-uniform vec4 sun, skyAmbient, groundAmbient, fogColor, heightFogColor;
+uniform vec3 eye;
+uniform vec4 sun, fogColor, heightFogColor;
 uniform vec4 baseColor, emission;
-uniform float fogDensity, heightFog, heightFogTop, snow, shadowStrength, probe;
+uniform float fogDensity, heightFog, heightFogTop, snow, shadowStrength;
 uniform int pointCount;
 uniform vec4 pointPos[4], pointColor[4];
 uniform sampler2D baseMap, emissionMap;
 uniform sampler2DShadow shadowMap;
 float hash(vec3 p) { return fract(sin(dot(p, vec3(12.9898, 78.233, 37.719))) * 43758.5453); }
 void main() {
-  vec3 n = normalize(worldNormal);
   vec4 albedo = vertexColor * baseColor;
 #ifdef BASE_MAP
   albedo *= texture(baseMap, texCoord);
 #endif
 #ifdef SNOW
-  // Snow settles on what faces up and clings thinner to the sides.
-  float s = clamp(snow, 0.0, 1.0) * mix(0.35, 1.0, clamp(n.y * 0.5 + 0.5, 0.0, 1.0));
-  albedo.rgb = mix(albedo.rgb, vec3(0.93, 0.95, 0.99), s);
+  float s = clamp(snow, 0.0, 1.0) * snowFacing;
+  // Slightly uneven, as fresh snow is: a fine grain over the cover.
+  float grain = hash(floor(worldPos * 9.0));
+  albedo.rgb = mix(albedo.rgb, vec3(0.93, 0.95, 0.99) * (0.94 + 0.06 * grain), s);
 #endif
   float lit = 1.0;
 #ifdef SHADOW
-  float bias = 0.0015 + 0.003 * (1.0 - abs(dot(n, sunDirection)));
-  lit = mix(1.0, texture(shadowMap, vec3(shadowPos.xy, shadowPos.z - bias)), clamp(shadowStrength, 0.0, 1.0));
+  lit = mix(1.0, texture(shadowMap, shadowPos.xyz), clamp(shadowStrength, 0.0, 1.0));
 #endif
 #ifdef UNLIT
   vec3 c = albedo.rgb;
 #else
-  float diffuse = max(dot(n, -sunDirection), 0.0) * lit;
-  vec3 ambient = mix(groundAmbient.rgb, skyAmbient.rgb, 0.5 + 0.5 * n.y) * probe;
-  vec3 light = ambient + sun.rgb * diffuse;
+  vec3 light = ambientLight + sun.rgb * (sunFacing * lit);
 #ifdef POINTS
+  vec3 n = normalize(worldNormal);
   for (int i = 0; i < pointCount; ++i) {
     vec3 d = pointPos[i].xyz - worldPos;
     float k = clamp(1.0 - length(d) / max(pointPos[i].w, 0.01), 0.0, 1.0);
@@ -122,7 +136,7 @@ void main() {
   vec3 c = albedo.rgb * light;
 #ifdef SNOW
   // A glint here and there on snow in the sun.
-  if (s > 0.3 && lit > 0.5 && hash(floor(worldPos * 14.0)) > 0.997) c += vec3(0.35) * s;
+  if (s > 0.3 && lit > 0.5 && grain > 0.992) c += vec3(0.35) * s;
 #endif
 #endif
 #ifdef EMISSION
@@ -132,12 +146,12 @@ void main() {
 #endif
   c += e;
 #endif
-  float dist = length(worldPos - eye);
-  float d = dist * fogDensity;
-  c = mix(c, fogColor.rgb, 1.0 - exp(-d * d));
+  vec3 toEye = worldPos - eye;
+  // Exponential squared fog: the squared distance needs no square root.
+  c = mix(c, fogColor.rgb, 1.0 - exp(-dot(toEye, toEye) * fogDensity * fogDensity));
 #ifdef HEIGHT_FOG
   float below = clamp((heightFogTop - worldPos.y) / max(heightFogTop, 1.0), 0.0, 1.0);
-  c = mix(c, heightFogColor.rgb, heightFog * below * (1.0 - exp(-dist * 0.03)));
+  c = mix(c, heightFogColor.rgb, heightFog * below * (1.0 - exp(-length(toEye) * 0.03)));
 #endif
   outColor = vec4(grade(c), 1.0);
 }
@@ -192,7 +206,9 @@ glm::mat4 viewProjection(const CameraItem& cam, int width, int height) {
   return glm::perspective(cam.fieldOfView * kDeg2Rad, aspect, cam.nearClip, cam.farClip) * view;
 }
 
-constexpr int kShadowMapSide = 1024;
+// Texels of the sun's shadow map a side: fewer for a world drawn at fewer pixels, whose
+// pixels each cover more ground.
+int shadowMapSide(int width, int height) { return std::max(width, height) >= 1000 ? 1024 : 512; }
 
 }  // namespace
 
@@ -308,7 +324,8 @@ void ScenePass::draw(const RenderList& list, int width, int height, float shadow
   if (sun && sun->shadows && sun->shadowStrength > 0 && std::isfinite(shadowDistance) && shadowDistance > 0) {
     GLint previous = 0;
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
-    if (shadowMap_.bind(kShadowMapSide)) {
+    const int side = shadowMapSide(width, height);
+    if (shadowMap_.bind(side)) {
       float half = std::min(shadowDistance, 500.0f) * 0.5f;
       Vec3 forward = list.camera.rotation * Vec3::forward();
       Vec3 flat = Vec3{forward.x, 0, forward.z}.normalized();
@@ -317,12 +334,12 @@ void ScenePass::draw(const RenderList& list, int width, int height, float shadow
       glm::vec3 up = std::fabs(dir.y) > 0.99f ? glm::vec3(0, 0, 1) : glm::vec3(0, 1, 0);
       glm::mat4 view = glm::lookAt(centre - dir * 200.0f, centre, up);
       // Whole shadow-map texels per step, so shadows do not shimmer as the camera moves.
-      float texel = 2 * half / kShadowMapSide;
+      float texel = 2 * half / static_cast<float>(side);
       glm::vec4 origin = view * glm::vec4(0, 0, 0, 1);
       float dx = std::fmod(origin.x, texel), dy = std::fmod(origin.y, texel);
       glm::mat4 proj = glm::ortho(-half - dx, half - dx, -half - dy, half - dy, 1.0f, 400.0f);
       glm::mat4 lightViewProj = proj * view;
-      glViewport(0, 0, kShadowMapSide, kShadowMapSide);
+      glViewport(0, 0, side, side);
       glClearDepth(1);
       glClear(GL_DEPTH_BUFFER_BIT);
       glEnable(GL_DEPTH_TEST);

@@ -2,6 +2,7 @@
 
 #include <epoxy/gl.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/log.h"
@@ -136,10 +137,25 @@ void UiPass::draw(const std::vector<UiItem>& items, int width, int height, Rende
       texture->uploadAlpha(layout.atlas->side, layout.atlas->side, layout.atlas->alpha.data());
     }
     auto at = [&](float x, float y) { return item.origin + item.axisX * (x / sx) + item.axisY * (y / sy); };
+    // The font has one weight: bold is the glyph again a little to the right, which keeps the
+    // layout as it is.
+    const float boldShift = std::max(1.0f, item.fontSize * sy * 0.06f);
+    std::size_t span = 0;
     for (const GlyphQuad& g : layout.glyphs) {
-      UiVertex va{at(g.x0, g.y0), {g.s0, g.t1}, item.color}, vb{at(g.x1, g.y0), {g.s1, g.t1}, item.color};
-      UiVertex vd{at(g.x1, g.y1), {g.s1, g.t0}, item.color}, ve{at(g.x0, g.y1), {g.s0, g.t0}, item.color};
-      tris.insert(tris.end(), {va, vb, vd, va, vd, ve});
+      Color c = item.color;
+      bool bold = false;
+      while (span < item.spans.size() && item.spans[span].end <= g.source) ++span;
+      if (span < item.spans.size() && item.spans[span].begin <= g.source) {
+        const TextSpan& t = item.spans[span];
+        if (t.color) c = {t.color->r, t.color->g, t.color->b, t.color->a * item.color.a};
+        bold = t.bold;
+      }
+      for (float dx : {0.0f, boldShift}) {
+        UiVertex va{at(g.x0 + dx, g.y0), {g.s0, g.t1}, c}, vb{at(g.x1 + dx, g.y0), {g.s1, g.t1}, c};
+        UiVertex vd{at(g.x1 + dx, g.y1), {g.s1, g.t0}, c}, ve{at(g.x0 + dx, g.y1), {g.s0, g.t0}, c};
+        tris.insert(tris.end(), {va, vb, vd, va, vd, ve});
+        if (!bold) break;
+      }
     }
     emit(Mode::Text, texture.get(), tris);
   }

@@ -11,6 +11,7 @@
 #include "platform/input.h"
 #include "platform/ui/ui_events.h"
 #include "platform/window/gamepad.h"
+#include "platform/window/mouse_pinch.h"
 
 namespace snow {
 
@@ -40,6 +41,9 @@ struct Window::Impl {
   SDL_Window* window = nullptr;
   SDL_GLContext context = nullptr;
   bool mouseHeld = false;
+  // Made on the first pump: it queues into that engine's input.
+  std::unique_ptr<MousePinch> pinch;
+  const Engine* pinchEngine = nullptr;
   std::set<std::string> keysHeld;
 
   // The video system and the GL library stay for the life of the process (see open()).
@@ -74,6 +78,13 @@ struct Window::Impl {
       input.queuePointerUp(0, pointer(x, y));
       mouseHeld = false;
     }
+    if (pinch) pinch->release();
+  }
+
+  Vec2 mouse() const {
+    int x = 0, y = 0;
+    SDL_GetMouseState(&x, &y);
+    return pointer(x, y);
   }
 };
 
@@ -147,6 +158,12 @@ std::string Window::videoDriver() const {
 
 FrontEndKeys Window::pumpEvents(Engine& engine) {
   Input& input = engine.input();
+  if (!impl_->pinch || impl_->pinchEngine != &engine) {
+    impl_->pinchEngine = &engine;
+    impl_->pinch = std::make_unique<MousePinch>(engine);
+  }
+  MousePinch& pinch = *impl_->pinch;
+  pinch.update(static_cast<double>(SDL_GetTicks64()) / 1000.0);
   FrontEndKeys keys;
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
@@ -156,20 +173,31 @@ FrontEndKeys Window::pumpEvents(Engine& engine) {
         if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) impl_->releaseAll(input);
         if (e.window.event == SDL_WINDOWEVENT_LEAVE) engine.ui().setHover(std::nullopt);
         break;
+      case SDL_MOUSEWHEEL: {
+        if (e.wheel.which == SDL_TOUCH_MOUSEID) break;
+        float notches = e.wheel.preciseY * (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.0f : 1.0f);
+        pinch.wheel(impl_->mouse(), notches, static_cast<double>(SDL_GetTicks64()) / 1000.0);
+        break;
+      }
       case SDL_MOUSEBUTTONDOWN:
         // Touch screens also send mouse events; the finger events below already cover them.
-        if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
+        if (e.button.which == SDL_TOUCH_MOUSEID) break;
+        if (e.button.button == SDL_BUTTON_RIGHT) pinch.rightDown(impl_->pointer(e.button.x, e.button.y));
+        if (e.button.button != SDL_BUTTON_LEFT) break;
         impl_->mouseHeld = true;
         input.queuePointerDown(0, impl_->pointer(e.button.x, e.button.y));
         break;
       case SDL_MOUSEMOTION:
         if (e.motion.which == SDL_TOUCH_MOUSEID) break;
+        if (e.motion.state & SDL_BUTTON_RMASK) pinch.rightMove(impl_->pointer(e.motion.x, e.motion.y));
         // A mouse that is not pressed hovers: buttons under it light up.
         if (!impl_->mouseHeld) engine.ui().setHover(impl_->pointer(e.motion.x, e.motion.y));
         else input.queuePointerMove(0, impl_->pointer(e.motion.x, e.motion.y));
         break;
       case SDL_MOUSEBUTTONUP:
-        if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || !impl_->mouseHeld) break;
+        if (e.button.which == SDL_TOUCH_MOUSEID) break;
+        if (e.button.button == SDL_BUTTON_RIGHT) pinch.rightUp();
+        if (e.button.button != SDL_BUTTON_LEFT || !impl_->mouseHeld) break;
         impl_->mouseHeld = false;
         input.queuePointerUp(0, impl_->pointer(e.button.x, e.button.y));
         break;
@@ -227,7 +255,7 @@ std::vector<std::string> keyHelpLines() {
     lines.push_back(std::string(a.name) + ": " + keys + (pad.empty() ? "" : "  (pad " + pad + ")") + " - " +
                     std::string(a.meaning));
   }
-  lines.push_back("Mouse: a finger on the on-screen controls");
+  lines.push_back("Mouse: a finger on the on-screen controls; wheel or right-drag: a two-finger pinch");
   lines.push_back("F1: this help   F3: frame time and colliders   F12: screenshot");
   return lines;
 }

@@ -76,5 +76,36 @@ TEST_F(GarageContentTest, BrokenCataloguesAreNamed) {
   }
 }
 
+// The map scene plays its own copy of a list (the garage's stays as it is): each way the two
+// can drift apart is named, with the garage's file, object and list entry.
+TEST_F(GarageContentTest, AMapsListThatDiffersFromTheGaragesIsNamed) {
+  struct Case {
+    const char* what;
+    std::string from, to;
+    const char* expected;
+  };
+  const std::string at =
+      "garage/scenes/Garage.json: GarageEngine: GarageEngine.Maps[1].Car[2]: MissionCatalogue/Map1/Vehicle2Missions ";
+  const Case cases[] = {
+      {"a price", "\"Price\": ", "\"Price\": 1", "QuestList[0].Price is \""},
+      {"a licence", "\"LicenceType\": \"B\"", "\"LicenceType\": \"C\"", "QuestList[0].LicenceType is \"B\", but \"C\""},
+      {"a name (or the order)", "\"HAULER 6X6 Mission 2\"", "\"HAULER 6X6 Mission 3\"",
+       "QuestList[1].QuestName is \"HAULER 6X6 Mission 2\", but \"HAULER 6X6 Mission 3\" in scene Uphill_Optimization "
+       "(pack garage) (Missions/Vehicle2Missions)"},
+      {"the length", "\"QuestList\": [", "\"QuestList\": [{\"QuestName\": \"EXTRA\"}, ",
+       "lists 16 missions, Missions/Vehicle2Missions in scene Uphill_Optimization (pack garage) 17"},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove_all(dir.path() / "content");
+    SetUp();
+    std::filesystem::copy_file(file("shared/missions/map1_vehicle2.json"), file("shared/missions/edited.json"));
+    replace("shared/missions/edited.json", c.from, c.to);
+    replace("scenes/Uphill_Optimization.json", "shared/missions/map1_vehicle2.json", "shared/missions/edited.json");
+    std::string out = check();
+    EXPECT_EQ(status, 1) << c.what;
+    EXPECT_NE(out.find(at + c.expected), std::string::npos) << c.what << "\n" << out;
+  }
+}
+
 }  // namespace
 }  // namespace snow::test

@@ -260,6 +260,40 @@ TEST_F(GarageTest, TheSecondButtonSelectsMissionOneAndClosesTheWindowHalfASecond
   EXPECT_EQ(buttons()[1]->BG->color, kNewSelected);
 }
 
+TEST_F(GarageTest, RebuildsKeepTheButtonsTheyCanAndFollowTheListsLength) {
+  build(1, {{kFourB}, {{L::B, L::B}}});
+  own("MAP1");
+  scene().createObject("Leftover", &g->ListContent->sceneObject(), true);  // not a button: goes
+  g->PickStartCar();
+  runFrames(2);
+  auto four = buttons();
+  ASSERT_EQ(four.size(), 4u);
+  EXPECT_EQ(g->ListContent->childCount(), 4);
+  g->ChangeStep(0);  // every selection rebuilds; the same buttons stay
+  EXPECT_EQ(buttons(), four);
+
+  g->SelectMap(1);
+  auto two = buttons();
+  ASSERT_EQ(two.size(), 2u);
+  EXPECT_EQ(two[1], four[1]);
+  EXPECT_EQ(two[1]->MissionName->text, "M1V0Q1");
+  EXPECT_EQ(g->ListContent->childCount(), 2);
+
+  g->SelectMap(0);
+  runFrames(2);
+  auto again = buttons();
+  ASSERT_EQ(again.size(), 4u);
+  EXPECT_EQ(again[3]->MissionName->text, "M0V0Q3");
+  // A kept button and a new one each select their own place in the list.
+  for (int j : {3, 1}) {
+    again[static_cast<std::size_t>(j)]->getComponent<Button>()->onClick.invoke(engine->log());
+    EXPECT_EQ(g->SelectedMissionID, j);
+    EXPECT_EQ(buttons()[static_cast<std::size_t>(j)]->BG->color, kNewSelected);
+  }
+  runFrames(1);  // the dropped buttons are freed; nothing pointed at them
+  EXPECT_EQ(buttons().size(), 4u);
+}
+
 TEST_F(GarageTest, PlayStoresTheVehicleAndTheMapSceneAndOpensLoading) {
   build(2, {{kFourB, kFourB}, {kFourB, kFourB}});
   own("TRK1");

@@ -156,6 +156,23 @@ TEST_F(RunnerTest, TheTriggerTellsTheRunnerOnlyAboutThePlayersVehicle) {
   EXPECT_TRUE(qm->OnQuest);
 }
 
+TEST_F(RunnerTest, TheTriggerKnowsTheVehicleUnderTheSpawnersUntaggedRoot) {
+  // As the map scenes hold it: the spawner's vehicle root, untagged, over the tagged body.
+  mission(100, {{}});
+  begin();
+  SceneObject& root = object("Vehicle0");
+  car->transform().setParent(&root.transform(), true);
+  auto* trigger = qm->questTrigger->sceneObject().getComponent<TaskTrigger>();
+  TriggerEntry trailer;  // a sibling of the body under the same root: not the player
+  trailer.otherObject = &object("Trailer", &root);
+  trigger->onTriggerEntry(trailer);
+  EXPECT_FALSE(qm->OnQuest);
+  TriggerEntry body;
+  body.otherObject = &car->sceneObject();
+  trigger->onTriggerEntry(body);
+  EXPECT_TRUE(qm->OnQuest);
+}
+
 TEST_F(RunnerTest, UnloadingThenLoadingAtOneWaypointKeepsTheMass) {
   Point load{true, true, false, false, false, 1};
   Point swap{true, true, true, true, false, 0};
@@ -276,6 +293,30 @@ TEST_F(RunnerTest, AfterTheLastMissionTheKeyEqualsTheListLengthAndNoNewObjShows)
   runSeconds(0.2);
   EXPECT_TRUE(ge->NoNewObj->activeSelf());
   EXPECT_TRUE(scene().find("GameEngine"));  // the level, and the way back to the garage, stay
+}
+
+TEST_F(RunnerTest, BrokenReferencesFailTheirOperationWithALogLineAndTheLevelPlaysOn) {
+  mission(100, {{}});
+  QuestManger::Quests& haul = mission(200, {{true, true, false, false, false, 5}, {}});
+  scene().destroy(qm->QuestList[0].Nodes->sceneObject());
+  begin();
+  EXPECT_TRUE(
+      logHas("NullReferenceException in Runner (QuestManger delayed call): field QuestList.0.Nodes is not set "
+             "or its object was destroyed"));
+  EXPECT_FALSE(qm->OnQuest);
+
+  // The next mission still plays; a cargo piece its pool lacks is named, and the load goes on.
+  keys::selectedMission(0, 0).set(prefs(), 1);
+  qm->CurrentQuest = 1;
+  qm->PrepareQuest();
+  arrive();
+  arrive();
+  EXPECT_TRUE(logHas("W0 (QuestNeedle): CargoNo 5 names no cargo piece of Truck (its cargoPool Truck/Cargo holds 2)"));
+  EXPECT_EQ(qm->CurrentTransform, 1);
+  EXPECT_EQ(qm->_Ids->ObjectPosition.get(), haul.Nodes->child(1));
+  arrive();
+  EXPECT_EQ(coins(), 200);
+  EXPECT_TRUE(ge->WinLayer->activeSelf());
 }
 
 TEST_F(RunnerTest, TheWeatherFollowsTheMission) {

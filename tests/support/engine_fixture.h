@@ -2,6 +2,7 @@
 // A fixture that owns an engine with an empty scene and steps frames.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -63,7 +64,7 @@ class EngineFixture : public ::testing::Test {
     for (int i = 0; i < n; ++i) engine->runFrame(dt);
   }
   void runSeconds(double s, float dt = 1.0f / 60) {
-    int n = static_cast<int>(s / dt + 0.5);
+    int n = static_cast<int>(std::lround(s / dt));
     runFrames(n, dt);
   }
   bool logHas(std::string_view text) const { return engine->log().contains(text); }

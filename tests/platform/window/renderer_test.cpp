@@ -6,12 +6,14 @@
 #include <stb_image.h>
 
 #include <functional>
+#include <limits>
 
 #include "platform/asset.h"
 #include "platform/device_info.h"
 #include "platform/physics/collider.h"
 #include "platform/render/camera.h"
 #include "platform/render/shape_renderer.h"
+#include "platform/render_settings.h"
 #include "platform/ui/graphics.h"
 #include "platform/window/window.h"
 #include "tests/support/engine_fixture.h"
@@ -265,6 +267,98 @@ TEST_F(RendererTest, LabelsDrawGlyphsInsideTheirRectangleAligned) {
     double meanX = ink ? sumX / ink : 0;
     EXPECT_GE(meanX, c.minMeanX);
     EXPECT_LE(meanX, c.maxMeanX);
+  }
+}
+
+TEST_F(RendererTest, RichTextColoursAndBoldensItsStretchesAndShowsWhatIsNoTag) {
+  // Ink of a label on black: pixels bright enough, and how many of them are red.
+  struct Ink {
+    int all = 0, red = 0, redLeftHalf = 0;
+  };
+  auto ink = [&](const std::string& words) {
+    restart();
+    SceneObject& root = canvas();
+    image(root, {}, {kWidth, kHeight}, {0, 0, 0, 1});
+    label(root, {150, 40}, words, Text::Align::Left);
+    RgbImage img = render();
+    Ink out;
+    for (int y = 0; y < kHeight; ++y)
+      for (int x = 0; x < kWidth; ++x) {
+        Color c = img.at(x, y);
+        if (c.r < 0.5f) continue;
+        ++out.all;
+        if (c.g < 0.3f && c.b < 0.3f) {
+          ++out.red;
+          if (x < 40) ++out.redLeftHalf;
+        }
+      }
+    return out;
+  };
+  const Ink plain = ink("HIHI");
+  if (engine->log().contains("labels are not drawn")) GTEST_SKIP() << "the font is not installed";
+  ASSERT_GT(plain.all, 60);
+  EXPECT_EQ(plain.red, 0);
+  // Tags take no room: the same ink, the first half of it red.
+  const Ink coloured = ink("<color='#ff0000'>HI</color>HI");
+  EXPECT_NEAR(coloured.all, plain.all, plain.all / 20);
+  EXPECT_NEAR(coloured.red, plain.all / 2, plain.all / 5);
+  EXPECT_EQ(coloured.red, coloured.redLeftHalf) << "only the first word is red";
+  EXPECT_EQ(ink("<color=red>HIHI").red, ink("<color=red>HIHI").all) << "unclosed: red to the end";
+  EXPECT_GT(ink("<b>HIHI</b>").all, plain.all * 1.15) << "bold is heavier";
+  EXPECT_GT(ink("<i>HIHI").all, plain.all * 1.3) << "no tag of ours: shown as written";
+}
+
+TEST_F(RendererTest, TheWorldIsDrawnAtTheRenderScaleAndTheUserInterfaceSharpOverIt) {
+  struct Case {
+    float asked, drawn;
+  };
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const Case cases[] = {{1, 1}, {0.5f, 0.5f}, {0.05f, kMinRenderScale}, {4, 1}, {nan, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.asked);
+    restart();
+    auto& pipeline = assets().add<RenderPipelineAsset>("Pipeline");
+    pipeline.renderScale = c.asked;
+    engine->render().pipeline = &pipeline;
+    scene().createObject("Camera").addComponent<Camera>();
+    SceneObject& thing = scene().createObject("Thing");
+    thing.transform().setPosition({0, 0, 5});
+    auto& shape = thing.addComponent<ShapeRenderer>();
+    shape.color = kRed;
+    // A blue bar across the top whose edge is exactly at row 10.
+    image(canvas(), {0, 40}, {kWidth, 10}, kBlue);
+    RgbImage img = render();
+    EXPECT_FLOAT_EQ(renderer->stats().renderScale, c.drawn);
+    Color centre = img.at(kWidth / 2, kHeight / 2), corner = img.at(2, kHeight - 3);
+    EXPECT_GT(centre.r, centre.g + 0.25f) << "the world still fills the screen: " << text(centre);
+    EXPECT_GE(corner.b, corner.r) << "sky in the corner, " << text(corner);
+    EXPECT_TRUE(near(img.at(40, 9), kBlue)) << text(img.at(40, 9));
+    EXPECT_FALSE(near(img.at(40, 10), kBlue, 0.2f)) << "the user interface is not scaled";
+  }
+}
+
+TEST_F(RendererTest, SnowCoverBlendsATopFromItsColourToWhite) {
+  struct Case {
+    float snow;
+    bool whiteTop;
+  };
+  for (Case c : {Case{0, false}, Case{0.5f, false}, Case{1, true}}) {
+    SCOPED_TRACE(c.snow);
+    restart();
+    SceneObject& cam = scene().createObject("Camera");
+    cam.addComponent<Camera>();
+    cam.transform().setPosition({0, 6, 0});
+    cam.transform().setLocalEulerAngles({90, 0, 0});  // looking down on the top
+    SceneObject& box = scene().createObject("Box");
+    box.transform().setLocalScale({4, 1, 4});
+    auto& shape = box.addComponent<ShapeRenderer>();
+    shape.color = kRed;
+    shape.material().setFloat("_Snow", c.snow);
+    Color top = render().at(kWidth / 2, kHeight / 2);
+    EXPECT_EQ(top.g > 0.7f && top.b > 0.7f, c.whiteTop) << text(top);
+    if (c.snow == 0.5f) {
+      EXPECT_TRUE(top.r > top.g + 0.2f && top.g > 0.25f) << "half way: pink, " << text(top);
+    }
   }
 }
 
