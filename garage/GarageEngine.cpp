@@ -233,6 +233,11 @@ void GarageEngine::checkAgainstMaps(const GarageEngine& g, std::vector<FieldProb
       problems.push_back({field, others->describe(kMapScenes[m]) + " has no CarSpawner with its mission sets"});
       continue;
     }
+    // The garage's vehicle index is the spawner's child index: every vehicle must be there.
+    if (spawner->transform().childCount() != static_cast<int>(g.Vehicles.size()))
+      problems.push_back({field, others->describe(kMapScenes[m]) + "'s spawner " + spawner->sceneObject().path() +
+                                     " holds " + std::to_string(spawner->transform().childCount()) +
+                                     " vehicles for the catalogue's " + std::to_string(g.Vehicles.size())});
     for (std::size_t v = 0; v < g.Maps[m].Car.size(); ++v) {
       const QuestManger* mine = g.Maps[m].Car[v].get();
       const QuestManger* theirs = static_cast<int>(v) < sets->childCount()

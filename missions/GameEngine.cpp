@@ -84,13 +84,18 @@ void GameEngine::playOnce(std::size_t clip) {
 
 void GameEngine::LevelFinished(int price, bool bonus) {
   if (FailLayer && FailLayer->activeSelf()) return;
+  // Before anything changes: without its layer the results screen would stop time for good.
+  if (!WinLayer)
+    throw NullReferenceError(sceneObject().path() +
+                             " (GameEngine): field WinLayer is not set or its object was destroyed");
+  SceneObject& win = *WinLayer;
   _bonus = bonus;
   time().setTimeScale(0);
   if (SceneObject* r = rewardObj.get()) r->setActive(price > 0);
   if (Text* t = RewardText.get()) t->text = std::to_string(price) + (bonus ? "+450(bonus)" : "");
   _CarAudios = scene().find("All Audio Sources");
   if (SceneObject* a = _CarAudios.get()) a->setActive(false);
-  need(WinLayer, "WinLayer").setActive(true);
+  win.setActive(true);
   playOnce(1);
   if (_statsf.size() < 4) _statsf.resize(4, 0);
   SceneObject* player = scene().findWithTag("Player");

@@ -255,13 +255,14 @@ void QuestManger::LevelFinished() {
   if (VehicleController* car = _car.get()) car->fuelConsumption = false;
   bool bonus = isBonusMission(CurrentQuest);
   addCoins(static_cast<long long>(p) + (bonus ? kBonusCoins : 0));
-  if (GameEngine* ge = gameEngine()) ge->LevelFinished(p, bonus);
   CurrentTransform = 0;
   int car = carIndex(prefs()), map = mapIndex(prefs());
   keys::missionCompleted(map, car, CurrentQuest).set(prefs(), 1);
   CurrentQuest += 1;
   keys::selectedMission(car, map).set(prefs(), CurrentQuest);
   invoke(&QuestManger::PrepareQuest, 5);
+  // The results screen last: a level whose screen is broken still keeps the mission it paid for.
+  if (GameEngine* ge = gameEngine()) ge->LevelFinished(p, bonus);
 }
 
 void QuestManger::ApplyExtra() {

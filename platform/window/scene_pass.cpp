@@ -79,8 +79,9 @@ void main() {
   float facing = dot(n, -sunDirection);
   sunFacing = max(facing, 0.0);
   ambientLight = mix(groundAmbient.rgb, skyAmbient.rgb, 0.5 + 0.5 * n.y) * probe;
-  // Snow settles on what faces up and clings thinner to the sides.
-  snowFacing = mix(0.35, 1.0, clamp(n.y * 0.5 + 0.5, 0.0, 1.0));
+  // Snow settles on what faces up first, on the sides later and thinner underneath: a full
+  // cover whitens the sides too, half of one only what faces up.
+  snowFacing = 0.6 + 0.8 * clamp(n.y * 0.5 + 0.5, 0.0, 1.0);
   // The shadow map's coordinates vary linearly across a triangle; surfaces at a grazing angle
   // to the sun need more bias against acne.
   shadowPos = shadowMatrix * w;
@@ -112,9 +113,9 @@ void main() {
   albedo *= texture(baseMap, texCoord);
 #endif
 #ifdef SNOW
-  float s = clamp(snow, 0.0, 1.0) * snowFacing;
+  float s = clamp(clamp(snow, 0.0, 1.0) * snowFacing, 0.0, 1.0);
   // Slightly uneven, as fresh snow is: a fine grain over the cover.
-  float grain = hash(floor(worldPos * 9.0));
+  float grain = hash(floor(worldPos * 20.0));
   albedo.rgb = mix(albedo.rgb, vec3(0.93, 0.95, 0.99) * (0.94 + 0.06 * grain), s);
 #endif
   float lit = 1.0;
@@ -136,7 +137,7 @@ void main() {
   vec3 c = albedo.rgb * light;
 #ifdef SNOW
   // A glint here and there on snow in the sun.
-  if (s > 0.3 && lit > 0.5 && grain > 0.992) c += vec3(0.35) * s;
+  if (s > 0.3 && lit > 0.5 && grain > 0.997) c += vec3(0.35) * s;
 #endif
 #endif
 #ifdef EMISSION
@@ -349,6 +350,9 @@ void ScenePass::draw(const RenderList& list, int width, int height, float shadow
       depth_.setMat4("viewProj", glm::value_ptr(lightViewProj));
       for (const DrawItem& d : list.draws) {
         if (!d.castShadows) continue;
+        // Outside the square the map covers, it casts no shadow anything here could show.
+        glm::vec4 c = view * glm::vec4(toGlm(d.centre), 1);
+        if (std::fabs(c.x) > half + d.radius || std::fabs(c.y) > half + d.radius) continue;
         depth_.setMat4("model", glm::value_ptr(modelOf(d)));
         mesh(*d.mesh).draw();
         ++stats.drawCalls;
@@ -416,6 +420,7 @@ void ScenePass::draw(const RenderList& list, int width, int height, float shadow
   unsigned materialBits = 0;
   GlProgram* program = nullptr;
   for (const DrawItem& d : list.draws) {
+    if (!d.visible) continue;
     glm::mat4 model = modelOf(d);
     glm::mat3 m3(model);
     if (std::fabs(glm::determinant(m3)) < 1e-12f) continue;  // flattened to nothing

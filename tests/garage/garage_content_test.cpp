@@ -63,6 +63,10 @@ TEST_F(GarageContentTest, BrokenCataloguesAreNamed) {
       {"mission sets that are not one per vehicle", "scenes/Uphill_Optimization.json", "\"Maps\": \"Missions\"",
        "\"Maps\": \"Ground\"",
        "garage/scenes/Uphill_Optimization.json: Spawner: CarSpawner.Maps: 8 mission sets for 7 vehicles"},
+      {"a map without the last vehicle", "scenes/Uphill_Optimization.json",
+       "},\n    {\n     \"include\": \"shared/vehicles/vehicle_6.json\"\n    }", "}",
+       "garage/scenes/Garage.json: GarageEngine: GarageEngine.Maps[1]: scene Uphill_Optimization (pack garage)'s "
+       "spawner Spawner holds 6 vehicles for the catalogue's 7"},
       {"icons short of the mission states", "scenes/Garage.json", "\"MissionDone\",\n      \"MissionSelected\"",
        "\"MissionDone\"", "GarageEngine.Icons: holds 3 entries; the garage uses entries up to 3"},
   };

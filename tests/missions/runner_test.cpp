@@ -319,6 +319,25 @@ TEST_F(RunnerTest, BrokenReferencesFailTheirOperationWithALogLineAndTheLevelPlay
   EXPECT_TRUE(ge->WinLayer->activeSelf());
 }
 
+TEST_F(RunnerTest, AResultsScreenWithoutItsLayerKeepsTheCompletionAndTheClockRunning) {
+  mission(100, {{}});
+  mission(100, {{}});
+  scene().destroy(*ge->WinLayer);
+  begin();
+  for (int i = 0; i < 2; ++i) {  // the start, then the finish, through the trigger volume
+    car->transform().setPosition(qm->questTrigger->position());
+    runSeconds(0.2);
+    car->transform().setPosition({0, 0, -100});
+    runSeconds(0.6);
+  }
+  EXPECT_TRUE(logHas("GameEngine (GameEngine): field WinLayer is not set or its object was destroyed"));
+  EXPECT_EQ(engine->time().timeScale(), 1);
+  EXPECT_EQ(coins(), 100);
+  EXPECT_EQ(prefs().getInt("M0C0L0"), 1);
+  runSeconds(5);
+  EXPECT_EQ(qm->questTrigger->position(), qm->QuestList[1].StartingPoint->position());
+}
+
 TEST_F(RunnerTest, TheWeatherFollowsTheMission) {
   auto& weather = object("Weather").addComponent<WeatherEngine>();
   QuestManger::Quests& storm = mission(10, {{}});
