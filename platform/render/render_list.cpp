@@ -44,6 +44,21 @@ Mat4 Mat4::operator*(const Mat4& o) const {
   return r;
 }
 
+bool inView(const CameraItem& camera, float aspect, Vec3 centre, float radius) {
+  if (!centre.isFinite() || !std::isfinite(radius)) return true;  // drawn rather than lost
+  const Vec3 v = centre - camera.position;
+  const Vec3 forward = camera.rotation * Vec3::forward(), up = camera.rotation * Vec3::up();
+  const Vec3 right = camera.rotation * Vec3::right();
+  const float z = dot(v, forward);
+  if (z < camera.nearClip - radius || z > camera.farClip + radius) return false;
+  // Each side plane passes through the eye; its distance to the centre against the radius.
+  const float tanV = std::tan(camera.fieldOfView * kDeg2Rad / 2), tanH = tanV * aspect;
+  auto inside = [&](float off, float tanHalf) {
+    return (z * tanHalf - std::fabs(off)) / std::sqrt(1 + tanHalf * tanHalf) >= -radius;
+  };
+  return inside(dot(v, right), tanH) && inside(dot(v, up), tanV);
+}
+
 const LightItem* RenderList::sun() const {
   for (const LightItem& l : lights)
     if (l.directional) return &l;
@@ -320,6 +335,7 @@ void RenderListBuilder::build(Scene& scene, Vec2 screen, RenderList& out, const 
   std::stable_partition(out.lights.begin(), out.lights.end(), [](const LightItem& l) { return l.directional; });
 
   const Vec3 eye = out.camera.position, forward = out.camera.rotation * Vec3::forward();
+  const float aspect = screen.y > 0 ? screen.x / screen.y : 1;
   auto add = [&](const Mesh* mesh, const Material* material, const Mat4& model, bool cast, bool receive) {
     if (!mesh || mesh->data().indices.empty()) return;
     DrawItem d;
@@ -328,8 +344,17 @@ void RenderListBuilder::build(Scene& scene, Vec2 screen, RenderList& out, const 
     d.model = model;
     d.castShadows = cast;
     d.receiveShadows = receive;
-    Vec3 centre = model.transformPoint((mesh->boundsMin() + mesh->boundsMax()) * 0.5f);
-    d.viewDepth = dot(centre - eye, forward);
+    d.centre = model.transformPoint((mesh->boundsMin() + mesh->boundsMax()) * 0.5f);
+    // The bounding box's half diagonal, stretched by the largest axis of the placement.
+    const Vec3 half = (mesh->boundsMax() - mesh->boundsMin()) * 0.5f;
+    auto axis = [&](int c) { return Vec3{model.m[c * 4], model.m[c * 4 + 1], model.m[c * 4 + 2]}.length(); };
+    d.radius = half.length() * std::max({axis(0), axis(1), axis(2)});
+    d.viewDepth = dot(d.centre - eye, forward);
+    d.visible = inView(out.camera, aspect, d.centre, d.radius);
+    if (!d.visible) {
+      ++out.culled;
+      if (!cast) return;
+    }
     out.draws.push_back(d);
   };
 

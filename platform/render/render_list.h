@@ -39,6 +39,11 @@ struct DrawItem {
   bool receiveShadows = true;
   /// m from the camera to the item's origin along the view, for front-to-back order.
   float viewDepth = 0;
+  /// A sphere around it in the world (m): what the views test it against.
+  Vec3 centre;
+  float radius = 0;
+  /// Inside the camera's view; an item outside it is listed only to cast its shadow.
+  bool visible = true;
 };
 
 struct LightItem {
@@ -141,6 +146,8 @@ struct RenderStats {
   int uiItems = 0;
   int uiSkippedCovered = 0;
   int particles = 0;
+  /// Items outside the camera's view, not drawn by it.
+  int culled = 0;
   bool sceneSkipped = false;
   /// Share of the screen's width and height the 3-D world was drawn at.
   float renderScale = 1;
@@ -152,8 +159,10 @@ struct RenderList {
   FogItem fog;
   AmbientItem ambient;
   std::vector<LightItem> lights;
-  /// Opaque items, nearest first.
+  /// Opaque items, nearest first: those in view, and those outside it that cast shadows.
   std::vector<DrawItem> draws;
+  /// Items left out because the camera does not see them (shadow casters among them kept).
+  int culled = 0;
   std::vector<ParticleBatch> particles;
   /// In drawing order, covered ones already dropped.
   std::vector<UiItem> ui;
@@ -164,6 +173,10 @@ struct RenderList {
   /// The first directional light that casts shadows, or nullptr.
   const LightItem* sun() const;
 };
+
+/// Whether a sphere (world centre, radius m) is at least partly inside what a camera sees on
+/// a screen of `aspect` (width / height), between its near and far clip.
+bool inView(const CameraItem& camera, float aspect, Vec3 centre, float radius);
 
 struct RenderListOptions {
   /// Static box colliders without a renderer, drawn as grey boxes.

@@ -48,8 +48,8 @@ std::string FrameStats::report() const {
 std::vector<std::string> FrameStats::overlay(const RenderStats& d) const {
   std::vector<std::string> lines;
   lines.push_back("frame " + ms(last()) + "  median " + ms(recentPercentile(50)) + "  p99 " + ms(recentPercentile(99)));
-  lines.push_back("draw calls " + std::to_string(d.drawCalls) + "  meshes " + std::to_string(d.drawItems) +
-                  "  triangles " + std::to_string(d.triangles));
+  lines.push_back("draw calls " + std::to_string(d.drawCalls) + "  meshes " + std::to_string(d.drawItems) + " (" +
+                  std::to_string(d.culled) + " out of view)  triangles " + std::to_string(d.triangles));
   lines.push_back("ui items " + std::to_string(d.uiItems) + " (" + std::to_string(d.uiSkippedCovered) +
                   " covered)  particles " + std::to_string(d.particles) + (d.sceneSkipped ? "  3-D hidden" : ""));
   if (d.renderScale < 1) {

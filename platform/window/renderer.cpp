@@ -153,6 +153,7 @@ struct Renderer::Impl {
       glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     if (width <= 0 || height <= 0) return;
     stats.uiSkippedCovered = list.uiSkippedCovered;
+    stats.culled = list.culled;
     stats.sceneSkipped = list.sceneCovered;
     if (!list.sceneCovered && engine->hasScene()) drawWorld(width, height);
     addTextBox(list, options.helpLines, screen, 1);

@@ -349,6 +349,9 @@ void ScenePass::draw(const RenderList& list, int width, int height, float shadow
       depth_.setMat4("viewProj", glm::value_ptr(lightViewProj));
       for (const DrawItem& d : list.draws) {
         if (!d.castShadows) continue;
+        // Outside the square the map covers, it casts no shadow anything here could show.
+        glm::vec4 c = view * glm::vec4(toGlm(d.centre), 1);
+        if (std::fabs(c.x) > half + d.radius || std::fabs(c.y) > half + d.radius) continue;
         depth_.setMat4("model", glm::value_ptr(modelOf(d)));
         mesh(*d.mesh).draw();
         ++stats.drawCalls;
@@ -416,6 +419,7 @@ void ScenePass::draw(const RenderList& list, int width, int height, float shadow
   unsigned materialBits = 0;
   GlProgram* program = nullptr;
   for (const DrawItem& d : list.draws) {
+    if (!d.visible) continue;
     glm::mat4 model = modelOf(d);
     glm::mat3 m3(model);
     if (std::fabs(glm::determinant(m3)) < 1e-12f) continue;  // flattened to nothing

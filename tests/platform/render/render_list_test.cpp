@@ -105,6 +105,43 @@ TEST_F(RenderListTest, DrawsWhatIsActiveNearestFirstAndLeavesOutWhatIsNot) {
   EXPECT_FLOAT_EQ(list.draws[2].model.translation().z, 40);
 }
 
+TEST_F(RenderListTest, WhatTheCameraCannotSeeIsLeftOutUnlessItCastsAShadow) {
+  struct Case {
+    const char* name;
+    Vec3 at;
+    float scale;
+    bool casts, listed, visible;
+  };
+  // 60 degrees high on a 16:9 screen, 100 m far clip; a 1 m cube reaches 0.87 m from its centre.
+  const Case cases[] = {
+      {"ahead", {0, 0, 10}, 1, false, true, true},
+      {"behind", {0, 0, -10}, 1, false, false, false},
+      {"behind, casting a shadow", {0, 0, -10}, 1, true, true, false},
+      {"past the far clip", {0, 0, 150}, 1, false, false, false},
+      {"across the far clip", {0, 0, 100.5f}, 1, false, true, true},
+      {"across the right edge", {10.8f, 0, 10}, 1, false, true, true},
+      {"right of the view", {13, 0, 10}, 1, false, false, false},
+      {"above the view", {0, 7, 10}, 1, false, false, false},
+      {"across the top edge", {0, 6, 10}, 1, false, true, true},
+      {"big enough to reach in from the side", {20, 0, 10}, 10, false, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    restartEngine();
+    camera({0, 0, 0}, {0, 0, 1}).farClip = 100;
+    MeshRenderer& r = meshObject("Thing", c.at, &paint);
+    r.transform().setLocalScale(Vec3::one() * c.scale);
+    r.castShadows = c.casts;
+    RenderList list = build();
+    const DrawItem* d = itemAt(list, c.at);
+    EXPECT_EQ(d != nullptr, c.listed);
+    if (d) {
+      EXPECT_EQ(d->visible, c.visible);
+    }
+    EXPECT_EQ(list.culled, c.visible ? 0 : 1);
+  }
+}
+
 TEST_F(RenderListTest, ShapeRenderersAreMeshRenderersWithTheirColourAndSize) {
   SceneObject& o = scene().createObject("Cab");
   auto& s = o.addComponent<ShapeRenderer>();
