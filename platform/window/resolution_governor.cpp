@@ -8,13 +8,18 @@ namespace snow {
 void ResolutionGovernor::frameTook(double ms) {
   if (!std::isfinite(ms) || ms < 0) return;
   recent_[count_++ % kWindow] = ms;
-  if (count_ < kWindow) return;
+  const std::size_t n = std::min(count_, kWindow);
+  if (n < kFirst) return;
   std::array<double, kWindow> sorted = recent_;
-  std::nth_element(sorted.begin(), sorted.begin() + kWindow / 2, sorted.end());
-  const double median = sorted[kWindow / 2];
+  std::nth_element(sorted.begin(), sorted.begin() + static_cast<std::ptrdiff_t>(n / 2),
+                   sorted.begin() + static_cast<std::ptrdiff_t>(n));
+  const double median = sorted[n / 2];
   if (median > kBudgetMs * kOver) {
     calm_ = 0;
-    scale_ = std::max(kFloor, scale_ - kStep);
+    const auto fit = static_cast<float>(std::sqrt(kBudgetMs / median));
+    scale_ = std::max(kFloor, std::min(scale_ - kStep, scale_ * fit));
+    // The frames measured so far were drawn larger: judge the next ones afresh.
+    count_ = 0;
   } else if (median < kBudgetMs * kRoom && scale_ < 1) {
     if (++calm_ >= kCalmFrames) {
       calm_ = 0;

@@ -16,12 +16,14 @@ class ResolutionGovernor {
   static constexpr double kOver = 1.25, kRoom = 0.75;
   /// The smallest share of the render scale it goes down to.
   static constexpr float kFloor = 0.5f;
-  /// Share taken off per frame while over budget, and put back per step when there is room.
+  /// Share put back per step when there is room; going down, the step is what brings the
+  /// frame to its budget (pixels cost by area), at least this much.
   static constexpr float kStep = 0.05f;
   /// Frames in a row with room to spare before a step up.
   static constexpr int kCalmFrames = 30;
-  /// Frames whose median decides: a hiccup of the machine moves nothing.
-  static constexpr std::size_t kWindow = 9;
+  /// Frames whose median decides: a hiccup of the machine moves nothing. It acts from the
+  /// third frame on, so a slow start is short.
+  static constexpr std::size_t kWindow = 9, kFirst = 3;
 
   /// How long the last whole frame took, ms; moves the scale for the next one.
   void frameTook(double ms);

@@ -79,8 +79,9 @@ void main() {
   float facing = dot(n, -sunDirection);
   sunFacing = max(facing, 0.0);
   ambientLight = mix(groundAmbient.rgb, skyAmbient.rgb, 0.5 + 0.5 * n.y) * probe;
-  // Snow settles on what faces up and clings thinner to the sides.
-  snowFacing = mix(0.35, 1.0, clamp(n.y * 0.5 + 0.5, 0.0, 1.0));
+  // Snow settles on what faces up first, on the sides later and thinner underneath: a full
+  // cover whitens the sides too, half of one only what faces up.
+  snowFacing = 0.6 + 0.8 * clamp(n.y * 0.5 + 0.5, 0.0, 1.0);
   // The shadow map's coordinates vary linearly across a triangle; surfaces at a grazing angle
   // to the sun need more bias against acne.
   shadowPos = shadowMatrix * w;
@@ -112,9 +113,9 @@ void main() {
   albedo *= texture(baseMap, texCoord);
 #endif
 #ifdef SNOW
-  float s = clamp(snow, 0.0, 1.0) * snowFacing;
+  float s = clamp(clamp(snow, 0.0, 1.0) * snowFacing, 0.0, 1.0);
   // Slightly uneven, as fresh snow is: a fine grain over the cover.
-  float grain = hash(floor(worldPos * 9.0));
+  float grain = hash(floor(worldPos * 20.0));
   albedo.rgb = mix(albedo.rgb, vec3(0.93, 0.95, 0.99) * (0.94 + 0.06 * grain), s);
 #endif
   float lit = 1.0;
@@ -136,7 +137,7 @@ void main() {
   vec3 c = albedo.rgb * light;
 #ifdef SNOW
   // A glint here and there on snow in the sun.
-  if (s > 0.3 && lit > 0.5 && grain > 0.992) c += vec3(0.35) * s;
+  if (s > 0.3 && lit > 0.5 && grain > 0.997) c += vec3(0.35) * s;
 #endif
 #endif
 #ifdef EMISSION

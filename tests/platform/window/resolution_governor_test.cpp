@@ -15,13 +15,21 @@ void feed(ResolutionGovernor& g, double ms, int frames) {
 }
 
 TEST(ResolutionGovernor, SlowFramesLowerTheWorldsResolutionDownToItsFloorAndRoomRaisesIt) {
+  ResolutionGovernor steady;
+  feed(steady, kBudget, 200);
+  EXPECT_EQ(steady.scale(), 1) << "on budget: full resolution";
+  feed(steady, 2 * kBudget, 4);
+  EXPECT_EQ(steady.scale(), 1) << "the median of nine frames decides";
+  feed(steady, 2 * kBudget, 1);
+  EXPECT_LT(steady.scale(), 1);
+
+  // Twice the budget is four times the pixels' worth: 0.7 of the size in a step, from the
+  // third slow frame of a start.
   ResolutionGovernor g;
-  feed(g, kBudget, 200);
-  EXPECT_EQ(g.scale(), 1) << "on budget: full resolution";
-  feed(g, 2 * kBudget, 8);
-  float after = g.scale();
-  EXPECT_LT(after, 1);
-  EXPECT_GE(after, 1 - 0.05f * 8) << "a step a frame at most";
+  feed(g, 2 * kBudget, 2);
+  EXPECT_EQ(g.scale(), 1);
+  feed(g, 2 * kBudget, 1);
+  EXPECT_NEAR(g.scale(), 0.707f, 0.01f);
   feed(g, 2 * kBudget, 200);
   EXPECT_FLOAT_EQ(g.scale(), ResolutionGovernor::kFloor);
   // Between the two marks nothing moves; with room to spare it climbs, a step per 30 frames.
