@@ -1,13 +1,17 @@
 // What each catalogue vehicle does, headless, in the test-drive yard as the game loads it:
 // pulling away, top speed, braking on road and snow, turning circle, starting on the yard's
-// snow slope, reversing, a steering tap at top speed and cornering at the limit. Prints one
-// Markdown table (the README's "What each truck does").
+// snow slope, reversing, a steering tap at top speed and cornering at the limit; pulling away
+// and braking again loaded with the heaviest cargo its missions give (the body's mass times the
+// largest MassMultipler of the vehicle's mission lists, as the mission runner applies it).
+// Prints one Markdown table (the README's "What each truck does").
 //
 //   drive_table [VEHICLE...]     (catalogue indices; all seven by default)
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -52,8 +56,34 @@ void settle(Yard& y, float seconds = 2) {
   y.run(seconds);
 }
 
+/// The largest MassMultipler in the mission lists of vehicle `car` (1 without any). The lists
+/// are valid content (the tests check them), so reading the numbers after the key is enough.
+float heaviestLoad(int car) {
+  float most = 1;
+  std::string suffix = "_vehicle" + std::to_string(car) + ".json";
+  const std::string key = "\"MassMultipler\"";
+  std::error_code ec;
+  std::filesystem::path dir = findContentDir() / "garage" / "shared" / "missions";
+  for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) {
+    std::string file = entry.path().filename().string();
+    if (file.size() < suffix.size() || file.compare(file.size() - suffix.size(), suffix.size(), suffix) != 0) continue;
+    std::ifstream in(entry.path());
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string all = text.str();
+    for (std::size_t at = all.find(key); at != std::string::npos; at = all.find(key, at + key.size())) {
+      std::size_t colon = all.find(':', at + key.size());
+      if (colon == std::string::npos) break;
+      float value = std::strtof(all.c_str() + colon + 1, nullptr);
+      if (std::isfinite(value)) most = std::max(most, value);
+    }
+  }
+  return most;
+}
+
 struct Row {
   std::string name;
+  float load = 1, t50Loaded = -1, brakeLoaded = -1;
   float massT = 0, t30 = -1, t50 = -1, top = 0, brakeRoad = -1, brakeSnow = -1, circle = -1;
   float hillAwd = 0, hillRwd = 0, parkSlide = 0, reverse = 0, tapYaw = 0, tapSpeed = 0, latG = 0, roll = 0;
   bool tipped = false;
@@ -80,10 +110,25 @@ void accelerate(int car, Row& row) {
   }
 }
 
-/// m from 50 km/h to a stop with full brakes, on the strip at `x`.
-float brakeFrom50(int car, float x) {
+/// s from a standstill to 50 km/h with the body's mass times `load` (-1: never).
+float loadedTo50(int car, float load) {
+  auto y = openYard(car);
+  y->place({kStripX, 0.2f, 0}, 0);
+  y->body().mass *= load;
+  settle(*y);
+  drive(*y, 1, true, 1, 0, 0, false);
+  for (int i = 0; i < 120 * 50; ++i) {
+    y->frame();
+    if (y->car->speed() >= 50) return static_cast<float>(i + 1) * kDt;
+  }
+  return -1;
+}
+
+/// m from 50 km/h to a stop with full brakes, on the strip at `x`, the body's mass times `load`.
+float brakeFrom50(int car, float x, float load = 1) {
   auto y = openYard(car);
   y->place({x, 0.2f, 0}, 0);
+  y->body().mass *= load;
   settle(*y);
   drive(*y, 1, true, 1, 0, 0, false);
   for (int i = 0; i < 120 * 50 && y->car->speed() < 50; ++i) y->frame();
@@ -235,8 +280,9 @@ int main(int argc, char** argv) {
   std::printf(
       "| # | vehicle | mass t | 0-30 s | 0-50 s | top km/h | brake 50-0 road m | brake 50-0 snow m | "
       "turning circle m | hill start snow AWD / RWD m in 12 s | parked on slope slides m | reverse km/h | "
-      "yaw after tap deg (at km/h) | lateral g at the limit, 50 km/h full lock | roll deg |\n");
-  std::printf("|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|\n");
+      "yaw after tap deg (at km/h) | lateral g at the limit, 50 km/h full lock | roll deg | "
+      "loaded: cargo x | 0-50 s | brake 50-0 road m |\n");
+  std::printf("|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|\n");
   for (int car : cars) {
     auto probe = openYard(car);
     if (!probe) {
@@ -255,12 +301,16 @@ int main(int argc, char** argv) {
     r.reverse = reverseTop(car);
     r.tapYaw = steeringTap(car, r.tapSpeed);
     cornering(car, r.top, r);
-    std::printf("| %d | %s | %s | %s | %s | %s | %s | %s | %s | %s / %s | %s | %s | %s (%s) | %s%s | %s |\n", car,
-                r.name.c_str(), num(r.massT).c_str(), num(r.t30).c_str(), num(r.t50).c_str(), num(r.top, 0).c_str(),
-                num(r.brakeRoad).c_str(), num(r.brakeSnow).c_str(), num(r.circle).c_str(), signedNum(r.hillAwd).c_str(),
-                signedNum(r.hillRwd).c_str(), num(r.parkSlide, 2).c_str(), num(r.reverse, 0).c_str(),
-                num(r.tapYaw, 0).c_str(), num(r.tapSpeed, 0).c_str(), num(r.latG, 2).c_str(),
-                r.tipped ? " (tipped)" : "", num(r.roll, 1).c_str());
+    r.load = heaviestLoad(car);
+    r.t50Loaded = loadedTo50(car, r.load);
+    r.brakeLoaded = brakeFrom50(car, kStripX, r.load);
+    std::printf(
+        "| %d | %s | %s | %s | %s | %s | %s | %s | %s | %s / %s | %s | %s | %s (%s) | %s%s | %s | %s | %s | %s |\n",
+        car, r.name.c_str(), num(r.massT).c_str(), num(r.t30).c_str(), num(r.t50).c_str(), num(r.top, 0).c_str(),
+        num(r.brakeRoad).c_str(), num(r.brakeSnow).c_str(), num(r.circle).c_str(), signedNum(r.hillAwd).c_str(),
+        signedNum(r.hillRwd).c_str(), num(r.parkSlide, 2).c_str(), num(r.reverse, 0).c_str(), num(r.tapYaw, 0).c_str(),
+        num(r.tapSpeed, 0).c_str(), num(r.latG, 2).c_str(), r.tipped ? " (tipped)" : "", num(r.roll, 1).c_str(),
+        num(r.load, 2).c_str(), num(r.t50Loaded).c_str(), num(r.brakeLoaded).c_str());
     std::fflush(stdout);
   }
   return 0;

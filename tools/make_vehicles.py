@@ -29,7 +29,10 @@ STATIC_COMPRESSION = 0.12
 # torque N·m at peakTorqueRpm, power kW, speeds km/h. com_height is above the ground, axle_split
 # the share of the weight on the front axle(s). brake_g is the deceleration the brakes ask of
 # each wheel's load (load-sensing, trailer included); steer_g the forgiving cornering full lock
-# asks for at speed.
+# asks for at speed. Air brakes act AIR_BRAKE_LAG s after the pedal (the lag of the braking
+# estimates in vehicle-classes.md's notes, after [67]); hydraulic ones (pickup, ambulance) at once.
+AIR_BRAKE_LAG = 0.45
+
 PHYSICS = [
     # Full-size pickup 4x4 (class 0): F-150 SuperCrew 3.5 l, 10R80. Mass: 2.27 t test truck [2] plus
     # crew and fuel; engine 280 kW / 637 N·m at 3,500 [2][3][5]; gears [1]; final drive 3.55 (R);
@@ -54,7 +57,7 @@ PHYSICS = [
                      reverseRatio=14.68, finalDrive=2.64, shiftUpRpm=1800, shiftDownRpm=1100, maxSpeed=85,
                      maxSteerAngle=45, highSpeedSteerAngle=4, steerLateralAccel=3.5,
                      rollingResistance=0.006, airDrag=3.9),  # Cd 0.65 × 10 m² [64] [25]
-         brake_g=0.7,
+         brake_g=0.7, air_brakes=True,
          # Curtainsider semi-trailer 6.5 t (E: 6-7 t), kingpin 0.3 m ahead of the drive axle, its
          # empty CoM 1.3 m up (E), 385/65R22.5 tyres (E); a fifth wheel turns ±85°, tilts ±12°.
          trailer=dict(kind="semi", mass=6500, length=9.0, radius=0.5, kingpin=-1.4, overhang=1.2,
@@ -70,7 +73,7 @@ PHYSICS = [
                      shiftUpRpm=2000, shiftDownRpm=1000, maxSpeed=82,
                      maxSteerAngle=24, highSpeedSteerAngle=4, steerLateralAccel=3.5,
                      rollingResistance=0.008, airDrag=3.4),  # Cd 0.8 × 7 m² [64]
-         brake_g=0.7),
+         brake_g=0.6, air_brakes=True),  # 50-0 dry 22-28 m (E) with the air brakes' lag
     # Ambulance on a van chassis (class 3): Sprinter 519 CDI box body, 4.2 t (E: 3.88-5.0 t [45]);
     # V6 140 kW [44], 440 N·m at 1,400-2,400 (R); 7G-Tronic with R1 3.416 (R, [47]); final drive
     # 4.18 (R: 3.9-4.4); r 0.35 (205/75R16C, E); wheelbase 3.665, track 1.7 (R); CoM 1.0 m (E);
@@ -94,7 +97,7 @@ PHYSICS = [
                      shiftUpRpm=2400, shiftDownRpm=1300, maxSpeed=90,
                      maxSteerAngle=38, highSpeedSteerAngle=4, steerLateralAccel=3.5,
                      rollingResistance=0.008, airDrag=2.7),  # Cd 0.7 × 6.5 m² [64]
-         brake_g=0.75, crane=True),
+         brake_g=0.75, air_brakes=True, crane=True),
     # 8x8 heavy off-road truck (class 5): Tatra 813 Kolos 14.0 t [42]; 199 kW at 2,000, 990 N·m at 1,300
     # [42]; HEMTT's HT740D 3.69/2.02/1.38/1.00, R 6.04 [39]; axle and hub reduction 7.0 (E: 7-8);
     # r 0.62 [42]; CoM 1.35 m (E); 55/45 over the two front axles and the tandem (E), here one
@@ -106,7 +109,7 @@ PHYSICS = [
                      shiftUpRpm=1900, shiftDownRpm=900, maxSpeed=70,
                      maxSteerAngle=24, highSpeedSteerAngle=4, steerLateralAccel=3.5,
                      rollingResistance=0.008, airDrag=3.6),  # Cd 0.8 × 7.5 m² [64]
-         brake_g=0.7),
+         brake_g=0.6, air_brakes=True),  # 50-0 dry 22-28 m (E) with the air brakes' lag
     # Timber truck 6x4 with drawbar trailer (class 6): 540 hp Scania with crane, 14.2 t reported [54],
     # taken as 12 t (E: 9-10 t without the crane); 397 kW, 2,700 N·m [54]; 12-speed of class 1 (TV, R);
     # hub-reduction bogie 3.42 (E: 3.4-4.5); r 0.51 (315/80R22.5, E); wheelbase 4.2-4.6 (E); CoM
@@ -118,7 +121,7 @@ PHYSICS = [
                      reverseRatio=14.68, finalDrive=3.42, shiftUpRpm=1750, shiftDownRpm=1050, maxSpeed=80,
                      maxSteerAngle=32, highSpeedSteerAngle=4, steerLateralAccel=3.5,
                      rollingResistance=0.007, airDrag=3.8),  # Cd 0.8 × 8 m² [64]
-         brake_g=0.7,
+         brake_g=0.7, air_brakes=True,
          # Centre-axle log trailer 5 t (E: 4-7 t) on a 2 m drawbar; turns ±60° before its front
          # would meet the truck's rear, tilts ±20°.
          trailer=dict(kind="drawbar", mass=5000, length=7.5, radius=0.51, drawbar=2.0,
@@ -319,7 +322,8 @@ def vehicle(index, ph, looks):
     # Brakes at full pedal ask brake_g of a wheel carrying its share of the weight; the parking
     # brake holds with the same, on every wheel.
     brake = ph["brake_g"] * weight / wheels * radius
-    controller.update(brakeTorque=r4(brake), handbrakeTorque=r4(brake))
+    controller.update(brakeTorque=r4(brake), handbrakeTorque=r4(brake),
+                      brakeDelay=AIR_BRAKE_LAG if ph.get("air_brakes") else 0)
     if tr:
         # A tractor's colliders: a low chassis the trailer's front rides over, and the cab.
         cab = 2.2

@@ -6,6 +6,11 @@
 #include <algorithm>
 
 namespace snow {
+namespace {
+// Solver passes over a limited ball joint's rows: two bodies and three to five rows settle in
+// a few; the world's default ten are for stacks of contacts.
+constexpr int kHitchIterations = 4;
+}  // namespace
 
 void PhysicsWorld::Impl::refreshJointFrames(JointRec& j) {
   const BodyRec* a = bodies.get(j.bodyA);
@@ -104,6 +109,7 @@ JointId PhysicsWorld::createJoint(const JointDesc& d) {
         float tilt = d.tiltLimit * kDeg2Rad;
         six->setAngularLowerLimit(btVector3(d.lowerLimit * kDeg2Rad, -tilt, -tilt));
         six->setAngularUpperLimit(btVector3(d.upperLimit * kDeg2Rad, tilt, tilt));
+        six->setOverrideNumSolverIterations(kHitchIterations);
         rec.limited = true;
         rec.constraint = std::move(six);
       } else {

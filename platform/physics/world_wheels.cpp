@@ -29,14 +29,23 @@ constexpr float kLeastLoadGrip = 0.8f, kMostLoadGrip = 1.1f;
 }  // namespace
 
 void PhysicsWorld::Impl::gatherWheelGround(const BodyRec& b, const btTransform& origin) {
+  // The body itself and triggers are never ground; each wheel's own layers are checked per ray.
+  QueryFilter filter;
+  filter.layerMask = 0;
+  for (WheelId id : b.wheels) filter.layerMask |= wheels.get(id)->desc.groundMask;
+  filter.hitTriggers = false;
+  filter.ignoreBody = wheels.get(b.wheels.front())->body;
   struct Gather : btBroadphaseAabbCallback {
+    const Impl& impl;
+    const QueryFilter& filter;
     std::vector<const btBroadphaseProxy*>& out;
-    explicit Gather(std::vector<const btBroadphaseProxy*>& o) : out(o) {}
+    Gather(const Impl& i, const QueryFilter& f, std::vector<const btBroadphaseProxy*>& o)
+        : impl(i), filter(f), out(o) {}
     bool process(const btBroadphaseProxy* proxy) override {
-      out.push_back(proxy);
+      if (impl.objectPasses(static_cast<const btCollisionObject*>(proxy->m_clientObject), filter)) out.push_back(proxy);
       return true;
     }
-  } gather(wheelGround);
+  } gather(*this, filter, wheelGround);
   wheelGround.clear();
   btVector3 down = origin.getBasis() * btVector3(0, -1, 0);
   btVector3 lo(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT), hi = -lo;
@@ -226,8 +235,8 @@ void PhysicsWorld::Impl::poseWheels(BodyRec& b, float dt) {
     float length = d.suspensionDistance - w.state.compression;
     Vec3 local = d.position - Vec3::up() * length;
     w.state.center = toVec(origin * toBt(local));
-    w.state.rotation =
-        bodyRot * Quat::angleAxis(w.steer, Vec3::up()) * Quat::angleAxis(w.spin * kRad2Deg, Vec3::right());
+    Quat steered = w.steer == 0 ? bodyRot : bodyRot * Quat::angleAxis(w.steer, Vec3::up());
+    w.state.rotation = steered * Quat::angleAxis(w.spin * kRad2Deg, Vec3::right());
     w.state.rpm = w.omega * 60.0f / (2.0f * kPi);
   }
 }
@@ -281,7 +290,8 @@ void PhysicsWorld::setMotorTorque(WheelId id, float torque) {
   WheelRec* wheel = w.wheels.get(id);
   if (!wheel) return w.warnWheel(id, "setMotorTorque", "no such wheel");
   if (!isFinite(torque)) return w.warnWheel(id, "setMotorTorque", Impl::kNotFinite);
-  if (torque != wheel->motor && torque != 0) w.wakeIfAsleep(wheel->body);
+  // A wheel that is driven keeps its body awake, however long the torque stays the same.
+  if (torque != 0) w.wakeIfAsleep(wheel->body);
   wheel->motor = torque;
 }
 void PhysicsWorld::setBrakeTorque(WheelId id, float torque) {

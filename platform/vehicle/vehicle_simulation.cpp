@@ -54,6 +54,8 @@ constexpr float kSafeEvery = 1.0f;  // s
 // Traction control (standard on heavy trucks): the drive never asks more of the driven wheels
 // than this share of what their tyres can carry on the ground under them.
 constexpr float kTractionShare = 0.92f;
+// s: a longer brake delay is taken as this (a content slip, not a brake).
+constexpr float kLongestBrakeDelay = 2.0f;
 
 }  // namespace
 
@@ -152,6 +154,7 @@ float VehicleSimulation::steeringLimit() const {
 
 void VehicleSimulation::onCreate() {
   body_ = sceneObject().getComponentInParent<Rigidbody>();
+  if (Rigidbody* b = body_.get(); b && std::isfinite(b->mass) && b->mass > 0) ratedMass_ = b->mass;
   engineRunning_ = tankLevel > 0;
   engineRpm_ = engineRunning_ ? idleRpm : 0;
   lastDirection_ = directionSign();
@@ -275,14 +278,41 @@ void VehicleSimulation::changeGear(float roadRpm) {
   if (AudioSource* s = gearSound.get()) s->play();
 }
 
+bool VehicleSimulation::driven(const WheelCollider* w) const {
+  for (const Axle& a : axles_)
+    for (int k = 0; k < a.count; ++k)
+      if (a.wheels[k] == w) return true;
+  return false;
+}
+
+float VehicleSimulation::delayedPedal(float pedal, float dt) {
+  float delay = std::isfinite(brakeDelay) ? std::clamp(brakeDelay, 0.0f, kLongestBrakeDelay) : 0.0f;
+  std::size_t steps = dt > 0 ? static_cast<std::size_t>(std::lround(delay / dt)) : 0;
+  if (steps == 0) {
+    pedalLine_.clear();
+    return pedal;
+  }
+  if (pedalLine_.size() != steps) {
+    // A new delay (or step) starts from the pedal as it is: no braking out of the past.
+    pedalLine_.assign(steps, pedal);
+    pedalHead_ = 0;
+  }
+  float felt = pedalLine_[pedalHead_];
+  pedalLine_[pedalHead_] = pedal;
+  pedalHead_ = (pedalHead_ + 1) % steps;
+  return felt;
+}
+
 void VehicleSimulation::applyBrakes() {
-  float pedal = finiteOr(brakeApplied_ * brakeTorque, 0, "brake torque");
+  float pedal = finiteOr(brakePressure_ * brakeTorque, 0, "brake torque");
   float parking = canControl && handbrake_ ? finiteOr(handbrakeTorque, 0, "handbrake torque") : 0.0f;
   float rolling = std::isfinite(rollingResistance) ? std::max(0.0f, rollingResistance) : 0.0f;
   Rigidbody* body = body_.get();
   std::size_t own = frontWheels.size() + rearWheels.size() + extraRearWheels.size();
-  // The load a wheel carries when the vehicle stands level: the torques are given for it.
-  float shareLoad = body && own > 0 ? body->mass * 9.81f / static_cast<float>(own) : 0.0f;
+  // The load a wheel carries when the vehicle as built stands level: the torques are given for
+  // it, so a loaded truck's brakes press harder (load-sensing valves), up to kMostBrakeShare.
+  float rated = ratedMass_ > 0 ? ratedMass_ : body ? body->mass : 0.0f;
+  float shareLoad = body && own > 0 ? rated * 9.81f / static_cast<float>(own) : 0.0f;
   for (const auto* group : {&frontWheels, &rearWheels, &extraRearWheels, &trailerWheels})
     for (const Ref<WheelCollider>& ref : *group)
       if (WheelCollider* w = ref.get()) {
@@ -291,8 +321,9 @@ void VehicleSimulation::applyBrakes() {
         // Rolling resistance works at each wheel like a light brake on its load: it holds a
         // parked truck on level ground and is gone when the wheel is off the ground.
         float resist = finiteOr(rolling * load * w->radius, 0, "rolling resistance");
-        // A trailer's wheels keep the torque its own set-up gives them.
-        if (group != &trailerWheels) w->setMotorTorque(0);
+        // A trailer's wheels keep the torque its own set-up gives them; the driven ones get
+        // theirs from the drive.
+        if (group != &trailerWheels && !driven(w)) w->setMotorTorque(0);
         w->setBrakeTorque(std::max(pedal, parking) * share + resist);
       }
 }
@@ -399,6 +430,10 @@ void VehicleSimulation::onPhysicsStep() {
   engineRunning_ = tankLevel > 0;
   throttleApplied_ = canControl && engineRunning_ ? throttleInput_ : 0.0f;
   brakeApplied_ = canControl ? brakeInput_ : 1.0f;
+  // Without a driver the vehicle is held as parked, at once.
+  brakePressure_ = delayedPedal(brakeInput_, dt);
+  if (!canControl) brakePressure_ = 1;
+  if (!(ratedMass_ > 0) && std::isfinite(body->mass) && body->mass > 0) ratedMass_ = body->mass;
   float fraction = speedFraction().value_or(1.0f);
   if (!speedFraction()) reportNonFinite("speed over maxSpeed");
 

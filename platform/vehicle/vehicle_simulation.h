@@ -58,6 +58,9 @@ class VehicleSimulation : public Component {
   float brakeTorque = 9000;
   /// N·m the parking brake holds with, shared the same way, on every wheel.
   float handbrakeTorque = 12000;
+  /// s from the pedal to the brake force, both ways: an air brake's lag (about 0.45 s); 0 for
+  /// hydraulic brakes, whose lag is taken as part of the driver's.
+  float brakeDelay = 0;
   /// deg at standstill, narrowing to `highSpeedSteerAngle` at `maxSpeed`, and never more than
   /// what turns the vehicle at `steerLateralAccel` at the speed it goes.
   float maxSteerAngle = 35;
@@ -119,6 +122,8 @@ class VehicleSimulation : public Component {
   float throttleInput() const { return throttleApplied_; }
   /// 0..1 as applied (1 without control).
   float brakeInput() const { return brakeApplied_; }
+  /// 0..1 of full braking the brakes give now: the pedal `brakeDelay` ago (1 without control).
+  float brakePressure() const { return brakePressure_; }
   /// -1..1 as given by the controls (before the control flag and the limit).
   float steeringInput() const { return steerInput_; }
   bool handbrakeInput() const { return handbrake_; }
@@ -161,8 +166,12 @@ class VehicleSimulation : public Component {
   void collectDrive();
   /// Splits `shaftTorque` over the driven axles and, inside each, equally over its wheels.
   void distributeDrive(float shaftTorque);
+  /// The pedal as the brakes feel it after `brakeDelay` (0..1).
+  float delayedPedal(float pedal, float dt);
   /// Brakes every wheel in proportion to its load.
   void applyBrakes();
+  /// Whether `w` is on one of this step's driven axles.
+  bool driven(const WheelCollider* w) const;
   void steer(float dt);
   /// Engine torque (N·m) at `rpm` and full throttle: the torque curve under the power limit.
   float fullTorque(float rpm) const;
@@ -186,6 +195,10 @@ class VehicleSimulation : public Component {
   float speed_ = 0, forwardSpeed_ = 0, engineRpm_ = 0;
   float throttleInput_ = 0, throttleApplied_ = 0, brakeInput_ = 0, brakeApplied_ = 0, steerInput_ = 0;
   float steerAngle_ = 0;
+  float brakePressure_ = 0;
+  std::vector<float> pedalLine_;  // the pedal over the last `brakeDelay`, oldest at pedalHead_
+  std::size_t pedalHead_ = 0;
+  float ratedMass_ = 0;  // kg the body had as built: the brakes' loads are given for it
   bool handbrake_ = false, engineRunning_ = true;
   int gear_ = 1, lastDirection_ = 0;
   float shaftRpm_ = 0;
@@ -237,6 +250,7 @@ void VehicleSimulation::describeSimulation(ClassBuilder<C>& b) {
       .field("shiftDownRpm", &VehicleSimulation::shiftDownRpm)
       .field("brakeTorque", &VehicleSimulation::brakeTorque)
       .field("handbrakeTorque", &VehicleSimulation::handbrakeTorque)
+      .field("brakeDelay", &VehicleSimulation::brakeDelay)
       .field("maxSteerAngle", &VehicleSimulation::maxSteerAngle)
       .field("highSpeedSteerAngle", &VehicleSimulation::highSpeedSteerAngle)
       .field("steerLateralAccel", &VehicleSimulation::steerLateralAccel)
@@ -264,6 +278,7 @@ void VehicleSimulation::describeSimulation(ClassBuilder<C>& b) {
       .value("engineRpm", [](const VehicleSimulation& v) { return v.engineRpm(); })
       .value("throttleInput", [](const VehicleSimulation& v) { return v.throttleInput(); })
       .value("brakeInput", [](const VehicleSimulation& v) { return v.brakeInput(); })
+      .value("brakePressure", [](const VehicleSimulation& v) { return v.brakePressure(); })
       .value("steeringLimit", [](const VehicleSimulation& v) { return v.steeringLimit(); })
       .value("frontSteerAngle", [](const VehicleSimulation& v) { return v.frontSteerAngle(); })
       .value("gear", [](const VehicleSimulation& v) { return v.gear(); })

@@ -368,6 +368,36 @@ TEST_F(VehicleTest, SnowGivesLessGripThanTheRoad) {
   EXPECT_GT(distances[1], 1.5f * distances[0]);
 }
 
+// Air brakes bite a fixed time after the pedal and let go the same time after it; without a
+// delay (hydraulic brakes) they act in the same step; a vehicle nobody drives is held at once.
+TEST_F(VehicleTest, BrakesFollowThePedalAfterTheirDelay) {
+  addGround(kRoad);
+  for (float delay : {0.0f, 0.45f}) {
+    Truck t = addTruck(0, {delay * 100, 1.0f, 0}, {}, [&](VehicleSimulation& v) { v.brakeDelay = delay; });
+    settle(t, 1);
+    run(1);  // the release has gone through
+    ASSERT_EQ(t.sim->brakePressure(), 0.0f) << delay;
+    int lag = static_cast<int>(std::lround(delay / kStep));
+    auto stepsUntil = [&](float pressure) {
+      for (int i = 1; i <= 100; ++i) {
+        run(kStep);
+        if (t.sim->brakePressure() == pressure) return i;
+      }
+      return -1;
+    };
+    t.sim->setBrake(1);
+    EXPECT_EQ(stepsUntil(1), lag + 1) << "on, delay " << delay;
+    float pedalTorque = t.sim->brakeTorque * 0.5f;  // well above rolling resistance, below the full share
+    for (WheelCollider* w : t.wheels) EXPECT_GT(w->brakeTorque(), pedalTorque) << delay;
+    t.sim->setBrake(0);
+    EXPECT_EQ(stepsUntil(0), lag + 1) << "off, delay " << delay;
+    for (WheelCollider* w : t.wheels) EXPECT_LT(w->brakeTorque(), pedalTorque) << delay;
+    t.sim->canControl = false;
+    run(kStep);
+    EXPECT_EQ(t.sim->brakePressure(), 1.0f) << "held without a driver, delay " << delay;
+  }
+}
+
 // --- what cuts the throttle -----------------------------------------------------------
 
 struct CutCase {

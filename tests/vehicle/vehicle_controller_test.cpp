@@ -119,12 +119,14 @@ float heading(Yard& y) {
 struct Car {
   int index;
   const char* name;
-  bool truck;          // reverses at walking pace, pulls away like a truck
-  float t50lo, t50hi;  // s, 0-50 km/h empty (vehicle-classes.md)
+  bool truck;            // reverses at walking pace, pulls away like a truck
+  float t50lo, t50hi;    // s, 0-50 km/h empty (vehicle-classes.md)
+  float stopLo, stopHi;  // m, 50-0 km/h on the dry road, empty or loaded (its class's range, ±15 %)
 };
-const Car kCars[] = {{0, "Pickup", false, 1.5f, 6}, {1, "TractorSemi", true, 7, 18}, {2, "Hauler6x6", true, 7, 18},
-                     {3, "Ambulance", false, 3, 8}, {4, "Recovery", true, 7, 18},    {5, "Heavy8x8", true, 7, 18},
-                     {6, "TimberRig", true, 7, 18}};
+const Car kCars[] = {{0, "Pickup", false, 1.5f, 6, 10, 17},   {1, "TractorSemi", true, 7, 18, 17, 31},
+                     {2, "Hauler6x6", true, 7, 18, 19, 32},   {3, "Ambulance", false, 3, 8, 12, 18.5f},
+                     {4, "Recovery", true, 7, 18, 15.5f, 25}, {5, "Heavy8x8", true, 7, 18, 19, 32},
+                     {6, "TimberRig", true, 7, 18, 17, 34.5f}};
 
 class CatalogueTest : public ::testing::TestWithParam<Car> {
  protected:
@@ -158,6 +160,31 @@ TEST_P(CatalogueTest, AcceleratesLikeItsClassAndReversesInOneGear) {
   }
   EXPECT_LE(top, GetParam().truck ? 15.0f : 60.0f);
   EXPECT_GE(top, 4.0f);
+}
+
+// From 50 km/h on the road with full brakes it stops within its class's distance, empty or
+// carrying the heaviest cargo of its missions (the body's mass times 1.3, as the mission runner
+// loads it): the brakes press harder with the load. Loaded, it pulls away slower.
+TEST_P(CatalogueTest, StopsFrom50LikeItsClassEmptyOrLoaded) {
+  float t50[2] = {0, 0};
+  for (float load : {1.0f, 1.3f}) {
+    auto y = open();
+    y->place({bench::kStripX, 0.2f, 0}, 0);
+    y->body().mass *= load;
+    y->run(1.5f);
+    y->controls = {1, true, 1, 0, 0, false};
+    float t = 0;
+    while (y->car->speed() < 50 && t < 40) y->run(0.02f), t += 0.02f;
+    ASSERT_GE(y->car->speed(), 50.0f) << "load " << load;
+    t50[load > 1 ? 1 : 0] = t;
+    Vec3 from = y->body().position();
+    y->controls = {1, true, 0, 1, 0, false};
+    for (int i = 0; i < 30 * 50 && y->car->speed() > 0.3f; ++i) y->frame();
+    float stop = (y->body().position() - from).length();
+    EXPECT_GE(stop, GetParam().stopLo) << "load " << load;
+    EXPECT_LE(stop, GetParam().stopHi) << "load " << load;
+  }
+  EXPECT_GT(t50[1], t50[0] * 1.05f) << "the load slows it";
 }
 
 // Half-way up the yard's snow slope: the parking brake holds it; all axles pull it away
