@@ -300,8 +300,8 @@ TEST_F(RendererTest, RichTextColoursAndBoldensItsStretchesAndShowsWhatIsNoTag) {
   EXPECT_EQ(plain.red, 0);
   // Tags take no room: the same ink, the first half of it red.
   const Ink coloured = ink("<color='#ff0000'>HI</color>HI");
-  EXPECT_NEAR(coloured.all, plain.all, plain.all / 20);
-  EXPECT_NEAR(coloured.red, plain.all / 2, plain.all / 5);
+  EXPECT_NEAR(coloured.all, plain.all, plain.all / 20.0);
+  EXPECT_NEAR(coloured.red, plain.all / 2.0, plain.all / 5.0);
   EXPECT_EQ(coloured.red, coloured.redLeftHalf) << "only the first word is red";
   EXPECT_EQ(ink("<color=red>HIHI").red, ink("<color=red>HIHI").all) << "unclosed: red to the end";
   EXPECT_GT(ink("<b>HIHI</b>").all, plain.all * 1.15) << "bold is heavier";
