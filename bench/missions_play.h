@@ -19,6 +19,7 @@
 #include "platform/device_info.h"
 #include "platform/engine.h"
 #include "platform/scene.h"
+#include "vehicle/VehicleController.h"
 
 namespace snow::bench {
 
@@ -27,6 +28,8 @@ inline const char* const kMapScenes[] = {"Level_0_lightmap_progress", "Uphill_Op
                                          "Mountain_to_field_Optimised"};
 constexpr int kMaps = 4, kVehicles = 7;
 constexpr float kFrameTime = 1.0f / 60;
+constexpr double kStuck = 600;     // s of game time
+constexpr float kRefuelBelow = 5;  // fuel units
 
 struct ListRun {
   int map = 0, vehicle = 0;
@@ -34,6 +37,7 @@ struct ListRun {
   int finished = 0;  ///< completion keys stored
   double simSeconds = 0, wallSeconds = 0;
   bool backInGarage = false;  ///< the autopilot left for the garage with the list done
+  int refuels = 0;            ///< times the tank was filled up on the way
   Autopilot::Tally tally;
   std::vector<std::string> trouble;
   std::string error;
@@ -43,8 +47,10 @@ struct ListRun {
 };
 
 /// Plays the list of `vehicle` on `map` from its first mission with every vehicle, licence and
-/// map owned and a full tank, until the autopilot is back in the garage or `simCap` seconds of
-/// game time have passed (`simCap` 0: 8 minutes a mission).
+/// map owned and a full tank, until the autopilot is back in the garage, `simCap` seconds of game
+/// time have passed (`simCap` 0: 8 minutes a mission) or `kStuck` seconds went by without a mission
+/// finished. A tank that runs low is filled up on the spot (counted), as a player would between
+/// missions in the garage: the list is about the driving, and no list is driven on one tank.
 inline ListRun playList(int map, int vehicle, double simCap = 0, bool keepFrameTimes = false) {
   ListRun out;
   out.map = map;
@@ -82,6 +88,8 @@ inline ListRun playList(int map, int vehicle, double simCap = 0, bool keepFrameT
     const double cap = simCap > 0 ? simCap : 60.0 * 8 * std::max(1, out.missions);
     const auto start = std::chrono::steady_clock::now();
     long frames = 0;
+    int lastFinished = 0;
+    double lastFinish = 0;
     while (frames * static_cast<double>(kFrameTime) < cap && !engine->quitRequested()) {
       const auto t0 = std::chrono::steady_clock::now();
       const bool onMap = engine->scene().name() == kMapScenes[map];
@@ -92,6 +100,18 @@ inline ListRun playList(int map, int vehicle, double simCap = 0, bool keepFrameT
       ++frames;
       if (engine->scene().name() == "Garage") {
         out.backInGarage = true;
+        break;
+      }
+      const double now = static_cast<double>(frames) * kFrameTime;
+      if (SceneObject* player = engine->scene().findWithTag("Player"))
+        if (auto* car = player->getComponent<VehicleController>(); car && car->tankLevel < kRefuelBelow) {
+          car->tankLevel = car->tankCapacity;
+          ++out.refuels;
+        }
+      if (pilot.tally().missionsFinished != lastFinished) {
+        lastFinished = pilot.tally().missionsFinished;
+        lastFinish = now;
+      } else if (now - lastFinish > kStuck) {
         break;
       }
     }

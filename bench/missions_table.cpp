@@ -26,7 +26,8 @@ namespace {
 std::string encode(const ListRun& r) {
   std::ostringstream o;
   o << r.missions << ' ' << r.finished << ' ' << r.simSeconds << ' ' << r.wallSeconds << ' ' << r.backInGarage << ' '
-    << r.tally.failures << ' ' << r.tally.backOuts << ' ' << r.tally.giveUps << ' ' << r.peakKb << '\n';
+    << r.tally.failures << ' ' << r.tally.backOuts << ' ' << r.tally.giveUps << ' ' << r.peakKb << ' ' << r.refuels
+    << '\n';
   if (!r.error.empty()) o << "error: " << r.error << '\n';
   for (const auto& t : r.trouble) o << t << '\n';
   return o.str();
@@ -41,7 +42,7 @@ void decode(const std::string& text, ListRun& r) {
   }
   std::istringstream f(first);
   f >> r.missions >> r.finished >> r.simSeconds >> r.wallSeconds >> r.backInGarage >> r.tally.failures >>
-      r.tally.backOuts >> r.tally.giveUps >> r.peakKb;
+      r.tally.backOuts >> r.tally.giveUps >> r.peakKb >> r.refuels;
   for (std::string line; std::getline(in, line);) r.trouble.push_back(line);
 }
 
@@ -175,9 +176,9 @@ int main(int argc, char** argv) {
   bool bad = false;
   for (const ListRun& r : runs) {
     if (r.finished < r.missions || !r.error.empty()) bad = true;
-    if (r.trouble.empty() && r.error.empty()) continue;
-    std::printf("\nmap %d vehicle %d (%d/%d, %d fail layers, %d back-outs, %d given up):\n", r.map, r.vehicle,
-                r.finished, r.missions, r.tally.failures, r.tally.backOuts, r.tally.giveUps);
+    if (r.trouble.empty() && r.error.empty() && r.refuels == 0) continue;
+    std::printf("\nmap %d vehicle %d (%d/%d, %d fail layers, %d back-outs, %d given up, %d tanks filled up):\n", r.map,
+                r.vehicle, r.finished, r.missions, r.tally.failures, r.tally.backOuts, r.tally.giveUps, r.refuels);
     if (!r.error.empty()) std::printf("  %s\n", r.error.c_str());
     for (const auto& t : r.trouble) std::printf("  %s\n", t.c_str());
   }

@@ -6,6 +6,7 @@
 #include "missions/GameEngine.h"
 #include "missions/HumanCarryLicence.h"
 #include "missions/Markers.h"
+#include "missions/QuestManger.h"
 #include "missions/RoadNetwork.h"
 #include "platform/engine.h"
 #include "platform/input.h"
@@ -65,7 +66,8 @@ void Autopilot::note(const std::string& what, VehicleController* car) {
   std::string line = engine_.scene().name() + ": " + what;
   if (car) {
     const Vec3 p = car->transform().position();
-    line += " (vehicle " + car->sceneObject().path() + " at " + formatVec(&p.x, 3) + ")";
+    line += " (vehicle " + car->sceneObject().path() + " at " + formatVec(&p.x, 3) + ", " + formatFloat(car->speed()) +
+            " km/h, tank " + formatFloat(car->tankLevel) + ")";
   }
   engine_.log().info("autopilot: " + line);
   trouble_.push_back(std::move(line));
@@ -219,6 +221,8 @@ void Autopilot::pedals(float speedKmh, float wantKmh) {
   const auto gasAt = pressControl(engine_.scene(), "GasDown");
   const auto brakeAt = pressControl(engine_.scene(), "BrakeDown");
   bool gas = false, brake = false;
+  // `speedKmh` is along the way the vehicle should go: rolling back down a slope is below 0,
+  // which wants the gas, not a coast.
   if (wantKmh < 0.5f) brake = true;
   else if (speedKmh < wantKmh - 1) gas = true;
   else if (speedKmh > wantKmh + 4) brake = true;
@@ -327,10 +331,13 @@ void Autopilot::shiftStep(VehicleController& car) {
 
 void Autopilot::drive(VehicleController& car) {
   const float dt = engine_.time().deltaTime();
-  IndicatorScript* ids = engine_.scene().findFirst<IndicatorScript>();
+  // The indicator of the vehicle's own mission runner (a map may hold one per vehicle).
+  QuestManger* runner = engine_.scene().findFirst<QuestManger>();
+  IndicatorScript* ids = runner && runner->_Ids ? runner->_Ids.get() : engine_.scene().findFirst<IndicatorScript>();
   Transform* target = ids ? ids->ObjectPosition.get() : nullptr;
   const Vec3 pos = car.transform().position();
   const float speed = car.speed();
+  const float ahead = car.forwardSpeed() * 3.6f;  // km/h, below 0 rolling backwards
   if (!target) {
     // Nothing indicated yet (the mission is about to be offered): wait standing.
     pedals(speed, 0);
@@ -369,7 +376,7 @@ void Autopilot::drive(VehicleController& car) {
     // Backing away with the wheels turned away from the target swings the nose towards it.
     steer(car, -wantSteer);
     if (phaseTime_ < kBackOutSeconds) {
-      pedals(speed, 6);
+      pedals(-ahead, 6);
       return;
     }
     pedals(speed, 0);
@@ -398,7 +405,7 @@ void Autopilot::drive(VehicleController& car) {
   // A hard bend (the way's point ahead well off the nose) is taken at walking pace.
   want = std::min(want, std::fabs(wantSteer) > 0.9f ? 15.0f : want);
   if (toGoal < kArriveRadius) want = 0;
-  pedals(speed, want);
+  pedals(ahead, want);
   steer(car, wantSteer);
 
   // No progress for a while: back away and try again, a bounded number of times.
@@ -418,6 +425,9 @@ void Autopilot::drive(VehicleController& car) {
       return;
     }
     ++tally_.backOuts;
+    engine_.log().info("autopilot: no way on towards " + target->sceneObject().path() + " (" + formatFloat(remaining) +
+                       " m by road), backing away from " + formatVec(&pos.x, 3) + " (" + std::to_string(backOuts_) +
+                       " of " + std::to_string(kBackOutsPerTarget) + ")");
     sinceProgress_ = stoppedNear_ = 0;
     phaseTime_ = 0;
     if (!startShift(-1)) phase_ = Phase::GaveUp;

@@ -157,7 +157,7 @@ float RouteFollower::speedAllowed(float lateral, float decel, float endSpeed) co
   float allowed = std::sqrt(endMs * endMs + 2 * decel * rem);
   // Each corner of the way as a bend: its radius from the turn and the shorter of its sides
   // (capped, as a driver cuts a long straight's corner the same way as a short one's).
-  constexpr float kHorizon = 250, kSideCap = 14;
+  constexpr float kHorizon = 250, kSideCap = 14, kWalkingPace = 2.5f;
   float d = -along_;
   for (std::size_t i = static_cast<std::size_t>(segment_) + 1; i + 1 < way_.size(); ++i) {
     const Vec3 a = way_[i - 1], b = way_[i], c = way_[i + 1];
@@ -171,7 +171,8 @@ float RouteFollower::speedAllowed(float lateral, float decel, float endSpeed) co
     turn = std::min(turn, 3.0f);
     const float side = std::min({in, out, kSideCap});
     const float radius = side / (2 * std::tan(turn / 2));
-    const float corner = std::sqrt(lateral * radius);
+    // Walking pace at the least: slower a heavy vehicle stalls on the hairpin of a hill road.
+    const float corner = std::max(kWalkingPace, std::sqrt(lateral * radius));
     allowed = std::min(allowed, std::sqrt(corner * corner + 2 * decel * std::max(0.0f, d)));
   }
   return allowed * 3.6f;

@@ -56,7 +56,8 @@ class RouteFollower {
   /// m left along the way from the driver's place to its end.
   float remaining() const;
   /// km/h the driver may go now so that, braking at `decel` m/s², every bend ahead is taken at
-  /// most at `lateral` m/s² and the way's end is reached at `endSpeed` km/h.
+  /// most at `lateral` m/s² (though never below walking pace, 9 km/h) and the way's end is reached at
+  /// `endSpeed` km/h.
   float speedAllowed(float lateral, float decel, float endSpeed) const;
   /// m from the driver's place to the way (across it), on the ground plan.
   float offset(Vec3 position) const;
