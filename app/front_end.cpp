@@ -5,6 +5,15 @@
 #include <cstdlib>
 #include <filesystem>
 
+#if defined(__SANITIZE_ADDRESS__)
+// Sanitized builds: the sanitizer's tracking of dynamic thread-local storage keeps blocks the GL
+// driver's threads freed, and the leak check at exit can crash reading them (whether it does
+// depends on the heap's layout, so any content change may set it off). Leaks are still checked.
+extern "C" const char* __asan_default_options() {  // NOLINT(bugprone-reserved-identifier)
+  return "intercept_tls_get_addr=0";
+}
+#endif
+
 namespace snow {
 
 std::optional<FrontEndModule> loadFrontEnd(std::string& error) {

@@ -1,7 +1,10 @@
 #include "garage/WheelSelector.h"
 
 #include "core/prefs_store.h"
+#include "platform/render/mesh_renderer.h"
+#include "platform/scene.h"
 #include "platform/scene_object.h"
+#include "weather/SnowSplashManage.h"
 
 namespace snow {
 
@@ -22,6 +25,10 @@ void WheelSelector::SelectWheel(int n) {
   _wheelNo = n;
   for (int i = 0; i < static_cast<int>(_Wheels.size()); ++i)
     if (SceneObject* w = _Wheels[static_cast<std::size_t>(i)].get()) w->setActive(i == n);
+  if (n < 0 || n >= static_cast<int>(_Wheels.size()) || !_Wheels[static_cast<std::size_t>(n)]) return;
+  // The tyre's own renderer, or else the first shown one inside it, draws the snow on the chosen tyres.
+  MeshRenderer* r = _Wheels[static_cast<std::size_t>(n)]->getComponentInChildren<MeshRenderer>();
+  if (SnowSplashManage* snow = scene().findFirst<SnowSplashManage>(); snow && r) snow->ApplyWheel(r->material());
 }
 
 void WheelSelector::SelectRim(int n) {

@@ -145,9 +145,31 @@ TYRES = [[0.1, 0.1, 0.11, 1], [0.22, 0.16, 0.1, 1], [0.12, 0.14, 0.2, 1]]
 RIMS = [[0.55, 0.56, 0.6, 1], [0.8, 0.82, 0.86, 1], [0.95, 0.85, 0.45, 1]]
 TYRE_WIDTH = 0.45
 
+# Every sound of a vehicle sits under this object: the level's results and fail screens find it by
+# name and deactivate it to silence the vehicle.
+AUDIO = "All Audio Sources"
 
-def shape(size, colour, offset=None, kind="Box"):
-    """A ShapeRenderer component."""
+# Driving in clear weather throws up spray and slush, but only snowfall whitens a body: this is
+# as far as driving alone covers it (0..1 of "_Snow").
+SPRAY_LIMIT = 0.35
+
+
+def paints_of(index):
+    """Vehicle `index`'s own materials by name, with their colours: its snow cover drives "_Snow"
+    on them without whitening any other vehicle. Tyres: style 0, the one driven."""
+    ph, colour = PHYSICS[index], LOOKS[index]["colour"]
+    out = {"Paint": colour, "Chassis": [0.15, 0.15, 0.17, 1], "Glass": [0.25, 0.35, 0.45, 1], "Tyres": TYRES[0]}
+    if "trailer" in ph:
+        out["Trailer"] = [0.55, 0.55, 0.6, 1]
+    else:
+        out["Bed"] = [r4(c * 0.8) for c in colour[:3]] + [1]
+    if ph.get("crane"):
+        out["Crane"] = [0.9, 0.7, 0.1, 1]
+    return {f"Vehicle{index}{part}": c for part, c in out.items()}
+
+
+def shape(size, colour, offset=None, kind="Box", material=None):
+    """A ShapeRenderer component; with a material it draws with that (of the same colour)."""
     c = {"type": "ShapeRenderer"}
     if kind != "Box":
         c["shape"] = kind
@@ -155,12 +177,15 @@ def shape(size, colour, offset=None, kind="Box"):
     if offset is not None:
         c["offset"] = [r4(x) for x in offset]
     c["color"] = colour
+    if material:
+        c["material"] = material
     return c
 
 
-def wheel_look(radius, tyre=0, rim=0):
-    """A wheel's tyre (a component for the wheel's own object) and its rim (a child object)."""
-    return (shape([TYRE_WIDTH, radius * 2, radius * 2], TYRES[tyre], kind="Cylinder"),
+def wheel_look(radius, tyre=0, rim=0, material=None):
+    """A wheel's tyre (a component for the wheel's own object, drawn with `material` when given)
+    and its rim (a child object)."""
+    return (shape([TYRE_WIDTH, radius * 2, radius * 2], TYRES[tyre], kind="Cylinder", material=material),
             {"name": "Rim", "components": [shape([TYRE_WIDTH + 0.02, radius * 1.1, radius * 1.1], RIMS[rim],
                                                  kind="Cylinder")]})
 
@@ -175,14 +200,18 @@ def looks_of(index):
     w, h, length = looks["body"]
     radius = ph["radius"]
     cab = min(2.2, length * 0.35)
-    colour = looks["colour"]
-    parts = [("Chassis", shape([w * 0.9, 0.35, length], [0.15, 0.15, 0.17, 1], [0, 0.1, 0])),
-             ("Cab", shape([w, h * 0.8, cab], colour, [0, 0.35 + h * 0.4, length / 2 - cab / 2])),
-             ("Windscreen", shape([w * 0.86, h * 0.3, 0.05], [0.25, 0.35, 0.45, 1], [0, 0.35 + h * 0.55, length / 2 + 0.01]))]
+    paints = paints_of(index)
+
+    def painted(part, size, offset):
+        name = f"Vehicle{index}{part}"
+        return shape(size, paints[name], offset, material=name)
+    parts = [("Chassis", painted("Chassis", [w * 0.9, 0.35, length], [0, 0.1, 0])),
+             ("Cab", painted("Paint", [w, h * 0.8, cab], [0, 0.35 + h * 0.4, length / 2 - cab / 2])),
+             ("Windscreen", painted("Glass", [w * 0.86, h * 0.3, 0.05], [0, 0.35 + h * 0.55, length / 2 + 0.01]))]
     if "trailer" not in ph:  # a tractor has no bed: the trailer's front sits there
-        parts.append(("Bed", shape([w, 0.5, length * 0.6], [c * 0.8 for c in colour[:3]] + [1], [0, 0.5, -length * 0.18])))
+        parts.append(("Bed", painted("Bed", [w, 0.5, length * 0.6], [0, 0.5, -length * 0.18])))
     if ph.get("crane"):
-        parts.append(("Crane", shape([0.4, 0.4, 3.0], [0.9, 0.7, 0.1, 1], [0, 1.6, -length / 2 + 1.2])))
+        parts.append(("Crane", painted("Crane", [0.4, 0.4, 3.0], [0, 1.6, -length / 2 + 1.2])))
     wheels = [(f"Model{i}{side}", [r4(x), r4(radius), r4(z)], radius)
               for i, (z, _) in enumerate(ph["axles"]) for side, x in (("L", -ph["track"] / 2), ("R", ph["track"] / 2))]
     trailer = None
@@ -193,7 +222,7 @@ def looks_of(index):
         # A semi-trailer's deck clears the tractor's chassis; a drawbar trailer's box sits low.
         deck = 0.75 if t["kind"] == "semi" else 0.45
         trailer = (r4(origin_height(t["radius"])), r4(tr["centre"]),
-                   [("Box", shape([tw, th, t["length"]], [0.55, 0.55, 0.6, 1], [0, deck + th / 2, 0]))])
+                   [("Box", painted("Trailer", [tw, th, t["length"]], [0, deck + th / 2, 0]))])
         wheels += [(f"TrailerModel{i}{side}", [r4(x), r4(t["radius"]), r4(tr["centre"] + z)], t["radius"])
                    for i, (z, _) in enumerate(tr["axles"]) for side, x in (("L", -ph["track"] / 2), ("R", ph["track"] / 2))]
     return dict(body=(r4(origin_height(radius)), parts), trailer=trailer, wheels=wheels, crane=ph.get("crane", False))
@@ -237,8 +266,9 @@ def axle_loads(axles, weight, com_z, point_loads=()):
     return [(f / len(front) if k == "front" else (total - f) / len(rear)) for z, k in axles]
 
 
-def wheel_objects(prefix, axles, radius, track, loads):
-    """Wheel colliders (suspension tops) and the models that follow them; springs per axle load."""
+def wheel_objects(prefix, axles, radius, track, loads, tyres):
+    """Wheel colliders (suspension tops) and the models that follow them, their tyres drawn with
+    the material `tyres`; springs per axle load."""
     colliders, models = [], []
     for i, ((z, kind), axle_load) in enumerate(zip(axles, loads)):
         load = axle_load / 2
@@ -250,7 +280,7 @@ def wheel_objects(prefix, axles, radius, track, loads):
                 "name": name, "layer": VEHICLE_LAYER, "position": [r4(x), CLEARANCE, r4(z)],
                 "components": [{"type": "WheelCollider", "radius": radius, "suspensionDistance": TRAVEL,
                                 "wheelMass": 80, "spring": r4(spring), "damper": r4(damper)}]})
-            tyre, rim = wheel_look(radius)
+            tyre, rim = wheel_look(radius, material=tyres)
             models.append({
                 "name": f"Model{i}{side}", "layer": VEHICLE_LAYER,
                 "components": [{"type": "WheelAlign", "Wheel": f"./{prefix}{name}"}, tyre],
@@ -305,7 +335,7 @@ def vehicle(index, ph, looks):
     if tr:
         point_loads = [(tr["centre"] + tr["hitch"], tr["on_hitch"])]
     loads = axle_loads(axles, weight, com_z, point_loads)
-    colliders, models = wheel_objects("Body/", axles, radius, ph["track"], loads)
+    colliders, models = wheel_objects("Body/", axles, radius, ph["track"], loads, f"Vehicle{index}Tyres")
     extras = wheel_paths("Body/", axles, "extra")
     extra_axles = len(extras) // 2
     wheels = 2 * len(axles)
@@ -314,9 +344,9 @@ def vehicle(index, ph, looks):
                   "rearWheels": wheel_paths("Body/", axles, "rear"),
                   "extraRearWheels": extras,
                   "trailerWheels": [f"./Trailer/Wheel{i}{s}" for i in range(len(tr["axles"])) for s in "LR"] if tr else [],
-                  "engineSound": "./Body/Sounds/Engine", "reverseSound": "./Body/Sounds/Reverse",
-                  "gearSound": "./Body/Sounds/Gear", "brakeSound": "./Body/Sounds/Brakes",
-                  "tyreSound": "./Body/Sounds/Tyres", "followCamera": "./CarCamRig",
+                  "engineSound": f"./Body/{AUDIO}/Engine", "reverseSound": f"./Body/{AUDIO}/Reverse",
+                  "gearSound": f"./Body/{AUDIO}/Gear", "brakeSound": f"./Body/{AUDIO}/Brakes",
+                  "tyreSound": f"./Body/{AUDIO}/Tyres", "followCamera": "./CarCamRig",
                   "cargoPool": "./Body/CargoPool", "driveType": "Rear", "direction": 0}
     controller.update(ph["engine"])
     # Brakes at full pedal ask brake_g of a wheel carrying its share of the weight; the parking
@@ -345,10 +375,13 @@ def vehicle(index, ph, looks):
              "FrontAxle": "Canvas/DriveDisplay/Front", "BackAxle": "Canvas/DriveDisplay/Back",
              "extras": [f"Canvas/DriveDisplay/Extra{i + 1}" for i in range(extra_axles)],
              "directionUI": "Canvas/DriveDisplay/Arrow"},
+            {"type": "SnowSplashManage", "_body": f"Vehicle{index}Paint", "_wheels": f"Vehicle{index}Tyres",
+             "_alternates": [m for m in paints_of(index) if m not in (f"Vehicle{index}Paint", f"Vehicle{index}Tyres")],
+             "_car": "./Body", "snowingLimit": SPRAY_LIMIT},
         ],
         "children": part_objects(seen["body"][1]) + [
             {"name": "CargoPool", "position": [0, 0.9, r4(-length * 0.2)]},
-            {"name": "Sounds", "children": [
+            {"name": AUDIO, "children": [
                 sound("Engine", "EngineLoop", True, True, 8),
                 sound("Reverse", "ReverseBeeper", True, False, 6, 0.7),
                 sound("Gear", "GearShift", False, False, 6),
@@ -367,7 +400,8 @@ def vehicle(index, ph, looks):
         tl = t["length"]
         trest = origin_height(t["radius"])
         tloads = axle_loads(tr["axles"], tr["on_axles"], 0)
-        tcolliders, tmodels = wheel_objects("Trailer/", tr["axles"], t["radius"], ph["track"], tloads)
+        tcolliders, tmodels = wheel_objects("Trailer/", tr["axles"], t["radius"], ph["track"], tloads,
+                                            f"Vehicle{index}Tyres")
         deck = 0.75 if t["kind"] == "semi" else 0.45
         trailer_wheels = [f"./Trailer/Wheel{i}{s}" for i in range(len(tr["axles"])) for s in "LR"]
         children.append({
@@ -545,9 +579,13 @@ def write(path, data):
 
 def main():
     pack = pathlib.Path(sys.argv[1]) if len(sys.argv) > 1 else pathlib.Path(__file__).resolve().parent.parent / "content" / "garage"
+    paints = {}
     for i, (ph, looks) in enumerate(zip(PHYSICS, LOOKS)):
         write(pack / "shared" / "vehicles" / f"vehicle_{i}.json", vehicle(i, ph, looks))
+        paints.update(paints_of(i))
     write(pack / "scenes" / "DriveTest.json", drive_test(len(PHYSICS)))
+    write(pack / "assets" / "vehicles.json", {"materials": {
+        name: {"shader": "Lit", "colors": {"_Color": colour}, "floats": {"_Snow": 0}} for name, colour in paints.items()}})
 
 
 if __name__ == "__main__":

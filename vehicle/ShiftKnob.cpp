@@ -8,6 +8,8 @@
 #include "platform/input.h"
 #include "platform/physics/wheel_collider.h"
 #include "platform/scene.h"
+#include "platform/services.h"
+#include "platform/time.h"
 #include "platform/ui/ui_events.h"
 #include "vehicle/CarUIPool.h"
 #include "vehicle/VehicleController.h"
@@ -17,6 +19,26 @@ namespace snow {
 namespace {
 // Indices into _clips.
 enum Clip { ClipGate = 0, ClipEngage = 1, ClipNearMiss = 2 };
+
+// An idle knob is disabled and gets no frames: this engine service reads the stick for every
+// live knob at the start of each frame.
+class KnobSticks : public Service {
+ public:
+  static KnobSticks& of(Engine& engine) {
+    if (KnobSticks* k = engine.services().find<KnobSticks>()) return *k;
+    return engine.services().add<KnobSticks>();
+  }
+  void add(ShiftKnob& knob) { knobs_.emplace_back(&knob); }
+  void onFrameStart() override {
+    std::erase_if(knobs_, [](const Ref<ShiftKnob>& k) { return !k; });
+    for (const Ref<ShiftKnob>& k : knobs_)
+      if (ShiftKnob* knob = k.get(); knob && knob->sceneObject().activeInHierarchy()) knob->readStick();
+  }
+
+ private:
+  std::vector<Ref<ShiftKnob>> knobs_;
+};
+
 }  // namespace
 
 void ShiftKnob::describe(ClassBuilder<ShiftKnob>& b) {
@@ -57,6 +79,8 @@ void ShiftKnob::Init(VehicleController& vehicle) {
   if (sprite < shiftsprts.size()) ShiftBG->sprite = shiftsprts[sprite];
 }
 
+void ShiftKnob::onCreate() { KnobSticks::of(engine()).add(*this); }
+
 void ShiftKnob::onFirstFrame() {
   VehicleController* v = scene().findFirst<VehicleController>();
   if (!v) throw NullReferenceError("no VehicleController in the scene for the gear knob");
@@ -84,8 +108,9 @@ void ShiftKnob::warnTooFast() {
 }
 
 void ShiftKnob::StartMove() {
-  // A second finger pressing the knob does not take it from the first.
+  // A second finger pressing the knob does not take it from the first, nor from the stick.
   if (moving && grabTouch_ >= 0 && engine().input().touchById(grabTouch_)) return;
+  if (stickGrab_) return;
   if (!grabAllowed(_vehicle->speed())) return warnTooFast();
   moving = true;
   grabTouch_ = grabbingTouch();
@@ -95,16 +120,41 @@ void ShiftKnob::StartMove() {
 void ShiftKnob::fastclose() { TooFast->setActive(false); }
 
 void ShiftKnob::StopMove() {
+  if (stickGrab_) return;  // a finger lifting while the stick holds the knob
   const Input& in = engine().input();
   if (moving && grabTouch_ >= 0) {
     // Another finger lifting from the knob while the grabbing one still holds it.
     const Touch* held = in.touchById(grabTouch_);
     if (held && held->phase != Touch::Phase::Ended) return;
   }
+  release();
+}
+
+void ShiftKnob::readStick() {
+  // Unbound before its first frame, and nothing moves while game time stands (a pause menu).
+  if (!_vehicle || time().timeScale() == 0) return;
+  const Input& in = engine().input();
+  bool held = in.actionInUse("xKnob") || in.actionInUse("yKnob");
+  if (held == stickHeld_) return;
+  stickHeld_ = held;
+  if (!held) {
+    if (stickGrab_) release();
+    return;
+  }
+  if (moving) return;  // a finger has the knob
+  if (!grabAllowed(_vehicle->speed())) return warnTooFast();
+  moving = true;
+  stickGrab_ = true;
+  grabTouch_ = -1;
+  setEnabled(true);
+}
+
+void ShiftKnob::release() {
   // The finger of a refused grab lifting: nothing was shifted, so nothing clunks.
   if (!moving) return;
   moving = false;
   grabTouch_ = -1;
+  stickGrab_ = false;
   // The grab was taken near standstill, but the vehicle may have got going during the drag
   // (a slope, a push): the gear it stands in stays, as a refused grab leaves it.
   if (!grabAllowed(_vehicle->speed())) {
@@ -183,6 +233,12 @@ void ShiftKnob::drag() {
     const Touch* t = engine().input().touchById(grabTouch_);
     if (!t) return StopMove();  // lifted where the knob never heard of it
     knob.setPosition({t->position.x, t->position.y, knob.position().z});
+  } else if (stickGrab_) {
+    // The stick pushes the knob against the gate as a finger would drag it.
+    const Input& in = engine().input();
+    float step = kStickSpeed * time().deltaTime();
+    Vec3 p = knob.localPosition();
+    knob.setLocalPosition({p.x + in.action("xKnob") * step, p.y + in.action("yKnob") * step, p.z});
   }
   Vec3 local = knob.localPosition();
   // Both gates use last frame's permissions: the knob leaves the channel only inside a column.

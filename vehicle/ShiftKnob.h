@@ -40,6 +40,8 @@ class ShiftKnob : public Component {
 
   static constexpr float kVerticalLimit = 60, kEngage = 50, kNearMiss = 40, kChannel = 11, kMiddle = 6, kDragMargin = 5,
                          kReleaseMargin = 10, kSpringBack = 200, kGrabSpeed = 7, kWarningTime = 3;
+  /// Knob units a second the right stick moves the knob at full deflection.
+  static constexpr float kStickSpeed = 200;
 
   /// A grab is taken only while the vehicle is slower than this (km/h).
   static bool grabAllowed(float speedKmh) { return speedKmh < kGrabSpeed; }
@@ -51,13 +53,20 @@ class ShiftKnob : public Component {
   void CalculateShift();
   bool vertCalculate() const;
   float getHori() const;
+  /// The gamepad's right stick ("xKnob", "yKnob") as a finger on the knob: pushed off centre
+  /// it grabs the knob (near standstill only), held it moves it through the gate, let go it
+  /// releases it. Read by the engine at the start of each frame, whether the knob is idle or not.
+  void readStick();
 
+  void onCreate() override;
   void onFirstFrame() override;
   void onFrame() override;
   static void describe(ClassBuilder<ShiftKnob>& b);
 
  private:
   void drag();
+  /// Ends a grab: the shift is calculated, or refused when the vehicle got going meanwhile.
+  void release();
   void returnToCentre();
   void play(int clip);
   /// Near-miss sound and the warning for kWarningTime.
@@ -66,6 +75,10 @@ class ShiftKnob : public Component {
   int grabbingTouch() const;
   /// Id of the touch the drag follows until it lifts; -1: none (a grab from a script call).
   int grabTouch_ = -1;
+  /// The stick was off centre when last read.
+  bool stickHeld_ = false;
+  /// The drag belongs to the stick.
+  bool stickGrab_ = false;
   /// Local knob position of the gear last engaged, where a refused release puts it back.
   Vec3 engagedAt_;
 };

@@ -8,6 +8,7 @@
 #include "platform/scene.h"
 #include "platform/time.h"
 #include "weather/ProbeWaker.h"
+#include "weather/SnowSplashManage.h"
 
 namespace snow {
 
@@ -175,15 +176,8 @@ void WeatherEngine::setClearOrSnowLook(bool snow) {
 }
 
 void WeatherEngine::startSnowCover() {
-  // The vehicle's snow-cover manager, by class name: it belongs to the vehicles' snow and may be
-  // absent (then there is no body cover to start).
-  for (const auto& o : scene().objects()) {
-    if (o->isDestroyed() || !o->activeInHierarchy()) continue;
-    if (Component* m = o->findComponent("SnowSplashManage")) {
-      if (const OperationInfo* op = m->type().operation("startSnow")) op->call(*m, {});
-      return;
-    }
-  }
+  // The scene's one vehicle snow-cover manager; a scene without vehicles has none to start.
+  if (SnowSplashManage* m = scene().findFirst<SnowSplashManage>()) m->startSnow();
 }
 
 void WeatherEngine::setFarClip(float m) {

@@ -27,6 +27,9 @@ void AudioSource::describe(ClassBuilder<AudioSource>& b) {
 }
 
 void AudioSource::play() {
+  // An inactive source (a silenced vehicle's, under a deactivated parent) cannot play: it would
+  // read as playing while nothing mixes it, and sound all at once when woken.
+  if (!isActiveAndEnabled()) return;
   ++playCount_;
   time_ = 0;
   seek_ = true;

@@ -25,7 +25,8 @@ class AudioSource : public Component {
   /// m: silent beyond this distance.
   float maxDistance = 300;
 
-  /// Starts `clip` from the beginning (restarts it when already playing).
+  /// Starts `clip` from the beginning (restarts it when already playing); does nothing while
+  /// the source is inactive.
   void play();
   void stop();
   /// Plays `oneShot` once over whatever is playing; `volumeScale` multiplies the volume.

@@ -2,8 +2,10 @@
 // fingers through the user interface as a player does.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
 #include <functional>
+#include <vector>
 
 #include "app/game.h"
 #include "platform/asset_pack_delivery.h"
@@ -17,6 +19,7 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/graphics.h"
 #include "tests/support/engine_fixture.h"
+#include "tests/support/game_fixture.h"
 #include "vehicle/CarUIPool.h"
 #include "vehicle/KnobVisual.h"
 #include "vehicle/ShiftKnob.h"
@@ -359,6 +362,107 @@ TEST_F(ShiftKnobTest, AReleaseAboveTheGrabSpeedIsRefusedAndKeepsTheGear) {
   EXPECT_EQ(knob->Knob->localPosition(), (Vec3{0, 0, 0}));
 }
 
+// The gamepad's right stick moves the knob as a finger would: pushed, it grabs; held, it drags
+// through the gate; let go, it releases.
+struct StickStroke {
+  const char* what;
+  bool extraAxles;
+  std::vector<std::array<float, 3>> pushes;  // stick x, stick y (SDL's: down is +), seconds
+  int direction, column;
+};
+
+TEST_F(ShiftKnobTest, TheRightStickShiftsThroughTheGateLikeAFinger) {
+  const StickStroke strokes[] = {
+      {"right, then up", false, {{1, 0, 0.4f}, {0, -1, 0.5f}}, 1, 3},
+      {"up and right at once", false, {{0.7f, -0.7f, 1.0f}}, 1, 3},
+      {"left, then down", false, {{-1, 0, 0.4f}, {0, 1, 0.5f}}, -1, 1},
+      {"straight up, no middle column", false, {{0, -1, 1.0f}}, 0, 0},
+      {"half a push up the right column is neutral", false, {{1, 0, 0.4f}, {0, -0.6f, 0.2f}}, 0, 3},
+      {"straight up the middle", true, {{0, -1, 0.5f}}, 1, 2},
+      {"right, then down", true, {{1, 0, 0.4f}, {0, 1, 0.5f}}, -1, 3},
+  };
+  for (const StickStroke& s : strokes) {
+    SCOPED_TRACE(s.what);
+    restartEngine();
+    build(s.extraAxles);
+    for (const auto& [x, y, seconds] : s.pushes) {
+      engine->input().setGamepadAxis("rightx", x);
+      engine->input().setGamepadAxis("righty", y);
+      runSeconds(seconds);
+      EXPECT_TRUE(knob->moving);
+    }
+    EXPECT_EQ(vehicle->direction, 0);  // nothing shifts before the stick is let go
+    engine->input().setGamepadAxis("rightx", 0);
+    engine->input().setGamepadAxis("righty", 0);
+    runFrames(1);
+    EXPECT_FALSE(knob->moving);
+    EXPECT_EQ(vehicle->direction, s.direction);
+    EXPECT_EQ(knob->column, s.column);
+    runSeconds(1);
+    if (s.direction == 0) {
+      EXPECT_EQ(knob->Knob->localPosition(), (Vec3{0, 0, 0}));  // sprung back, idle
+    }
+    EXPECT_FALSE(knob->enabled());
+  }
+}
+
+TEST_F(ShiftKnobTest, TheStickKeepsTheGrabRulesAndSharesTheKnobWithNoFinger) {
+  build(false);
+  auto stick = [&](float x, float y, double seconds) {
+    engine->input().setGamepadAxis("rightx", x);
+    engine->input().setGamepadAxis("righty", y);
+    runSeconds(seconds);
+  };
+  // Moving: the push is refused once, with the warning, however long the stick is held.
+  vehicle->rigidbody()->setVelocity({0, 0, 10});  // 36 km/h
+  runFrames(2);
+  int sounds = knob->_ssound->playCount();
+  stick(1, 0, 1);
+  EXPECT_FALSE(knob->moving);
+  EXPECT_TRUE(knob->TooFast->activeSelf());
+  EXPECT_EQ(sounded(), &nearMiss);
+  EXPECT_EQ(knob->_ssound->playCount(), sounds + 1);
+  stick(0, 0, 0.1);
+  EXPECT_EQ(vehicle->direction, 0);
+  EXPECT_EQ(knob->_ssound->playCount(), sounds + 1);  // letting go of a refused push says nothing
+
+  // Standing: into forward; a finger tapping and lifting on the knob meanwhile changes nothing.
+  vehicle->rigidbody()->setVelocity({0, 0, 0});
+  runFrames(2);
+  stick(1, 0, 0.4);
+  engine->input().queuePointerDown(2, screen({40, 0}));
+  runFrames(1);
+  engine->input().queuePointerUp(2, screen({40, 0}));
+  stick(0, -1, 0.5);
+  ASSERT_TRUE(knob->moving);
+  stick(0, 0, 0.05);
+  EXPECT_EQ(vehicle->direction, 1);
+  EXPECT_EQ(knob->column, 3);
+
+  // Down towards reverse while the truck gets rolling: the release is refused, the gear stays.
+  stick(0, 1, 0.3);
+  for (int i = 0; i < 24; ++i) {
+    vehicle->rigidbody()->setVelocity({0, 0, 10});
+    stick(0, 1, 1.0 / 60);
+  }
+  vehicle->rigidbody()->setVelocity({0, 0, 10});
+  stick(0, 0, 1.0 / 60);
+  EXPECT_EQ(vehicle->direction, 1);
+  EXPECT_EQ(knob->Knob->localPosition(), (Vec3{40, 60, 0}));
+  EXPECT_TRUE(knob->TooFast->activeSelf());
+
+  // While a finger drags the knob the stick does nothing, and the finger keeps its release.
+  vehicle->rigidbody()->setVelocity({0, 0, 0});
+  runFrames(2);
+  dragThrough({{40, 30}, {40, 0}, {40, -30}, {40, -70}}, 1, [&] {
+    engine->input().setGamepadAxis("righty", -1);  // pushing up against the finger
+  });
+  EXPECT_EQ(vehicle->direction, -1);
+  stick(0, 0, 0.05);
+  EXPECT_EQ(vehicle->direction, -1);
+  EXPECT_FALSE(knob->moving);
+}
+
 TEST(KnobVisualTest, TrailsTheKnobWithoutOvershootAtAnyFrameTime) {
   for (float dt : {1.0f / 120, 1.0f / 60, 1.0f / 20, 0.1f, 0.2f, 1.0f / 3, 1.0f}) {
     SCOPED_TRACE(dt);
@@ -391,16 +495,8 @@ TEST(KnobVisualTest, TrailsTheKnobWithoutOvershootAtAnyFrameTime) {
 class KnobOnEveryVehicleTest : public ::testing::Test {
  protected:
   void start(int car) {
-    EngineConfig cfg;
-    cfg.echoLog = false;
-    cfg.contentDir = findContentDir();
-    engine = makeGameEngine(cfg);
-    engine->device().screenWidth = 1280;
-    engine->device().screenHeight = 720;
-    ASSERT_TRUE(engine->openStore());
-    engine->prefs().setInt("CarID", car);
-    ASSERT_TRUE(engine->assetPacks().retrieveNow("app") && engine->assetPacks().retrieveNow("garage"));
-    ASSERT_TRUE(engine->start("DriveTest"));
+    engine = startGame("DriveTest", car);
+    ASSERT_NE(engine, nullptr);
     for (int i = 0; i < 30; ++i) engine->runFrame(1.0f / 60);
     knob = engine->scene().findPath("Canvas/ShiftPanel")->getComponent<ShiftKnob>();
     ASSERT_NE(knob, nullptr);

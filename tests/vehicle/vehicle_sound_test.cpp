@@ -1,7 +1,10 @@
 // The game's sounds as a player hears them in the test-drive yard, from the chase camera.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "app/game.h"
+#include "missions/GameEngine.h"
 #include "platform/asset_pack_delivery.h"
 #include "platform/audio/audio_mixer.h"
 #include "platform/audio/audio_source.h"
@@ -9,6 +12,7 @@
 #include "platform/input.h"
 #include "platform/prefs/prefs_store.h"
 #include "platform/scene.h"
+#include "tests/support/game_fixture.h"
 #include "vehicle/ShiftKnob.h"
 #include "vehicle/VehicleController.h"
 
@@ -18,26 +22,17 @@ namespace {
 class VehicleSoundTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    EngineConfig cfg;
-    cfg.echoLog = false;
-    cfg.contentDir = findContentDir();
-    engine = makeGameEngine(cfg);
-    engine->device().screenWidth = 1280;
-    engine->device().screenHeight = 720;
-    ASSERT_TRUE(engine->openStore());
-    engine->prefs().setInt("CarID", 0);
-    engine->prefs().setFloat("Fuel0", 100);
-    ASSERT_TRUE(engine->assetPacks().retrieveNow("app") && engine->assetPacks().retrieveNow("garage"));
-    ASSERT_TRUE(engine->start("DriveTest"));
+    engine = startGame("DriveTest", 0);
+    ASSERT_NE(engine, nullptr);
     run(1);
   }
   void run(double seconds) {
-    for (int i = 0; i < static_cast<int>(seconds * 60 + 0.5); ++i) engine->runFrame(1.0f / 60);
+    for (long i = 0; i < std::lround(seconds * 60); ++i) engine->runFrame(1.0f / 60);
   }
   /// Mean level over `seconds`.
   float listen(double seconds) {
     double sum = 0;
-    int n = static_cast<int>(seconds * 60 + 0.5);
+    long n = std::lround(seconds * 60);
     for (int i = 0; i < n; ++i) {
       engine->runFrame(1.0f / 60);
       sum += AudioMixer::of(*engine).level();
@@ -66,7 +61,7 @@ TEST_F(VehicleSoundTest, TheEngineIdlesAudiblyAndRoarsWithTheThrottle) {
   run(1);
   float revving = listen(1);
   EXPECT_GT(revving, 1.3f * idle);
-  auto* engineSound = engine->scene().findPath("Vehicle0/Body/Sounds/Engine")->getComponent<AudioSource>();
+  auto* engineSound = engine->scene().findPath("Vehicle0/Body/All Audio Sources/Engine")->getComponent<AudioSource>();
   EXPECT_GT(engineSound->pitch, 1.2f);
   lift(1, "Canvas/Controls/Gas");
   run(3);
@@ -96,18 +91,46 @@ TEST_F(VehicleSoundTest, TheKnobClunksIntoGearAndTheBeeperSoundsBackingUp) {
   EXPECT_GT(AudioMixer::of(*engine).peak(), 0.2f);
   EXPECT_GT(AudioMixer::of(*engine).level(), before);
   // Backing up: the beeper joins.
-  auto* beeper = engine->scene().findPath("Vehicle0/Body/Sounds/Reverse")->getComponent<AudioSource>();
+  auto* beeper = engine->scene().findPath("Vehicle0/Body/All Audio Sources/Reverse")->getComponent<AudioSource>();
   hold(1, "Canvas/Controls/Gas");
   run(2);
   EXPECT_TRUE(beeper->isPlaying());
   EXPECT_TRUE(beeper->clip.get() && beeper->clip->pcm);
 }
 
+// The level's screens find the vehicle's sounds by the name "All Audio Sources" and switch them off.
+TEST_F(VehicleSoundTest, TheResultsAndFailScreensSilenceTheVehicle) {
+  SceneObject& level = engine->scene().createObject("GameEngine");
+  auto& outcome = level.addComponent<GameEngine>();
+  outcome.WinLayer = &engine->scene().createObject("WinLayer", nullptr, false);
+  outcome.FailLayer = &engine->scene().createObject("FailLayer", nullptr, false);
+  outcome.WinLayer->setActive(false);
+  outcome.FailLayer->setActive(false);
+  run(0.1);
+  float idle = listen(0.5);
+  ASSERT_GT(idle, 0.02f);
+
+  outcome.LevelFinished(100, false);
+  EXPECT_EQ(listen(0.5), 0);
+  outcome.MoveOn();
+  EXPECT_GT(listen(0.5), 0.5f * idle);  // back on
+
+  outcome.LevelFailed();
+  ASSERT_TRUE(outcome.FailLayer->activeSelf());
+  EXPECT_EQ(listen(0.5), 0);
+  // Revving, backing up and braking behind the fail layer stay silent too.
+  hold(1, "Canvas/Controls/Gas");
+  EXPECT_EQ(listen(2), 0);
+  EXPECT_EQ(AudioMixer::of(*engine).peak(), 0);
+  auto* engineSound = engine->scene().findPath("Vehicle0/Body/All Audio Sources/Engine")->getComponent<AudioSource>();
+  EXPECT_FALSE(engineSound->isPlaying());
+}
+
 TEST_F(VehicleSoundTest, EveryVehicleSoundHasAClip) {
   for (AudioSource* s : engine->scene().findAll<AudioSource>()) {
     if (s->sceneObject().transform().parent() == nullptr) continue;
     std::string path = s->sceneObject().name;
-    if (path == "Canvas" || s->transform().parent()->sceneObject().name != "Sounds") continue;
+    if (path == "Canvas" || s->transform().parent()->sceneObject().name != "All Audio Sources") continue;
     EXPECT_TRUE(s->clip.get() && s->clip->pcm) << path;
     EXPECT_EQ(s->spatialBlend, 1) << path;
   }

@@ -8,6 +8,7 @@
 #include "platform/render/render_environment.h"
 #include "tests/support/engine_fixture.h"
 #include "weather/ProbeWaker.h"
+#include "weather/SnowSplashManage.h"
 #include "weather/WeatherEngine.h"
 
 namespace snow::test {
@@ -53,6 +54,7 @@ class WeatherTest : public EngineFixture {
     cam = &camObj.addComponent<Camera>();
     cover = &scene().createObject("Cover").addComponent<SnowOnCar>();
     cover->setEnabled(false);
+    carSnow = &scene().createObject("Truck").addComponent<SnowSplashManage>();
 
     we = &scene().createObject("Weather").addComponent<WeatherEngine>();
     we->SkyBox = sky.get();
@@ -95,8 +97,28 @@ class WeatherTest : public EngineFixture {
   ProbeWaker* waker = nullptr;
   Camera* cam = nullptr;
   SnowOnCar* cover = nullptr;
+  SnowSplashManage* carSnow = nullptr;
   WeatherEngine* we = nullptr;
 };
+
+TEST_F(WeatherTest, EverySwitchToSnowStartsTheVehiclesCoverAtOnceAndClearingLeavesIt) {
+  const std::pair<const char*, void (*)(WeatherEngine&)> starts[] = {
+      {"SwitchToSnow light", [](WeatherEngine& w) { w.SwitchToSnow(false); }},
+      {"SwitchToSnow heavy", [](WeatherEngine& w) { w.SwitchToSnow(true); }},
+      {"StartWithSnow", [](WeatherEngine& w) { w.StartWithSnow(false); }},
+  };
+  for (const auto& [name, start] : starts) {
+    SCOPED_TRACE(name);
+    carSnow->snowing = false;
+    carSnow->setEnabled(false);
+    start(*we);
+    EXPECT_TRUE(carSnow->snowing);  // at the start of the switch, not at its end
+    EXPECT_TRUE(carSnow->enabled());
+    we->SwichToClear();
+    runFrames(200, kDt);
+    EXPECT_TRUE(carSnow->snowing);
+  }
+}
 
 TEST_F(WeatherTest, ASceneSettlesClearInTwoFramesWithAReRenderedProbeThenCostsNothing) {
   EXPECT_FALSE(we->enabled());

@@ -138,6 +138,10 @@ TEST_F(AudioMixerTest, OnlyActiveSourcesSoundAndGoneOnesAreForgotten) {
   s.sceneObject().setActive(false);
   runFrames(1);
   EXPECT_EQ(mixer().level(), 0);
+  s.play();  // what a vehicle asks of a silenced source each frame
+  EXPECT_FALSE(s.isPlaying());
+  runFrames(1);
+  EXPECT_EQ(mixer().level(), 0);
   s.sceneObject().setActive(true);  // plays on awake again, gliding in
   runFrames(2);
   EXPECT_GT(mixer().level(), 0.9f);
