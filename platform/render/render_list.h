@@ -148,6 +148,8 @@ struct RenderStats {
   int particles = 0;
   /// Items outside the camera's view, not drawn by it.
   int culled = 0;
+  /// Shadow maps drawn (0 when the last one still held).
+  int shadowMaps = 0;
   bool sceneSkipped = false;
   /// Share of the screen's width and height the 3-D world was drawn at.
   float renderScale = 1;

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <glm/glm.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/quaternion.hpp>
@@ -323,46 +325,73 @@ void ScenePass::draw(const RenderList& list, int width, int height, float shadow
   bool shadows = false;
   glm::mat4 shadowMatrix(1);
   if (sun && sun->shadows && sun->shadowStrength > 0 && std::isfinite(shadowDistance) && shadowDistance > 0) {
-    GLint previous = 0;
-    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
     const int side = shadowMapSide(width, height);
-    if (shadowMap_.bind(side)) {
-      float half = std::min(shadowDistance, 500.0f) * 0.5f;
-      Vec3 forward = list.camera.rotation * Vec3::forward();
-      Vec3 flat = Vec3{forward.x, 0, forward.z}.normalized();
-      glm::vec3 centre = toGlm(list.camera.position + flat * half * 0.8f);
-      glm::vec3 dir = glm::normalize(toGlm(sun->direction));
-      glm::vec3 up = std::fabs(dir.y) > 0.99f ? glm::vec3(0, 0, 1) : glm::vec3(0, 1, 0);
-      glm::mat4 view = glm::lookAt(centre - dir * 200.0f, centre, up);
-      // Whole shadow-map texels per step, so shadows do not shimmer as the camera moves.
-      float texel = 2 * half / static_cast<float>(side);
-      glm::vec4 origin = view * glm::vec4(0, 0, 0, 1);
-      float dx = std::fmod(origin.x, texel), dy = std::fmod(origin.y, texel);
-      glm::mat4 proj = glm::ortho(-half - dx, half - dx, -half - dy, half - dy, 1.0f, 400.0f);
-      glm::mat4 lightViewProj = proj * view;
-      glViewport(0, 0, side, side);
-      glClearDepth(1);
-      glClear(GL_DEPTH_BUFFER_BIT);
-      glEnable(GL_DEPTH_TEST);
-      glDepthFunc(GL_LESS);
-      glDepthMask(GL_TRUE);
-      depth_.use();
-      depth_.setMat4("viewProj", glm::value_ptr(lightViewProj));
-      for (const DrawItem& d : list.draws) {
-        if (!d.castShadows) continue;
-        // Outside the square the map covers, it casts no shadow anything here could show.
-        glm::vec4 c = view * glm::vec4(toGlm(d.centre), 1);
-        if (std::fabs(c.x) > half + d.radius || std::fabs(c.y) > half + d.radius) continue;
-        depth_.setMat4("model", glm::value_ptr(modelOf(d)));
-        mesh(*d.mesh).draw();
-        ++stats.drawCalls;
+    float half = std::min(shadowDistance, 500.0f) * 0.5f;
+    Vec3 forward = list.camera.rotation * Vec3::forward();
+    Vec3 flat = Vec3{forward.x, 0, forward.z}.normalized();
+    glm::vec3 centre = toGlm(list.camera.position + flat * half * 0.8f);
+    glm::vec3 dir = glm::normalize(toGlm(sun->direction));
+    glm::vec3 up = std::fabs(dir.y) > 0.99f ? glm::vec3(0, 0, 1) : glm::vec3(0, 1, 0);
+    glm::mat4 view = glm::lookAt(centre - dir * 200.0f, centre, up);
+    // Whole shadow-map texels per step, so shadows do not shimmer as the camera moves.
+    float texel = 2 * half / static_cast<float>(side);
+    glm::vec4 origin = view * glm::vec4(0, 0, 0, 1);
+    float dx = std::fmod(origin.x, texel), dy = std::fmod(origin.y, texel);
+    glm::mat4 proj = glm::ortho(-half - dx, half - dx, -half - dy, half - dy, 1.0f, 400.0f);
+    glm::mat4 lightViewProj = proj * view;
+    // What the map shows: its placement and each caster's mesh and placement. When none of it
+    // changed (a parked truck, an idle showroom) last frame's map still holds.
+    std::vector<const DrawItem*> casters;
+    std::vector<std::uint64_t> key{static_cast<std::uint64_t>(side)};
+    auto addFloats = [&key](const float* f, int n) {
+      for (int i = 0; i < n; ++i) {
+        std::uint32_t bits = 0;
+        std::memcpy(&bits, f + i, sizeof bits);
+        key.push_back(bits);
       }
+    };
+    addFloats(glm::value_ptr(lightViewProj), 16);
+    for (const DrawItem& d : list.draws) {
+      if (!d.castShadows) continue;
+      // Outside the square the map covers, it casts no shadow anything here could show.
+      glm::vec4 c = view * glm::vec4(toGlm(d.centre), 1);
+      if (std::fabs(c.x) > half + d.radius || std::fabs(c.y) > half + d.radius) continue;
+      casters.push_back(&d);
+      key.push_back(reinterpret_cast<std::uintptr_t>(d.mesh));
+      key.push_back(d.mesh->version());
+      addFloats(d.model.m, 16);
+    }
+    if (key == shadowKey_) {
+      shadows = true;
+    } else {
+      GLint previous = 0;
+      glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
+      shadowKey_.clear();
+      if (shadowMap_.bind(side)) {
+        glViewport(0, 0, side, side);
+        glClearDepth(1);
+        glClear(GL_DEPTH_BUFFER_BIT);
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LESS);
+        glDepthMask(GL_TRUE);
+        depth_.use();
+        depth_.setMat4("viewProj", glm::value_ptr(lightViewProj));
+        for (const DrawItem* d : casters) {
+          depth_.setMat4("model", glm::value_ptr(modelOf(*d)));
+          mesh(*d->mesh).draw();
+          ++stats.drawCalls;
+        }
+        ++stats.shadowMaps;
+        shadowKey_ = std::move(key);
+        shadows = true;
+      }
+      glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
+      glViewport(0, 0, width, height);
+    }
+    if (shadows) {
       glm::mat4 bias = glm::translate(glm::mat4(1), glm::vec3(0.5f)) * glm::scale(glm::mat4(1), glm::vec3(0.5f));
       shadowMatrix = bias * lightViewProj;
-      shadows = true;
     }
-    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
-    glViewport(0, 0, width, height);
   }
 
   glEnable(GL_DEPTH_TEST);

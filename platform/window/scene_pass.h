@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/ref.h"
 #include "platform/render/render_list.h"
@@ -50,6 +51,8 @@ class ScenePass {
   std::map<unsigned, std::unique_ptr<GlProgram>> variants_;
   unsigned emptyVao_ = 0, particleVao_ = 0, particleVbo_ = 0;
   GlShadowMap shadowMap_;
+  // What the shadow map was last drawn from; empty when it holds nothing to reuse.
+  std::vector<std::uint64_t> shadowKey_;
   std::map<const Mesh*, std::unique_ptr<Cached<Mesh, GlMesh>>> meshes_;
   std::map<const Texture*, std::unique_ptr<Cached<Texture, GlColorTexture>>> textures_;
 };

@@ -362,6 +362,30 @@ TEST_F(RendererTest, SnowCoverBlendsATopFromItsColourToWhite) {
   }
 }
 
+TEST_F(RendererTest, TheShadowMapIsDrawnAgainOnlyWhenWhatCastsOrTheViewMoves) {
+  SceneObject& cam = scene().createObject("Camera");
+  cam.addComponent<Camera>();
+  cam.transform().setPosition({0, 3, -6});
+  cam.transform().lookAt({0, 0, 0});
+  SceneObject& ground = scene().createObject("Ground");
+  ground.transform().setLocalScale({20, 0.1f, 20});
+  ground.addComponent<ShapeRenderer>().color = {1, 1, 1, 1};
+  SceneObject& box = scene().createObject("Box");
+  box.transform().setPosition({0, 1, 0});
+  box.addComponent<ShapeRenderer>().color = kRed;
+  const RgbImage first = render();
+  EXPECT_EQ(renderer->stats().shadowMaps, 1);
+  const RgbImage again = render();
+  EXPECT_EQ(renderer->stats().shadowMaps, 0) << "nothing moved";
+  EXPECT_EQ(again.pixels, first.pixels) << "the same picture from the kept map";
+  box.transform().setPosition({1, 1, 0});
+  render();
+  EXPECT_EQ(renderer->stats().shadowMaps, 1) << "a caster moved";
+  cam.transform().setPosition({30, 3, -6});
+  render();
+  EXPECT_EQ(renderer->stats().shadowMaps, 1) << "the view moved the map's square";
+}
+
 TEST_F(RendererTest, ShapesInFrontOfTheCameraCoverTheCentreAndNothingBehindIt) {
   struct Case {
     ShapeRenderer::Shape shape;
