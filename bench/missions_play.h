@@ -51,7 +51,9 @@ struct ListRun {
 /// time have passed (`simCap` 0: 8 minutes a mission) or `kStuck` seconds went by without a mission
 /// finished. A tank that runs low is filled up on the spot (counted), as a player would between
 /// missions in the garage: the list is about the driving, and no list is driven on one tank.
-inline ListRun playList(int map, int vehicle, double simCap = 0, bool keepFrameTimes = false) {
+/// `saveOnDisk`: the save store in a folder, committed every frame as the game does; otherwise in
+/// memory, leaving the frames only the logic and physics.
+inline ListRun playList(int map, int vehicle, bool saveOnDisk, double simCap = 0, bool keepFrameTimes = false) {
   ListRun out;
   out.map = map;
   out.vehicle = vehicle;
@@ -60,7 +62,7 @@ inline ListRun playList(int map, int vehicle, double simCap = 0, bool keepFrameT
   {
     EngineConfig cfg;
     cfg.echoLog = false;
-    cfg.dataDir = dir;
+    if (saveOnDisk) cfg.dataDir = dir;
     cfg.contentDir = findContentDir();
     auto engine = makeGameEngine(cfg);
     engine->device().screenWidth = 1280;

@@ -104,7 +104,7 @@ int main(int argc, char** argv) {
       const pid_t pid = fork();
       if (pid == 0) {
         close(p[0]);
-        const std::string report = encode(playList(runs[next].map, runs[next].vehicle));
+        const std::string report = encode(playList(runs[next].map, runs[next].vehicle, false));
         std::size_t done = 0;
         while (done < report.size()) {
           const ssize_t n = write(p[1], report.data() + done, report.size() - done);

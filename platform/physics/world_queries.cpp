@@ -73,16 +73,18 @@ struct PhysicsWorld::Impl::RayQuery : btBroadphaseRayCallback {
   std::vector<RaycastHit> hits;
 
   RayQuery(const Impl& i, const QueryFilter& f, btVector3 origin, btVector3 direction, float len, bool every)
-      : impl(i), filter(f), from(origin), dir(direction), length(len), all(every) {
+      : impl(i), filter(f), from(origin), dir(direction), length(len), all(every) {}
+  float reach() const { return closest ? closest->distance : length; }
+
+  void run() {
+    // What the broadphase's own ray walk needs.
     for (int k = 0; k < 3; ++k) {
       m_rayDirectionInverse[k] = dir[k] == 0 ? BT_LARGE_FLOAT : 1.0f / dir[k];
       m_signs[k] = m_rayDirectionInverse[k] < 0;
     }
-    m_lambda_max = len;
+    m_lambda_max = length;
+    impl.broadphase->rayTest(from, from + dir * length, *this);
   }
-  float reach() const { return closest ? closest->distance : length; }
-
-  void run() { impl.broadphase->rayTest(from, from + dir * length, *this); }
 
   // The same test over proxies gathered beforehand: those whose box the ray's box misses are
   // skipped, the rest get the exact test, so the nearest hit is the broadphase's own.

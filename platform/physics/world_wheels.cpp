@@ -204,14 +204,17 @@ void PhysicsWorld::Impl::driveWheels(BodyRec& b, float dt) {
 // How far a standing tyre has been pushed from where it stood: (along, across, 0) in m.
 btVector3 PhysicsWorld::Impl::holdOffset(WheelRec& w, const BodyRec* ground, const btVector3& fwd,
                                          const btVector3& side, float vx, float vy, float load) {
+  // Static ground (nearly always) is its own frame: no transforms to work through.
   btTransform groundFrame = ground ? originTransform(*ground) : btTransform::getIdentity();
+  btTransform fromWorld = ground ? groundFrame.inverse() : groundFrame;
+  auto inGround = [&](const btVector3& v) { return ground ? fromWorld * v : v; };
   const btVector3& p = w.hitPoint;
   if (!w.anchored || w.anchorBody != w.hitBody) {
     w.anchored = true;
     w.anchorBody = w.hitBody;
-    w.anchor = groundFrame.inverse() * p;
+    w.anchor = inGround(p);
   }
-  btVector3 e = p - groundFrame * w.anchor;
+  btVector3 e = p - (ground ? groundFrame * w.anchor : w.anchor);
   float ex = e.dot(fwd), ey = e.dot(side);
   bool slow = std::fabs(vx) < kStickSpeed;
   // Only a real brake holds lengthwise: the drag of rolling resistance does not pin a wheel.
@@ -220,7 +223,7 @@ btVector3 PhysicsWorld::Impl::holdOffset(WheelRec& w, const BodyRec* ground, con
   if (!(slow && std::fabs(vy) < kStickSpeed)) ey = 0;
   if (ex * ex + ey * ey > kStickDeflection * kStickDeflection) ex = ey = 0;
   // The anchor follows the contact in every direction it is not holding.
-  w.anchor = groundFrame.inverse() * (p - fwd * ex - side * ey);
+  w.anchor = inGround(p - fwd * ex - side * ey);
   return {ex, ey, 0};
 }
 

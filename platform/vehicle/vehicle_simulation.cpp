@@ -197,9 +197,9 @@ void VehicleSimulation::collectDrive() {
   float total = 0, frontLoad = 0, rearLoad = 0;
   for (Axle& a : axles_) {
     for (int k = 0; k < a.count; ++k) {
-      WheelState s = a.wheels[k]->state();
-      a.load += std::max(0.0f, s.suspensionForce);
-      tractionTorque_ += s.grip * std::max(0.0f, s.suspensionForce) * a.wheels[k]->radius;
+      const Seen& s = seen(a.wheels[k]);
+      a.load += std::max(0.0f, s.load);
+      tractionTorque_ += s.grip * std::max(0.0f, s.load) * a.wheels[k]->radius;
       a.omega += s.rpm * (2.0f * kPi / 60.0f);
       float r = a.wheels[k]->radius;
       a.inertia += 0.5f * std::max(a.wheels[k]->wheelMass, 1.0f) * r * r;
@@ -278,6 +278,23 @@ void VehicleSimulation::changeGear(float roadRpm) {
   if (AudioSource* s = gearSound.get()) s->play();
 }
 
+void VehicleSimulation::lookAtWheels() {
+  seen_.clear();
+  for (const auto* group : {&frontWheels, &rearWheels, &extraRearWheels, &trailerWheels})
+    for (const Ref<WheelCollider>& ref : *group)
+      if (const WheelCollider* w = ref.get()) {
+        WheelState s = w->state();
+        seen_.push_back({w, s.suspensionForce, s.grip, s.rpm, s.grounded});
+      }
+}
+
+const VehicleSimulation::Seen& VehicleSimulation::seen(const WheelCollider* w) const {
+  for (const Seen& s : seen_)
+    if (s.wheel == w) return s;
+  static const Seen kNone;
+  return kNone;
+}
+
 bool VehicleSimulation::driven(const WheelCollider* w) const {
   for (const Axle& a : axles_)
     for (int k = 0; k < a.count; ++k)
@@ -316,7 +333,7 @@ void VehicleSimulation::applyBrakes() {
   for (const auto* group : {&frontWheels, &rearWheels, &extraRearWheels, &trailerWheels})
     for (const Ref<WheelCollider>& ref : *group)
       if (WheelCollider* w = ref.get()) {
-        float load = std::max(0.0f, w->state().suspensionForce);
+        float load = std::max(0.0f, seen(w).load);
         float share = shareLoad > 0 ? std::clamp(load / shareLoad, kLeastBrakeShare, kMostBrakeShare) : 1.0f;
         // Rolling resistance works at each wheel like a light brake on its load: it holds a
         // parked truck on level ground and is gone when the wheel is off the ground.
@@ -385,7 +402,7 @@ void VehicleSimulation::watchFall(Rigidbody& body) {
   bool grounded = true;
   for (const auto* group : {&frontWheels, &rearWheels, &extraRearWheels})
     for (const Ref<WheelCollider>& w : *group)
-      if (w && !w->isGrounded()) grounded = false;
+      if (w && !seen(w.get()).grounded) grounded = false;
   if (!grounded || (body.rotation() * Vec3::up()).y < kSafeUp) {
     safeTimer_ = 0;
     return;
@@ -437,6 +454,7 @@ void VehicleSimulation::onPhysicsStep() {
   float fraction = speedFraction().value_or(1.0f);
   if (!speedFraction()) reportNonFinite("speed over maxSpeed");
 
+  lookAtWheels();
   collectDrive();
   float radius = 0;
   int counted = 0;

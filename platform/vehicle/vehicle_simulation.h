@@ -172,6 +172,16 @@ class VehicleSimulation : public Component {
   void applyBrakes();
   /// Whether `w` is on one of this step's driven axles.
   bool driven(const WheelCollider* w) const;
+  /// What each wheel did in the last world step, read once per physics step.
+  struct Seen {
+    const WheelCollider* wheel = nullptr;
+    float load = 0;  // N
+    float grip = 0;
+    float rpm = 0;
+    bool grounded = false;
+  };
+  void lookAtWheels();
+  const Seen& seen(const WheelCollider* w) const;
   void steer(float dt);
   /// Engine torque (N·m) at `rpm` and full throttle: the torque curve under the power limit.
   float fullTorque(float rpm) const;
@@ -218,6 +228,7 @@ class VehicleSimulation : public Component {
     float inertia = 0;  // kg·m², its wheels' spin
   };
   std::vector<Axle> axles_;
+  std::vector<Seen> seen_;
   bool locked_ = false;          // between axles
   float tractionTorque_ = 0;     // N·m the driven tyres can carry at their best grip
   mutable float wheelbase_ = 0;  // m, once measured
