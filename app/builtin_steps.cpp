@@ -364,8 +364,10 @@ void addCheckSteps(ScriptStepRegistry& steps) {
                    const FieldCheck c = check(run);
                    if (c.holds) return true;
                    if (run.engine().time().unscaledTime() >= end || run.engine().quitRequested() || run.stopped())
-                     return run.fail(a[1] + " " + a[2] + " is " + (c.problem ? *c.problem : c.actual) + ", not " +
-                                     a[3] + " " + a[4] + " within " + formatFloat(timeout) + " s");
+                     return run.fail((c.problem
+                                          ? *c.problem
+                                          : a[1] + " " + a[2] + " is " + c.actual + ", not " + a[3] + " " + a[4]) +
+                                     " after " + formatFloat(timeout) + " s");
                    run.frame();
                  }
                };

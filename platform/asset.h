@@ -11,6 +11,9 @@
 
 namespace snow {
 
+template <class C>
+class ClassBuilder;
+
 /// Content that is not a scene object: sprites, sounds, profiles, settings objects. Assets
 /// are named, owned by the engine's library and shared by every scene that names them.
 class Asset : public Object {
@@ -27,6 +30,7 @@ struct SpriteRect {
   /// Pixels of the sprite's `size`, from its centre; stretched with the image showing it.
   Vec2 min, max;
   Color color;
+  static void describe(ClassBuilder<SpriteRect>& b);
 };
 
 /// A picture for user-interface images: a flat colour with rectangles drawn on it (a gear
@@ -38,6 +42,7 @@ class Sprite : public Asset {
   Color tint;
   Vec2 size{64, 64};
   std::vector<SpriteRect> rects;
+  static void describe(ClassBuilder<Sprite>& b);
 };
 
 struct AudioPcm;
@@ -50,6 +55,7 @@ class AudioClip : public Asset {
   float length = 0.5f;
   /// The decoded sound of a WAVE `file`; null for other files and clips without one (silent).
   std::shared_ptr<const AudioPcm> pcm;
+  static void describe(ClassBuilder<AudioClip>& b);
 };
 
 /// One post-processing effect of a volume profile; only its active flag and settings matter here.
@@ -73,8 +79,10 @@ class VolumeProfile : public Asset {
 class RenderPipelineAsset : public Asset {
  public:
   using Asset::Asset;
+  /// m.
   float shadowDistance = 50;
   float renderScale = 1;
+  static void describe(ClassBuilder<RenderPipelineAsset>& b);
 };
 
 class AssetLibrary {
@@ -94,15 +102,15 @@ class AssetLibrary {
     assets_[{std::type_index(typeid(T)), std::move(name)}] = std::move(a);
     return ref;
   }
+  /// The same for an asset whose class is known by its type index (`kind` must be its class).
+  Asset& adopt(std::type_index kind, std::unique_ptr<Asset> a);
+
   template <class T>
   T* find(const std::string& name) const {
-    auto it = assets_.find({std::type_index(typeid(T)), name});
-    if (it != assets_.end()) return static_cast<T*>(it->second.get());
-    std::lock_guard lock(fallbackMutex_);
-    for (const AssetLibrary* f : fallbacks_)
-      if (T* t = f->find<T>(name)) return t;
-    return nullptr;
+    return static_cast<T*>(find(std::type_index(typeid(T)), name));
   }
+  /// The asset of class `kind` (exactly) and that name, here or in a fallback; or nullptr.
+  Asset* find(std::type_index kind, const std::string& name) const;
   /// Looks in `other` too when a name is not here (a loaded pack's assets, for every later pack).
   void addFallback(const AssetLibrary* other) {
     std::lock_guard lock(fallbackMutex_);

@@ -2,6 +2,7 @@
 
 #include <cxxabi.h>
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -51,6 +52,57 @@ const FieldInfo* RecordInfo::field(std::string_view n) const {
     if (f.name == n) return &f;
   return nullptr;
 }
+
+FieldInfo::FieldInfo() = default;
+FieldInfo::FieldInfo(const FieldInfo&) = default;
+FieldInfo::FieldInfo(FieldInfo&&) noexcept = default;
+FieldInfo& FieldInfo::operator=(const FieldInfo&) = default;
+FieldInfo& FieldInfo::operator=(FieldInfo&&) noexcept = default;
+FieldInfo::~FieldInfo() = default;
+OperationInfo::OperationInfo() = default;
+OperationInfo::OperationInfo(const OperationInfo&) = default;
+OperationInfo::OperationInfo(OperationInfo&&) noexcept = default;
+OperationInfo::~OperationInfo() = default;
+ComponentType::ComponentType() = default;
+ComponentType::~ComponentType() = default;
+
+template void describeSlot<bool>(FieldInfo&);
+template void describeSlot<int>(FieldInfo&);
+template void describeSlot<float>(FieldInfo&);
+template void describeSlot<std::string>(FieldInfo&);
+template void describeSlot<Vec2>(FieldInfo&);
+template void describeSlot<Vec3>(FieldInfo&);
+template void describeSlot<Color>(FieldInfo&);
+template void describeSlot<CallList>(FieldInfo&);
+template void describeSlot<std::vector<int>>(FieldInfo&);
+template void describeSlot<std::vector<float>>(FieldInfo&);
+template void describeSlot<std::vector<std::string>>(FieldInfo&);
+template void describeSlot<std::vector<Vec2>>(FieldInfo&);
+template void describeSlot<std::vector<Vec3>>(FieldInfo&);
+template void describeSlot<std::vector<std::vector<int>>>(FieldInfo&);
+
+void addDescribedField(std::vector<FieldInfo>& into, FieldInfo&& info, std::vector<std::string>&& names,
+                       std::initializer_list<FieldRules> rules) {
+  if (!names.empty() && info.kind == FieldKind::Enum) {
+    info.enumNames = std::move(names);
+  } else if (!names.empty() && info.element && info.element->kind == FieldKind::Enum) {
+    auto element = std::make_shared<FieldInfo>(*info.element);
+    element->enumNames = std::move(names);
+    info.element = std::move(element);
+  }
+  for (const FieldRules& r : rules) mergeRules(info.rules, r);
+  into.push_back(std::move(info));
+}
+
+void OperationCall::operator()(Component& c, const std::vector<std::string>& args) const {
+  if (args.size() != arity)
+    throw std::invalid_argument(name + " takes " + std::to_string(arity) + " argument(s), got " +
+                                std::to_string(args.size()));
+  invoke(c, args);
+}
+
+void ComponentType::addOperation(OperationInfo&& op) { operations.push_back(std::move(op)); }
+void ComponentType::addValue(ValueInfo&& value) { values.push_back(std::move(value)); }
 
 void mergeRules(FieldRules& into, const FieldRules& more) {
   into.required = into.required || more.required;

@@ -2,8 +2,10 @@
 // What the engine knows of each component class: its fields (for content and scripts),
 // the operations that scenes and scripts may call, and read-only values for scripts.
 // Every class declares these once, in a static `describe(ClassBuilder<Self>&)`.
-#include <charconv>
+#include <cstddef>
+#include <cstring>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <optional>
@@ -20,6 +22,7 @@
 namespace snow {
 
 class Asset;
+class AssetType;
 class RectTransform;
 struct CallList;
 
@@ -88,10 +91,45 @@ inline FieldRules oneOf(std::vector<std::string> values) {
 
 struct RecordInfo;
 
+/// A member pointer kept as bytes beside a function made for its types, so one plain function per
+/// field replaces a std::function (whose machinery every component's source compiled again).
+template <class Signature>
+struct MemberThunk;
+template <class R, class... A>
+struct MemberThunk<R(A...)> {
+  R (*fn)(const unsigned char* member, A... args) = nullptr;
+  alignas(std::max_align_t) unsigned char member[2 * sizeof(void*)]{};
+
+  template <class M>
+  static MemberThunk make(M m, R (*f)(const unsigned char*, A...)) {
+    static_assert(sizeof(M) <= sizeof(MemberThunk::member), "member pointer larger than expected");
+    MemberThunk t;
+    t.fn = f;
+    std::memcpy(t.member, &m, sizeof m);
+    return t;
+  }
+  template <class M>
+  static M load(const unsigned char* bytes) {
+    M m;
+    std::memcpy(&m, bytes, sizeof m);
+    return m;
+  }
+  R operator()(A... args) const { return fn(member, args...); }
+  explicit operator bool() const { return fn != nullptr; }
+};
+
 /// How to reach one field of a component or record, or (unnamed) one element of a list. The
 /// thunks are made by ClassBuilder for the field's C++ type, so content and scripts can read
 /// and write it without knowing it.
 struct FieldInfo {
+  // Out of line: the members' copies and destructors were compiled into every source.
+  FieldInfo();
+  FieldInfo(const FieldInfo&);
+  FieldInfo(FieldInfo&&) noexcept;
+  FieldInfo& operator=(const FieldInfo&);
+  FieldInfo& operator=(FieldInfo&&) noexcept;
+  ~FieldInfo();
+
   std::string name;
   FieldKind kind = FieldKind::Int;
   FieldKind elementKind = FieldKind::Int;  // for Array: element->kind
@@ -100,7 +138,7 @@ struct FieldInfo {
   FieldRules rules;
   /// The field inside its owner: the Component for a component's field, the record for a record's
   /// field; null for a list element.
-  std::function<void*(void*)> address;
+  MemberThunk<void*(void*)> address;
   // For ComponentRef / TransformRef / ObjectRef / AssetRef slots: stores the target when it is of
   // the right kind and says whether it was; `accepts` only asks.
   bool (*assignObject)(void* slot, Object* target) = nullptr;
@@ -125,15 +163,28 @@ struct RecordInfo {
   std::string name;
   std::vector<FieldInfo> fields;
   /// A record with its default values, for checks of fields content leaves out.
-  std::function<std::shared_ptr<void>()> makeDefault;
+  std::shared_ptr<void> (*makeDefault)() = nullptr;
   const FieldInfo* field(std::string_view n) const;
+};
+
+/// Calls a member operation with its arguments as text; throws std::invalid_argument naming the
+/// operation when the count or a value does not fit.
+struct OperationCall {
+  MemberThunk<void(Component&, const std::vector<std::string>&)> invoke;
+  std::string name;
+  std::size_t arity = 0;
+  void operator()(Component& c, const std::vector<std::string>& args) const;
 };
 
 /// An operation a scene control or a script may call, with its arguments as text.
 struct OperationInfo {
+  OperationInfo();
+  OperationInfo(const OperationInfo&);
+  OperationInfo(OperationInfo&&) noexcept;
+  ~OperationInfo();
   std::string name;
   std::vector<FieldKind> params;
-  std::function<void(Component&, const std::vector<std::string>&)> call;
+  OperationCall call;
 };
 
 /// A value that is not a field (a vehicle's speed, say) but that scripts may read.
@@ -150,9 +201,11 @@ struct FieldProblem {
 
 class ComponentType {
  public:
+  ComponentType();
+  ~ComponentType();
   std::string name;
   std::type_index cppType{typeid(void)};
-  std::function<std::unique_ptr<Component>()> create;
+  std::unique_ptr<Component> (*create)() = nullptr;
   bool (*isInstance)(const Component*) = nullptr;
   std::vector<FieldInfo> fields;
   std::vector<OperationInfo> operations;
@@ -166,6 +219,8 @@ class ComponentType {
   const FieldInfo* field(std::string_view n) const;
   const OperationInfo* operation(std::string_view n) const;
   const ValueInfo* value(std::string_view n) const;
+  void addOperation(OperationInfo&& op);
+  void addValue(ValueInfo&& value);
 };
 
 // --- text conversions shared by operations, content and scripts ----------------
@@ -272,6 +327,9 @@ void mergeRules(FieldRules& into, const FieldRules& more);
 template <class R>
 std::shared_ptr<const RecordInfo> describeRecord();
 
+/// Sets an asset kind's whole-set-up check (see ClassBuilder::check).
+void setAssetCheck(AssetType& type, std::function<void(const Asset&, std::vector<FieldProblem>&)> check);
+
 /// Fills `info`'s kind and thunks for a slot of C++ type F (recursively for lists and records).
 template <class F>
 void describeSlot(FieldInfo& info) {
@@ -306,6 +364,27 @@ void describeSlot(FieldInfo& info) {
   }
 }
 
+// The common slot kinds are made once, in component_type.cpp, not in every component's source.
+extern template void describeSlot<bool>(FieldInfo&);
+extern template void describeSlot<int>(FieldInfo&);
+extern template void describeSlot<float>(FieldInfo&);
+extern template void describeSlot<std::string>(FieldInfo&);
+extern template void describeSlot<Vec2>(FieldInfo&);
+extern template void describeSlot<Vec3>(FieldInfo&);
+extern template void describeSlot<Color>(FieldInfo&);
+extern template void describeSlot<CallList>(FieldInfo&);
+extern template void describeSlot<std::vector<int>>(FieldInfo&);
+extern template void describeSlot<std::vector<float>>(FieldInfo&);
+extern template void describeSlot<std::vector<std::string>>(FieldInfo&);
+extern template void describeSlot<std::vector<Vec2>>(FieldInfo&);
+extern template void describeSlot<std::vector<Vec3>>(FieldInfo&);
+extern template void describeSlot<std::vector<std::vector<int>>>(FieldInfo&);
+
+/// The part of adding a field that does not depend on its type: enum names given at the field,
+/// constraints merged, the field appended to `into`.
+void addDescribedField(std::vector<FieldInfo>& into, FieldInfo&& info, std::vector<std::string>&& names,
+                       std::initializer_list<FieldRules> rules);
+
 /// Collects what a component class (or a record) declares about itself.
 template <class C>
 class ClassBuilder {
@@ -314,6 +393,8 @@ class ClassBuilder {
   explicit ClassBuilder(ComponentType& type) : type_(&type), fields_(type.fields) {}
   /// For a record: only fields.
   explicit ClassBuilder(std::vector<FieldInfo>& fields) : fields_(fields) {}
+  /// For an asset kind: fields and a check.
+  ClassBuilder(AssetType& type, std::vector<FieldInfo>& fields) : asset_(&type), fields_(fields) {}
 
   /// A field that content sets and scripts read, with constraints the content check enforces
   /// (`rule::required()`, `rule::minimum(0)`, ...).
@@ -338,25 +419,33 @@ class ClassBuilder {
   /// An operation with text-convertible arguments (int, float, bool, std::string).
   template <class Owner, class... A>
   requires std::is_base_of_v<Owner, C> ClassBuilder& operation(std::string name, void (Owner::*fn)(A...)) {
+    using Fn = void (Owner::*)(A...);
+    using Thunk = MemberThunk<void(Component&, const std::vector<std::string>&)>;
     OperationInfo info;
     info.name = std::move(name);
     info.params = {ArgParser<std::decay_t<A>>::kind...};
-    info.call = [fn, n = info.name](Component& c, const std::vector<std::string>& args) {
-      if (args.size() != sizeof...(A))
-        throw std::invalid_argument(n + " takes " + std::to_string(sizeof...(A)) + " argument(s), got " +
-                                    std::to_string(args.size()));
-      callWith(static_cast<C&>(c), fn, args, std::index_sequence_for<A...>{});
-    };
-    component().operations.push_back(std::move(info));
+    info.call.name = info.name;
+    info.call.arity = sizeof...(A);
+    info.call.invoke = Thunk::make(fn, [](const unsigned char* m, Component& c, const std::vector<std::string>& args) {
+      callWith(static_cast<C&>(c), Thunk::template load<Fn>(m), args, std::index_sequence_for<A...>{});
+    });
+    component().addOperation(std::move(info));
     return *this;
   }
 
   /// A check of the whole set-up, for the content check (see ComponentType::check).
   template <class F>
   ClassBuilder& check(F fn) {
-    component().check = [fn](const Component& c, std::vector<FieldProblem>& problems) {
-      fn(static_cast<const C&>(c), problems);
-    };
+    if constexpr (std::is_base_of_v<Component, C>) {
+      component().check = [fn](const Component& c, std::vector<FieldProblem>& problems) {
+        fn(static_cast<const C&>(c), problems);
+      };
+    } else {
+      if (!asset_) throw std::logic_error("a record declares no check; its owner's check sees it");
+      setAssetCheck(*asset_, [fn](const Asset& a, std::vector<FieldProblem>& problems) {
+        fn(static_cast<const C&>(a), problems);
+      });
+    }
     return *this;
   }
 
@@ -371,30 +460,27 @@ class ClassBuilder {
       else if constexpr (std::is_arithmetic_v<decltype(v)>) return formatFloat(static_cast<double>(v));
       else return std::string(v);
     };
-    component().values.push_back(std::move(info));
+    component().addValue(std::move(info));
     return *this;
   }
 
  private:
   template <class F, class Owner, class... R>
   ClassBuilder& add(std::string name, F Owner::*member, std::vector<std::string> names, const R&... rules) {
+    using Member = F Owner::*;
+    using Thunk = MemberThunk<void*(void*)>;
     FieldInfo info;
     info.name = std::move(name);
     describeSlot<F>(info);
-    if (!names.empty() && info.kind == FieldKind::Enum) {
-      info.enumNames = std::move(names);
-    } else if (!names.empty() && info.element && info.element->kind == FieldKind::Enum) {
-      auto element = std::make_shared<FieldInfo>(*info.element);
-      element->enumNames = std::move(names);
-      info.element = std::move(element);
-    }
-    (mergeRules(info.rules, rules), ...);
     if constexpr (std::is_base_of_v<Component, C>)
-      info.address = [member](void* owner) -> void* {
-        return &(static_cast<C*>(static_cast<Component*>(owner))->*member);
-      };
-    else info.address = [member](void* owner) -> void* { return &(static_cast<C*>(owner)->*member); };
-    fields_.push_back(std::move(info));
+      info.address = Thunk::make(member, [](const unsigned char* m, void* owner) -> void* {
+        return &(static_cast<C*>(static_cast<Component*>(owner))->*Thunk::template load<Member>(m));
+      });
+    else
+      info.address = Thunk::make(member, [](const unsigned char* m, void* owner) -> void* {
+        return &(static_cast<C*>(owner)->*Thunk::template load<Member>(m));
+      });
+    addDescribedField(fields_, std::move(info), std::move(names), {rules...});
     return *this;
   }
   ComponentType& component() {
@@ -406,6 +492,7 @@ class ClassBuilder {
     (c.*fn)(ArgParser<std::decay_t<A>>::parse(args[I])...);
   }
   ComponentType* type_ = nullptr;
+  AssetType* asset_ = nullptr;
   std::vector<FieldInfo>& fields_;
 };
 
@@ -416,7 +503,7 @@ std::shared_ptr<const RecordInfo> describeRecord() {
   if (auto colons = info->name.rfind("::"); colons != std::string::npos) info->name.erase(0, colons + 2);
   ClassBuilder<R> b(info->fields);
   R::describe(b);
-  info->makeDefault = [] { return std::static_pointer_cast<void>(std::make_shared<R>()); };
+  info->makeDefault = []() -> std::shared_ptr<void> { return std::make_shared<R>(); };
   return info;
 }
 
@@ -428,7 +515,7 @@ class ComponentRegistry {
     auto type = std::make_unique<ComponentType>();
     type->name = std::move(name);
     type->cppType = std::type_index(typeid(T));
-    type->create = [] { return std::make_unique<T>(); };
+    type->create = []() -> std::unique_ptr<Component> { return std::make_unique<T>(); };
     type->isInstance = [](const Component* c) { return dynamic_cast<const T*>(c) != nullptr; };
     type->hasFrame = !std::is_same_v<decltype(&T::onFrame), decltype(&Component::onFrame)>;
     type->hasAfterFrame = !std::is_same_v<decltype(&T::onAfterFrame), decltype(&Component::onAfterFrame)>;

@@ -3,8 +3,10 @@
 #include <algorithm>
 
 #include "platform/asset.h"
+#include "platform/asset_type.h"
 #include "platform/audio/wav.h"
 #include "platform/content/field_value.h"
+#include "platform/content/scene_compiler.h"
 #include "platform/render/material.h"
 #include "platform/render/mesh.h"
 
@@ -17,7 +19,11 @@ const std::vector<std::string_view> kDepthOfFieldModes = {"Gaussian", "Bokeh"};
 class AssetFileReader {
  public:
   AssetFileReader(SourceFiles& files, std::string file, AssetLibrary& into)
-      : files_(files), errors_(files.errors()), site_{std::move(file), "", ""}, into_(into) {}
+      : files_(files),
+        errors_(files.errors()),
+        site_{std::move(file), "", ""},
+        into_(into),
+        values_(files, noComponents_, noScratch_, into, nullptr) {}
 
   void read(const Json& j) {
     if (!j.is_object()) {
@@ -26,10 +32,16 @@ class AssetFileReader {
     }
     checkKeys(j, {"sprites", "audioClips", "volumeProfiles", "renderPipelines", "textures", "materials", "meshes"},
               errors_, site_);
-    each(j, "sprites", "sprite", [this](auto&&... a) { sprite(a...); });
-    each(j, "audioClips", "sound", [this](auto&&... a) { audioClip(a...); });
+    const AssetRegistry& kinds = engineAssetTypes();
+    auto described = [this](const AssetType& type) {
+      return [this, &type](const std::string& name, const Json& v, const std::string& at, const char*) {
+        readDescribed(type, name, v, at);
+      };
+    };
+    each(j, "sprites", "sprite", described(*kinds.findGroup("sprites")));
+    each(j, "audioClips", "sound", described(*kinds.findGroup("audioClips")));
     each(j, "volumeProfiles", "volume profile", [this](auto&&... a) { volumeProfile(a...); });
-    each(j, "renderPipelines", "render pipeline", [this](auto&&... a) { renderPipeline(a...); });
+    each(j, "renderPipelines", "render pipeline", described(*kinds.findGroup("renderPipelines")));
     // Textures before the materials that name them.
     each(j, "textures", "texture", [this](auto&&... a) { texture(a...); });
     each(j, "materials", "material", [this](auto&&... a) { material(a...); });
@@ -77,52 +89,23 @@ class AssetFileReader {
     else fail(at + "." + key, error);
   }
 
-  static std::optional<float> nonNegative(const Json& v, std::string& error) {
-    auto f = readFloat(v, error);
-    if (f && *f < 0) {
-      error = "must not be negative, got " + v.dump();
-      return std::nullopt;
-    }
-    return f;
-  }
-
-  void sprite(const std::string& name, const Json& j, const std::string& at, const char* what) {
-    checkKeys(j, {"texture", "color", "size", "rects"}, errors_, Site{site_.file, "", ""}, at + ".");
-    Sprite* s = add<Sprite>(name, at, what);
-    if (!s) return;
-    field(j, "texture", at, s->texture, readString);
-    field(j, "color", at, s->tint, readColor);
-    field(j, "size", at, s->size, readVec2);
-    auto rects = j.find("rects");
-    if (rects == j.end()) return;
-    if (!rects->is_array()) {
-      fail(at + ".rects", "expected an array, got " + describe(*rects));
+  // A kind described by its class: the object is read as the class's record, with the rules and
+  // messages of component fields, then the class's own check runs.
+  void readDescribed(const AssetType& type, const std::string& name, const Json& j, const std::string& at) {
+    if (into_.find(type.cppType, name)) {
+      fail(at, "a " + type.what + " named " + inQuotes(name) + " is already defined in this pack");
       return;
     }
-    for (std::size_t i = 0; i < rects->size(); ++i) {
-      const Json& r = (*rects)[i];
-      std::string here = at + ".rects[" + std::to_string(i) + "]";
-      if (!r.is_object()) {
-        fail(here, "expected a rectangle object, got " + describe(r));
-        continue;
-      }
-      checkKeys(r, {"min", "max", "color"}, errors_, Site{site_.file, "", ""}, here + ".");
-      SpriteRect rect;
-      field(r, "min", here, rect.min, readVec2);
-      field(r, "max", here, rect.max, readVec2);
-      field(r, "color", here, rect.color, readColor);
-      if (rect.max.x < rect.min.x || rect.max.y < rect.min.y) fail(here, "max must not be below min");
-      else s->rects.push_back(rect);
-    }
-  }
-
-  void audioClip(const std::string& name, const Json& j, const std::string& at, const char* what) {
-    checkKeys(j, {"file", "length"}, errors_, Site{site_.file, "", ""}, at + ".");
-    AudioClip* c = add<AudioClip>(name, at, what);
-    if (!c) return;
-    field(j, "file", at, c->file, readString);
-    field(j, "length", at, c->length, nonNegative);
-    loadSound(*c, at);
+    auto value = values_.compileDetached(type.asRecord, j, Site{site_.file, "", at});
+    if (!value) return;
+    std::unique_ptr<Asset> asset = type.create(name);
+    writeDetached(type.asRecord, type.self(*asset), *value);
+    std::vector<FieldProblem> problems;
+    if (type.check) type.check(*asset, problems);
+    for (const FieldProblem& p : problems) fail(at + "." + p.field, p.message);
+    if (!problems.empty()) return;
+    if (auto* clip = dynamic_cast<AudioClip*>(asset.get())) loadSound(*clip, at);
+    into_.adopt(type.cppType, std::move(asset));
   }
 
   // WAVE files are decoded here, so a missing or broken one is a content error; other kinds
@@ -188,21 +171,6 @@ class AssetFileReader {
       }
       p->effects.push_back(std::move(effect));
     }
-  }
-
-  void renderPipeline(const std::string& name, const Json& j, const std::string& at, const char* what) {
-    checkKeys(j, {"shadowDistance", "renderScale"}, errors_, Site{site_.file, "", ""}, at + ".");
-    RenderPipelineAsset* r = add<RenderPipelineAsset>(name, at, what);
-    if (!r) return;
-    field(j, "shadowDistance", at, r->shadowDistance, nonNegative);
-    field(j, "renderScale", at, r->renderScale, [](const Json& v, std::string& error) -> std::optional<float> {
-      auto f = readFloat(v, error);
-      if (f && *f <= 0) {
-        error = "must be above 0, got " + v.dump();
-        return std::nullopt;
-      }
-      return f;
-    });
   }
 
   template <class T>
@@ -400,6 +368,10 @@ class AssetFileReader {
   ErrorList& errors_;
   Site site_;
   AssetLibrary& into_;
+  // Asset values name no scene objects: the value compiler runs without component classes.
+  ComponentRegistry noComponents_;
+  ScratchComponents noScratch_;
+  SceneCompiler values_;
 };
 
 }  // namespace

@@ -143,6 +143,13 @@ void SceneCompiler::checkUnwritten(const std::vector<FieldInfo>& fields, void* d
   }
 }
 
+std::optional<SlotValue> SceneCompiler::compileDetached(const FieldInfo& f, const Json& v, const Site& site) {
+  ComponentType owner;
+  owner.name = f.name;
+  const RawField raw;
+  return compileValue(f, f.rules, owner, v, raw, site);
+}
+
 std::optional<SlotValue> SceneCompiler::compileValue(const FieldInfo& f, const FieldRules& rules,
                                                      const ComponentType& owner, const Json& v, const RawField& raw,
                                                      const Site& site) {
@@ -377,10 +384,13 @@ std::optional<SlotValue> SceneCompiler::assetRef(const FieldInfo& f, const Compo
       if (f.accepts(a)) return SlotValue(AssetValue{a});
     }
   }
-  if (seen.empty()) error = "no asset named " + inQuotes(name);
-  else
-    error = "asset " + inQuotes(name) + " is a " + shortName(demangledTypeName(typeid(*seen.front()))) + ", not a " +
+  if (seen.empty()) {
+    error = "no asset named " + inQuotes(name);
+  } else {
+    const Asset& found = *seen.front();
+    error = "asset " + inQuotes(name) + " is a " + shortName(demangledTypeName(typeid(found))) + ", not a " +
             shortName(f.refTypeName);
+  }
   return std::nullopt;
 }
 

@@ -21,6 +21,9 @@ class SceneCompiler {
                 const AssetLibrary& own, const AssetLibrary* shared);
   /// The plan of `scene`; errors go to the files' error list (the plan is then not to be built).
   ScenePlan compile(RawScene& scene);
+  /// A value outside any scene (an asset as its record), checked as a component's field is;
+  /// errors at `site`. The field must not name scene objects (asset kinds refuse such fields).
+  std::optional<SlotValue> compileDetached(const FieldInfo& f, const Json& v, const Site& site);
 
  private:
   /// An object and, after "Path:Type", the class named.

@@ -116,6 +116,14 @@ void apply(const Assignment& a, Component& c, const BuiltObjects* built) {
 
 }  // namespace
 
+void writeDetached(const FieldInfo& field, void* slot, const SlotValue& value) {
+  const auto& v = static_cast<const SlotValue::variant&>(value);
+  std::visit(SlotWriter{field, slot, nullptr}, v);
+  // Asset references are the one link kind such a value may hold.
+  const BuiltObjects none;
+  std::visit(SlotWriter{field, slot, &none}, v);
+}
+
 void buildObject(const ScenePlan& plan, Scene& scene, BuiltObjects& built) {
   const std::size_t index = built.objects.size();
   const ObjectPlan& p = plan.objects[index];

@@ -125,6 +125,9 @@ bool isLinkKind(FieldKind kind);
 /// True when a slot described by `field` holds a link kind anywhere inside it.
 bool holdsLinks(const FieldInfo& field);
 
+/// Writes a value made without a scene (no object references) into the slot `field` describes.
+void writeDetached(const FieldInfo& field, void* slot, const SlotValue& value);
+
 /// Makes the next object of the plan (index built.objects.size()) in `scene`: transform,
 /// components and their plain values.
 void buildObject(const ScenePlan& plan, Scene& scene, BuiltObjects& built);

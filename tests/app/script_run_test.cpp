@@ -16,12 +16,21 @@ namespace {
 
 class Marker : public Component {};
 class OtherMarker : public Component {};
+/// Shows its first child once `frames` frames have run (counted whatever the time scale).
+class Opener : public Component {
+ public:
+  int frames = 30;
+  void onFrame() override {
+    if (--frames == 0) transform().child(0)->sceneObject().setActive(true);
+  }
+};
 
 class ScriptRunTest : public test::EngineFixture {
  protected:
   void registerComponents(ComponentRegistry& r) override {
     r.add<Marker>("Marker");
     r.add<OtherMarker>("OtherMarker");
+    r.add<Opener>("Opener");
   }
   void SetUp() override {
     EngineFixture::SetUp();
@@ -117,6 +126,22 @@ TEST_F(ScriptRunTest, FramesAndSecondsRunAtTheFrameTimeAndKeysReachTheInput) {
   EXPECT_EQ(engine->time().frameCount(), 35);
   EXPECT_FALSE(engine->input().key("Space"));
   EXPECT_EQ(out.str(), "scene: Test\n");
+}
+
+TEST_F(ScriptRunTest, UntilRunsFramesTillTheCheckHoldsOnRealTimeAndNamesWhatItSawWhenItRunsOut) {
+  SceneObject& gate = make("Gate");
+  gate.addComponent<Opener>();
+  make("Door", &gate).setActive(false);
+  // Game time stands still (a results screen): the wait is on real time, so it still ends.
+  engine->time().setTimeScale(0);
+  EXPECT_EQ(run("until Gate/Door SceneObject active = true 5"), "");
+  EXPECT_NEAR(static_cast<double>(engine->time().frameCount()), 30, 1);
+  const std::int64_t before = engine->time().frameCount();
+  EXPECT_EQ(run("until Gate/Door SceneObject name = Window 0.5"),
+            "line 1: until: SceneObject name is Door, not = Window after 0.5 s");
+  EXPECT_NEAR(static_cast<double>(engine->time().frameCount() - before), 30, 1);
+  EXPECT_EQ(run("until Gate/Window SceneObject active = true 0.1"),
+            "line 1: until: no object \"Gate/Window\" in scene \"Test\" after 0.1 s");
 }
 
 }  // namespace

@@ -154,7 +154,9 @@ TEST(Script, EveryBadLineIsReportedWithItsNumber) {
       "gamepad-axis leftx 1.5\n"                  // 31
       "gamepad-axis stick 1\n"                    // 32
       "gamepad-button z\n"                        // 33
-      "gamepad-button a\n";                       // 34 fine
+      "gamepad-button a\n"                        // 34 fine
+      "until Truck Rigidbody speed > 3 0\n"       // 35
+      "until Truck Rigidbody name < fast\n";      // 36
   const ScriptParse parsed = parseScript(text, "bad.txt");
   const std::vector<std::string> expected = {
       "bad.txt:2: frames needs a whole number >= 0, got \"x\"",
@@ -188,6 +190,8 @@ TEST(Script, EveryBadLineIsReportedWithItsNumber) {
       std::string("bad.txt:32: gamepad-axis: no gamepad axis is named \"stick\" ") +
           "(leftx, lefty, rightx, righty, lefttrigger, righttrigger)",
       "bad.txt:33: gamepad-button: no gamepad button is named \"z\" (a, b, x, y, start, back, dpup...)",
+      "bad.txt:35: until timeout needs a number of seconds > 0, got \"0\"",
+      "bad.txt:36: until < needs a number, got \"fast\"",
   };
   EXPECT_EQ(parsed.errors, expected);
   EXPECT_FALSE(parsed.ok());

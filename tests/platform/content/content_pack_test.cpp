@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "platform/asset_type.h"
 #include "platform/call_list.h"
 #include "platform/log.h"
 #include "platform/transform.h"
@@ -103,6 +104,25 @@ TEST_F(ContentPackTest, PackListsScenesBuildOrderAndAssets) {
   ASSERT_TRUE(pipeline);
   EXPECT_FLOAT_EQ(pipeline->shadowDistance, 80);
   EXPECT_FLOAT_EQ(pipeline->renderScale, 0.5f);
+}
+
+TEST_F(ContentPackTest, AssetsPrintTheirDescribedFields) {
+  auto pack = load();
+  ASSERT_TRUE(pack) << errorText();
+  const AssetRegistry& kinds = engineAssetTypes();
+  Sprite* knob = pack->assets().find<Sprite>("Knob");
+  ASSERT_TRUE(knob);
+  const AssetType* type = kinds.typeOf(*knob);
+  ASSERT_TRUE(type);
+  EXPECT_EQ(type->name, "Sprite");
+  EXPECT_EQ(readAssetText(*type, *knob),
+            "{texture: ui/knob.png, color: (1, 0.501961, 0, 0.501961), size: (32, 16), rects: 0}");
+  EXPECT_EQ(readAssetText(*type, *knob, "size.y"), "16");
+  EXPECT_EQ(readAssetText(*type, *knob, "rects.length"), "0");
+  EXPECT_EQ(readAssetText(*type, *knob, "sise"), std::nullopt);
+  RenderPipelineAsset* pipeline = pack->assets().find<RenderPipelineAsset>("Default");
+  ASSERT_TRUE(pipeline);
+  EXPECT_EQ(readAssetText(*kinds.typeOf(*pipeline), *pipeline, "renderScale"), "0.5");
 }
 
 TEST_F(ContentPackTest, SceneRoundTripsHierarchyValuesAndLayout) {

@@ -1,0 +1,76 @@
+#pragma once
+// What the engine knows of each asset kind: the fields an assets file sets, declared once per
+// class in a static `describe(ClassBuilder<Self>&)` as components declare theirs, so the
+// content check applies the same rules with the same messages and scripts print them alike.
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/asset.h"
+#include "platform/component_type.h"
+
+namespace snow {
+
+class AssetType {
+ public:
+  AssetType();
+  ~AssetType();
+  /// The class ("Sprite").
+  std::string name;
+  /// Its key in an assets file ("sprites").
+  std::string group;
+  /// How messages name one ("sprite").
+  std::string what;
+  std::type_index cppType{typeid(void)};
+  /// The asset as a record of its declared fields: content reads, checks and prints it as one.
+  FieldInfo asRecord;
+  std::unique_ptr<Asset> (*create)(std::string name) = nullptr;
+  /// The asset as the owner its fields' addresses start from.
+  void* (*self)(Asset& asset) = nullptr;
+  /// Checks of a set-up that single values cannot show (a rectangle whose max is below its min).
+  std::function<void(const Asset&, std::vector<FieldProblem>&)> check;
+
+  const std::vector<FieldInfo>& fields() const;
+  const FieldInfo* field(std::string_view n) const;
+};
+
+/// The asset kinds content may define, by class and by assets-file key.
+class AssetRegistry {
+ public:
+  template <class T>
+  AssetType& add(std::string name, std::string group, std::string what) {
+    auto type = std::make_unique<AssetType>();
+    type->name = std::move(name);
+    type->group = std::move(group);
+    type->what = std::move(what);
+    type->cppType = std::type_index(typeid(T));
+    type->create = [](std::string n) -> std::unique_ptr<Asset> { return std::make_unique<T>(std::move(n)); };
+    type->self = [](Asset& a) -> void* { return static_cast<T*>(&a); };
+    auto record = std::make_shared<RecordInfo>();
+    record->name = type->name;
+    ClassBuilder<T> b(*type, record->fields);
+    T::describe(b);
+    record->makeDefault = []() -> std::shared_ptr<void> { return std::make_shared<T>(std::string()); };
+    return insert(std::move(type), std::move(record));
+  }
+  const AssetType* find(std::string_view name) const;
+  const AssetType* findGroup(std::string_view group) const;
+  /// The kind of `asset`, or nullptr for a kind not described.
+  const AssetType* typeOf(const Asset& asset) const;
+  const std::vector<std::unique_ptr<AssetType>>& all() const { return types_; }
+
+ private:
+  AssetType& insert(std::unique_ptr<AssetType> type, std::shared_ptr<RecordInfo> record);
+  std::vector<std::unique_ptr<AssetType>> types_;
+};
+
+/// The engine's described asset kinds (sprites, sounds, render pipelines), made once.
+const AssetRegistry& engineAssetTypes();
+
+/// Reads a field of an asset, or a part of one (`size.x`, `rects.1.min`), as text; the whole
+/// asset on one line for an empty path; nullopt when there is none.
+std::optional<std::string> readAssetText(const AssetType& type, Asset& asset, std::string_view path = {});
+
+}  // namespace snow
