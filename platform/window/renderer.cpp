@@ -114,6 +114,8 @@ struct Renderer::Impl {
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &screen);
     if ((w == width && h == height) || !scaled.bind(w, h)) {
       glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(screen));
+      // No smaller buffer to be had: the screen was left for it uncleared.
+      if (w != width || h != height) glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
       scene.draw(list, width, height, shadowDistance, stats);
       return;
     }
