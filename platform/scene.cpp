@@ -235,7 +235,7 @@ void Scene::runFirstFrames() {
   firstFrameQueue_.clear();
 }
 
-void Scene::runPhysicsSteps() { walkMoment<&Component::onPhysicsStep>(physicsList_, "onPhysicsStep"); }
+void Scene::runPhysicsSteps() { walkMoment(physicsList_, "onPhysicsStep"); }
 
 void Scene::stepPhysicsWorld(float dt) {
   if (physics_) physics_->step(dt);
@@ -246,28 +246,44 @@ PhysicsScene& Scene::physics() {
   return *physics_;
 }
 
-void Scene::runFrame() { walkMoment<&Component::onFrame>(frameList_, "onFrame"); }
+void Scene::runFrame() { walkMoment(frameList_, "onFrame"); }
 
-void Scene::runAfterFrame() { walkMoment<&Component::onAfterFrame>(afterFrameList_, "onAfterFrame"); }
+void Scene::runAfterFrame() { walkMoment(afterFrameList_, "onAfterFrame"); }
 
-template <void (Component::*Moment)()>
 void Scene::walkMoment(MomentList& list, const char* moment) {
   if (list.walking) return;  // a moment that runs the frame again gets nothing
   if (list.holes * 4 > list.entries.size()) list.compact();
   list.walking = true;
-  list.cursor = 0;
+  list.grown = false;
+  // Walked by index with the list's storage in registers; a call that adds to the list says so,
+  // and the walk finds its own entry again by its order (nothing leaves the list mid-walk).
+  std::size_t i = 0;
+  std::uint64_t at = 0;
   // The try block stays outside the loop: entering it costs nothing, and an error resumes the walk.
-  while (list.cursor < list.entries.size()) {
+  while (i < list.entries.size()) {
     Component* c = nullptr;
     try {
-      for (; list.cursor < list.entries.size(); ++list.cursor)
-        if ((c = list.entries[list.cursor].component)) (c->*Moment)();
+      const MomentList::Entry* entries = list.entries.data();
+      std::size_t n = list.entries.size();
+      for (; i < n; ++i) {
+        const MomentList::Entry& e = entries[i];
+        if (!(c = e.component)) [[unlikely]]
+          continue;
+        at = e.order;
+        e.call(c);
+        if (list.grown) [[unlikely]] {
+          list.grown = false;
+          entries = list.entries.data();
+          n = list.entries.size();
+          i = list.indexOf(at);
+        }
+      }
     } catch (const NullReferenceError& e) {
       logMomentError(*c, moment, e.what(), true);
-      ++list.cursor;
+      i = list.indexOf(at) + 1;
     } catch (const std::exception& e) {
       logMomentError(*c, moment, e.what(), false);
-      ++list.cursor;
+      i = list.indexOf(at) + 1;
     }
   }
   list.walking = false;
@@ -275,9 +291,35 @@ void Scene::walkMoment(MomentList& list, const char* moment) {
 
 // --- moment lists -------------------------------------------------------------
 
-void Scene::MomentList::add(Component& c) {
+namespace {
+
+// The function a component's moment ends up in, found once as it joins a list, so a walk calls
+// it without first reading the component's class out of its memory (scattered over a large
+// scene, that read is a cache miss per component). GCC names the final override itself, and
+// classes whose moments compile to the same code share one call target, which the processor
+// predicts; elsewhere the call goes through the class as usual.
+template <void (Component::*Moment)()>
+MomentCall resolveMoment(Component& c) {
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpmf-conversions"
+#pragma GCC diagnostic ignored "-Wpedantic"
+  return reinterpret_cast<MomentCall>(c.*Moment);
+#pragma GCC diagnostic pop
+#else
+  (void)c;
+  return [](Component* x) { (x->*Moment)(); };
+#endif
+}
+
+}  // namespace
+
+void Scene::MomentList::add(Component& c, MomentCall call) {
+  // A component joining ahead of a walk is not visited in this pass, as an earlier object
+  // would not be; one joining after it is.
+  grown = grown || walking;
   if (entries.empty() || entries.back().order < c.order_) {
-    entries.push_back({c.order_, &c});
+    entries.push_back({c.order_, &c, call});
     return;
   }
   auto it = std::lower_bound(entries.begin(), entries.end(), c.order_,
@@ -288,10 +330,13 @@ void Scene::MomentList::add(Component& c) {
     it->component = &c;
     return;
   }
-  const auto at = static_cast<std::size_t>(it - entries.begin());
-  entries.insert(it, {c.order_, &c});
-  // Ahead of the walk: it is not visited in this pass, as an earlier object would not be.
-  if (walking && at <= cursor) ++cursor;
+  entries.insert(it, {c.order_, &c, call});
+}
+
+std::size_t Scene::MomentList::indexOf(std::uint64_t order) const {
+  auto it = std::lower_bound(entries.begin(), entries.end(), order,
+                             [](const Entry& e, std::uint64_t o) { return e.order < o; });
+  return static_cast<std::size_t>(it - entries.begin());
 }
 
 void Scene::MomentList::remove(const Component& c) {
@@ -310,9 +355,9 @@ void Scene::MomentList::compact() {
 void Scene::enlist(Component& c) {
   if (c.running_ || c.destroyed_ || c.owner_->destroyed_) return;
   c.running_ = true;
-  if (c.type_->hasFrame) frameList_.add(c);
-  if (c.type_->hasAfterFrame) afterFrameList_.add(c);
-  if (c.type_->hasPhysicsStep) physicsList_.add(c);
+  if (c.type_->hasFrame) frameList_.add(c, resolveMoment<&Component::onFrame>(c));
+  if (c.type_->hasAfterFrame) afterFrameList_.add(c, resolveMoment<&Component::onAfterFrame>(c));
+  if (c.type_->hasPhysicsStep) physicsList_.add(c, resolveMoment<&Component::onPhysicsStep>(c));
 }
 
 void Scene::delist(Component& c) {

@@ -18,6 +18,9 @@ class Engine;
 class PhysicsScene;
 class SceneObject;
 
+/// One moment of one component (its onFrame, say), called directly.
+using MomentCall = void (*)(Component*);
+
 /// One loaded scene: owns its scene objects (and through them their components) and its
 /// physics world. Nothing in it survives a change of scene.
 class Scene {
@@ -109,12 +112,15 @@ class Scene {
     struct Entry {
       std::uint64_t order;
       Component* component;  // null: left the list (the hole goes at the next compaction)
+      MomentCall call;
     };
     std::vector<Entry> entries;
     std::size_t holes = 0;
-    std::size_t cursor = 0;
     bool walking = false;
-    void add(Component& c);
+    bool grown = false;  // a component joined while walking
+    void add(Component& c, MomentCall call);
+    /// Where the entry of that order is (or would go).
+    std::size_t indexOf(std::uint64_t order) const;
     void remove(const Component& c);
     void compact();
   };
@@ -128,7 +134,6 @@ class Scene {
     bool (*test)(const Component*) = nullptr;
     std::vector<TypeBucket*> buckets;
   };
-  template <void (Component::*Moment)()>
   void walkMoment(MomentList& list, const char* moment);
   /// The index's side of attaching and freeing a component.
   void indexComponent(Component& c);

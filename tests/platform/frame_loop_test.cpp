@@ -91,7 +91,9 @@ class RecordingService : public Service {
 class Switcher : public Component {
  public:
   std::vector<std::pair<Component*, bool>> switches;
+  int frames = 0;
   void onFrame() override {
+    ++frames;
     for (auto [c, on] : switches) c->setEnabled(on);
   }
 };
@@ -180,6 +182,38 @@ TEST_F(FrameLoopTest, ASwitchDuringAWalkCountsForWhatTheWalkHasNotReachedYet) {
   for (const auto& j : journal)
     if (j.ends_with(":frame")) frames.push_back(j);
   EXPECT_EQ(frames, (std::vector<std::string>{"early:frame", "later:frame"}));
+}
+
+TEST_F(FrameLoopTest, ComponentsRejoiningAfterTheirPlacesWentKeepSceneOrderDuringAWalk) {
+  Recorder& early = recorder("early");
+  Switcher& sw = scene().createObject("switch").addComponent<Switcher>();
+  Recorder& middle = recorder("middle");
+  Recorder& later = recorder("later");
+  runFrames(1);
+  early.setEnabled(false);
+  later.setEnabled(false);
+  // Half the list is empty places: the next walk drops them, so switching back on inserts.
+  runFrames(1);
+  journal.clear();
+  auto framesSeen = [this] {
+    std::vector<std::string> out;
+    for (const auto& j : journal)
+      if (j.ends_with(":frame")) out.push_back(j);
+    journal.clear();
+    return out;
+  };
+  // Inserted ahead of the walk (moving every entry after it) and behind it, mid-walk: each
+  // component runs once, in scene order, the earlier one from the next frame on.
+  sw.switches = {{&early, true}, {&later, true}};
+  middle.throwInFrame = true;
+  sw.frames = 0;
+  engine->runFrame(0.001f);
+  EXPECT_EQ(sw.frames, 1);
+  EXPECT_EQ(framesSeen(), (std::vector<std::string>{"middle:frame", "later:frame"}));
+  sw.switches.clear();
+  middle.throwInFrame = false;
+  engine->runFrame(0.001f);
+  EXPECT_EQ(framesSeen(), (std::vector<std::string>{"early:frame", "middle:frame", "later:frame"}));
 }
 
 TEST_F(FrameLoopTest, FindsByClassSeeDerivedClassesInSceneOrderAndForgetTheDestroyed) {
