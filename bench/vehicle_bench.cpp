@@ -398,9 +398,10 @@ void BM_RaycastVehiclePeer(benchmark::State& state) {
 }
 BENCHMARK(BM_RaycastVehiclePeer)->Iterations(5000)->Unit(benchmark::kMicrosecond);
 
-// Catalogue vehicle N and the peer stepped in turns, one step each per iteration (which goes
-// first alternates), so a busy machine slows both alike: `ratio` is the vehicle's median step
-// over the peer's, the figure to hold against 1.2.
+// Catalogue vehicle N and the peer stepped strictly in turns, so a busy machine slows both
+// alike and each step finds the caches as the other left them (stepping one twice in a row
+// would split its steps into a warm and a cold half, and the median would hop between them):
+// `ratio` is the vehicle's median step over the peer's, the figure to hold against 1.2.
 void BM_CatalogueBesidePeer(benchmark::State& state) {
   CatalogueDrive run;
   if (!run.open(static_cast<int>(state.range(0)), false)) {
@@ -411,7 +412,6 @@ void BM_CatalogueBesidePeer(benchmark::State& state) {
   std::vector<double> own, theirs;
   own.reserve(static_cast<size_t>(state.max_iterations));
   theirs.reserve(static_cast<size_t>(state.max_iterations));
-  bool peerFirst = false;
   auto timed = [](auto&& step) {
     auto t0 = Clock::now();
     step();
@@ -420,10 +420,8 @@ void BM_CatalogueBesidePeer(benchmark::State& state) {
   for (auto _ : state) {
     run.drive();
     peer.drive();
-    if (peerFirst) theirs.push_back(timed([&] { peer.step(); }));
     own.push_back(timed([&] { run.step(); }));
-    if (!peerFirst) theirs.push_back(timed([&] { peer.step(); }));
-    peerFirst = !peerFirst;
+    theirs.push_back(timed([&] { peer.step(); }));
   }
   reportSamples(state, own, "");
   reportSamples(state, theirs, "peer_");

@@ -253,6 +253,11 @@ struct PhysicsScene::Impl {
     Transform& t = c.transform();
     Collider::Applied& a = c.applied_;
     Rigidbody* owner = c.owner_;
+    // Nothing about it changed (nearly every collider, every step): nothing to do.
+    if (!force && c.id_ && c.isTrigger == a.isTrigger && c.friction == a.friction && c.bounciness == a.bounciness &&
+        c.sceneObject().layer == a.layer && a.center == c.center && (!c.shapeFollowsFields() || c.hasShape(a.shape)) &&
+        a.shapeRotation == c.shapeRotation() && a.placed.matches(t, owner ? &owner->transform() : nullptr, layout))
+      return;
     Pose pose = a.pose;
     Vec3 scale = a.scale;
     Quat turn = c.shapeRotation();
@@ -332,6 +337,12 @@ struct PhysicsScene::Impl {
   void reconcile(WheelCollider& w, bool force) {
     const WheelCollider::Applied& a = w.applied_;
     Rigidbody* owner = w.owner_;
+    // Nothing about it changed (every wheel, nearly every step): nothing to do.
+    if (!force && w.id_ && a.radius == w.radius && a.suspensionDistance == w.suspensionDistance &&
+        a.wheelMass == w.wheelMass && a.spring == w.spring && a.damper == w.damper &&
+        a.forwardStiffness == w.forwardStiffness && a.sidewaysStiffness == w.sidewaysStiffness &&
+        w.placed_.matches(w.transform(), owner ? &owner->transform() : nullptr, layout))
+      return;
     WheelCollider::Applied want{w.radius, w.suspensionDistance, w.wheelMass,         w.spring,
                                 w.damper, w.forwardStiffness,   w.sidewaysStiffness, a.position};
     Transform& t = w.transform();

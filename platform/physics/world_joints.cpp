@@ -8,8 +8,9 @@
 namespace snow {
 namespace {
 // Solver passes over a limited ball joint's rows: two bodies and three to five rows settle in
-// a few; the world's default ten are for stacks of contacts.
-constexpr int kHitchIterations = 4;
+// two (a trailer's hitch opens by millimetres at most, folding or braking hard); the world's
+// default ten are for stacks of contacts.
+constexpr int kHitchIterations = 2;
 }  // namespace
 
 void PhysicsWorld::Impl::refreshJointFrames(JointRec& j) {
