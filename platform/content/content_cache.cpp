@@ -1,7 +1,9 @@
 #include "platform/content/content_cache.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <fstream>
 #include <vector>
 
@@ -13,19 +15,27 @@ namespace snow::content {
 namespace {
 
 // Bump when what the check accepts changes without the program's file changing.
-constexpr const char* kCheckFormat = "snowhaul content check 1";
+constexpr const char* kCheckFormat = "snowhaul content check 2";
 
-// Two FNV-1a streams with different offsets: 128 bits, enough against accidental collisions.
+// Two multiply-and-rotate streams over 8-byte words (bytes only at a piece's end), with
+// different constants: 128 bits, enough against accidental collisions, and fast enough that
+// hashing the whole content folder at each start costs little beside reading it.
 struct Hasher {
   std::uint64_t a = 14695981039346656037ull, b = 0x84222325cbf29ce4ull;
+  void word(std::uint64_t w) {
+    a = std::rotl((a ^ w) * 0x100000001b3ull, 29);
+    b = std::rotl((b ^ w) * 0x9e3779b97f4a7c15ull, 31) + 0x632be59bd9b4e019ull;
+  }
   void add(std::string_view s) {
-    for (unsigned char c : s) {
-      a = (a ^ c) * 1099511628211ull;
-      b = (b ^ c) * 0x100000001b3ull + 0x9e3779b97f4a7c15ull;
+    std::size_t i = 0;
+    for (; i + 8 <= s.size(); i += 8) {
+      std::uint64_t w;
+      std::memcpy(&w, s.data() + i, 8);
+      word(w);
     }
-    // Ends each piece, so "ab"+"c" and "a"+"bc" differ.
-    a = (a ^ 0xff) * 1099511628211ull;
-    b = (b ^ 0xff) * 0x100000001b3ull;
+    for (; i < s.size(); ++i) word(static_cast<unsigned char>(s[i]) | 0x100ull);
+    // Ends each piece with its length, so "ab"+"c" and "a"+"bc" differ.
+    word(~static_cast<std::uint64_t>(s.size()));
   }
   std::string hex() const {
     static constexpr char digits[] = "0123456789abcdef";

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <set>
 
+#include "platform/content/content_cache.h"
 #include "tests/platform/content/content_fixture.h"
 
 namespace snow::test {
@@ -101,6 +103,29 @@ TEST_F(CheckCacheTest, AnyChangeOrBadRecordMeansTheWholeCheck) {
       EXPECT_FALSE(pack->checkedEarlier()) << c.what;
     }
   }
+}
+
+TEST_F(CheckCacheTest, EveryOneByteChangeOrMoveBetweenFilesGivesAnotherVersion) {
+  // Long enough for whole words and a tail; each byte in turn changed, then two files' texts
+  // split differently.
+  const std::string text = R"({"objects": [{"name": "A", "hits": 3}]})";
+  write(kPack);
+  auto version = [&] { return content::contentVersion(dir / "garage", engine->registry()).hash; };
+  writeTo(dir, "garage/notes.txt", text);
+  const std::string original = version();
+  std::set<std::string> seen{original};
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    std::string changed = text;
+    changed[i] = static_cast<char>(changed[i] ^ 0x20);
+    writeTo(dir, "garage/notes.txt", changed);
+    EXPECT_TRUE(seen.insert(version()).second) << "byte " << i;
+  }
+  writeTo(dir, "garage/notes.txt", text.substr(1));
+  writeTo(dir, "garage/other.txt", text.substr(0, 1));
+  EXPECT_TRUE(seen.insert(version()).second);
+  std::filesystem::remove(dir / "garage/other.txt");
+  writeTo(dir, "garage/notes.txt", text);
+  EXPECT_EQ(version(), original);
 }
 
 TEST_F(CheckCacheTest, InvalidContentIsNeverRecorded) {
