@@ -770,10 +770,11 @@ def level_canvas(title):
 def weather_objects(plan):
     """Sky, fog, sun, four snowfall systems round the camera, the probe and the controller."""
     snow = dict(playOnAwake=False, startLifetime=6, shapeSize=[90, 0, 90], maxParticles=6000, followCamera=True)
-    systems = [("SlowSnow", [0, 22, 0], 700, [0.1, -2.0, 0], 0.09, 0.3),
-               ("HeavySnow", [0, 22, 0], 2500, [0.5, -3.5, 0], 0.12, 0.8),
-               ("HStorm", [0, 8, 0], 1200, [3.0, -1.2, 0], 0.12, 1.2),
-               ("LStorm", [0, 8, 0], 300, [1.0, -0.8, 0], 0.08, 0.4)]
+    # Emitted above the camera, so flakes fall past it and down to the road in their lifetime.
+    systems = [("SlowSnow", [0, 9, 0], 700, [0.1, -2.0, 0], 0.09, 0.3),
+               ("HeavySnow", [0, 13, 0], 2500, [0.5, -3.5, 0], 0.12, 0.8),
+               ("HStorm", [0, 4, 0], 1200, [3.0, -1.2, 0], 0.12, 1.2),
+               ("LStorm", [0, 4, 0], 300, [1.0, -0.8, 0], 0.08, 0.4)]
     snowfall = {"name": "Snowfall", "children": []}
     for name, pos, rate, velocity, size, drift in systems:
         o = {"name": name, "position": pos, "components": [dict(
