@@ -165,7 +165,9 @@ Vec2 IndicatorScript::clampedScreenPoint(Vec3 v, Vec2 screen, float edge) {
 }
 
 void IndicatorScript::UpdateTargetIconPosition() {
-  Camera* cam = mainCamera.get();
+  // Unset, the view is whichever camera shows the scene: a map's one indicator then serves
+  // every vehicle the spawner may bring, each with its own camera.
+  Camera* cam = mainCamera ? mainCamera.get() : Camera::main(scene());
   RectTransform* icon = m_icon.get();
   if (!cam || !icon) return;
   const DeviceInfo& d = engine().device();

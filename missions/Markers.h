@@ -51,6 +51,7 @@ class QuestTexts : public Component {
 class IndicatorScript : public Component {
  public:
   Ref<Transform> ObjectPosition;
+  /// The player's view; unset, the scene's main camera.
   Ref<Camera> mainCamera;
   Ref<RectTransform> m_icon;
   Ref<Image> m_iconImage;

@@ -8,8 +8,11 @@ committed; a test checks that it matches this script: after changing it, run
 
 Usage: make_maps.py [PACK_DIR]   (default: content/garage next to this script)
 """
+import functools
 import json
+import math
 import pathlib
+import random
 import sys
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
@@ -32,20 +35,959 @@ def vehicle_names():
     return [v["name"] for v in make_garage.CATALOGUE]
 
 
+def mission_file(v, m):
+    return f"shared/missions/map{m}_vehicle{v}.json"
+
+
+# --- geometry ---------------------------------------------------------------------------------
+
+def r2(v):
+    return round(v, 2)
+
+
+def smoothstep(a, b, x):
+    t = min(1.0, max(0.0, (x - a) / (b - a)))
+    return t * t * (3 - 2 * t)
+
+
+def loop_centre_line(corners, step=10.0, arc_step=math.radians(12)):
+    """A closed road through corners (x, z, radius): straight between the corners, round arcs
+    of the corner's radius at each, sampled about every `step` m and `arc_step` of turn.
+    Returns the samples (x, z) in driving order and the smallest radius used."""
+    n = len(corners)
+    pieces = []  # (tangent in, tangent out, centre, radius, turn) per corner
+    for i in range(n):
+        px, pz, _ = corners[i - 1]
+        cx, cz, radius = corners[i]
+        nx, nz, _ = corners[(i + 1) % n]
+        a = math.atan2(cx - px, cz - pz)
+        b = math.atan2(nx - cx, nz - cz)
+        turn = (b - a + math.pi) % (2 * math.pi) - math.pi
+        t = radius * math.tan(abs(turn) / 2)
+        din = math.hypot(cx - px, cz - pz)
+        dout = math.hypot(nx - cx, nz - cz)
+        ux, uz = (cx - px) / din, (cz - pz) / din
+        vx, vz = (nx - cx) / dout, (nz - cz) / dout
+        pieces.append(dict(start=(cx - ux * t, cz - uz * t), end=(cx + vx * t, cz + vz * t), t=t, din=din,
+                           dout=dout, a=a, turn=turn, radius=radius))
+    for i in range(n):
+        # The arcs of two neighbouring corners must not overlap on the straight between them.
+        if pieces[i]["t"] + pieces[(i + 1) % n]["t"] > pieces[i]["dout"] + 1e-6:
+            raise ValueError(f"corner {i} and {i + 1}: radii too large for the straight between them")
+    points = []
+    for i in range(n):
+        c = pieces[i]
+        # The arc of corner i, from its start to its end.
+        sx, sz = c["start"]
+        heading = c["a"]
+        side = 1 if c["turn"] > 0 else -1  # +1 turns right (clockwise seen from above, x east, z north)
+        # Centre: to the side of the heading.
+        ox = sx + side * math.cos(heading) * c["radius"]
+        oz = sz - side * math.sin(heading) * c["radius"]
+        steps = max(1, int(math.ceil(abs(c["turn"]) / arc_step)))
+        for k in range(steps):
+            h = heading + c["turn"] * k / steps
+            points.append((ox - side * math.cos(h) * c["radius"], oz + side * math.sin(h) * c["radius"]))
+        # The straight to the next corner's arc.
+        ex, ez = c["end"]
+        nx, nz = pieces[(i + 1) % n]["start"]
+        length = math.hypot(nx - ex, nz - ez)
+        steps = max(1, int(math.ceil(length / step)))
+        for k in range(steps):
+            points.append((ex + (nx - ex) * k / steps, ez + (nz - ez) * k / steps))
+    # Start half-way along the straight after the first corner: a vehicle placed at the start
+    # has room to get going.
+    first_arc = max(1, int(math.ceil(abs(pieces[0]["turn"]) / arc_step)))
+    ex, ez = pieces[0]["end"]
+    nx, nz = pieces[1]["start"]
+    first_straight = max(1, int(math.ceil(math.hypot(nx - ex, nz - ez) / step)))
+    k = first_arc + first_straight // 2
+    return points[k:] + points[:k], min(c["radius"] for c in pieces)
+
+
+def arc_lengths(points):
+    s = [0.0]
+    for i in range(1, len(points) + 1):
+        a, b = points[i - 1], points[i % len(points)]
+        s.append(s[-1] + math.hypot(b[0] - a[0], b[1] - a[1]))
+    return s  # s[len] is the loop's length
+
+
+def point_at(points, s_list, s):
+    """Position (x, z) and heading (rad, from +z towards +x) at arc length s along the loop."""
+    total = s_list[-1]
+    s %= total
+    lo, hi = 0, len(points)
+    while hi - lo > 1:
+        mid = (lo + hi) // 2
+        if s_list[mid] <= s:
+            lo = mid
+        else:
+            hi = mid
+    a, b = points[lo], points[(lo + 1) % len(points)]
+    f = (s - s_list[lo]) / max(1e-9, s_list[lo + 1] - s_list[lo])
+    return (a[0] + (b[0] - a[0]) * f, a[1] + (b[1] - a[1]) * f), math.atan2(b[0] - a[0], b[1] - a[1])
+
+
+def seg_distance(px, pz, ax, az, bx, bz):
+    dx, dz = bx - ax, bz - az
+    t = max(0.0, min(1.0, ((px - ax) * dx + (pz - az) * dz) / max(1e-9, dx * dx + dz * dz)))
+    return math.hypot(px - ax - dx * t, pz - az - dz * t)
+
+
+def ray_hits_box(origin, target, box):
+    """Whether the segment origin -> target passes through box (centre, size, yaw in degrees)."""
+    (cx, cy, cz), (sx, sy, sz), yaw = box
+    c, s = math.cos(math.radians(yaw)), math.sin(math.radians(yaw))
+
+    def local(p):
+        x, y, z = p[0] - cx, p[1] - cy, p[2] - cz
+        # Undo a rotation by yaw about +y (x' = x cos + z sin ... for the engine's left-handed turn).
+        return (x * c - z * s, y, x * s + z * c)
+    o, t = local(origin), local(target)
+    lo, hi = 0.0, 1.0
+    for k, half in enumerate((sx / 2, sy / 2, sz / 2)):
+        d = t[k] - o[k]
+        if abs(d) < 1e-12:
+            if abs(o[k]) > half:
+                return False
+            continue
+        t0, t1 = (-half - o[k]) / d, (half - o[k]) / d
+        if t0 > t1:
+            t0, t1 = t1, t0
+        lo, hi = max(lo, t0), min(hi, t1)
+        if lo > hi:
+            return False
+    return True
+
+
+# --- the four places ----------------------------------------------------------------------------
+# Each map is one closed road (corners with the radius of their bend) over a terrain made of a
+# smooth `base` the road follows and a `relief` of hills and valleys that rises away from it.
+# Every bend has a radius of at least 30 m, so a 16 m rig with its trailer takes it; the
+# generator refuses grades above 10 % (the test-drive slope is 18 %).
+HALF = 320.0          # m, the terrain spans -HALF..HALF in x and z
+RESOLUTION = 81       # samples a side: 8 m apart
+ROAD_WIDTH = 8.0      # m, two lanes of a country road
+MAX_GRADE = 0.10
+SUN_ROTATION = [48, -35, 0]
+SUN_DISTANCE = 3000.0  # m: far enough that its rays are near parallel across the map
+DISPLACER_LAYER = 11
+SNOW_FRICTION = 0.35   # packed snow (vehicle-classes.md, general figures)
+ROAD_FRICTION = 0.8    # ploughed, dry asphalt
+# Every ambulance leg of a level drains the one patient's life; a list played in one sitting at
+# 25 km/h (slower than any player drives a patient) with half as much again for starting and
+# slowing must survive it.
+PATIENT_SPEED = 25 / 3.6
+
+
+def hills(x, z, spots):
+    return sum(a * math.exp(-((x - hx) ** 2 + (z - hz) ** 2) / (2 * r * r)) for hx, hz, a, r in spots)
+
+
+def rng_spots(seed, count, amp, radius):
+    rnd = random.Random(seed)
+    return [(rnd.uniform(-HALF, HALF), rnd.uniform(-HALF, HALF), amp * rnd.uniform(0.4, 1.0) * rnd.choice((1, 1, -0.5)),
+             radius * rnd.uniform(0.6, 1.3)) for _ in range(count)]
+
+
+FARM_SPOTS = rng_spots(11, 26, 9, 45)
+PASS_SPOTS = rng_spots(12, 30, 30, 55)
+VILLAGE_SPOTS = rng_spots(13, 26, 22, 50)
+FIELD_SPOTS = rng_spots(14, 24, 30, 50)
+
+
+def softplus(x):
+    return math.log1p(math.exp(-abs(x))) + max(x, 0)
+
+
+MAP_SHAPES = [
+    # Snowy farmland: long straights between fields, gentle swells, farms and a small town.
+    dict(corners=[(-220, -200, 45), (190, -215, 50), (235, 30, 40), (120, 205, 45), (-70, 225, 40), (-235, 110, 50)],
+         base=lambda x, z: 3 * math.sin(x / 95) + 2.5 * math.cos(z / 120) + 0.01 * z + 6,
+         relief=lambda x, z: hills(x, z, FARM_SPOTS), trees=140, woods=[(-120, 40, 70), (80, 60, 60), (250, -260, 50)],
+         palette=["farm", "barn", "silo", "house", "farm", "barn", "house", "depot"], snow=[0.9, 0.93, 0.97, 1]),
+    # Uphill pass: the road climbs the west side in bends and comes down the east, under snow
+    # galleries near the top, between mountains.
+    dict(corners=[(-40, -270, 40), (-200, -250, 45), (-150, -100, 35), (-230, 40, 35), (-160, 200, 40),
+                  (-20, 265, 40), (170, 230, 45), (120, 60, 40), (205, -90, 40), (140, -245, 45)],
+         base=lambda x, z: 0.068 * (z + 300) + 2 * math.sin(x / 80),
+         relief=lambda x, z: hills(x, z, PASS_SPOTS) + 14, trees=170, woods=[(0, -60, 90), (-280, -200, 60)],
+         palette=["hut", "house", "depot", "hut", "barn", "house"], snow=[0.92, 0.94, 0.99, 1]),
+    # Mountain village: a basin with the village round its square, mountains all round.
+    dict(corners=[(-200, -160, 40), (60, -205, 45), (215, -90, 40), (190, 120, 45), (20, 215, 40), (-175, 170, 45),
+                  (-120, 20, 35)],
+         base=lambda x, z: 0.00011 * (x * x + z * z) + 2,
+         relief=lambda x, z: hills(x, z, VILLAGE_SPOTS) + 40 * smoothstep(230, 330, math.hypot(x, z)),
+         trees=120, woods=[(260, 250, 60), (-270, -260, 60), (-40, -20, 40)],
+         palette=["house", "house", "church", "house", "shop", "house", "barn", "house"], snow=[0.93, 0.94, 0.98, 1]),
+    # Mountain to field: bends down from the mountain in the north to straight roads across the
+    # fields in the south.
+    dict(corners=[(-230, -230, 50), (220, -240, 50), (235, -40, 40), (150, 80, 35), (205, 230, 40), (20, 265, 40),
+                  (-60, 120, 35), (-200, 205, 40), (-245, 0, 40)],
+         base=lambda x, z: 0.075 * 40 * softplus((z + 40) / 40) + 1,
+         relief=lambda x, z: hills(x, z, FIELD_SPOTS) * smoothstep(-80, 200, z) + 45 * smoothstep(150, 320, z),
+         trees=150, woods=[(60, 180, 70), (-150, 250, 50)],
+         palette=["farm", "barn", "hut", "house", "silo", "depot"], snow=[0.9, 0.93, 0.98, 1]),
+]
+
+
+def sun_forward():
+    x, y = math.radians(SUN_ROTATION[0]), math.radians(SUN_ROTATION[1])
+    return (math.sin(y) * math.cos(x), -math.sin(x), math.cos(y) * math.cos(x))
+
+
+def sun_position():
+    f = sun_forward()
+    return [r2(-f[0] * SUN_DISTANCE), r2(-f[1] * SUN_DISTANCE), r2(-f[2] * SUN_DISTANCE)]
+
+
+class Plan:
+    """One map worked out: the road, the terrain, what stands where, and the missions' places."""
+
+    def __init__(self, m):
+        self.m = m
+        shape = MAP_SHAPES[m]
+        self.shape = shape
+        self.base = shape["base"]
+        self.points, self.min_radius = loop_centre_line(shape["corners"])
+        if self.min_radius < 30:
+            raise ValueError(f"map {m}: a bend of {self.min_radius} m radius; trucks with trailers need 30")
+        self.s = arc_lengths(self.points)
+        self.length = self.s[-1]
+        self.check_grades()
+        self.boxes = []      # shade-casting boxes (centre, size, yaw) for the heat check
+        self.footprints = []  # (x, z, radius) of what stands, for trees
+        self.pads = []       # (x, z, half width, half depth, yaw, y) flattened ground
+        self.structures = []  # scene objects
+        self.rnd = random.Random(100 + m)
+        self.place_corridor()
+        self.hospital = self.place_hospital(0.8 * self.length)
+        self.patient_spots = [self.hospital - d for d in (200, 280, 360, 440)]
+        self.place_sites()
+        self.place_bridge(0.85 * self.length)
+        self.heights, self.height_min, self.height_max = self.terrain()
+
+    # -- the road --------------------------------------------------------------------------
+    def at(self, s):
+        (x, z), h = point_at(self.points, self.s, s)
+        return x, z, h
+
+    def road_y(self, x, z):
+        return self.base(x, z)
+
+    def check_grades(self):
+        n = len(self.points)
+        for i in range(n):
+            (ax, az), (bx, bz) = self.points[i], self.points[(i + 1) % n]
+            run = math.hypot(bx - ax, bz - az)
+            grade = abs(self.base(bx, bz) - self.base(ax, az)) / max(run, 1e-9)
+            if grade > MAX_GRADE:
+                raise ValueError(f"map {self.m}: the road climbs {grade:.1%} near ({ax:.0f}, {az:.0f})")
+
+    def straight(self, s0, s1, tolerance=1.0):
+        """Whether the road runs straight (within tolerance m of its chord) from s0 to s1."""
+        x0, z0, _ = self.at(s0)
+        x1, z1, _ = self.at(s1)
+        s = s0
+        while s < s1:
+            x, z, _ = self.at(s)
+            if seg_distance(x, z, x0, z0, x1, z1) > tolerance:
+                return False
+            s += 4
+        return True
+
+    def side_point(self, s, offset):
+        """A point offset m to the right of the road (negative: left) and the road's heading."""
+        x, z, h = self.at(s)
+        return x + math.cos(h) * offset, z - math.sin(h) * offset, h
+
+    def clear_of_road(self, x, z, radius):
+        n = len(self.points)
+        for i in range(n):
+            (ax, az), (bx, bz) = self.points[i], self.points[(i + 1) % n]
+            if seg_distance(x, z, ax, az, bx, bz) < radius + ROAD_WIDTH / 2 + 2:
+                return False
+        return True
+
+    # -- what stands beside and over the road ----------------------------------------------
+    def sun_side(self, heading):
+        """+1 when the sun shines from the right of a road with this heading, else -1."""
+        f = sun_forward()
+        rx, rz = math.cos(heading), -math.sin(heading)
+        return 1 if -(f[0] * rx + f[2] * rz) > 0 else -1
+
+    def cover(self, name, s0, s1, colour, roof_colour):
+        """A covered stretch of road from s0 to s1: a roof with a wall on the sun's side and
+        posts on the other, high enough for every truck; it shades what drives under it."""
+        x0, z0, _ = self.at(s0)
+        x1, z1, _ = self.at(s1)
+        cx, cz = (x0 + x1) / 2, (z0 + z1) / 2
+        heading = math.atan2(x1 - x0, z1 - z0)
+        yaw = math.degrees(heading)
+        length = math.hypot(x1 - x0, z1 - z0)
+        y = max(self.road_y(x0, z0), self.road_y(x1, z1))
+        lo = min(self.road_y(x0, z0), self.road_y(x1, z1))
+        side = self.sun_side(heading)
+        rx, rz = math.cos(heading), -math.sin(heading)
+        roof_h = y + 6.5
+        wall_h = roof_h - lo + 1
+        parts = []
+        wall_x = 7.2 * side
+        roof = ((cx, roof_h, cz), (15, 0.5, length), yaw)
+        wall = ((cx + rx * wall_x, lo - 1 + wall_h / 2, cz + rz * wall_x), (0.6, wall_h, length), yaw)
+        self.boxes += [roof, wall]
+        for part_name, local_x, (c, size, _), col in (("Roof", 0, roof, roof_colour), ("Wall", wall_x, wall, colour)):
+            parts.append({"name": part_name, "position": [r2(local_x), r2(c[1]), 0],
+                          "components": [{"type": "BoxCollider", "size": [r2(v) for v in size]},
+                                         {"type": "ShapeRenderer", "size": [r2(v) for v in size], "color": col}]})
+        posts = int(length // 9) + 1
+        for k in range(posts):
+            along = -length / 2 + length * k / max(1, posts - 1)
+            parts.append({"name": f"Post{k}", "position": [r2(-7.2 * side), r2((lo + roof_h) / 2 - 0.5), r2(along)],
+                          "components": [{"type": "BoxCollider", "size": [0.5, r2(roof_h - lo + 1), 0.5]},
+                                         {"type": "ShapeRenderer", "size": [0.5, r2(roof_h - lo + 1), 0.5],
+                                          "color": colour}]})
+        self.footprints.append((cx, cz, length / 2 + 6))
+        self.structures.append({"name": name, "position": [r2(cx), 0, r2(cz)], "rotation": [0, r2(yaw), 0],
+                                "children": parts})
+
+    def place_corridor(self):
+        """Shade for the heat loads: covered stretches along about 500 m of road, with never
+        more than about 110 m of sunlit road between two of them."""
+        kinds = [("Gallery", [0.62, 0.62, 0.64, 1], [0.5, 0.5, 0.52, 1]),
+                 ("Shed", [0.42, 0.28, 0.18, 1], [0.32, 0.2, 0.14, 1])]
+        colour, roof = kinds[0 if self.m in (1, 2) else 1][1:]
+        name = kinds[0 if self.m in (1, 2) else 1][0]
+        start = 0.08 * self.length
+        s, covers = start, []
+        while s < start + 520 and len(covers) < 6:
+            if self.straight(s, s + 48):
+                covers.append((s, s + 48))
+                s += 48 + 100
+            else:
+                s += 6
+        if len(covers) < 3:
+            raise ValueError(f"map {self.m}: the heat run finds only {len(covers)} straight stretches to cover")
+        for k, (a, b) in enumerate(covers):
+            self.cover(f"{name}{k}", a, b, colour, roof)
+        self.covers = covers
+        # Loading in the first covered stretch, unloading in the last: the run between them.
+        self.heat_load = covers[0][0] + 24
+        self.heat_unload = covers[-1][0] + 24
+        self.check_heat_run()
+
+    def shaded(self, x, y, z):
+        sun = sun_position()
+        return any(ray_hits_box(sun, (x, y + 2.5, z), box) for box in self.boxes)
+
+    def check_heat_run(self):
+        """The heat load at 25 km/h from the loading to the unloading point: sunlight fills the
+        risk in 60 s and shade drains it in 30 s; it must stay well short of failing."""
+        speed, step, risk, worst = 25 / 3.6, 2.0, 0.0, 0.0
+        s = self.heat_load
+        while s < self.heat_unload:
+            x, z, _ = self.at(s)
+            dt = step / speed
+            risk += -dt / 30 if self.shaded(x, self.road_y(x, z), z) else dt / 60
+            risk = min(1.0, max(0.0, risk))
+            worst = max(worst, risk)
+            s += step
+        if worst > 0.6:
+            raise ValueError(f"map {self.m}: the heat run reaches {worst:.0%} of its limit")
+        self.heat_worst = worst
+
+    def building(self, name, kind, s, side, extra_offset=0.0):
+        """A building beside the road at s, facing it, on flattened ground."""
+        size = {"house": (9, 6, 11), "barn": (14, 8, 20), "silo": (7, 12, 7), "farm": (12, 7, 14),
+                "depot": (18, 7, 14), "hut": (6, 4, 7), "church": (10, 9, 18), "shop": (12, 6, 10),
+                "hospital": (30, 11, 16)}[kind]
+        w, h, d = size
+        radius = math.hypot(w, d) / 2
+        offset = ROAD_WIDTH / 2 + 3 + max(radius, d / 2 + 5) + extra_offset
+        x, z, heading = self.side_point(s, offset * side)
+        if not self.clear_of_road(x, z, radius) or abs(x) > HALF - 40 or abs(z) > HALF - 40:
+            return None
+        if any(math.hypot(x - fx, z - fz) < fr + radius + 2 for fx, fz, fr in self.footprints):
+            return None
+        y = self.road_y(*self.side_point(s, (ROAD_WIDTH / 2 + 2) * side)[:2])
+        yaw = math.degrees(heading) + (90 if side > 0 else -90)  # the front faces the road
+        self.pads.append((x, z, w / 2 + 4, d / 2 + 4, yaw, y))
+        self.footprints.append((x, z, radius + 2))
+        self.structures.append(building_object(name, kind, (x, y, z), yaw, size, self.m))
+        return x, z
+
+    def place_hospital(self, s):
+        for k in range(60):
+            if self.building("Hospital", "hospital", s + 6 * k, 1):
+                return s + 6 * k
+        raise ValueError(f"map {self.m}: no room for the hospital")
+
+    def place_sites(self):
+        palette = self.shape["palette"]
+        s, k = 30.0, 0
+        while s < self.length - 40:
+            if self.building(f"{palette[k % len(palette)].capitalize()}{k}", palette[k % len(palette)], s,
+                             1 if k % 2 == 0 else -1, extra_offset=self.rnd.uniform(0, 10)):
+                k += 1
+            s += self.rnd.uniform(45, 85)
+        # The snowy yards the tracks will show in: flat fields of deep snow beside the road.
+        self.snow_fields = []
+        for frac in (0.05, 0.4, 0.7):
+            for tries in range(30):
+                ss = frac * self.length + 9 * tries
+                x, z, heading = self.side_point(ss, -(ROAD_WIDTH / 2 + 24))
+                if self.clear_of_road(x, z, 22) and all(math.hypot(x - fx, z - fz) > fr + 22
+                                                        for fx, fz, fr in self.footprints):
+                    y = self.road_y(x, z)
+                    yaw = math.degrees(heading)
+                    self.pads.append((x, z, 20, 20, yaw, y - 0.05))
+                    self.footprints.append((x, z, 20))
+                    self.snow_fields.append((x, y, z, yaw))
+                    break
+
+    def place_bridge(self, s):
+        """A footbridge over the road: two towers and a deck."""
+        for k in range(40):
+            ss = s + 5 * k
+            if not self.straight(ss - 10, ss + 10):
+                continue
+            x, z, heading = self.at(ss)
+            y = self.road_y(x, z)
+            yaw = math.degrees(heading)  # the deck spans across the road (local x)
+            col, deck = [0.55, 0.52, 0.5, 1], [0.4, 0.38, 0.36, 1]
+            parts = [{"name": "Deck", "position": [0, r2(y + 6.8), 0],
+                      "components": [{"type": "BoxCollider", "size": [26, 0.6, 3.5]},
+                                     {"type": "ShapeRenderer", "size": [26, 0.6, 3.5], "color": deck}]}]
+            for name, dx in (("TowerLeft", -11), ("TowerRight", 11)):
+                parts.append({"name": name, "position": [dx, r2(y + 3.2), 0],
+                              "components": [{"type": "BoxCollider", "size": [3, 8, 3.5]},
+                                             {"type": "ShapeRenderer", "size": [3, 8, 3.5], "color": col}]})
+            self.structures.append({"name": "Footbridge", "position": [r2(x), 0, r2(z)], "rotation": [0, r2(yaw), 0],
+                                    "children": parts})
+            self.footprints.append((x, z, 15))
+            self.boxes.append(((x, y + 6.8, z), (26, 0.6, 3.5), yaw))
+            return
+
+    # -- the terrain ------------------------------------------------------------------------
+    def terrain(self):
+        n = RESOLUTION
+        step = 2 * HALF / (n - 1)
+        dist = [[1e9] * n for _ in range(n)]
+        pts = self.points
+        for i in range(len(pts)):
+            (ax, az), (bx, bz) = pts[i], pts[(i + 1) % len(pts)]
+            reach = 60
+            c0 = max(0, int((min(ax, bx) - reach + HALF) / step))
+            c1 = min(n - 1, int((max(ax, bx) + reach + HALF) / step) + 1)
+            r0 = max(0, int((min(az, bz) - reach + HALF) / step))
+            r1 = min(n - 1, int((max(az, bz) + reach + HALF) / step) + 1)
+            for r in range(r0, r1 + 1):
+                z = -HALF + r * step
+                row = dist[r]
+                for c in range(c0, c1 + 1):
+                    d = seg_distance(-HALF + c * step, z, ax, az, bx, bz)
+                    if d < row[c]:
+                        row[c] = d
+        relief = self.shape["relief"]
+        heights = []
+        for r in range(n):
+            z = -HALF + r * step
+            for c in range(n):
+                x = -HALF + c * step
+                d = dist[r][c]
+                h = self.base(x, z) + relief(x, z) * smoothstep(16, 55, d)
+                for px, pz, hw, hd, yaw, py in self.pads:
+                    a = math.radians(yaw)
+                    lx = (x - px) * math.cos(a) - (z - pz) * math.sin(a)
+                    lz = (x - px) * math.sin(a) + (z - pz) * math.cos(a)
+                    out = max(abs(lx) - hw, abs(lz) - hd, 0)
+                    if out < 12:
+                        h += (py - 0.12 - h) * (1 - smoothstep(0, 12, out))
+                # The road's bed, 30 cm under its surface, wins over any flattened yard.
+                band = 1 - smoothstep(13, 18, d)
+                h += (self.base(x, z) - 0.3 - h) * band
+                edge = max(abs(x), abs(z))
+                h += 30 * smoothstep(HALF - 70, HALF, edge) * smoothstep(16, 55, d)
+                heights.append(h)
+        lo, hi = min(heights), max(heights)
+        return heights, lo, hi
+
+    def ground_y(self, x, z):
+        n = RESOLUTION
+        step = 2 * HALF / (n - 1)
+        fx = min(n - 1.001, max(0.0, (x + HALF) / step))
+        fz = min(n - 1.001, max(0.0, (z + HALF) / step))
+        c, r = int(fx), int(fz)
+        tx, tz = fx - c, fz - r
+        h = self.heights
+        a = h[r * n + c] * (1 - tx) + h[r * n + c + 1] * tx
+        b = h[(r + 1) * n + c] * (1 - tx) + h[(r + 1) * n + c + 1] * tx
+        return a * (1 - tz) + b * tz
+
+
+# --- what the maps are made of ----------------------------------------------------------------
+
+WALLS = {0: [[0.62, 0.2, 0.16, 1], [0.85, 0.8, 0.68, 1], [0.55, 0.4, 0.28, 1]],
+         1: [[0.5, 0.36, 0.24, 1], [0.72, 0.7, 0.66, 1], [0.45, 0.3, 0.2, 1]],
+         2: [[0.9, 0.86, 0.76, 1], [0.62, 0.44, 0.3, 1], [0.8, 0.7, 0.55, 1]],
+         3: [[0.6, 0.22, 0.18, 1], [0.78, 0.74, 0.64, 1], [0.5, 0.36, 0.26, 1]]}
+ROOF = [0.28, 0.2, 0.18, 1]
+SNOW_ROOF = [0.94, 0.96, 1, 1]
+WINDOW = [1.0, 0.82, 0.45, 1]  # warm light from inside
+
+
+def shape(name, size, pos, colour, kind="Box", rotation=None):
+    c = {"type": "ShapeRenderer", "size": [r2(v) for v in size], "color": colour}
+    if kind != "Box":
+        c["shape"] = kind
+    o = {"name": name, "position": [r2(v) for v in pos], "components": [c]}
+    if rotation:
+        o["rotation"] = rotation
+    return o
+
+
+def building_object(name, kind, pos, yaw, size, m):
+    """A building, its front (local -z... +z faces the road) lit windows, a snowy roof."""
+    w, h, d = size
+    walls = WALLS[m]
+    colour = walls[hash_name(name) % len(walls)]
+    parts = [shape("Walls", (w, h, d), (0, h / 2, 0), colour)]
+    if kind == "silo":
+        parts = [shape("Walls", (h, w, w), (0, h / 2, 0), [0.72, 0.74, 0.76, 1], "Cylinder", [0, 0, 90]),
+                 shape("Cap", (w * 1.05, w * 0.4, w * 1.05), (0, h + 0.2, 0), SNOW_ROOF, "Sphere")]
+    elif kind == "hospital":
+        parts = [shape("Walls", (w, h, d), (0, h / 2, 0), [0.93, 0.94, 0.96, 1]),
+                 shape("Roof", (w + 1, 0.6, d + 1), (0, h + 0.3, 0), SNOW_ROOF),
+                 shape("CrossUp", (1.2, 4, 0.3), (0, h - 3, d / 2 + 0.15), [0.85, 0.1, 0.1, 1]),
+                 shape("CrossAcross", (4, 1.2, 0.3), (0, h - 3, d / 2 + 0.15), [0.85, 0.1, 0.1, 1]),
+                 shape("Windows", (w - 4, 1.4, 0.2), (0, h / 2 - 1, d / 2 + 0.1), WINDOW),
+                 shape("Canopy", (10, 0.4, 5), (0, 4, d / 2 + 2.5), [0.75, 0.1, 0.1, 1])]
+    else:
+        # A pitched roof: two slabs meeting over the ridge, along the building's depth.
+        pitch = 30 if kind != "hut" else 35
+        half = w / 2 / math.cos(math.radians(pitch)) + 0.4
+        rise = (w / 2) * math.tan(math.radians(pitch))
+        for side, label in ((-1, "RoofLeft"), (1, "RoofRight")):
+            parts.append(shape(label, (half, 0.4, d + 1), (side * w / 4, h + rise / 2, 0), SNOW_ROOF,
+                               rotation=[0, 0, -side * pitch]))
+        parts.append(shape("Windows", (w * 0.7, 1.2, 0.2), (0, h * 0.55, d / 2 + 0.1), WINDOW))
+        if kind == "church":
+            parts.append(shape("Tower", (4, h + 10, 4), (0, (h + 10) / 2, -d / 2 + 2), colour))
+            parts.append(shape("Spire", (3, 5, 3), (0, h + 12, -d / 2 + 2), ROOF, "Sphere"))
+        if kind in ("barn", "farm"):
+            parts.append(shape("Door", (w * 0.5, h * 0.7, 0.2), (0, h * 0.35, d / 2 + 0.1), [0.3, 0.2, 0.14, 1]))
+    return {"name": name, "position": [r2(pos[0]), r2(pos[1]), r2(pos[2])], "rotation": [0, r2(yaw), 0],
+            "components": [{"type": "BoxCollider", "size": [r2(w), r2(h), r2(d)], "center": [0, r2(h / 2), 0]}],
+            "children": parts}
+
+
+def hash_name(name):
+    return sum(ord(c) * (i + 1) for i, c in enumerate(name))
+
+
+def tree_objects(plan):
+    """Pines tagged "Tree" (the hook holds onto their trunks), in woods and scattered."""
+    rnd = random.Random(500 + plan.m)
+    trees, tries = [], 0
+    woods = plan.shape["woods"]
+    while len(trees) < plan.shape["trees"] and tries < 20000:
+        tries += 1
+        if woods and rnd.random() < 0.6:
+            cx, cz, r = rnd.choice(woods)
+            a, d = rnd.uniform(0, 2 * math.pi), r * math.sqrt(rnd.random())
+            x, z = cx + d * math.cos(a), cz + d * math.sin(a)
+        else:
+            x, z = rnd.uniform(-HALF + 30, HALF - 30), rnd.uniform(-HALF + 30, HALF - 30)
+        if abs(x) > HALF - 30 or abs(z) > HALF - 30 or not plan.clear_of_road(x, z, 5):
+            continue
+        if any(math.hypot(x - fx, z - fz) < fr + 3 for fx, fz, fr in plan.footprints):
+            continue
+        if any(math.hypot(x - tx, z - tz) < 4.5 for tx, tz in trees):
+            continue
+        trees.append((x, z))
+    out = []
+    for k, (x, z) in enumerate(trees):
+        scale = r2(rnd.uniform(0.8, 1.5))
+        out.append({"name": "Tree", "tag": "Tree", "position": [r2(x), r2(plan.ground_y(x, z) - 0.2), r2(z)],
+                    "rotation": [0, round(rnd.uniform(0, 360)), 0], "scale": [scale, scale, scale],
+                    "components": [{"type": "CapsuleCollider", "radius": 0.3, "height": 4, "center": [0, 2, 0]},
+                                   {"type": "MeshRenderer", "mesh": "PineTree", "material": "VertexColour"}]})
+    return out
+
+
+def pine_mesh():
+    """A low-poly pine: a six-sided trunk and three snowy cones, flat-shaded (m, 7.5 m tall)."""
+    pos, nrm, col, tri = [], [], [], []
+
+    def face(a, b, c, colour):
+        ux, uy, uz = b[0] - a[0], b[1] - a[1], b[2] - a[2]
+        vx, vy, vz = c[0] - a[0], c[1] - a[1], c[2] - a[2]
+        n = (uy * vz - uz * vy, uz * vx - ux * vz, ux * vy - uy * vx)
+        ln = math.sqrt(sum(v * v for v in n)) or 1
+        # Wound so that the normal points out, in the engine's left-handed space.
+        base = len(pos)
+        for p in (a, b, c):
+            pos.append([round(v, 3) for v in p])
+            nrm.append([round(-v / ln, 3) for v in n])
+            col.append(colour)
+        tri.extend([base, base + 1, base + 2])
+    sides = 6
+    ring = [(math.cos(2 * math.pi * k / sides), math.sin(2 * math.pi * k / sides)) for k in range(sides)]
+    bark, needles, snow = [0.36, 0.25, 0.17, 1], [0.12, 0.3, 0.2, 1], [0.92, 0.95, 1, 1]
+    for k in range(sides):
+        (ax, az), (bx, bz) = ring[k], ring[(k + 1) % sides]
+        r = 0.25
+        p0, p1 = (ax * r, 0, az * r), (bx * r, 0, bz * r)
+        p2, p3 = (bx * r, 2, bz * r), (ax * r, 2, az * r)
+        face(p0, p2, p1, bark)
+        face(p0, p3, p2, bark)
+    for y0, radius, height in ((1.4, 2.2, 3.0), (3.0, 1.7, 2.6), (4.5, 1.1, 3.0)):
+        tip = (0, y0 + height, 0)
+        for k in range(sides):
+            (ax, az), (bx, bz) = ring[k], ring[(k + 1) % sides]
+            a, b = (ax * radius, y0, az * radius), (bx * radius, y0, bz * radius)
+            face(a, tip, b, needles if k % 2 else snow)
+            face(a, b, (0, y0, 0), needles)
+    return {"positions": pos, "normals": nrm, "colors": col, "triangles": tri}
+
+
+def road_meshes(plan):
+    """The road as a ribbon 3 cm over the flattened ground, its dashed centre line, and the same
+    ribbon as the wheels' collider (positions, triangles)."""
+    pts, n, hw = plan.points, len(plan.points), ROAD_WIDTH / 2
+    pos, tri, uvs = [], [], []
+    dash_pos, dash_tri = [], []
+    for i in range(n):
+        (px, pz), (nx, nz) = pts[i - 1], pts[(i + 1) % n]
+        x, z = pts[i]
+        h = math.atan2(nx - px, nz - pz)
+        rx, rz = math.cos(h), -math.sin(h)
+        for side in (-1, 1):
+            vx, vz = x + rx * hw * side, z + rz * hw * side
+            pos.append([r2(vx), r2(plan.road_y(vx, vz) + 0.03), r2(vz)])
+            uvs.append([0 if side < 0 else 1, round(plan.s[i] / ROAD_WIDTH, 2)])
+        a, b = 2 * i, 2 * ((i + 1) % n)
+        tri += [a, b, a + 1, a + 1, b, b + 1]
+        # A 3 m dash every sample along the centre.
+        fx, fz = math.sin(h), math.cos(h)
+        base = len(dash_pos)
+        for along, side in ((-1.5, -1), (-1.5, 1), (1.5, -1), (1.5, 1)):
+            vx, vz = x + fx * along + rx * 0.12 * side, z + fz * along + rz * 0.12 * side
+            dash_pos.append([r2(vx), r2(plan.road_y(vx, vz) + 0.06), r2(vz)])
+        dash_tri += [base, base + 2, base + 1, base + 1, base + 2, base + 3]
+    return ({"positions": pos, "uvs": uvs, "triangles": tri}, {"positions": dash_pos, "triangles": dash_tri})
+
+
+# --- the level: outcome, markers, carrying rules, weather -------------------------------------
+
+def ui():
+    import make_garage  # late: the garage imports this file; its interface helpers serve both
+    return make_garage
+
+
+LEVEL_BG = [0.06, 0.09, 0.14, 0.94]
+BANNER_COLOUR = [0.08, 0.12, 0.2, 0.85]
+BANNER_TEXT = [1, 0.92, 0.55, 1]
+
+
+def level_canvas(title):
+    """The driving controls of every vehicle scene, and the level's own screens: the mission
+    banner and the target icon's resting point, the title and description labels, the
+    carrying gauges, the results (win) layer, the fail layer and the no-more-missions notice."""
+    g = ui()
+    canvas = make_vehicles.canvas()
+    for c in canvas["children"]:
+        if c.get("name") == "Title":
+            c["components"][0]["text"] = title
+    ge = "GameEngine:GameEngine"
+    banner = g.image("Banner", [0, -190], [1100, 96], BANNER_COLOUR, anchor=(0.5, 1), children=[
+        {"name": "Strip", "rect": g.rect([0, -44], [1100, 8]),
+         "components": [{"type": "RawImage", "color": BANNER_COLOUR, "raycastTarget": False}]},
+        g.text("Text", "", [0, 4], [1080, 80], font=46, colour=BANNER_TEXT)])
+    icon_rest = {"name": "IconRest", "rect": g.rect([0, -320], [10, 10], anchor=(0.5, 1))}
+    header = g.text("QuestHeader", "", [0, 250], [1500, 90], font=64)
+    header["components"].append({"type": "QuestTexts", "enabled": False, "_text": "Canvas/QuestHeader:Text"})
+    desc = g.text("QuestDesc", "", [0, 170], [1500, 60], font=36)
+    desc["components"].append({"type": "QuestTexts", "enabled": False, "_text": "Canvas/QuestDesc:Text"})
+    bar = g.image("Bar", [0, 0], [400, 30], [0.95, 0.45, 0.15, 1])
+    bar["components"][0].update(imageType="Filled", fillMethod="Horizontal", fillOrigin=0)
+    gauges = {"name": "Gauges", "rect": g.rect([300, -250], [460, 200], anchor=(0, 1)), "children": [
+        g.image("BarFrame", [0, -60], [420, 46], [0.1, 0.1, 0.12, 0.85], active=False, children=[bar]),
+        g.image("SpeedSign", [-170, 20], [90, 90], [0.85, 0.12, 0.1, 1], active=False, children=[
+            g.image("Inner", [0, 0], [70, 70], [1, 1, 1, 1]),
+            g.text("Limit", str(SPEED_LIMIT), [0, 0], [70, 70], font=36, colour=[0.1, 0.1, 0.1, 1]),
+            g.text("Label", "FRAGILE", [210, 0], [300, 50], font=30, colour=[1, 0.8, 0.5, 1]),
+            # The needle's travel stands for three times the limit.
+            g.image("Scale", [170, -125], [420, 12], [1, 1, 1, 0.3], children=[
+                g.image("Needle", [0, 0], [8, 26], [1, 1, 1, 1], anchor=(0, 0.5))])]),
+        g.text("PatientLife", "PATIENT", [40, 20], [300, 50], font=34, colour=[1, 0.5, 0.5, 1], active=False),
+        g.text("Heat", "KEEP IN THE SHADE", [60, 20], [340, 50], font=28, colour=[1, 0.7, 0.3, 1], active=False)]}
+    # The heat icon shows with the heat display: green in shade, red in the sun.
+    gauges["children"][-1]["children"] = [g.image("HeatIcon", [-230, 0], [60, 60], [0.3, 0.8, 0.35, 1])]
+
+    def stat(name, label, y):
+        return {"name": f"{name}Row", "active": False, "rect": g.rect([0, y], [900, 60]), "children": [
+            g.text("Label", label, [-200, 0], [400, 60], font=36, colour=g.DIM),
+            g.text(name, "", [200, 0], [400, 60], font=40)]}
+    win = g.image("WinLayer", [0, 0], [1920, 1080], [0.02, 0.04, 0.08, 0.7], active=False, raycast=True, children=[
+        g.image("Panel", [0, 0], [1100, 760], LEVEL_BG, children=[
+            g.text("Title", "MISSION COMPLETE", [0, 310], [1000, 90], font=64, colour=[0.5, 1, 0.6, 1]),
+            g.image("Glow", [-400, 310], [160, 100], [1, 1, 0.8, 0.5]),
+            {"name": "GlowFrom", "rect": g.rect([-420, 310], [10, 10])},
+            {"name": "GlowTo", "rect": g.rect([420, 310], [10, 10])},
+            stat("Time", "TIME", 190), stat("Distance", "DISTANCE", 120), stat("Fuel", "FUEL", 50),
+            {"name": "Reward", "rect": g.rect([0, -40], [900, 70]), "children": [
+                g.text("Label", "REWARD", [-200, 0], [400, 70], font=36, colour=g.DIM),
+                g.text("RewardText", "0", [200, 0], [400, 70], font=44, colour=[1, 0.85, 0.3, 1])]},
+            g.button("Continue", "CONTINUE", [260, -260], [400, 110], [g.call(ge, "MoveOn")], colour=g.GO, font=44),
+            g.button("Extra", "WATCH VIDEO: +50%", [-260, -140], [420, 90],
+                     [g.call("Canvas/WinLayer:RewardedAd", "WatchAd", 1)], font=30, active=False),
+            g.text("AdError", "NO VIDEO RIGHT NOW", [-260, -140], [420, 60], font=26, colour=[1, 0.6, 0.5, 1],
+                   active=False),
+            g.button("Menu", "GARAGE", [-260, -260], [400, 110], [g.call(ge, "BackToMenu")], font=40)])],
+        extra=[{"type": "RewardedAd", "RewardType": 1, "BonusButton": "Canvas/WinLayer/Panel/Extra",
+                "AdError": "Canvas/WinLayer/Panel/AdError"}])
+    win["children"][0]["children"][1]["components"].append(
+        {"type": "FinishGlowLerp", "_glow": "Canvas/WinLayer/Panel/Glow:Image",
+         "_ts": ["Canvas/WinLayer/Panel/GlowFrom", "Canvas/WinLayer/Panel/GlowTo"]})
+    fail = g.image("FailLayer", [0, 0], [1920, 1080], [0.1, 0.02, 0.02, 0.7], active=False, raycast=True, children=[
+        g.image("Panel", [0, 0], [1000, 480], LEVEL_BG, children=[
+            g.text("Title", "MISSION FAILED", [0, 150], [900, 90], font=64, colour=[1, 0.45, 0.4, 1]),
+            g.text("Text", "The load did not survive the trip.", [0, 50], [900, 60], font=32, colour=g.DIM),
+            g.button("Restart", "TRY AGAIN", [220, -120], [380, 110], [g.call(ge, "RestartGame")], colour=g.GO,
+                     font=40),
+            g.button("Menu", "GARAGE", [-220, -120], [380, 110], [g.call(ge, "BackToMenu")], font=40)])])
+    no_new = g.image("NoNewObj", [0, 120], [1100, 260], LEVEL_BG, active=False, raycast=True, children=[
+        g.text("Text", "NO NEW MISSION HERE: pick another in the garage", [0, 50], [1060, 80], font=34),
+        g.button("Menu", "GARAGE", [0, -60], [360, 100], [g.call(ge, "BackToMenu")], font=40)])
+    restart = g.button("Restart", "RESTART", [-130, -60], [220, 80], [g.call(ge, "RestartGame")], anchor=(1, 1),
+                       font=30)
+    canvas["children"] += [banner, icon_rest, header, desc, gauges, restart, no_new, win, fail]
+    return canvas
+
+
+def weather_objects(plan):
+    """Sky, fog, sun, four snowfall systems round the camera, the probe and the controller."""
+    snow = dict(playOnAwake=False, startLifetime=6, shapeSize=[90, 0, 90], maxParticles=6000, followCamera=True)
+    systems = [("SlowSnow", [0, 22, 0], 700, [0.1, -2.0, 0], 0.09, 0.3),
+               ("HeavySnow", [0, 22, 0], 2500, [0.5, -3.5, 0], 0.12, 0.8),
+               ("HStorm", [0, 8, 0], 1200, [3.0, -1.2, 0], 0.12, 1.2),
+               ("LStorm", [0, 8, 0], 300, [1.0, -0.8, 0], 0.08, 0.4)]
+    snowfall = {"name": "Snowfall", "children": []}
+    for name, pos, rate, velocity, size, drift in systems:
+        o = {"name": name, "position": pos, "components": [dict(
+            type="ParticleSystem", rateOverTime=rate, startVelocity=velocity, startSize=size, randomVelocity=drift,
+            **snow)]}
+        if name == "HStorm":
+            o["children"] = [{"name": "StormExtra", "active": False}]
+        snowfall["children"].append(o)
+    clear_fog = [0.8, 0.86, 0.93, 1]
+    return [
+        {"name": "Environment", "components": [
+            {"type": "RenderEnvironment", "skybox": "WeatherSky", "fogColor": clear_fog, "fogDensity": 0.0015},
+            {"type": "HeightFog", "intensity": 0, "height": 10, "color": [0.86, 0.89, 0.93, 1]}]},
+        {"name": "Sun", "position": sun_position(), "rotation": SUN_ROTATION,
+         "components": [{"type": "Light", "color": [1, 0.96, 0.88, 1], "intensity": 1.1, "shadows": "Soft",
+                         "shadowStrength": 1}]},
+        snowfall,
+        {"name": "ReflectionProbe", "position": [0, 10, 0],
+         "components": [{"type": "ReflectionProbe", "refreshMode": "ViaScripting"},
+                        {"type": "ProbeWaker", "enabled": False}]},
+        {"name": "Weather", "components": [{
+            "type": "WeatherEngine", "SkyBox": "WeatherSky", "GlobalFog": "Environment:HeightFog",
+            "SlowSnow": "Snowfall/SlowSnow", "HeavySnow": "Snowfall/HeavySnow", "HStorm": "Snowfall/HStorm",
+            "LStorm": "Snowfall/LStorm", "Sun": "Sun", "Speed": 0.5, "MaxCamRange": 300, "_probe": "ReflectionProbe",
+            "ClearSky": [1, 1, 1, 1], "SnowSky": [0.72, 0.75, 0.8, 1], "ClearFog": clear_fog,
+            "SnowFog": [0.68, 0.7, 0.74, 1], "ClearSun": [1, 0.96, 0.88, 1], "SnowSun": [0.5, 0.53, 0.58, 1],
+            "ClearFogDensity": 0.0015, "SnowFogDensity": 0.007, "ClearGlobalFogDensity": 0,
+            "SnowGlobalFogDensity": 0.6, "ClearShadowStreght": 1, "SnowShadowStreght": 0.25}]}]
+
+
+def carrying_rules(v, patient_life):
+    """The carrying rules of vehicle v's runner, inactive until a load is on board."""
+    return {"name": f"Licencer{v}", "active": False, "components": [{
+        "type": "HumanCarryLicence", "SpeedLimitObject": "Canvas/Gauges/SpeedSign",
+        "PaitentLife": "Canvas/Gauges/PatientLife", "ExplosionHeat": "Canvas/Gauges/Heat",
+        "VelocityNeedle": "Canvas/Gauges/SpeedSign/Scale/Needle", "NeedleLimit": 412, "SpeedLimit": SPEED_LIMIT,
+        "VelocityHolder": [0, 0], "FailBar": "Canvas/Gauges/BarFrame/Bar:Image",
+        "HeatIcon": "Canvas/Gauges/Heat/HeatIcon:Image", "PatientLifeTime": patient_life, "Sun": "Sun",
+        "Ray": "SunRay", "_lm": (1 << 0) | (1 << make_vehicles.VEHICLE_LAYER)}]}
+
+
+def indicator():
+    """The target icon and banner every runner of the map shares, seen through whichever
+    vehicle camera is on (its own camera left unset)."""
+    return {"name": "Indicator", "components": [
+        {"type": "IndicatorScript", "mainCanvas": "Canvas", "m_targetIconOnScreen": "TargetIcon",
+         "m_edgeBuffer": 60, "m_targetIconScale": [1, 1, 1], "_startPos": "Canvas/IconRest",
+         "QuestText": "Canvas/Banner/Text:Text", "_slider": "Canvas/Banner/Strip:RawImage", "_bg": "Canvas/Banner:Image",
+         "QuestColor": BANNER_TEXT, "BGColor": BANNER_COLOUR, "_as": "Indicator:AudioSource"},
+        {"type": "AudioSource", "clip": "KnobEngage", "playOnAwake": False, "volume": 0.6}]}
+
+
+# --- the missions -------------------------------------------------------------------------------
+SPEED_LIMIT = 30    # km/h: a fragile load breaks above twice this, a crash at this speed while carrying
+GAP = 120           # m of road from one mission's finish to the next one's start
+FIRST_START = 80    # m from the spawn point to every list's first starting point
+CARGO = ["Crates", "Logs", "Tank", "Patient"]  # each vehicle's cargo pool, in child order
+CRATES, LOGS, TANK, PATIENT = range(4)
+
+
+def licence(v, j):
+    # The ambulance's runs (every other mission) carry a patient, which is a rule of licence H.
+    if v == AMBULANCE and j % 2 == 1:
+        return "H"
+    return LICENCE_PATTERN[j]
+
+
+def kind(v, j):
+    lic = licence(v, j)
+    if v == AMBULANCE and j % 2 == 1:
+        return "patient"
+    return {"B": "delivery", "H": "fragile", "E": "heat", "C": "haul"}[lic]
+
+
+# Length of each kind of mission when nothing forces another (m of road).
+NATURAL = {"delivery": 520, "fragile": 600, "haul": 1050}
+
+
+@functools.lru_cache(maxsize=None)
+def plan(m):
+    return Plan(m)
+
+
+def anchors(p, k):
+    """Where a mission of kind k that needs a particular place may start its loaded run."""
+    return [p.heat_load] if k == "heat" else p.patient_spots
+
+
+def run_length(p, k, a):
+    return p.heat_unload - p.heat_load if k == "heat" else ahead(p, p.hospital, a)
+
+
+def ahead(p, a, cur):
+    return (a - cur) % p.length
+
+
+def lead_in(p, k, frm, low, high):
+    """How far to drive on from frm (between low and high m) so that a mission of kind k
+    starting GAP m later reaches its loading point soon: (that distance, the loading point)."""
+    for lap in range(3):
+        for a in anchors(p, k):
+            d = ahead(p, a, frm) + lap * p.length
+            want = min(high, max(low, d - GAP - 150))
+            if 40 <= d - GAP - want <= 1200 - run_length(p, k, a) - 60:
+                return want, a
+    return None
+
+
+@functools.lru_cache(maxsize=None)
+def routes(v, m):
+    """Every mission of vehicle v on map m as arc lengths along the loop: its start, its
+    waypoints with what happens there, and its finish. Missions follow one another round the
+    loop, each starting GAP m after the one before finished."""
+    p = plan(m)
+    cur = FIRST_START
+    out = []
+    forced = None  # the loading point the mission before chose for this one
+    for j in range(MISSIONS_PER_LIST):
+        k = kind(v, j)
+        nk = kind(v, j + 1) if j + 1 < MISSIONS_PER_LIST else None
+        start = cur
+        if k in ("heat", "patient"):
+            a = forced if forced is not None else min(anchors(p, k), key=lambda a: ahead(p, a, cur + 40))
+            load = start + ahead(p, a, cur)
+            unload = load + run_length(p, k, a)
+            finish, forced = unload + 60, None
+            if nk in ("heat", "patient"):
+                # Two loaded runs in a row: drive on past this finish to near the next one.
+                found = lead_in(p, nk, unload, 60, 1200 - (unload - start))
+                if found:
+                    finish, forced = unload + found[0], found[1]
+        else:
+            length, forced = NATURAL[k], None
+            if nk in ("heat", "patient"):
+                found = lead_in(p, nk, start, 300, 1200)
+                if found:
+                    length, forced = found
+            load = start + 0.25 * length
+            unload = start + 0.8 * length
+            finish = start + length
+        total = finish - start
+        if not 300 <= total <= 1200:
+            raise ValueError(f"map {m} vehicle {v} mission {j}: {total:.0f} m of road, not 300 to 1200")
+        out.append(dict(kind=k, start=start, load=load, unload=unload, finish=finish))
+        cur = finish + GAP
+    return out
+
+
+def patient_life(v, m):
+    """s: the one patient's life for the whole list (see PATIENT_SPEED); other runners never
+    carry one and keep the same figure."""
+    legs = [r["unload"] - r["load"] for r in routes(AMBULANCE, m) if r["kind"] == "patient"]
+    return int(math.ceil(sum(legs) / PATIENT_SPEED * 1.5 / 10.0)) * 10
+
+
+MESSAGES = {
+    "delivery": ("Crates loaded: take them to the drop-off", "Crates delivered: drive on to the finish"),
+    "fragile": ("Fragile glass loaded: keep under 60 km/h", "Glass delivered in one piece"),
+    "heat": ("Gas tank loaded: keep it in the shade", "Gas tank delivered: drive on to the finish"),
+    "haul": ("Heavy logs loaded: a long haul over the hills", "Logs delivered: drive on to the finish"),
+    "patient": ("Patient on board: hurry to the hospital", "Patient delivered to the hospital"),
+}
+CARGO_OF = {"delivery": CRATES, "fragile": CRATES, "heat": TANK, "haul": LOGS, "patient": PATIENT}
+PROPS = {CRATES: ([2.4, 1.6, 2.4], [0.6, 0.45, 0.25, 1]), LOGS: ([2.2, 1.4, 6], [0.45, 0.3, 0.18, 1]),
+         TANK: ([2.2, 2.2, 5], [0.85, 0.2, 0.15, 1]), PATIENT: ([0.7, 1.8, 0.7], [0.2, 0.45, 0.85, 1])}
+
+
+def mission_objects(v, m):
+    """Each mission's starting point, its waypoints (with what happens at them) and the prop
+    that waits at its loading point, as children of the mission set."""
+    p = plan(m)
+    out = []
+    for j, r in enumerate(routes(v, m)):
+        def point(name, s, components=None):
+            x, z, _ = p.at(s)
+            o = {"name": name, "position": [r2(x), r2(p.road_y(x, z) + 1), r2(z)]}
+            if components:
+                o["components"] = components
+            return o
+        loaded, unloaded = MESSAGES[r["kind"]]
+        cargo = CARGO_OF[r["kind"]]
+        needle = dict(type="QuestNeedle", ShowInterface=True)
+        nodes = [point("Load", r["load"], [dict(needle, Message=loaded, LoadCargo=True, CargoNo=cargo,
+                                                HideQuestObject=True)]),
+                 point("Unload", r["unload"], [dict(needle, Message=unloaded, HideCarho=True)]),
+                 point("Finish", r["finish"])]
+        size, colour = PROPS[cargo]
+        # The prop waits beside the road at the loading point.
+        px, pz, heading = p.side_point(r["load"], ROAD_WIDTH / 2 + 2.5)
+        prop = {"name": "Prop", "active": False, "position": [r2(px), r2(p.ground_y(px, pz)), r2(pz)],
+                "rotation": [0, r2(math.degrees(heading)), 0],
+                "components": [{"type": "ShapeRenderer", "size": size, "offset": [0, size[1] / 2, 0],
+                                "color": colour}]}
+        out.append({"name": f"Mission{j}", "children": [
+            point("Start", r["start"]), {"name": "Nodes", "active": False, "children": nodes}, prop]})
+    return out
+
+
 def missions(v, m, name):
     """Vehicle v's (called name) missions on map m, in play order."""
     out = []
-    for j in range(MISSIONS_PER_LIST):
-        licence = LICENCE_PATTERN[j]
+    for j, r in enumerate(routes(v, m)):
+        lic = licence(v, j)
         out.append({
             "QuestName": f"{name} Mission {j + 1}",
-            "Description": f"Licence Type : {licence}",
+            "Description": f"Licence Type : {lic}",
+            "StartingPoint": f"./Mission{j}/Start", "Nodes": f"./Mission{j}/Nodes",
             "MassMultipler": 1.0 if v == AMBULANCE else round(1.0 + 0.1 * (j % 4), 2),
             "StartingChat": "", "FinalChat": "",
             "StartWithSnow": j % 3 == 2, "EndWithSnow": j % 3 == 2,
             "_StormType": "Storm" if j % 6 == 5 else "Snow",
-            "LicenceType": licence,
-            "Ambulence": v == AMBULANCE and j % 2 == 1,
+            "ObjectBeforeStart": f"./Mission{j}/Prop",
+            "LicenceType": lic,
+            "Ambulence": r["kind"] == "patient",
             # Rewards rise through the list and with the map's price.
             "Price": int(round((120 + 25 * j) * (1 + 0.25 * m) / 10.0)) * 10,
         })
@@ -54,51 +996,135 @@ def missions(v, m, name):
 
 def mission_set(v, m, name):
     return {"name": f"Vehicle{v}Missions", "active": False,
-            "components": [{"type": "QuestManger", "VehicleName": name, "QuestList": missions(v, m, name)}]}
+            "components": [{"type": "QuestManger", "VehicleName": name, "QuestList": missions(v, m, name)}],
+            "children": mission_objects(v, m)}
 
 
-def mission_file(v, m):
-    return f"shared/missions/map{m}_vehicle{v}.json"
+# --- the scene ------------------------------------------------------------------------------------
 
-
-def map_ground(colour):
-    def block(name, pos, size, col, friction=0.9):
-        return {"name": name, "position": pos,
-                "components": [{"type": "BoxCollider", "size": size, "friction": friction},
-                               {"type": "ShapeRenderer", "size": size, "color": col}]}
-    snow = [0.93, 0.95, 0.98, 1]
-    # A long straight road on a snow field, closed by walls on every side so no truck falls off.
-    return {"name": "Ground", "children": [
-        block("Road", [0, -0.5, 0], [14, 1, 600], [0.3, 0.31, 0.33, 1], 1.0),
-        block("FieldWest", [-107, -0.52, 0], [200, 1, 600], snow, 0.45),
-        block("FieldEast", [107, -0.52, 0], [200, 1, 600], snow, 0.45),
-        block("Hill", [60, 1.5, 120], [40, 4, 60], colour, 0.5),
-        block("WallNorth", [0, 2, 300], [414, 6, 2], [0.5, 0.46, 0.42, 1]),
-        block("WallSouth", [0, 2, -300], [414, 6, 2], [0.5, 0.46, 0.42, 1]),
-        block("WallWest", [-207, 2, 0], [2, 6, 600], [0.5, 0.46, 0.42, 1]),
-        block("WallEast", [207, 2, 0], [2, 6, 600], [0.5, 0.46, 0.42, 1])]}
+def ground_objects(plan):
+    heights = [round((h - plan.height_min) / (plan.height_max - plan.height_min), 4) for h in plan.heights]
+    n = len(plan.points)
+    nodes = [[r2(x), r2(plan.road_y(x, z)), r2(z)] for x, z in plan.points]
+    links = [[i, (i + 1) % n] for i in range(n)]
+    wall = HALF - 8
+    edges = [{"name": f"Edge{k}", "position": pos, "components": [{"type": "BoxCollider", "size": size}]}
+             for k, (pos, size) in enumerate((([0, 60, wall], [2 * HALF, 200, 2]), ([0, 60, -wall], [2 * HALF, 200, 2]),
+                                              ([wall, 60, 0], [2, 200, 2 * HALF]), ([-wall, 60, 0], [2, 200, 2 * HALF])))]
+    fields = []
+    for k, (x, y, z, yaw) in enumerate(plan.snow_fields):
+        fields.append({"name": f"SnowField{k}", "tag": "Displacer", "layer": DISPLACER_LAYER,
+                       "position": [r2(x), r2(y + 0.02), r2(z)], "rotation": [0, r2(yaw), 0], "scale": [40, 1, 40],
+                       "components": [
+                           {"type": "MeshCollider", "friction": SNOW_FRICTION,
+                            "vertices": [[-0.5, 0, -0.5], [0.5, 0, -0.5], [0.5, 0, 0.5], [-0.5, 0, 0.5]],
+                            "triangles": [0, 2, 1, 0, 3, 2], "uv": [[0, 0], [1, 0], [1, 1], [0, 1]]},
+                           {"type": "MeshRenderer", "mesh": "SnowPatch", "material": "SnowSurface"}]})
+    road, _ = road_meshes(plan)
+    # Snow poles along the road, a metre and a half tall, that show the road's edge and speed.
+    posts = []
+    s, k = 20.0, 0
+    while s < plan.length - 20:
+        x, z, heading = plan.side_point(s, (ROAD_WIDTH / 2 + 1.2) * (1 if k % 2 == 0 else -1))
+        if plan.clear_of_road(x, z, -2.5) and all(math.hypot(x - fx, z - fz) > fr for fx, fz, fr in plan.footprints):
+            posts.append(shape(f"Post{k}", (0.12, 1.6, 0.12), (x, plan.ground_y(x, z) + 0.8, z), [0.95, 0.45, 0.1, 1]))
+        s += 55
+        k += 1
+    ground = [
+        {"name": "Terrain", "position": [-HALF, r2(plan.height_min), -HALF], "components": [
+            {"type": "TerrainCollider", "resolution": RESOLUTION,
+             "size": [2 * HALF, r2(plan.height_max - plan.height_min), 2 * HALF], "heights": heights,
+             "friction": SNOW_FRICTION}]},
+        {"name": "Road", "components": [
+            {"type": "MeshCollider", "friction": ROAD_FRICTION, "vertices": road["positions"],
+             "triangles": road["triangles"]},
+            {"type": "MeshRenderer", "mesh": f"Road{plan.m}", "material": "Road", "castShadows": False}]},
+        {"name": "RoadMarks", "components": [
+            {"type": "MeshRenderer", "mesh": f"RoadMarks{plan.m}", "material": "RoadMarking", "castShadows": False}]},
+        {"name": "Edges", "children": edges},
+        {"name": "SnowFields", "children": fields},
+        {"name": "Buildings", "children": plan.structures},
+        {"name": "Trees", "children": tree_objects(plan)},
+        {"name": "Posts", "children": posts}]
+    roads = {"name": "Roads", "components": [{"type": "RoadNetwork", "Nodes": nodes, "Links": links,
+                                              "Width": ROAD_WIDTH}]}
+    return [{"name": "Ground", "children": ground}, roads]
 
 
 def map_scene(m, vehicles):
-    title, _, _, colour = MAPS[m]
-    spawner = {"name": "Spawner", "position": [0, 0, -250],
+    title = MAPS[m][0]
+    p = plan(m)
+    x, z, heading = p.at(0)
+    spawner = {"name": "Spawner", "position": [r2(x), r2(p.road_y(x, z) + 0.05), r2(z)],
+               "rotation": [0, r2(math.degrees(heading)), 0],
                "components": [{"type": "CarSpawner", "Maps": "Missions"}],
                "children": [{"include": f"shared/vehicles/vehicle_{v}.json"} for v in range(vehicles)]}
-    sets = {"name": "Missions", "children": [{"include": mission_file(v, m)} for v in range(vehicles)]}
-    ui = make_vehicles.canvas()
-    for c in ui["children"]:
-        if c.get("name") == "Title":
-            c["components"][0]["text"] = title
-    return {"objects": [spawner, sets, map_ground(colour),
-                        {"name": "Sun", "rotation": [50, -30, 0], "components": [{"type": "Light"}]},
-                        {"name": "Settings", "components": [{"type": "Settings"}]},
-                        {"name": "Volume", "components": [{"type": "PostProcessVolume", "profile": "GlobalVolume"}]},
-                        ui]}
+
+    def runner(v):
+        refs = {"_Ids": "Indicator", "_header": "Canvas/QuestHeader", "_desc": "Canvas/QuestDesc",
+                "questTrigger": "QuestTrigger", "_GE": "GameEngine", "_hcl": f"Licencers/Licencer{v}"}
+        return {"include": mission_file(v, m),
+                "overrides": [{"path": ".", "type": "QuestManger", "field": k, "value": val} for k, val in refs.items()]}
+    sets = {"name": "Missions", "children": [runner(v) for v in range(vehicles)]}
+    life = patient_life(AMBULANCE, m)
+    level = [
+        {"name": "GameEngine", "components": [
+            {"type": "GameEngine", "enabled": False, "_we": "Weather", "WinLayer": "Canvas/WinLayer",
+             "FailLayer": "Canvas/FailLayer", "Restart": "Canvas/Restart",
+             "Stats": ["Canvas/WinLayer/Panel/TimeRow/Time", "Canvas/WinLayer/Panel/DistanceRow/Distance",
+                       "Canvas/WinLayer/Panel/FuelRow/Fuel"],
+             "rewardObj": "Canvas/WinLayer/Panel/Reward", "RewardText": "Canvas/WinLayer/Panel/Reward/RewardText",
+             "NoNewObj": "Canvas/NoNewObj"},
+            {"type": "pushRaiting"}]},
+        {"name": "QuestTrigger", "position": [0, -50, 0], "components": [
+            {"type": "BoxCollider", "isTrigger": True, "size": [11, 7, 11]}, {"type": "TaskTrigger"}]},
+        indicator(),
+        {"name": "Licencers", "children": [carrying_rules(v, life) for v in range(vehicles)]},
+        {"name": "SunRay", "active": False, "components": [
+            {"type": "ShapeRenderer", "size": [0.35, 0.35, 30], "offset": [0, 0, 15], "color": [1, 0.9, 0.4, 0.6]}]},
+    ]
+    return {"objects": [spawner, sets] + level + ground_objects(p) + weather_objects(p) + [
+        {"name": "Settings", "components": [{"type": "Settings"}]},
+        {"name": "Volume", "components": [{"type": "PostProcessVolume", "profile": "GlobalVolume"}]},
+        level_canvas(title)]}
+
+
+def map_assets():
+    out = {"sprites": {"TargetIcon": {"texture": "", "color": [1, 0.8, 0.2, 1], "size": [64, 64]}},
+           "textures": {"SnowSurfaceHeight": {"width": 256, "height": 256, "color": [0, 0, 0, 0], "float": True}},
+           "materials": {
+               "Road": {"shader": "Lit", "colors": {"_Color": [0.24, 0.25, 0.27, 1]}},
+               "RoadMarking": {"shader": "Unlit", "colors": {"_Color": [0.95, 0.92, 0.75, 1]}},
+               "VertexColour": {"shader": "Lit", "colors": {"_Color": [1, 1, 1, 1]}},
+               "SnowSurface": {"shader": "Lit", "colors": {"_Color": [0.96, 0.97, 1, 1]},
+                               "textures": {"_HeightMap": "SnowSurfaceHeight", "_OcclusionMap": "SnowSurfaceHeight"}}},
+           "meshes": {"PineTree": {"file": "models/pine.json"}, "SnowPatch": {"shape": "Plane", "size": [1, 0, 1]}}}
+    for m in range(len(MAPS)):
+        out["meshes"][f"Road{m}"] = {"file": f"models/road_{m}.json"}
+        out["meshes"][f"RoadMarks{m}"] = {"file": f"models/road_marks_{m}.json"}
+    return out
+
+
+def dumps(value, depth=0):
+    """JSON laid out like the other generators' output, but a list of numbers (or of short
+    lists of numbers: vertices, heights) on one line, which keeps terrains and meshes small."""
+    def numeric(v):
+        return isinstance(v, (int, float)) and not isinstance(v, bool)
+    if isinstance(value, list) and value and all(numeric(v) or (isinstance(v, list) and all(map(numeric, v)))
+                                                 for v in value):
+        return json.dumps(value, separators=(",", ":"))
+    pad, inner = " " * depth, " " * (depth + 1)
+    if isinstance(value, dict) and value:
+        items = [f"{inner}{json.dumps(k)}: {dumps(v, depth + 1)}" for k, v in value.items()]
+        return "{\n" + ",\n".join(items) + "\n" + pad + "}"
+    if isinstance(value, list) and value:
+        return "[\n" + ",\n".join(inner + dumps(v, depth + 1) for v in value) + "\n" + pad + "]"
+    return json.dumps(value)
 
 
 def write(path, data):
     path.parent.mkdir(parents=True, exist_ok=True)
-    path.write_text(json.dumps(data, indent=1) + "\n")
+    path.write_text(dumps(data) + "\n")
 
 
 def main():
@@ -108,6 +1134,11 @@ def main():
         for v, name in enumerate(names):
             write(pack / mission_file(v, m), mission_set(v, m, name))
         write(pack / "scenes" / f"{MAPS[m][2]}.json", map_scene(m, len(names)))
+        road, marks = road_meshes(plan(m))
+        write(pack / "models" / f"road_{m}.json", road)
+        write(pack / "models" / f"road_marks_{m}.json", marks)
+    write(pack / "models" / "pine.json", pine_mesh())
+    write(pack / "assets" / "maps.json", map_assets())
 
 
 if __name__ == "__main__":

@@ -165,6 +165,7 @@ def paints_of(index):
         out["Bed"] = [r4(c * 0.8) for c in colour[:3]] + [1]
     if ph.get("crane"):
         out["Crane"] = [0.9, 0.7, 0.1, 1]
+    out.update(CARGO_PAINTS)
     return {f"Vehicle{index}{part}": c for part, c in out.items()}
 
 
@@ -317,6 +318,32 @@ def trailer_set_up(ph):
     return dict(centre=centre, hitch=hitch, axles=axles, on_axles=on_axles, on_hitch=weight - on_axles)
 
 
+# The cargo pieces' colours (see cargo_pieces).
+CARGO_PAINTS = {"Crates": [0.62, 0.45, 0.26, 1], "Logs": [0.5, 0.34, 0.2, 1], "Tank": [0.85, 0.2, 0.15, 1],
+                "Stretcher": [0.95, 0.95, 0.95, 1], "Patient": [0.2, 0.45, 0.85, 1]}
+
+
+def cargo_pieces(index, w, length):
+    """What a mission can put on board, in the order its waypoints name them (CargoNo): crates,
+    logs, a gas tank and a patient on a stretcher, each hidden until loaded, sized to a bed w m
+    wide and length m long and standing on the pool's origin; drawn with vehicle `index`'s own
+    cargo materials, so they gather its snow."""
+    def piece(name, parts):
+        return {"name": name, "active": False, "children": [
+            {"name": f"{name}{k}", "position": [r4(x) for x in pos], "rotation": rot,
+             "components": [shape(size, CARGO_PAINTS[paint], kind=kind, material=f"Vehicle{index}{paint}")]}
+            for k, (pos, rot, size, paint, kind) in enumerate(parts)]}
+    straight, along = [0, 0, 0], [0, 90, 0]
+    crates = [([x * w * 0.22, 0.4, z * length * 0.22], straight, [w * 0.4, 0.8, length * 0.38], "Crates", "Box")
+              for x in (-1, 1) for z in (-1, 1)]
+    logs = [([x * w * 0.2, 0.3 + 0.5 * y, 0], along, [length * 0.9, 0.55, 0.55], "Logs", "Cylinder")
+            for x, y in ((-1, 0), (0, 0), (1, 0), (-0.5, 1), (0.5, 1))]
+    tank = [([0, 0.65, 0], along, [length * 0.85, 1.2, 1.2], "Tank", "Cylinder")]
+    patient = [([0, 0.25, 0], straight, [0.7, 0.2, 2.0], "Stretcher", "Box"),
+               ([0, 0.5, 0.1], straight, [0.5, 0.3, 1.6], "Patient", "Box")]
+    return [piece("Crates", crates), piece("Logs", logs), piece("Tank", tank), piece("Patient", patient)]
+
+
 def vehicle(index, ph, looks):
     seen = looks_of(index)
     w, h, length = looks["body"]
@@ -380,7 +407,8 @@ def vehicle(index, ph, looks):
              "_car": "./Body", "snowingLimit": SPRAY_LIMIT},
         ],
         "children": part_objects(seen["body"][1]) + [
-            {"name": "CargoPool", "position": [0, 0.9, r4(-length * 0.2)]},
+            {"name": "CargoPool", "position": [0, 0.9, r4(-length * 0.2)],
+             "children": cargo_pieces(index, w, length * 0.55)},
             {"name": AUDIO, "children": [
                 sound("Engine", "EngineLoop", True, True, 8),
                 sound("Reverse", "ReverseBeeper", True, False, 6, 0.7),
@@ -389,6 +417,10 @@ def vehicle(index, ph, looks):
                 sound("Tyres", "TyresOnSnow", True, False, 6)]},
         ] + colliders,
     }
+    if tr:
+        # The load rides on the trailer.
+        body["children"] = [c for c in body["children"] if c["name"] != "CargoPool"]
+        controller["cargoPool"] = "./Trailer/CargoPool"
     if ph.get("crane"):
         body["children"] += [{"name": "CranePos", "position": [0, 2.2, r4(-length / 2 + 0.5)]},
                              {"name": "Bone_hook_follow", "position": [0, 1.5, r4(-length / 2 - 0.3)]}]
@@ -417,6 +449,7 @@ def vehicle(index, ph, looks):
             ],
             "children": [
                 {"name": "Com", "position": [0, r4(t["com_height"] - trest), r4(t["com_z"])]},
+                {"name": "CargoPool", "position": [0, r4(deck + th), 0], "children": cargo_pieces(index, tw, tl * 0.6)},
             ] + part_objects(seen["trailer"][2]) + tcolliders,
         })
         children += tmodels

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "platform/render/camera.h"
+#include "platform/scene.h"
 #include "platform/scene_object.h"
 #include "platform/time.h"
 
@@ -19,6 +21,7 @@ void ParticleSystem::describe(ClassBuilder<ParticleSystem>& b) {
       .field("startSize", &ParticleSystem::startSize)
       .field("startColor", &ParticleSystem::startColor)
       .field("shapeSize", &ParticleSystem::shapeSize)
+      .field("followCamera", &ParticleSystem::followCamera)
       .field("gravity", &ParticleSystem::gravity)
       .field("randomVelocity", &ParticleSystem::randomVelocity)
       .field("maxParticles", &ParticleSystem::maxParticles)
@@ -56,6 +59,10 @@ void ParticleSystem::emit() {
   Vec3 local{unit(random_) * shapeSize.x, unit(random_) * shapeSize.y, unit(random_) * shapeSize.z};
   Particle p;
   p.position = transform().transformPoint(local);
+  if (followCamera) {
+    if (const Camera* cam = Camera::main(scene()))
+      p.position = cam->transform().position() + transform().position() + local;
+  }
   Vec3 drift{unit(random_) * 2 * randomVelocity, 0, unit(random_) * 2 * randomVelocity};
   p.velocity = transform().forward() * startSpeed + startVelocity + drift;
   p.lifetime = std::max(startLifetime, 0.01f);

@@ -37,6 +37,9 @@ class ParticleSystem : public Component {
   Color startColor{1, 1, 1, 1};
   /// m, full size of the box particles start in, around the object.
   Vec3 shapeSize{1, 0, 1};
+  /// Emits around the main camera, offset by the object's own position, so weather falls
+  /// wherever the player looks on a map far larger than the box.
+  bool followCamera = false;
   /// m/s², world.
   Vec3 gravity{0, 0, 0};
   /// m/s of random sideways drift.

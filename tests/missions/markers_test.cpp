@@ -99,6 +99,22 @@ TEST_F(MarkersTest, TheBannerHoldsThreeSecondsThenFadesWhileTheIconFlies) {
   EXPECT_EQ(ids->m_icon->localPosition().y, 5000);
 }
 
+TEST_F(MarkersTest, WithoutItsOwnCameraTheIconFollowsWhicheverCameraShowsTheScene) {
+  // One indicator for every vehicle of a map, each vehicle bringing its own camera.
+  ids->mainCamera = nullptr;
+  camera->sceneObject().setActive(false);
+  SceneObject& second = object("VehicleCamera");
+  second.transform().setPosition({0, 0, 40});
+  second.addComponent<Camera>();
+  SceneObject& target = object("Target");
+  target.transform().setPosition({0, 0, 20});  // ahead of the first camera, behind the second
+  ids->_skipWaiting = true;
+  ids->AssingTarget(&target);
+  runSeconds(1.2);
+  EXPECT_NEAR(icon().x, 1870, 0.5f);
+  EXPECT_NEAR(icon().y, 1030, 0.5f);
+}
+
 TEST_F(MarkersTest, SkippingTheBannerFliesAfterHalfASecondAndAnEarlierWaitIsNotCancelled) {
   SceneObject& a = object("A");
   a.transform().setPosition({0, 0, 20});

@@ -247,6 +247,26 @@ TEST_F(RenderListTest, ParticlesShowWhilePlayingAndFadeOutAfterStop) {
   EXPECT_GT(p.particleCount(), 0);
 }
 
+TEST_F(RenderListTest, WeatherThatFollowsTheCameraFallsAroundItWhereverItGoes) {
+  SceneObject& cam = scene().createObject("Camera");
+  cam.addComponent<Camera>();
+  cam.transform().setPosition({500, 3, -400});
+  SceneObject& o = scene().createObject("Snowfall");
+  o.transform().setPosition({0, 20, 0});  // above the camera, not at the world's origin
+  auto& p = o.addComponent<ParticleSystem>();
+  p.followCamera = true;
+  p.rateOverTime = 200;
+  p.startLifetime = 0.2f;
+  p.shapeSize = {80, 0, 80};
+  runFrames(6);
+  ASSERT_GT(p.particleCount(), 0);
+  for (const auto& q : p.particles()) {
+    EXPECT_NEAR(q.position.x, 500, 41);
+    EXPECT_NEAR(q.position.z, -400, 41);
+    EXPECT_NEAR(q.position.y, 23, 1);
+  }
+}
+
 TEST_F(RenderListTest, ParticleCountStaysUnderItsCapWhateverTheRate) {
   SceneObject& o = scene().createObject("Burst");
   auto& p = o.addComponent<ParticleSystem>();
