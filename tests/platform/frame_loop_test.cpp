@@ -115,6 +115,14 @@ class FrameLoopTest : public EngineFixture {
     o.setActive(true);
     return r;
   }
+  /// The onFrame entries of the journal since the last call, which clears it.
+  std::vector<std::string> framesSeen() {
+    std::vector<std::string> out;
+    for (const auto& j : journal)
+      if (j.ends_with(":frame")) out.push_back(j);
+    journal.clear();
+    return out;
+  }
   std::vector<std::string> journal;
 };
 
@@ -171,17 +179,10 @@ TEST_F(FrameLoopTest, ASwitchDuringAWalkCountsForWhatTheWalkHasNotReachedYet) {
   // switched off before the walk reaches it does not run.
   sw.switches = {{&early, true}, {&later, true}, {&gone, false}};
   engine->runFrame(0.001f);
-  std::vector<std::string> frames;
-  for (const auto& j : journal)
-    if (j.ends_with(":frame")) frames.push_back(j);
-  EXPECT_EQ(frames, std::vector<std::string>{"later:frame"});
-  journal.clear();
+  EXPECT_EQ(framesSeen(), std::vector<std::string>{"later:frame"});
   sw.switches.clear();
   engine->runFrame(0.001f);
-  frames.clear();
-  for (const auto& j : journal)
-    if (j.ends_with(":frame")) frames.push_back(j);
-  EXPECT_EQ(frames, (std::vector<std::string>{"early:frame", "later:frame"}));
+  EXPECT_EQ(framesSeen(), (std::vector<std::string>{"early:frame", "later:frame"}));
 }
 
 TEST_F(FrameLoopTest, ComponentsRejoiningAfterTheirPlacesWentKeepSceneOrderDuringAWalk) {
@@ -195,13 +196,6 @@ TEST_F(FrameLoopTest, ComponentsRejoiningAfterTheirPlacesWentKeepSceneOrderDurin
   // Half the list is empty places: the next walk drops them, so switching back on inserts.
   runFrames(1);
   journal.clear();
-  auto framesSeen = [this] {
-    std::vector<std::string> out;
-    for (const auto& j : journal)
-      if (j.ends_with(":frame")) out.push_back(j);
-    journal.clear();
-    return out;
-  };
   // Inserted ahead of the walk (moving every entry after it) and behind it, mid-walk: each
   // component runs once, in scene order, the earlier one from the next frame on.
   sw.switches = {{&early, true}, {&later, true}};
