@@ -61,7 +61,8 @@ void FuelTimer::onFrame() {
   CurrentFuel += time().deltaTime() / kSecondsPerUnit;
   if (_filler) _filler->setFillAmount(CurrentFuel / kFull);
   if (_timer) _timer->text = timeFormat;
-  keys::fuel(currentTruck).set(prefs(), CurrentFuel);
+  // The last refill may pass a full tank by a fraction; the saved level keeps to its range.
+  keys::fuel(currentTruck).set(prefs(), std::min(CurrentFuel, kFull));
   keys::Timer.set(prefs(), formatTimerStamp(engine().wallClock().nowUnixMicros()));
 }
 

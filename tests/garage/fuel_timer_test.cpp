@@ -72,6 +72,7 @@ TEST_F(FuelTimerTest, TheDisplayCountsDownToFullAndTheClockStopsPastOneHundred) 
   EXPECT_EQ(f.CurrentFuel, stopped);
   EXPECT_LT(stopped, 100 + 1.0f / 60 / 72 + 1e-4);     // over by at most one frame's refill
   EXPECT_EQ(keys::fuel(0).get(engine->prefs()), 100);  // and the saved level keeps to its range
+  EXPECT_FALSE(logHas("outside what it may hold")) << "a full tank is no fault to report";
   EXPECT_EQ(keys::Timer.get(engine->prefs()), stamp);
 }
 
