@@ -101,7 +101,8 @@ void GameEngine::LevelFinished(int price, bool bonus) {
   SceneObject* player = scene().findWithTag("Player");
   if (VehicleController* car = player ? player->getComponent<VehicleController>() : nullptr) {
     _statsf[0] = car->tripTimer;
-    _statsf[1] = car->distanceDriven;
+    // The counter runs in km/h x s; the results show metres.
+    _statsf[1] = car->distanceDriven / VehicleController::kDistanceUnitsPerMetre;
     _statsf[2] = car->fuelConsumed;
     _statsf[3] = car->fuelConsumed;
   }

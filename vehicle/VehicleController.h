@@ -18,6 +18,8 @@ class VehicleController : public VehicleSimulation {
   float tripTimer = 0;
   /// Sum of km/h × step seconds since creation; 3.6 units are a metre.
   float distanceDriven = 0;
+  /// Units of `distanceDriven` in a metre.
+  static constexpr float kDistanceUnitsPerMetre = 3.6f;
   /// A fragile load is aboard.
   bool carrying = false;
   /// km/h at or above which a collision while carrying fails the level.

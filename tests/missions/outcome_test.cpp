@@ -42,7 +42,7 @@ TEST(OutcomeFormats, FiguresShowAsTheResultsScreenWritesThem) {
 
 TEST_F(OutcomeTest, ACompletionStopsTimeAndCountsTheFiguresUpOneAfterTheOther) {
   car->tripTimer = 59.9f;
-  car->distanceDriven = 12.34f;
+  car->distanceDriven = 12.34f * 3.6f;  // 12.34 m, counted in km/h x s
   car->fuelConsumed = 0.46f;
   ge->LevelFinished(1000, true);
   EXPECT_EQ(engine->time().timeScale(), 0);
