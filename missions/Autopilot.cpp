@@ -5,7 +5,7 @@
 
 #include "missions/GameEngine.h"
 #include "missions/HumanCarryLicence.h"
-#include "missions/Markers.h"
+#include "missions/IndicatorScript.h"
 #include "missions/QuestManger.h"
 #include "missions/RoadNetwork.h"
 #include "platform/engine.h"

@@ -5,8 +5,8 @@
 #include <optional>
 
 #include "missions/GameEngine.h"
-#include "missions/Markers.h"
 #include "missions/QuestManger.h"
+#include "missions/QuestNeedle.h"
 #include "platform/math.h"
 #include "platform/physics/collider.h"
 #include "platform/scene.h"

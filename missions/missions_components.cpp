@@ -1,10 +1,14 @@
 #include "missions/missions_components.h"
 
+#include "missions/FinishGlowLerp.h"
 #include "missions/GameEngine.h"
 #include "missions/HumanCarryLicence.h"
-#include "missions/Markers.h"
+#include "missions/IndicatorScript.h"
 #include "missions/QuestManger.h"
+#include "missions/QuestNeedle.h"
+#include "missions/QuestTexts.h"
 #include "missions/RoadNetwork.h"
+#include "missions/TaskTrigger.h"
 
 namespace snow {
 

@@ -1,8 +1,6 @@
 #pragma once
-// Mission markers: waypoint actions, the target indicator and its banner, fading labels, the
-// finish glow and the level's trigger volume.
+// The target icon that leads to the current waypoint, and the mission banner.
 #include <string>
-#include <vector>
 
 #include "platform/asset.h"
 #include "platform/audio/audio_source.h"
@@ -11,40 +9,6 @@
 #include "platform/ui/graphics.h"
 
 namespace snow {
-
-class QuestManger;
-
-/// The actions of a mission waypoint, carried out by the runner on arrival.
-class QuestNeedle : public Component {
- public:
-  /// Show the banner with `Message` before the icon moves on.
-  bool ShowInterface = false;
-  std::string Message;
-  /// Load cargo piece `CargoNo` and switch the carrying rules on.
-  bool LoadCargo = false;
-  /// Unload all cargo and switch the carrying rules off.
-  bool HideCarho = false;
-  /// Index among the children of the vehicle's cargo pool.
-  int CargoNo = 0;
-  bool HideQuestObject = false;
-  static void describe(ClassBuilder<QuestNeedle>& b);
-  /// Level design's marker colour: red for the first sibling to blue for the last.
-  Color gizmoColor() const;
-};
-
-/// A label that fades in over 1 s, holds, and fades out over 1 s from 3 s after it was woken.
-class QuestTexts : public Component {
- public:
-  Ref<Text> _text;
-  /// White; only the alpha moves.
-  Color _col{1, 1, 1, 0};
-  /// Fading out.
-  bool wake = false;
-  void WakeMe(std::string _txt);
-  void sleep() { wake = true; }
-  void onFrame() override;
-  static void describe(ClassBuilder<QuestTexts>& b);
-};
 
 /// The on-screen target icon, clamped to the screen edge when the target is off-screen or behind
 /// the camera, and the banner that shows the current message.
@@ -93,28 +57,6 @@ class IndicatorScript : public Component {
   void InstainateTargetIcon();
   void UpdateTargetIconPosition();
   void applyColours();
-};
-
-/// A glow sweep between two points over 3 s of real time, once.
-class FinishGlowLerp : public Component {
- public:
-  Ref<Image> _glow;
-  float _lerper = 0;
-  Color myCol;
-  /// Start and end of the sweep.
-  std::vector<Ref<Transform>> _ts;
-  void onFirstFrame() override;
-  void onFrame() override;
-  static void describe(ClassBuilder<FinishGlowLerp>& b);
-};
-
-/// The level's single trigger volume: tells the active runner when the player's vehicle enters.
-class TaskTrigger : public Component {
- public:
-  Ref<QuestManger> _qm;
-  void onFirstFrame() override;
-  void onTriggerEntry(const TriggerEntry& e) override;
-  static void describe(ClassBuilder<TaskTrigger>& b);
 };
 
 }  // namespace snow

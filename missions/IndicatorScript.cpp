@@ -1,70 +1,15 @@
-#include "missions/Markers.h"
+#include "missions/IndicatorScript.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
-#include "missions/QuestManger.h"
 #include "platform/device_info.h"
 #include "platform/engine.h"
-#include "platform/physics/collider.h"
-#include "platform/physics/physics_events.h"
 #include "platform/scene.h"
 #include "platform/time.h"
 
 namespace snow {
-
-// --- QuestNeedle ---------------------------------------------------------------------------
-
-void QuestNeedle::describe(ClassBuilder<QuestNeedle>& b) {
-  b.field("ShowInterface", &QuestNeedle::ShowInterface)
-      .field("Message", &QuestNeedle::Message)
-      .field("LoadCargo", &QuestNeedle::LoadCargo)
-      .field("HideCarho", &QuestNeedle::HideCarho)
-      .field("CargoNo", &QuestNeedle::CargoNo, rule::minimum(0))
-      .field("HideQuestObject", &QuestNeedle::HideQuestObject);
-}
-
-Color QuestNeedle::gizmoColor() const {
-  Transform* parent = transform().parent();
-  int n = parent ? parent->childCount() : 1;
-  float f = n > 0 ? static_cast<float>(transform().siblingIndex()) / static_cast<float>(n) : 0;
-  return {1 - f, 0, f, 1};
-}
-
-// --- QuestTexts ----------------------------------------------------------------------------
-
-void QuestTexts::describe(ClassBuilder<QuestTexts>& b) {
-  b.field("_text", &QuestTexts::_text)
-      .field("_col", &QuestTexts::_col)
-      .field("wake", &QuestTexts::wake)
-      .operation("WakeMe", &QuestTexts::WakeMe)
-      .operation("sleep", &QuestTexts::sleep);
-}
-
-void QuestTexts::WakeMe(std::string _txt) {
-  _col = {1, 1, 1, 0};
-  if (Text* t = _text.get()) t->text = std::move(_txt);
-  wake = false;
-  setEnabled(true);
-  invoke(&QuestTexts::sleep, 3);
-}
-
-void QuestTexts::onFrame() {
-  float dt = time().deltaTime();
-  if (wake) {
-    _col.a -= dt;
-    if (_col.a <= 0) {
-      _col.a = 0;
-      setEnabled(false);
-    }
-  } else {
-    _col.a = std::min(1.0f, _col.a + dt);
-  }
-  if (Text* t = _text.get()) t->color = _col;
-}
-
-// --- IndicatorScript -----------------------------------------------------------------------
 
 void IndicatorScript::describe(ClassBuilder<IndicatorScript>& b) {
   b.field("ObjectPosition", &IndicatorScript::ObjectPosition)
@@ -196,49 +141,6 @@ void IndicatorScript::onFrame() {
       applyColours();
     }
   }
-}
-
-// --- FinishGlowLerp ------------------------------------------------------------------------
-
-void FinishGlowLerp::describe(ClassBuilder<FinishGlowLerp>& b) {
-  b.field("_glow", &FinishGlowLerp::_glow)
-      .field("_lerper", &FinishGlowLerp::_lerper)
-      .field("myCol", &FinishGlowLerp::myCol)
-      .field("_ts", &FinishGlowLerp::_ts);
-}
-
-void FinishGlowLerp::onFirstFrame() {
-  if (Image* g = _glow.get()) myCol = g->color;
-}
-
-void FinishGlowLerp::onFrame() {
-  if (_lerper < 1) _lerper += time().unscaledDeltaTime() / 3;
-  else setEnabled(false);
-  float f = std::clamp(_lerper, 0.0f, 1.0f);
-  if (_ts.size() >= 2 && _ts[0] && _ts[1]) {
-    Vec3 a = _ts[0]->position(), b = _ts[1]->position();
-    transform().setPosition(a + (b - a) * f);
-  }
-  myCol.a = 1 - f;
-  if (Image* g = _glow.get()) g->color = myCol;
-}
-
-// --- TaskTrigger ---------------------------------------------------------------------------
-
-void TaskTrigger::describe(ClassBuilder<TaskTrigger>& b) { b.field("_qm", &TaskTrigger::_qm); }
-
-void TaskTrigger::onFirstFrame() { _qm = scene().findFirst<QuestManger>(); }
-
-void TaskTrigger::onTriggerEntry(const TriggerEntry& e) {
-  SceneObject* other = e.otherObject.get();
-  if (!other) return;
-  // The tag sits on the vehicle's driven body, which the spawner's vehicle root holds: the
-  // entering collider belongs to the player when it or any object above it carries the tag.
-  for (Transform* t = &other->transform(); t; t = t->parent())
-    if (t->sceneObject().tag == "Player") {
-      if (QuestManger* qm = _qm.get()) qm->Arrived();
-      return;
-    }
 }
 
 }  // namespace snow
