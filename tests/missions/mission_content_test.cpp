@@ -3,12 +3,9 @@
 // naming no cargo piece, mission sets that do not pair up with the vehicles.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
+#include <string>
 
-#include "app/game.h"
-#include "platform/content/check_content.h"
-#include "tests/support/engine_fixture.h"
+#include "tests/support/scene_check.h"
 
 namespace snow::test {
 namespace {
@@ -52,31 +49,7 @@ struct Level {
   }
 };
 
-struct Outcome {
-  int status = -1;
-  std::string report;
-};
-
-Outcome check(const Level& level) {
-  TempDir dir;
-  auto write = [&](const std::string& rel, const std::string& text) {
-    auto p = dir.path() / rel;
-    std::filesystem::create_directories(p.parent_path());
-    std::ofstream(p) << text;
-  };
-  write("app/pack.json", R"({"name": "app", "scenes": {}, "assets": []})");
-  write("garage/pack.json", R"({"name": "garage", "scenes": {"Level": "scenes/Level.json"}, "assets": []})");
-  write("garage/scenes/Level.json", level.scene());
-  EngineConfig cfg;
-  cfg.echoLog = false;
-  Engine engine(cfg);
-  registerGameComponents(engine.registry());
-  std::ostringstream out;
-  Outcome o;
-  o.status = checkContent(dir.path(), engine.registry(), out, &engine);
-  o.report = out.str();
-  return o;
-}
+SceneCheck check(const Level& level) { return checkOneScene("Level", level.scene()); }
 
 TEST(MissionContent, UnplayableMissionsAreNamed) {
   struct Case {
@@ -114,7 +87,7 @@ TEST(MissionContent, UnplayableMissionsAreNamed) {
        ""},
   };
   for (const Case& c : cases) {
-    Outcome o = check(c.level);
+    SceneCheck o = check(c.level);
     if (*c.expected == 0) {
       EXPECT_EQ(o.status, 0) << c.what << "\n" << o.report;
     } else {
@@ -150,7 +123,7 @@ TEST(MissionContent, RunnersMustPairUpWithTheVehiclesAndTheirCargo) {
        "Spawner: CarSpawner.Maps: mission set 0 (Missions/Runner) has no QuestManger"},
   };
   for (const Case& c : cases) {
-    Outcome o = check(c.level);
+    SceneCheck o = check(c.level);
     EXPECT_EQ(o.status, 1) << c.what;
     EXPECT_NE(o.report.find(c.expected), std::string::npos) << c.what << "\n" << o.report;
   }

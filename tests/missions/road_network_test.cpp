@@ -1,12 +1,9 @@
 // A map's road graph is checked with the content: every link joins two existing, distinct nodes.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
+#include <string>
 
-#include "app/game.h"
-#include "platform/content/check_content.h"
-#include "tests/support/engine_fixture.h"
+#include "tests/support/scene_check.h"
 
 namespace snow::test {
 namespace {
@@ -26,29 +23,15 @@ TEST(RoadNetworkContent, LinksMustJoinTwoExistingNodes) {
       {"to itself", "[[1, 1]]", "Links[0]: joins node 1 to itself"},
   };
   for (const RoadCase& c : cases) {
-    TempDir dir;
-    auto write = [&](const std::string& rel, const std::string& text) {
-      auto p = dir.path() / rel;
-      std::filesystem::create_directories(p.parent_path());
-      std::ofstream(p) << text;
-    };
-    write("app/pack.json", R"({"name": "app", "scenes": {}, "assets": []})");
-    write("garage/pack.json", R"({"name": "garage", "scenes": {"Map": "scenes/Map.json"}, "assets": []})");
-    write("garage/scenes/Map.json", std::string(R"({"objects": [{"name": "Roads", "components": [
+    const auto [status, report] = checkOneScene("Map", std::string(R"({"objects": [{"name": "Roads", "components": [
         {"type": "RoadNetwork", "Nodes": [[0, 0, 0], [0, 0, 50], [40, 0, 90]], "Links": )") +
-                                        c.links + "}]}]}");
-    EngineConfig cfg;
-    cfg.echoLog = false;
-    Engine engine(cfg);
-    registerGameComponents(engine.registry());
-    std::ostringstream out;
-    int status = checkContent(dir.path(), engine.registry(), out, &engine);
+                                                           c.links + "}]}]}");
     if (*c.expected == 0) {
-      EXPECT_EQ(status, 0) << c.what << ": " << out.str();
+      EXPECT_EQ(status, 0) << c.what << ": " << report;
     } else {
       EXPECT_NE(status, 0) << c.what;
-      EXPECT_NE(out.str().find(c.expected), std::string::npos) << c.what << ": " << out.str();
-      EXPECT_NE(out.str().find("Roads"), std::string::npos) << c.what << ": " << out.str();
+      EXPECT_NE(report.find(c.expected), std::string::npos) << c.what << ": " << report;
+      EXPECT_NE(report.find("Roads"), std::string::npos) << c.what << ": " << report;
     }
   }
 }

@@ -3,13 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <fstream>
 #include <set>
-#include <sstream>
 
 #include "app/game.h"
 #include "garage/WheelSelector.h"
-#include "platform/content/check_content.h"
 #include "platform/input.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/rigidbody.h"
@@ -17,6 +14,7 @@
 #include "platform/render/shape_renderer.h"
 #include "tests/support/engine_fixture.h"
 #include "tests/support/game_fixture.h"
+#include "tests/support/scene_check.h"
 #include "vehicle/ShiftKnob.h"
 #include "vehicle/VehicleController.h"
 #include "vehicle/WheelAlign.h"
@@ -186,25 +184,13 @@ TEST_F(SnowSplashTest, TheWheelSelectorHandsOverTheChosenTyresOwnMaterial) {
 }
 
 TEST(SnowSplashContentTest, AStartingBodyCoverAboveTheClearWeatherLimitIsRefused) {
-  TempDir dir;
-  auto write = [&](const std::string& rel, const std::string& text) {
-    std::filesystem::create_directories((dir.path() / rel).parent_path());
-    std::ofstream(dir.path() / rel) << text;
-  };
-  write("app/pack.json", R"({"name": "app", "scenes": {}, "assets": []})");
-  write("garage/pack.json", R"({"name": "garage", "scenes": {"Yard": "scenes/Yard.json"}, "assets": []})");
-  write("garage/scenes/Yard.json", R"({"objects": [{"name": "Truck", "components": [
+  const auto [status, report] = checkOneScene("Yard", R"({"objects": [{"name": "Truck", "components": [
       {"type": "SnowSplashManage", "snowingLimit": 0.3, "_bodyCount": 0.5}]}]})");
-  EngineConfig cfg;
-  cfg.echoLog = false;
-  Engine engine(cfg);
-  registerGameComponents(engine.registry());
-  std::ostringstream out;
-  EXPECT_EQ(checkContent(dir.path(), engine.registry(), out, &engine), 1);
-  EXPECT_NE(out.str().find("garage/scenes/Yard.json: Truck: SnowSplashManage._bodyCount: starting body cover 0.5 is "
-                           "above snowingLimit 0.3"),
+  EXPECT_EQ(status, 1);
+  EXPECT_NE(report.find("garage/scenes/Yard.json: Truck: SnowSplashManage._bodyCount: starting body cover 0.5 is "
+                        "above snowingLimit 0.3"),
             std::string::npos)
-      << out.str();
+      << report;
 }
 
 // The catalogue in the test-drive yard: each vehicle covers materials of its own, drawn by its
