@@ -54,7 +54,8 @@ void refuseSceneLinks(const std::string& owner, const FieldInfo& f) {
     case FieldKind::TransformRef:
     case FieldKind::ComponentRef:
     case FieldKind::Calls: throw std::logic_error("asset field " + owner + "." + f.name + " names a scene object");
-    case FieldKind::Array: refuseSceneLinks(owner, *f.element); break;
+    case FieldKind::Array:
+    case FieldKind::Map: refuseSceneLinks(owner, *f.element); break;
     case FieldKind::Record:
       for (const FieldInfo& rf : f.record->fields) refuseSceneLinks(owner + "." + f.name, rf);
       break;

@@ -16,6 +16,11 @@ constexpr std::size_t kListedOperationsMax = 12;
 
 bool anyAsset(Object*) { return true; }
 
+// "a.b"; a value read from a file of its own (a mesh file) starts with no path.
+std::string joinField(const std::string& path, std::string_view name) {
+  return path.empty() ? std::string(name) : path + "." + std::string(name);
+}
+
 // The library can only filter by a plain function, so try the asset classes we know, then any
 // asset of that name; the field's own assignObject decides which one fits.
 std::vector<Asset*> assetsNamed(const AssetLibrary& lib, const std::string& name) {
@@ -182,6 +187,42 @@ std::optional<SlotValue> SceneCompiler::compileValue(const FieldInfo& f, const F
     if (!ok) return std::nullopt;
     return SlotValue(std::move(list));
   }
+  if (f.kind == FieldKind::Map) {
+    if (!v.is_object()) {
+      errors.add(site, "expected an object of named values {\"name\": value, ...}, got " + describe(v));
+      return std::nullopt;
+    }
+    if (rules.nonEmpty && v.empty()) {
+      errors.add(site, "must not be empty");
+      return std::nullopt;
+    }
+    MapValue map;
+    // As for a list: the constraints hold for each value, but for the count.
+    FieldRules each = rules;
+    each.nonEmpty = false;
+    bool ok = true;
+    for (const auto& [key, value] : v.items()) {
+      if (key.empty()) {
+        errors.add(site, "a value's name cannot be empty");
+        ok = false;
+        continue;
+      }
+      Site at = site;
+      at.field = joinField(site.field, key);
+      const std::size_t mark = valueIncludes_.size();
+      const Json* e = expand(value, at);
+      auto compiled = e ? compileValue(*f.element, each, owner, *e, raw, at) : std::nullopt;
+      valueIncludes_.resize(mark);
+      if (!compiled) {
+        ok = false;
+        continue;
+      }
+      map.keys.push_back(key);
+      map.values.push_back(std::move(*compiled));
+    }
+    if (!ok) return std::nullopt;
+    return SlotValue(std::move(map));
+  }
   if (f.kind == FieldKind::Record) {
     const RecordInfo& record = *f.record;
     if (!v.is_object()) {
@@ -191,7 +232,7 @@ std::optional<SlotValue> SceneCompiler::compileValue(const FieldInfo& f, const F
     std::vector<std::string_view> names;
     for (const FieldInfo& rf : record.fields) names.push_back(rf.name);
     const std::size_t before = errors.count();
-    checkKeys(v, names, errors, site, site.field + ".");
+    checkKeys(v, names, errors, site, joinField(site.field, ""));
     RecordValue out;
     std::vector<const FieldInfo*> written;
     bool ok = errors.count() == before;
@@ -201,7 +242,7 @@ std::optional<SlotValue> SceneCompiler::compileValue(const FieldInfo& f, const F
       if (it == v.end()) continue;
       written.push_back(&rf);
       Site at = site;
-      at.field += "." + rf.name;
+      at.field = joinField(site.field, rf.name);
       const std::size_t mark = valueIncludes_.size();
       const Json* e = expand(*it, at);
       auto value = e ? compileValue(rf, rf.rules, owner, *e, raw, at) : std::nullopt;
@@ -215,7 +256,7 @@ std::optional<SlotValue> SceneCompiler::compileValue(const FieldInfo& f, const F
     }
     std::shared_ptr<void> defaults = record.makeDefault();
     const std::size_t beforeUnwritten = errors.count();
-    checkUnwritten(record.fields, defaults.get(), written, site, site.field + ".");
+    checkUnwritten(record.fields, defaults.get(), written, site, joinField(site.field, ""));
     if (!ok || errors.count() != beforeUnwritten) return std::nullopt;
     return SlotValue(std::move(out));
   }
