@@ -344,6 +344,9 @@ std::shared_ptr<const RecordInfo> describeRecord();
 
 /// Sets an asset kind's whole-set-up check (see ClassBuilder::check).
 void setAssetCheck(AssetType& type, std::function<void(const Asset&, std::vector<FieldProblem>&)> check);
+class AssetFinish;
+/// Sets an asset kind's finish step (see ClassBuilder::finish).
+void setAssetFinish(AssetType& type, std::function<void(Asset&, AssetFinish&)> finish);
 
 /// Fills `info`'s kind and thunks for a slot of C++ type F (recursively for lists and records).
 template <class F>
@@ -483,6 +486,15 @@ class ClassBuilder {
         fn(static_cast<const C&>(a), problems);
       });
     }
+    return *this;
+  }
+
+  /// For an asset kind: builds what its fields imply once they are read and checked (a texture's
+  /// pixels, a mesh's triangles, a sound's samples), with the pack's files at hand.
+  template <class F>
+  ClassBuilder& finish(F fn) {
+    if (!asset_) throw std::logic_error("only an asset kind has a finish step");
+    setAssetFinish(*asset_, [fn](Asset& a, AssetFinish& f) { fn(static_cast<C&>(a), f); });
     return *this;
   }
 

@@ -3,9 +3,8 @@
 #include <algorithm>
 
 #include "platform/asset.h"
+#include "platform/asset_type.h"
 #include "platform/content/field_value.h"
-#include "platform/render/material.h"
-#include "platform/render/mesh.h"
 
 namespace snow::content {
 
@@ -21,16 +20,15 @@ std::string joinField(const std::string& path, std::string_view name) {
   return path.empty() ? std::string(name) : path + "." + std::string(name);
 }
 
-// The library can only filter by a plain function, so try the asset classes we know, then any
+// The library can only filter by a plain function, so try the asset kinds we know, then any
 // asset of that name; the field's own assignObject decides which one fits.
 std::vector<Asset*> assetsNamed(const AssetLibrary& lib, const std::string& name) {
   std::vector<Asset*> out;
-  for (Asset* a :
-       {static_cast<Asset*>(lib.find<Sprite>(name)), static_cast<Asset*>(lib.find<AudioClip>(name)),
-        static_cast<Asset*>(lib.find<VolumeProfile>(name)), static_cast<Asset*>(lib.find<RenderPipelineAsset>(name)),
-        static_cast<Asset*>(lib.find<Material>(name)), static_cast<Asset*>(lib.find<Mesh>(name)),
-        static_cast<Asset*>(lib.find<Texture>(name)), lib.findAny(name, anyAsset)})
+  auto note = [&](Asset* a) {
     if (a && std::find(out.begin(), out.end(), a) == out.end()) out.push_back(a);
+  };
+  for (const auto& type : engineAssetTypes().all()) note(lib.find(type->cppType, name));
+  note(lib.findAny(name, anyAsset));
   return out;
 }
 
@@ -426,7 +424,8 @@ std::optional<SlotValue> SceneCompiler::assetRef(const FieldInfo& f, const Compo
     }
   }
   if (seen.empty()) {
-    error = "no asset named " + inQuotes(name);
+    const AssetType* kind = engineAssetTypes().find(shortName(f.refTypeName));
+    error = "no " + (kind ? kind->what : std::string("asset")) + " named " + inQuotes(name);
   } else {
     const Asset& found = *seen.front();
     error = "asset " + inQuotes(name) + " is a " + shortName(demangledTypeName(typeid(found))) + ", not a " +
