@@ -348,6 +348,18 @@ class AssetFinish;
 /// Sets an asset kind's finish step (see ClassBuilder::finish).
 void setAssetFinish(AssetType& type, std::function<void(Asset&, AssetFinish&)> finish);
 
+template <class F>
+void describeSlot(FieldInfo& info);
+
+/// A list's or map's element of C++ type E, described into `info`.
+template <class E>
+void describeElement(FieldInfo& info) {
+  auto element = std::make_shared<FieldInfo>();
+  describeSlot<E>(*element);
+  info.elementKind = element->kind;
+  info.element = std::move(element);
+}
+
 /// Fills `info`'s kind and thunks for a slot of C++ type F (recursively for lists and records).
 template <class F>
 void describeSlot(FieldInfo& info) {
@@ -369,20 +381,12 @@ void describeSlot(FieldInfo& info) {
     if constexpr (NamedEnum<F>)
       for (const auto& n : enumNames(F{})) info.enumNames.emplace_back(n);
   } else if constexpr (IsVector<F>::value) {
-    using E = typename IsVector<F>::Element;
-    auto element = std::make_shared<FieldInfo>();
-    describeSlot<E>(*element);
-    info.elementKind = element->kind;
-    info.element = std::move(element);
+    describeElement<typename IsVector<F>::Element>(info);
     info.arraySize = [](const void* v) { return static_cast<const F*>(v)->size(); };
     info.arrayResize = [](void* v, std::size_t n) { static_cast<F*>(v)->resize(n); };
     info.arrayElement = [](void* v, std::size_t i) -> void* { return &(*static_cast<F*>(v))[i]; };
   } else if constexpr (IsMap<F>::value) {
-    using E = typename IsMap<F>::Element;
-    auto element = std::make_shared<FieldInfo>();
-    describeSlot<E>(*element);
-    info.elementKind = element->kind;
-    info.element = std::move(element);
+    describeElement<typename IsMap<F>::Element>(info);
     info.arraySize = [](const void* m) { return static_cast<const F*>(m)->size(); };
     info.mapKeys = [](const void* m) {
       std::vector<std::string> keys;

@@ -221,9 +221,7 @@ TEST_F(RenderContentTest, BadRenderAssetsAreNamedWithFileAndField) {
     SCOPED_TRACE(c.assets);
     write({{"garage/pack.json", R"({"name": "garage", "assets": ["assets.json"]})"}, {"garage/assets.json", c.assets}});
     if (!c.meshFile.empty()) write("garage/w.json", c.meshFile);
-    EXPECT_FALSE(load());
-    ASSERT_EQ(errors.size(), 1u) << errorText();
-    EXPECT_EQ(errors[0].text(), c.expected);
+    expectOnlyError(c.expected);
   }
 }
 
