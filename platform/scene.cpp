@@ -1,6 +1,7 @@
 #include "platform/scene.h"
 
 #include <algorithm>
+#include <typeinfo>
 
 #include "platform/component_type.h"
 #include "platform/content/scene_plan.h"
@@ -255,35 +256,44 @@ void Scene::walkMoment(MomentList& list, const char* moment) {
   if (list.holes * 4 > list.entries.size()) list.compact();
   list.walking = true;
   list.grown = false;
-  // Walked by index with the list's storage in registers; a call that adds to the list says so,
-  // and the walk finds its own entry again by its order (nothing leaves the list mid-walk).
-  std::size_t i = 0;
-  std::uint64_t at = 0;
+  MomentWalk walk;
+  walk.grown = &list.grown;
+  // After a throw, or a call that added to the list (whose storage may have moved), the walk
+  // finds the last called component's place again by its order (nothing leaves the list mid-walk).
+  auto after = [&list](const Component& last) {
+    list.grown = false;
+    return list.indexOf(last.order_) + 1;
+  };
+  std::size_t from = 0;
   // The try block stays outside the loop: entering it costs nothing, and an error resumes the walk.
-  while (i < list.entries.size()) {
-    Component* c = nullptr;
+  while (from < list.entries.size()) {
     try {
-      const MomentList::Entry* entries = list.entries.data();
-      std::size_t n = list.entries.size();
-      for (; i < n; ++i) {
-        const MomentList::Entry& e = entries[i];
-        if (!(c = e.component)) [[unlikely]]
-          continue;
-        at = e.order;
-        e.call(c);
+      MomentEntry* at = list.entries.data() + from;
+      MomentEntry* end = list.entries.data() + list.entries.size();
+      while (at != end) {
+        MomentEntry* next = at + 1;
+        if (next != end && next->run == at->run) {
+          at = at->run(at, end, walk);
+        } else {
+          // Alone between other classes: one call, through the function its moment ends up in.
+          if (Component* c = at->component) {
+            walk.last = c;
+            at->call(c);
+          }
+          at = next;
+        }
         if (list.grown) [[unlikely]] {
-          list.grown = false;
-          entries = list.entries.data();
-          n = list.entries.size();
-          i = list.indexOf(at);
+          at = list.entries.data() + after(*walk.last);
+          end = list.entries.data() + list.entries.size();
         }
       }
+      from = list.entries.size();
     } catch (const NullReferenceError& e) {
-      logMomentError(*c, moment, e.what(), true);
-      i = list.indexOf(at) + 1;
+      logMomentError(*walk.last, moment, e.what(), true);
+      from = after(*walk.last);
     } catch (const std::exception& e) {
-      logMomentError(*c, moment, e.what(), false);
-      i = list.indexOf(at) + 1;
+      logMomentError(*walk.last, moment, e.what(), false);
+      from = after(*walk.last);
     }
   }
   list.walking = false;
@@ -312,60 +322,92 @@ MomentCall resolveMoment(Component& c) {
 #endif
 }
 
+// For a component whose object is of a class derived from its registered one: the moment's
+// override may be the derived class's, so it goes through the virtual call.
+template <Moment M>
+MomentEntry* runVirtual(MomentEntry* at, MomentEntry* end, MomentWalk& walk) {
+  for (; at != end && at->run == &runVirtual<M>; ++at) {
+    Component* c = at->component;
+    if (!c) [[unlikely]]
+      continue;
+    walk.last = c;
+    if constexpr (M == Moment::Frame) c->onFrame();
+    else if constexpr (M == Moment::AfterFrame) c->onAfterFrame();
+    else c->onPhysicsStep();
+    if (*walk.grown) [[unlikely]]
+      return at;
+  }
+  return at;
+}
+
+template <Moment M, void (Component::*Fn)()>
+MomentEntry entryFor(Component& c, MomentRun classRun) {
+  return {&c, resolveMoment<Fn>(c), typeid(c) == c.type().cppType ? classRun : &runVirtual<M>};
+}
+
 }  // namespace
 
-void Scene::MomentList::add(Component& c, MomentCall call) {
+void Scene::MomentList::add(const MomentEntry& entry, std::uint64_t order) {
   // A component joining ahead of a walk is not visited in this pass, as an earlier object
   // would not be; one joining after it is.
   grown = grown || walking;
-  if (entries.empty() || entries.back().order < c.order_) {
-    entries.push_back({c.order_, &c, call});
+  if (orders.empty() || orders.back() < order) {
+    entries.push_back(entry);
+    orders.push_back(order);
     return;
   }
-  auto it = std::lower_bound(entries.begin(), entries.end(), c.order_,
-                             [](const Entry& e, std::uint64_t o) { return e.order < o; });
-  if (it != entries.end() && it->order == c.order_) {
+  std::size_t i = indexOf(order);
+  if (i < orders.size() && orders[i] == order) {
     // Its own old place, left empty when it stopped.
-    if (!it->component) --holes;
-    it->component = &c;
+    if (!entries[i].component) --holes;
+    entries[i] = entry;
     return;
   }
-  entries.insert(it, {c.order_, &c, call});
+  entries.insert(entries.begin() + static_cast<std::ptrdiff_t>(i), entry);
+  orders.insert(orders.begin() + static_cast<std::ptrdiff_t>(i), order);
 }
 
 std::size_t Scene::MomentList::indexOf(std::uint64_t order) const {
-  auto it = std::lower_bound(entries.begin(), entries.end(), order,
-                             [](const Entry& e, std::uint64_t o) { return e.order < o; });
-  return static_cast<std::size_t>(it - entries.begin());
+  return static_cast<std::size_t>(std::lower_bound(orders.begin(), orders.end(), order) - orders.begin());
 }
 
 void Scene::MomentList::remove(const Component& c) {
-  auto it = std::lower_bound(entries.begin(), entries.end(), c.order_,
-                             [](const Entry& e, std::uint64_t o) { return e.order < o; });
-  if (it == entries.end() || it->component != &c) return;
-  it->component = nullptr;
+  std::size_t i = indexOf(c.order_);
+  if (i == entries.size() || entries[i].component != &c) return;
+  entries[i].component = nullptr;
   ++holes;
 }
 
 void Scene::MomentList::compact() {
-  std::erase_if(entries, [](const Entry& e) { return e.component == nullptr; });
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    if (!entries[i].component) continue;
+    entries[kept] = entries[i];
+    orders[kept] = orders[i];
+    ++kept;
+  }
+  entries.resize(kept);
+  orders.resize(kept);
   holes = 0;
 }
 
 void Scene::enlist(Component& c) {
   if (c.running_ || c.destroyed_ || c.owner_->destroyed_) return;
   c.running_ = true;
-  if (c.type_->hasFrame) frameList_.add(c, resolveMoment<&Component::onFrame>(c));
-  if (c.type_->hasAfterFrame) afterFrameList_.add(c, resolveMoment<&Component::onAfterFrame>(c));
-  if (c.type_->hasPhysicsStep) physicsList_.add(c, resolveMoment<&Component::onPhysicsStep>(c));
+  const ComponentType& t = *c.type_;
+  if (t.frameRun) frameList_.add(entryFor<Moment::Frame, &Component::onFrame>(c, t.frameRun), c.order_);
+  if (t.afterFrameRun)
+    afterFrameList_.add(entryFor<Moment::AfterFrame, &Component::onAfterFrame>(c, t.afterFrameRun), c.order_);
+  if (t.physicsRun)
+    physicsList_.add(entryFor<Moment::PhysicsStep, &Component::onPhysicsStep>(c, t.physicsRun), c.order_);
 }
 
 void Scene::delist(Component& c) {
   if (!c.running_) return;
   c.running_ = false;
-  if (c.type_->hasFrame) frameList_.remove(c);
-  if (c.type_->hasAfterFrame) afterFrameList_.remove(c);
-  if (c.type_->hasPhysicsStep) physicsList_.remove(c);
+  if (c.type_->frameRun) frameList_.remove(c);
+  if (c.type_->afterFrameRun) afterFrameList_.remove(c);
+  if (c.type_->physicsRun) physicsList_.remove(c);
 }
 
 // --- finds by class ---------------------------------------------------------------

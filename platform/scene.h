@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/moment_run.h"
 #include "platform/ref.h"
 
 namespace snow {
@@ -17,9 +18,6 @@ class ComponentType;
 class Engine;
 class PhysicsScene;
 class SceneObject;
-
-/// One moment of one component (its onFrame, say), called directly.
-using MomentCall = void (*)(Component*);
 
 /// One loaded scene: owns its scene objects (and through them their components) and its
 /// physics world. Nothing in it survives a change of scene.
@@ -109,16 +107,12 @@ class Scene {
   /// one moment, in scene order: objects by creation, then components by attachment. A walk
   /// visits what is running when it reaches it, as a walk over every object would.
   struct MomentList {
-    struct Entry {
-      std::uint64_t order;
-      Component* component;  // null: left the list (the hole goes at the next compaction)
-      MomentCall call;
-    };
-    std::vector<Entry> entries;
+    std::vector<MomentEntry> entries;
+    std::vector<std::uint64_t> orders;  // beside the entries, which a walk reads alone
     std::size_t holes = 0;
     bool walking = false;
     bool grown = false;  // a component joined while walking
-    void add(Component& c, MomentCall call);
+    void add(const MomentEntry& entry, std::uint64_t order);
     /// Where the entry of that order is (or would go).
     std::size_t indexOf(std::uint64_t order) const;
     void remove(const Component& c);

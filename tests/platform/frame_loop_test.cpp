@@ -1,6 +1,7 @@
 // The frame order, delayed calls, routines and object lifetimes of the engine.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <thread>
 
 #include "platform/component_type.h"
@@ -17,6 +18,8 @@ class Recorder : public Component {
   std::vector<std::string>* journal = nullptr;
   std::string tagName = "r";
   bool throwInFrame = false;
+  /// Runs in its onFrame before it notes it (switching others, making objects).
+  std::function<void()> duringFrame;
 
   void note(const std::string& what) {
     if (journal) journal->push_back(tagName + ":" + what);
@@ -30,6 +33,7 @@ class Recorder : public Component {
     startRoutine(steps());
   }
   void onFrame() override {
+    if (duringFrame) duringFrame();
     note("frame");
     if (throwInFrame) throw NullReferenceError("Needle");
   }
@@ -43,6 +47,14 @@ class Recorder : public Component {
     note("routine-next");
     co_await endOfFrame();
     note("routine-end-of-frame");
+  }
+};
+
+/// Made through a class registered as its base: its own override must still be the one called.
+class Blinker : public Recorder {
+ public:
+  void onFrame() override {
+    if (journal) journal->push_back(tagName + "*:frame");
   }
 };
 
@@ -101,15 +113,16 @@ class Switcher : public Component {
 class FrameLoopTest : public EngineFixture {
  protected:
   void registerComponents(ComponentRegistry& r) override {
+    r.add<Recorder>("Blinker").create = [] { return std::unique_ptr<Component>(std::make_unique<Blinker>()); };
     r.add<Recorder>("Recorder");
     r.add<Waiter>("Waiter");
     r.add<Switcher>("Switcher");
   }
   /// A recorder whose journal sees its creation too: it is added while its object is off.
-  Recorder& recorder(const std::string& name, SceneObject* parent = nullptr) {
+  Recorder& recorder(const std::string& name, SceneObject* parent = nullptr, const char* type = "Recorder") {
     SceneObject& o = scene().createObject(name, parent);
     o.setActive(false);
-    auto& r = o.addComponent<Recorder>();
+    auto& r = static_cast<Recorder&>(o.addComponent(*engine->registry().find(type)));
     r.journal = &journal;
     r.tagName = name;
     o.setActive(true);
@@ -208,6 +221,47 @@ TEST_F(FrameLoopTest, ComponentsRejoiningAfterTheirPlacesWentKeepSceneOrderDurin
   middle.throwInFrame = false;
   engine->runFrame(0.001f);
   EXPECT_EQ(framesSeen(), (std::vector<std::string>{"early:frame", "middle:frame", "later:frame"}));
+}
+
+TEST_F(FrameLoopTest, ARowOfOneClassSeesSwitchesNewObjectsAndErrorsWithinTheRow) {
+  Recorder& r0 = recorder("r0");
+  Recorder& r1 = recorder("r1");
+  Recorder& r2 = recorder("r2");
+  Recorder& r3 = recorder("r3");
+  runFrames(1);
+  r3.setEnabled(false);
+  r0.duringFrame = [&] {
+    r2.setEnabled(false);
+    r3.setEnabled(true);
+    // Enough new objects to move the list's storage while the row is being walked.
+    for (int i = 0; i < 64; ++i) recorder("n" + std::to_string(i));
+  };
+  r1.throwInFrame = true;
+  journal.clear();
+  engine->runFrame(0.001f);
+  std::vector<std::string> want{"r0:frame", "r1:frame", "r3:frame"};
+  EXPECT_EQ(framesSeen(), want);  // new objects start next frame, as their first frame comes first
+  EXPECT_TRUE(logHas("NullReferenceException in r1 (Recorder.onFrame): Needle"));
+  r0.duringFrame = nullptr;
+  engine->runFrame(0.001f);
+  for (int i = 0; i < 64; ++i) want.push_back("n" + std::to_string(i) + ":frame");
+  EXPECT_EQ(framesSeen(), want);
+}
+
+TEST_F(FrameLoopTest, AnObjectMadeThroughItsBaseClassRunsItsOwnOverride) {
+  // In a row of its own and alone between others.
+  for (auto [name, type] : {std::pair{"a", "Recorder"},
+                            {"b1", "Blinker"},
+                            {"b2", "Blinker"},
+                            {"c", "Recorder"},
+                            {"b3", "Blinker"},
+                            {"d", "Recorder"}})
+    recorder(name, nullptr, type);
+  runFrames(1);
+  journal.clear();
+  runFrames(1);
+  EXPECT_EQ(framesSeen(),
+            (std::vector<std::string>{"a:frame", "b1*:frame", "b2*:frame", "c:frame", "b3*:frame", "d:frame"}));
 }
 
 TEST_F(FrameLoopTest, FindsByClassSeeDerivedClassesInSceneOrderAndForgetTheDestroyed) {
