@@ -66,6 +66,45 @@ void BM_FrameWithPassiveObjects(benchmark::State& state) {
 }
 BENCHMARK(BM_FrameWithPassiveObjects)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
+/// A component with a little work of its own: each class counts in its own steps.
+template <int Step>
+struct Counter : Component {
+  int count = 0;
+  void onFrame() override { count += Step; }
+};
+
+// Objects with one working component each, of four classes: placed in rows of one class (prefab
+// instances, pools) or interleaved (every neighbour of another class).
+void BM_FrameWithWorkingObjects(benchmark::State& state) {
+  const auto count = static_cast<int>(state.range(0));
+  const bool rows = state.range(1) != 0;
+  EngineConfig cfg;
+  cfg.echoLog = false;
+  Engine engine(cfg);
+  engine.registry().add<Counter<1>>("Counter1");
+  engine.registry().add<Counter<2>>("Counter2");
+  engine.registry().add<Counter<3>>("Counter3");
+  engine.registry().add<Counter<5>>("Counter5");
+  (void)engine.openStore();
+  Scene& s = engine.scenes().startEmpty("Bench");
+  for (int i = 0; i < count; ++i) {
+    SceneObject& o = s.createObject("o" + std::to_string(i));
+    switch (rows ? i * 4 / count : i % 4) {
+      case 0: o.addComponent<Counter<1>>(); break;
+      case 1: o.addComponent<Counter<2>>(); break;
+      case 2: o.addComponent<Counter<3>>(); break;
+      default: o.addComponent<Counter<5>>(); break;
+    }
+  }
+  engine.runFrame(1.0f / 60);
+  for (auto _ : state) engine.runFrame(1.0f / 60);
+  state.counters["objects"] = count;
+}
+BENCHMARK(BM_FrameWithWorkingObjects)
+    ->ArgsProduct({{10000}, {0, 1}})
+    ->ArgNames({"objects", "rows"})
+    ->Unit(benchmark::kMicrosecond);
+
 /// A small object with a reference into itself, like a pooled decal.
 struct Decal : Component {
   Ref<Transform> quad;

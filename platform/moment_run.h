@@ -9,9 +9,9 @@ class Component;
 struct MomentEntry;
 struct MomentWalk;
 
-/// Calls the moment on the entries from `at` while they belong to this function's class; returns
-/// the first entry it did not reach (another class's, or `end`). A call that adds to the list ends
-/// it early (the storage may have moved): the walk resumes from `MomentWalk::last`.
+/// Calls the moment on the entries from `at` to `end`, all of this function's class; returns `end`.
+/// A call that adds to the list ends it early (the storage may have moved): the walk resumes
+/// after `MomentWalk::last`.
 using MomentRun = MomentEntry* (*)(MomentEntry* at, MomentEntry* end, MomentWalk& walk);
 
 /// One moment of one component (its onFrame, say), called directly.
@@ -20,8 +20,7 @@ using MomentCall = void (*)(Component*);
 /// One running component in a moment's list.
 struct MomentEntry {
   Component* component;  // null: left the list (the hole goes at the next compaction)
-  MomentCall call;       // for a component between two of other classes
-  MomentRun run;         // its class's loop for this moment, for a run of two or more
+  MomentCall call;       // the function its moment ends up in, for one call at a time
 };
 
 /// The state of one walk that a thrown error or a growing list must not lose.
@@ -34,12 +33,12 @@ struct MomentWalk {
 
 enum class Moment { Frame, AfterFrame, PhysicsStep };
 
-/// The loop for class T's components whose class is exactly T (a derived object may override
-/// the moment again, so those go through the virtual call instead).
+/// The loop for components whose class is exactly T (a derived object may override the moment
+/// again, so those go through the virtual call instead).
 template <class T, Moment M>
 MomentEntry* runMoment(MomentEntry* at, MomentEntry* end, MomentWalk& walk) {
   const bool* grown = walk.grown;
-  for (; at != end && at->run == &runMoment<T, M>; ++at) {
+  for (; at != end; ++at) {
     Component* c = at->component;
     if (!c) [[unlikely]]
       continue;

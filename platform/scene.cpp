@@ -254,46 +254,53 @@ void Scene::runAfterFrame() { walkMoment(afterFrameList_, "onAfterFrame"); }
 void Scene::walkMoment(MomentList& list, const char* moment) {
   if (list.walking) return;  // a moment that runs the frame again gets nothing
   if (list.holes * 4 > list.entries.size()) list.compact();
+  if (!list.planned) list.replan();
   list.walking = true;
   list.grown = false;
   MomentWalk walk;
   walk.grown = &list.grown;
+  std::size_t seg = 0, from = 0;
+  // The component called last one at a time (in a register), else the one a loop called last.
+  Component* single = nullptr;
+  auto last = [&]() -> Component& { return single ? *single : *walk.last; };
   // After a throw, or a call that added to the list (whose storage may have moved), the walk
   // finds the last called component's place again by its order (nothing leaves the list mid-walk).
-  auto after = [&list](const Component& last) {
+  auto resume = [&] {
     list.grown = false;
-    return list.indexOf(last.order_) + 1;
+    if (!list.planned) list.replan();
+    from = list.indexOf(last().order_) + 1;
+    seg = list.segmentOf(from);
   };
-  std::size_t from = 0;
   // The try block stays outside the loop: entering it costs nothing, and an error resumes the walk.
-  while (from < list.entries.size()) {
+  while (seg < list.plan.size()) {
     try {
-      MomentEntry* at = list.entries.data() + from;
-      MomentEntry* end = list.entries.data() + list.entries.size();
-      while (at != end) {
-        MomentEntry* next = at + 1;
-        if (next != end && next->run == at->run) {
-          at = at->run(at, end, walk);
+      for (; seg < list.plan.size(); ++seg) {
+        const MomentList::Segment s = list.plan[seg];
+        MomentEntry* at = list.entries.data() + std::max(from, s.begin);
+        MomentEntry* const end = list.entries.data() + s.end;
+        if (s.run) {
+          single = nullptr;
+          s.run(at, end, walk);
         } else {
-          // Alone between other classes: one call, through the function its moment ends up in.
-          if (Component* c = at->component) {
-            walk.last = c;
-            at->call(c);
+          for (; at != end; ++at) {
+            if (!(single = at->component)) [[unlikely]]
+              continue;
+            at->call(single);
+            if (list.grown) [[unlikely]]
+              break;
           }
-          at = next;
         }
         if (list.grown) [[unlikely]] {
-          at = list.entries.data() + after(*walk.last);
-          end = list.entries.data() + list.entries.size();
+          resume();
+          --seg;  // the loop's step goes back to the segment found
         }
       }
-      from = list.entries.size();
     } catch (const NullReferenceError& e) {
-      logMomentError(*walk.last, moment, e.what(), true);
-      from = after(*walk.last);
+      logMomentError(last(), moment, e.what(), true);
+      resume();
     } catch (const std::exception& e) {
-      logMomentError(*walk.last, moment, e.what(), false);
-      from = after(*walk.last);
+      logMomentError(last(), moment, e.what(), false);
+      resume();
     }
   }
   list.walking = false;
@@ -326,7 +333,7 @@ MomentCall resolveMoment(Component& c) {
 // override may be the derived class's, so it goes through the virtual call.
 template <Moment M>
 MomentEntry* runVirtual(MomentEntry* at, MomentEntry* end, MomentWalk& walk) {
-  for (; at != end && at->run == &runVirtual<M>; ++at) {
+  for (; at != end; ++at) {
     Component* c = at->component;
     if (!c) [[unlikely]]
       continue;
@@ -340,31 +347,53 @@ MomentEntry* runVirtual(MomentEntry* at, MomentEntry* end, MomentWalk& walk) {
   return at;
 }
 
-template <Moment M, void (Component::*Fn)()>
-MomentEntry entryFor(Component& c, MomentRun classRun) {
-  return {&c, resolveMoment<Fn>(c), typeid(c) == c.type().cppType ? classRun : &runVirtual<M>};
+template <Moment M>
+MomentRun runFor(const Component& c, MomentRun classRun) {
+  return typeid(c) == c.type().cppType ? classRun : &runVirtual<M>;
 }
+
+// Fewer in a row go one call at a time: the loop's own call would cost as much.
+constexpr std::size_t kShortestRow = 2;
 
 }  // namespace
 
-void Scene::MomentList::add(const MomentEntry& entry, std::uint64_t order) {
+void Scene::MomentList::add(const MomentEntry& entry, MomentRun run, std::uint64_t order) {
   // A component joining ahead of a walk is not visited in this pass, as an earlier object
   // would not be; one joining after it is.
   grown = grown || walking;
   if (orders.empty() || orders.back() < order) {
     entries.push_back(entry);
     orders.push_back(order);
+    runs.push_back(run);
+    if (!planned) return;
+    // At the end the plan grows in place: indices already planned keep their segments.
+    const std::size_t i = entries.size() - 1;
+    if (!plan.empty() && plan.back().run == run) {
+      plan.back().end = i + 1;
+    } else if (!plan.empty() && !plan.back().run && i - plan.back().begin + 1 >= kShortestRow &&
+               std::all_of(runs.end() - kShortestRow, runs.end(), [run](MomentRun r) { return r == run; })) {
+      plan.back().end = i + 1 - kShortestRow;
+      if (plan.back().begin == plan.back().end) plan.pop_back();
+      plan.push_back({i + 1 - kShortestRow, i + 1, run});
+    } else if (!plan.empty() && !plan.back().run) {
+      plan.back().end = i + 1;
+    } else {
+      plan.push_back({i, i + 1, nullptr});
+    }
     return;
   }
   std::size_t i = indexOf(order);
   if (i < orders.size() && orders[i] == order) {
-    // Its own old place, left empty when it stopped.
+    // Its own old place (of its own class), left empty when it stopped.
     if (!entries[i].component) --holes;
     entries[i] = entry;
     return;
   }
-  entries.insert(entries.begin() + static_cast<std::ptrdiff_t>(i), entry);
-  orders.insert(orders.begin() + static_cast<std::ptrdiff_t>(i), order);
+  const auto at = static_cast<std::ptrdiff_t>(i);
+  entries.insert(entries.begin() + at, entry);
+  orders.insert(orders.begin() + at, order);
+  runs.insert(runs.begin() + at, run);
+  planned = false;
 }
 
 std::size_t Scene::MomentList::indexOf(std::uint64_t order) const {
@@ -384,22 +413,46 @@ void Scene::MomentList::compact() {
     if (!entries[i].component) continue;
     entries[kept] = entries[i];
     orders[kept] = orders[i];
+    runs[kept] = runs[i];
     ++kept;
   }
   entries.resize(kept);
   orders.resize(kept);
+  runs.resize(kept);
   holes = 0;
+  planned = false;
+}
+
+void Scene::MomentList::replan() {
+  plan.clear();
+  for (std::size_t i = 0, n = entries.size(); i < n;) {
+    std::size_t j = i + 1;
+    while (j < n && runs[j] == runs[i]) ++j;
+    if (j - i >= kShortestRow) plan.push_back({i, j, runs[i]});
+    else if (!plan.empty() && !plan.back().run) plan.back().end = j;
+    else plan.push_back({i, j, nullptr});
+    i = j;
+  }
+  planned = true;
+}
+
+std::size_t Scene::MomentList::segmentOf(std::size_t i) const {
+  auto it = std::upper_bound(plan.begin(), plan.end(), i, [](std::size_t x, const Segment& s) { return x < s.end; });
+  return static_cast<std::size_t>(it - plan.begin());
 }
 
 void Scene::enlist(Component& c) {
   if (c.running_ || c.destroyed_ || c.owner_->destroyed_) return;
   c.running_ = true;
   const ComponentType& t = *c.type_;
-  if (t.frameRun) frameList_.add(entryFor<Moment::Frame, &Component::onFrame>(c, t.frameRun), c.order_);
+  if (t.frameRun)
+    frameList_.add({&c, resolveMoment<&Component::onFrame>(c)}, runFor<Moment::Frame>(c, t.frameRun), c.order_);
   if (t.afterFrameRun)
-    afterFrameList_.add(entryFor<Moment::AfterFrame, &Component::onAfterFrame>(c, t.afterFrameRun), c.order_);
+    afterFrameList_.add({&c, resolveMoment<&Component::onAfterFrame>(c)},
+                        runFor<Moment::AfterFrame>(c, t.afterFrameRun), c.order_);
   if (t.physicsRun)
-    physicsList_.add(entryFor<Moment::PhysicsStep, &Component::onPhysicsStep>(c, t.physicsRun), c.order_);
+    physicsList_.add({&c, resolveMoment<&Component::onPhysicsStep>(c)}, runFor<Moment::PhysicsStep>(c, t.physicsRun),
+                     c.order_);
 }
 
 void Scene::delist(Component& c) {

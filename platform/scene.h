@@ -107,16 +107,28 @@ class Scene {
   /// one moment, in scene order: objects by creation, then components by attachment. A walk
   /// visits what is running when it reaches it, as a walk over every object would.
   struct MomentList {
+    /// Entries [begin, end) walked by one class's loop, or (run null) one call at a time.
+    struct Segment {
+      std::size_t begin, end;
+      MomentRun run;
+    };
     std::vector<MomentEntry> entries;
-    std::vector<std::uint64_t> orders;  // beside the entries, which a walk reads alone
+    // Beside the entries, which a walk reads alone.
+    std::vector<std::uint64_t> orders;
+    std::vector<MomentRun> runs;  // each entry's class loop
+    std::vector<Segment> plan;    // covers every entry, in order
+    bool planned = true;          // false: an entry went in between others
     std::size_t holes = 0;
     bool walking = false;
     bool grown = false;  // a component joined while walking
-    void add(const MomentEntry& entry, std::uint64_t order);
+    void add(const MomentEntry& entry, MomentRun run, std::uint64_t order);
     /// Where the entry of that order is (or would go).
     std::size_t indexOf(std::uint64_t order) const;
     void remove(const Component& c);
     void compact();
+    void replan();
+    /// The plan's segment holding entry `i` (the plan's size for the end).
+    std::size_t segmentOf(std::size_t i) const;
   };
   /// Every component of one class in this scene, in scene order.
   struct TypeBucket {
