@@ -1,6 +1,7 @@
 #include "app/engine_setup.h"
 
 #include "app/game.h"
+#include "core/BundleDownloader.h"
 #include "missions/Autopilot.h"
 #include "platform/asset_pack_delivery.h"
 #include "platform/scene.h"
@@ -44,6 +45,7 @@ StartedEngine startHeadlessEngine(const HeadlessStart& start) {
     out.error = "cannot open the save store";
     return out;
   }
+  if (start.scene && first != kStartScene) saveFirstRunStateIfFresh(*engine);
   // A scene of a downloadable pack needs the pack at once, after the app's, whose assets it names.
   if (start.scene && first != kStartScene &&
       !(engine->assetPacks().retrieveNow("app") && engine->assetPacks().retrieveNow("garage"))) {

@@ -12,6 +12,7 @@
 #include "app/headless_runner.h"
 #include "app/script.h"
 #include "app/signals.h"
+#include "core/BundleDownloader.h"
 #include "core/prefs_store.h"
 #include "missions/Autopilot.h"
 #include "platform/asset_pack_delivery.h"
@@ -82,6 +83,7 @@ int play(const PlayArgs& a) {
   if (a.scene && *a.scene != kStartScene &&
       !(engine->openStore() && engine->assetPacks().retrieveNow("app") && engine->assetPacks().retrieveNow("garage")))
     return fatal("the content pack \"garage\" cannot be used");
+  if (a.scene && *a.scene != kStartScene) saveFirstRunStateIfFresh(*engine);
   if (!engine->start(a.scene ? *a.scene : std::string(kStartScene))) return fatal("cannot start; see the log above");
   if (window) {
     window->run([] { return StopSignals::requested(); });

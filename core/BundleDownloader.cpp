@@ -100,47 +100,52 @@ void BundleDownloader::applyStoredSettings() {
   r.textureLimit = keys::TextureQuality.get(p);
 }
 
-void BundleDownloader::writeFirstRunSettings() {
-  PrefsStore& p = prefs();
-  RenderSettings& r = engine().render();
-  keys::TextureQuality.set(p, 2);
-  r.textureLimit = 2;
-
-  keys::Audio.set(p, 1.0f);
-  keys::LookSens.set(p, 1.0f);
-  keys::SensorSens.set(p, 1.0f);
-  keys::Steer.set(p, 0);
-
+void saveFirstRunState(PrefsStore& p, const DeviceInfo& device, std::int64_t nowUnixMicros, bool keepPresent) {
+  auto put = [&](const auto& key, auto value) {
+    if (!keepPresent || !key.exists(p)) key.set(p, value);
+  };
+  put(keys::TextureQuality, 2);
+  put(keys::Audio, 1.0f);
+  put(keys::LookSens, 1.0f);
+  put(keys::SensorSens, 1.0f);
+  put(keys::Steer, 0);
   // A device that reports 0 MHz falls in the low class.
-  const FirstRunValues& v = firstRunValues(classify(engine().device().cpuMhz));
-  keys::Lut.set(p, v.lutStored);
-  effect("ColorLookup").active = v.lutNow;
-  keys::Shadow.set(p, v.shadowStored);
-  keys::Bloom.set(p, v.bloomStored);
-  effect("DepthOfField").active = v.dofNow;
-  keys::Aa.set(p, v.aaStored);
-  keys::ShadowDistance.set(p, v.shadowDistanceStored);
-  rpasset->shadowDistance = v.shadowDistanceNow;
-  keys::Lod.set(p, v.lodStored);
-  r.lodBias = v.lodNow;
-  keys::Snow.set(p, v.snowStored);
-  keys::Preset.set(p, v.presetStored);
-  keys::QualityLimit.set(p, v.qualityLimitStored);
-
-  if (engine().device().screenHeight >= 730) {
-    keys::RenderScale.set(p, 0.33f);
-    rpasset->renderScale = 0.33f;
-  } else {
-    keys::RenderScale.set(p, 0.4f);
-    rpasset->renderScale = 0.5f;
-  }
-
-  for (int i = 0; i < keys::kFirstRunFuelVehicles; ++i) keys::fuel(i).set(p, keys::kFullTank);
-  keys::Timer.set(p, formatTimerStamp(engine().wallClock().nowUnixMicros()));
-  keys::StartVehicle.set(p, 0);
-  r.masterVolume = 1.0f;
+  const FirstRunValues& v = firstRunValues(BundleDownloader::classify(device.cpuMhz));
+  put(keys::Lut, v.lutStored);
+  put(keys::Shadow, v.shadowStored);
+  put(keys::Bloom, v.bloomStored);
+  put(keys::Aa, v.aaStored);
+  put(keys::ShadowDistance, v.shadowDistanceStored);
+  put(keys::Lod, v.lodStored);
+  put(keys::Snow, v.snowStored);
+  put(keys::Preset, v.presetStored);
+  put(keys::QualityLimit, v.qualityLimitStored);
+  put(keys::RenderScale, device.screenHeight >= 730 ? 0.33f : 0.4f);
+  for (int i = 0; i < keys::kFirstRunFuelVehicles; ++i) put(keys::fuel(i), keys::kFullTank);
+  put(keys::Timer, formatTimerStamp(nowUnixMicros));
+  put(keys::StartVehicle, 0);
   // Last: a start-up cut short before this point runs the first-run branch again.
   keys::OpenedOnceNew.set(p, 1);
+}
+
+void saveFirstRunStateIfFresh(Engine& engine) {
+  if (!keys::OpenedOnceNew.exists(engine.prefs()))
+    saveFirstRunState(engine.prefs(), engine.device(), engine.wallClock().nowUnixMicros(), true);
+}
+
+void BundleDownloader::writeFirstRunSettings() {
+  RenderSettings& r = engine().render();
+  const FirstRunValues& v = firstRunValues(classify(engine().device().cpuMhz));
+  // This launch shows some values other than the stored ones; a profile without an effect
+  // stops here, before anything is saved.
+  effect("ColorLookup").active = v.lutNow;
+  effect("DepthOfField").active = v.dofNow;
+  r.textureLimit = 2;
+  rpasset->shadowDistance = v.shadowDistanceNow;
+  r.lodBias = v.lodNow;
+  rpasset->renderScale = engine().device().screenHeight >= 730 ? 0.33f : 0.5f;
+  r.masterVolume = 1.0f;
+  saveFirstRunState(prefs(), engine().device(), engine().wallClock().nowUnixMicros(), false);
 }
 
 Routine BundleDownloader::deliverContent() {

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -7,6 +8,8 @@
 #include "platform/ui/graphics.h"
 
 namespace snow {
+
+struct DeviceInfo;
 
 /// The start-up scene's one component: applies or, on a fresh install, chooses the graphics
 /// and sound settings, waits for the content pack and routes to the course or the garage.
@@ -37,5 +40,12 @@ class BundleDownloader : public Component {
   Routine deliverContent();
   PostEffect& effect(const char* kind);
 };
+
+/// Saves what a fresh install's start-up saves: settings chosen for the device, full tanks,
+/// the fuel clock's stamp, "OpenedOnceNew" last. `keepPresent`: keys that hold a value keep it.
+void saveFirstRunState(PrefsStore& p, const DeviceInfo& device, std::int64_t nowUnixMicros, bool keepPresent);
+/// For a scene opened without the start-up scene: a save start-up never prepared gets the
+/// fresh-install state, keeping the keys already set.
+void saveFirstRunStateIfFresh(Engine& engine);
 
 }  // namespace snow

@@ -37,6 +37,7 @@ std::string_view fieldKindName(FieldKind kind) {
     case FieldKind::AssetRef: return "asset reference";
     case FieldKind::Calls: return "call list";
     case FieldKind::Array: return "array";
+    case FieldKind::Map: return "map";
     case FieldKind::Record: return "record";
   }
   return "?";
@@ -229,6 +230,7 @@ std::optional<std::string> scalarText(const FieldInfo& f, void* slot, std::strin
     }
     case FieldKind::Calls:
     case FieldKind::Array:
+    case FieldKind::Map:
     case FieldKind::Record: return std::nullopt;
   }
   return std::nullopt;
@@ -246,6 +248,27 @@ std::optional<std::string> readSlotText(const FieldInfo& field, void* slot, std:
     auto i = parseInt(head);
     if (!i || *i < 0 || static_cast<std::size_t>(*i) >= n) return std::nullopt;
     return readSlotText(*field.element, field.arrayElement(slot, static_cast<std::size_t>(*i)), rest);
+  }
+  if (field.kind == FieldKind::Map) {
+    std::vector<std::string> keys = field.mapKeys(slot);
+    if (part.empty()) {
+      // As a record: key and value, nested lists by their length.
+      std::string out = "{";
+      for (const std::string& k : keys) {
+        auto text = readSlotText(*field.element, field.mapFind(slot, k), {});
+        out += (out.size() > 1 ? ", " : "") + k + ": " + text.value_or("...");
+      }
+      return out + "}";
+    }
+    // A key may hold dots itself: the longest key the path starts with wins.
+    const std::string* best = nullptr;
+    for (const std::string& k : keys)
+      if (part.starts_with(k) && (part.size() == k.size() || part[k.size()] == '.') &&
+          (!best || k.size() > best->size()))
+        best = &k;
+    if (!best) return std::nullopt;
+    std::string_view after = part.size() > best->size() ? part.substr(best->size() + 1) : std::string_view{};
+    return readSlotText(*field.element, field.mapFind(slot, *best), after);
   }
   if (field.kind == FieldKind::Record) {
     if (part.empty()) {

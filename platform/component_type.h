@@ -42,6 +42,7 @@ enum class FieldKind {
   AssetRef,
   Calls,
   Array,
+  Map,
   Record
 };
 std::string_view fieldKindName(FieldKind kind);
@@ -133,7 +134,7 @@ struct FieldInfo {
 
   std::string name;
   FieldKind kind = FieldKind::Int;
-  FieldKind elementKind = FieldKind::Int;  // for Array: element->kind
+  FieldKind elementKind = FieldKind::Int;  // for Array and Map: element->kind
   std::vector<std::string> enumNames;      // for Enum
   std::string refTypeName;                 // ComponentRef / AssetRef / TransformRef target, for messages
   FieldRules rules;
@@ -147,11 +148,17 @@ struct FieldInfo {
   Object* (*readObject)(const void* slot) = nullptr;
   int (*getEnum)(const void* slot) = nullptr;
   void (*setEnum)(void* slot, int value) = nullptr;
-  // For Array: the element's description and the vector's thunks.
+  // For Array and Map: the element's (a map's value's) description and the count of elements.
   std::shared_ptr<const FieldInfo> element;
-  std::size_t (*arraySize)(const void* vec) = nullptr;
+  std::size_t (*arraySize)(const void* container) = nullptr;
+  // For Array.
   void (*arrayResize)(void* vec, std::size_t n) = nullptr;
   void* (*arrayElement)(void* vec, std::size_t i) = nullptr;
+  // For Map: keys in order, the value of a key (null when absent), the value made if absent.
+  std::vector<std::string> (*mapKeys)(const void* map) = nullptr;
+  void* (*mapFind)(void* map, std::string_view key) = nullptr;
+  void* (*mapInsert)(void* map, const std::string& key) = nullptr;
+  void (*mapClear)(void* map) = nullptr;
   // For Record.
   std::shared_ptr<const RecordInfo> record;
 
@@ -279,6 +286,13 @@ template <class T>
 struct IsVector<std::vector<T>> : std::true_type {
   using Element = T;
 };
+/// Named values; content writes them as a JSON object. Transparent, so lookups take views.
+template <class T>
+struct IsMap : std::false_type {};
+template <class T>
+struct IsMap<std::map<std::string, T, std::less<>>> : std::true_type {
+  using Element = T;
+};
 
 template <class C>
 class ClassBuilder;
@@ -320,6 +334,7 @@ constexpr FieldKind kindOf() {
       return FieldKind::AssetRef;
     }
   } else if constexpr (IsVector<F>::value) return FieldKind::Array;
+  else if constexpr (IsMap<F>::value) return FieldKind::Map;
   else if constexpr (RecordType<F>) return FieldKind::Record;
   else static_assert(sizeof(F) == 0, "field type the content loader does not know");
 }
@@ -331,6 +346,21 @@ std::shared_ptr<const RecordInfo> describeRecord();
 
 /// Sets an asset kind's whole-set-up check (see ClassBuilder::check).
 void setAssetCheck(AssetType& type, std::function<void(const Asset&, std::vector<FieldProblem>&)> check);
+class AssetFinish;
+/// Sets an asset kind's finish step (see ClassBuilder::finish).
+void setAssetFinish(AssetType& type, std::function<void(Asset&, AssetFinish&)> finish);
+
+template <class F>
+void describeSlot(FieldInfo& info);
+
+/// A list's or map's element of C++ type E, described into `info`.
+template <class E>
+void describeElement(FieldInfo& info) {
+  auto element = std::make_shared<FieldInfo>();
+  describeSlot<E>(*element);
+  info.elementKind = element->kind;
+  info.element = std::move(element);
+}
 
 /// Fills `info`'s kind and thunks for a slot of C++ type F (recursively for lists and records).
 template <class F>
@@ -353,14 +383,25 @@ void describeSlot(FieldInfo& info) {
     if constexpr (NamedEnum<F>)
       for (const auto& n : enumNames(F{})) info.enumNames.emplace_back(n);
   } else if constexpr (IsVector<F>::value) {
-    using E = typename IsVector<F>::Element;
-    auto element = std::make_shared<FieldInfo>();
-    describeSlot<E>(*element);
-    info.elementKind = element->kind;
-    info.element = std::move(element);
+    describeElement<typename IsVector<F>::Element>(info);
     info.arraySize = [](const void* v) { return static_cast<const F*>(v)->size(); };
     info.arrayResize = [](void* v, std::size_t n) { static_cast<F*>(v)->resize(n); };
     info.arrayElement = [](void* v, std::size_t i) -> void* { return &(*static_cast<F*>(v))[i]; };
+  } else if constexpr (IsMap<F>::value) {
+    describeElement<typename IsMap<F>::Element>(info);
+    info.arraySize = [](const void* m) { return static_cast<const F*>(m)->size(); };
+    info.mapKeys = [](const void* m) {
+      std::vector<std::string> keys;
+      for (const auto& [k, _] : *static_cast<const F*>(m)) keys.push_back(k);
+      return keys;
+    };
+    info.mapFind = [](void* m, std::string_view key) -> void* {
+      auto& map = *static_cast<F*>(m);
+      auto it = map.find(key);
+      return it == map.end() ? nullptr : &it->second;
+    };
+    info.mapInsert = [](void* m, const std::string& key) -> void* { return &(*static_cast<F*>(m))[key]; };
+    info.mapClear = [](void* m) { static_cast<F*>(m)->clear(); };
   } else if constexpr (RecordType<F>) {
     info.record = describeRecord<F>();
   }
@@ -408,6 +449,9 @@ class ClassBuilder {
     if constexpr (IsVector<F>::value)
       if constexpr (std::is_enum_v<typename IsVector<F>::Element> && !NamedEnum<typename IsVector<F>::Element>)
         static_assert(sizeof(F) == 0, "a list of enums needs its names: enumNames(E) beside the enum, or listed here");
+    if constexpr (IsMap<F>::value)
+      if constexpr (std::is_enum_v<typename IsMap<F>::Element> && !NamedEnum<typename IsMap<F>::Element>)
+        static_assert(sizeof(F) == 0, "a map of enums needs its names: enumNames(E) beside the enum, or listed here");
     return add<F>(std::move(name), member, {}, rules...);
   }
   /// An enum field whose names are listed here, in the enum's order.
@@ -448,6 +492,15 @@ class ClassBuilder {
         fn(static_cast<const C&>(a), problems);
       });
     }
+    return *this;
+  }
+
+  /// For an asset kind: builds what its fields imply once they are read and checked (a texture's
+  /// pixels, a mesh's triangles, a sound's samples), with the pack's files at hand.
+  template <class F>
+  ClassBuilder& finish(F fn) {
+    if (!asset_) throw std::logic_error("only an asset kind has a finish step");
+    setAssetFinish(*asset_, [fn](Asset& a, AssetFinish& f) { fn(static_cast<C&>(a), f); });
     return *this;
   }
 
@@ -550,7 +603,7 @@ class ComponentRegistry {
 
 /// Reads a field, or a part of one, as text; nullopt when there is none. Parts are joined by
 /// '.': a vector's part (`localPosition.y`), a list's `length` or element (`QuestList.3`), a
-/// record's field (`QuestList.3.Price`), to any depth.
+/// record's field (`QuestList.3.Price`), a map's value by key (`floats._Snow`), to any depth.
 std::optional<std::string> readFieldText(Component& c, const FieldInfo& field, std::string_view part = {});
 /// The same for a slot described by `field` (a record's field or a list element).
 std::optional<std::string> readSlotText(const FieldInfo& field, void* slot, std::string_view part);

@@ -45,7 +45,9 @@ PHYSICS = [
                      reverseRatio=4.866, finalDrive=3.55, shiftUpRpm=5500, shiftDownRpm=2300, maxSpeed=170,
                      maxSteerAngle=34, highSpeedSteerAngle=3, steerLateralAccel=6.0,
                      rollingResistance=0.011, airDrag=0.9),  # Cd 0.45 × 3.3 m² [64]
-         brake_g=0.85),
+         # 50-0 dry 12-14 m (E, 0.85 g with ABS on a grippier road): on the yard's μ 0.8 more than
+         # 0.75 g locks the wheels, which then slide at 3/4 of the grip and stop in 15.6 m.
+         brake_g=0.75),
     # Tractor unit 4x2 with semi-trailer (class 1): FH 460 4x2 weighed 7.2 t [16]; Actros 1851 375 kW,
     # 2,500 N·m [17]; ZF 12AS direct drive ratios, R 14.68 (R); final drive 2.64 (E: 2.61 gives 1,200 rpm
     # at 85 km/h); r 0.49 (315/70R22.5, E); wheelbase 3.7, track 2.0 [25]/TV; CoM 1.05 m (TV);

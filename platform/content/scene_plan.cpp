@@ -22,7 +22,7 @@ bool isLinkKind(FieldKind kind) {
 }
 
 bool holdsLinks(const FieldInfo& field) {
-  if (field.kind == FieldKind::Array) return holdsLinks(*field.element);
+  if (field.kind == FieldKind::Array || field.kind == FieldKind::Map) return holdsLinks(*field.element);
   if (field.kind == FieldKind::Record) {
     for (const FieldInfo& f : field.record->fields)
       if (holdsLinks(f)) return true;
@@ -102,6 +102,14 @@ struct SlotWriter {
     for (std::size_t i = 0; i < n; ++i)
       std::visit(SlotWriter{*field.element, field.arrayElement(slot, i), built},
                  static_cast<const SlotValue::variant&>(v.items[i]));
+  }
+  void operator()(const MapValue& v) const {
+    // Content's map replaces the default one, as a list does.
+    if (!linking()) field.mapClear(slot);
+    for (std::size_t i = 0; i < v.keys.size(); ++i) {
+      void* at = linking() ? field.mapFind(slot, v.keys[i]) : field.mapInsert(slot, v.keys[i]);
+      if (at) std::visit(SlotWriter{*field.element, at, built}, static_cast<const SlotValue::variant&>(v.values[i]));
+    }
   }
   void operator()(const RecordValue& v) const {
     for (std::size_t i = 0; i < v.fields.size(); ++i)
@@ -233,6 +241,12 @@ SlotValue readSlot(const FieldInfo& f, void* slot, const TreeIndex& index) {
       list.items.reserve(n);
       for (std::size_t i = 0; i < n; ++i) list.items.push_back(readSlot(*f.element, f.arrayElement(slot, i), index));
       return SlotValue(std::move(list));
+    }
+    case FieldKind::Map: {
+      MapValue map;
+      map.keys = f.mapKeys(slot);
+      for (const std::string& key : map.keys) map.values.push_back(readSlot(*f.element, f.mapFind(slot, key), index));
+      return SlotValue(std::move(map));
     }
     case FieldKind::Record: {
       RecordValue record;

@@ -59,6 +59,12 @@ struct ListValue {
   std::vector<SlotValue> items;
 };
 
+/// A map's values by key, in the order content wrote them.
+struct MapValue {
+  std::vector<std::string> keys;
+  std::vector<SlotValue> values;  // parallel to keys
+};
+
 /// The fields of a record that content sets (the others keep the record's defaults).
 struct RecordValue {
   std::vector<const FieldInfo*> fields;
@@ -67,7 +73,7 @@ struct RecordValue {
 
 /// One slot's value: a field, a list element or a record's field.
 struct SlotValue : std::variant<bool, int, float, std::string, Vec2, Vec3, Color, EnumValue, RefTarget, AssetValue,
-                                CallPlan, ListValue, RecordValue> {
+                                CallPlan, ListValue, MapValue, RecordValue> {
   using variant::variant;
 };
 

@@ -531,7 +531,8 @@ void VehicleSimulation::updateSounds() {
   if (AudioSource* s = reverseSound.get()) loopWhile(*s, directionSign() < 0 && forwardSpeed_ < -kReverseSoundSpeed);
   float rolling = std::isfinite(forwardSpeed_) ? std::fabs(forwardSpeed_) : 0.0f;  // m/s
   if (AudioSource* s = brakeSound.get()) {
-    float bite = clamp01(brakeApplied_) * std::min(1.0f, rolling / 8);
+    // Heard when the brakes bite: an air brake some time after the pedal.
+    float bite = clamp01(brakePressure_) * std::min(1.0f, rolling / 8);
     loopWhile(*s, bite > 0.05f);
     s->volume = bite;
   }

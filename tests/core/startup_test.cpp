@@ -1,6 +1,8 @@
 // Start-up: first-run settings by processor class and screen height, later launches, routing.
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "core/BundleDownloader.h"
 #include "core/core_components.h"
 #include "core/prefs_store.h"
@@ -234,6 +236,52 @@ TEST_F(StartupTest, AProfileWithoutAnEffectEndsStartUpThere) {
     EXPECT_FALSE(keys::Load.exists(prefs()));
     EXPECT_EQ(engine->scene().name(), "Startup");
   }
+}
+
+/// Every saved key with its value as text.
+std::map<std::string, std::string> savedValues(const PrefsStore& p) {
+  std::map<std::string, std::string> out;
+  for (const std::string& k : p.keys()) {
+    switch (*p.kindOf(k)) {
+      case PrefsStore::Kind::Int: out[k] = std::to_string(p.getInt(k)); break;
+      case PrefsStore::Kind::Float: out[k] = std::to_string(p.getFloat(k)); break;
+      case PrefsStore::Kind::String: out[k] = p.getString(k); break;
+    }
+  }
+  return out;
+}
+
+TEST_F(StartupTest, ASceneStartedDirectlyFindsTheSaveStartUpWouldHaveMade) {
+  for (int mhz : {1500, 2200, 3000}) {
+    for (auto& k : prefs().keys()) prefs().deleteKey(k);
+    prefs().endFrame();
+    restartEngine();
+    engine->device().cpuMhz = mhz;
+    engine->device().screenHeight = 720;
+    launch();
+    std::map<std::string, std::string> byStartUp = savedValues(prefs());
+    for (auto& k : prefs().keys()) prefs().deleteKey(k);
+    saveFirstRunStateIfFresh(*engine);
+    std::map<std::string, std::string> direct = savedValues(prefs());
+    EXPECT_EQ(direct.erase("Timer"), 1u);
+    byStartUp.erase("Timer");
+    EXPECT_EQ(direct, byStartUp) << mhz;
+  }
+}
+
+TEST_F(StartupTest, ADirectStartKeepsWhatIsSetAndLeavesAPreparedSaveAlone) {
+  keys::fuel(2).set(prefs(), 5.0f);
+  keys::Audio.set(prefs(), 0.25f);
+  saveFirstRunStateIfFresh(*engine);
+  EXPECT_FLOAT_EQ(keys::fuel(2).get(prefs()), 5.0f);
+  EXPECT_FLOAT_EQ(keys::Audio.get(prefs()), 0.25f);
+  EXPECT_FLOAT_EQ(keys::fuel(0).get(prefs()), 100.0f);
+  ASSERT_TRUE(parseTimerStamp(keys::Timer.get(prefs())));
+  EXPECT_EQ(keys::OpenedOnceNew.get(prefs()), 1);
+
+  keys::fuel(0).set(prefs(), 0.0f);  // an empty tank of a played save stays empty
+  saveFirstRunStateIfFresh(*engine);
+  EXPECT_FLOAT_EQ(keys::fuel(0).get(prefs()), 0.0f);
 }
 
 TEST_F(StartupTest, TheDecorativeBarCreepsThenJumps) {

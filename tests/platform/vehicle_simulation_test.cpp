@@ -398,6 +398,35 @@ TEST_F(VehicleTest, BrakesFollowThePedalAfterTheirDelay) {
   }
 }
 
+// The brake sound is the brakes' own: it starts and stops with the pressure, not the pedal.
+TEST_F(VehicleTest, TheBrakeSoundFollowsThePressure) {
+  addGround(kRoad);
+  for (float delay : {0.0f, 0.45f}) {
+    Truck t = addTruck(0, {delay * 100, 1.0f, 0}, {}, [&](VehicleSimulation& v) { v.brakeDelay = delay; });
+    AudioSource& brakes = addSound("Brakes", true);
+    t.sim->brakeSound = &brakes;
+    settle(t, 1);
+    t.sim->direction = 1;
+    t.sim->setThrottle(1);
+    while (t.sim->speed() < 30.0f) run(0.1f);
+    t.sim->setThrottle(0);
+    run(kStep);
+    ASSERT_FALSE(brakes.isPlaying()) << delay;
+    t.sim->setBrake(1);
+    for (int i = 0; i < 40; ++i) {
+      run(kStep);
+      EXPECT_EQ(brakes.isPlaying(), t.sim->brakePressure() > 0) << "on, delay " << delay << ", step " << i;
+    }
+    EXPECT_TRUE(brakes.isPlaying()) << delay;
+    t.sim->setBrake(0);
+    for (int i = 0; i < 40; ++i) {
+      run(kStep);
+      EXPECT_EQ(brakes.isPlaying(), t.sim->brakePressure() > 0) << "off, delay " << delay << ", step " << i;
+    }
+    EXPECT_FALSE(brakes.isPlaying()) << delay;
+  }
+}
+
 // --- what cuts the throttle -----------------------------------------------------------
 
 struct CutCase {

@@ -119,13 +119,15 @@ float heading(Yard& y) {
 struct Car {
   int index;
   const char* name;
-  bool truck;            // reverses at walking pace, pulls away like a truck
-  float t50lo, t50hi;    // s, 0-50 km/h empty (vehicle-classes.md)
-  float stopLo, stopHi;  // m, 50-0 km/h on the dry road, empty or loaded (its class's range, ±15 %)
+  bool truck;          // reverses at walking pace, pulls away like a truck
+  float t50lo, t50hi;  // s, 0-50 km/h empty (vehicle-classes.md)
+  // m, 50-0 km/h on the dry road, empty or loaded: its class's range ±15 %, the pickup's 12-14 m
+  // ±0.5 m (wheels that lock stop it in over 15 m)
+  float stopLo, stopHi;
 };
-const Car kCars[] = {{0, "Pickup", false, 1.5f, 6, 10, 17},   {1, "TractorSemi", true, 7, 18, 17, 31},
-                     {2, "Hauler6x6", true, 7, 18, 19, 32},   {3, "Ambulance", false, 3, 8, 12, 18.5f},
-                     {4, "Recovery", true, 7, 18, 15.5f, 25}, {5, "Heavy8x8", true, 7, 18, 19, 32},
+const Car kCars[] = {{0, "Pickup", false, 1.5f, 6, 11.5f, 14.5f}, {1, "TractorSemi", true, 7, 18, 17, 31},
+                     {2, "Hauler6x6", true, 7, 18, 19, 32},       {3, "Ambulance", false, 3, 8, 12, 18.5f},
+                     {4, "Recovery", true, 7, 18, 15.5f, 25},     {5, "Heavy8x8", true, 7, 18, 19, 32},
                      {6, "TimberRig", true, 7, 18, 17, 34.5f}};
 
 class CatalogueTest : public ::testing::TestWithParam<Car> {

@@ -192,7 +192,29 @@ class Rules : public Component {
   }
 };
 
+/// Named values of each kind a map may hold: numbers, colours, references, records, lists.
+class Palette : public Component {
+ public:
+  std::map<std::string, float, std::less<>> floats;
+  std::map<std::string, Color, std::less<>> colors;
+  std::map<std::string, Ref<Target>, std::less<>> targets;
+  std::map<std::string, Ref<Sprite>, std::less<>> icons;
+  std::map<std::string, CarsInMenu, std::less<>> cars;
+  std::map<std::string, std::vector<int>, std::less<>> tables;
+  std::map<std::string, float, std::less<>> levels{{"default", 0.5f}};
+  static void describe(ClassBuilder<Palette>& b) {
+    b.field("floats", &Palette::floats)
+        .field("colors", &Palette::colors)
+        .field("targets", &Palette::targets, rule::required())
+        .field("icons", &Palette::icons)
+        .field("cars", &Palette::cars)
+        .field("tables", &Palette::tables, rule::minimum(0))
+        .field("levels", &Palette::levels, rule::nonEmpty(), rule::range(0, 1));
+  }
+};
+
 inline void registerContentTestClasses(ComponentRegistry& r) {
+  r.add<Palette>("Palette");
   r.add<Rules>("Rules");
   r.add<Target>("Target");
   r.add<BigTarget>("BigTarget");
