@@ -105,6 +105,38 @@ BENCHMARK(BM_FrameWithWorkingObjects)
     ->ArgNames({"objects", "rows"})
     ->Unit(benchmark::kMicrosecond);
 
+/// Switches another component on and off every frame, as a mission marker or a sound might.
+struct Toggler : Component {
+  Component* other = nullptr;
+  void onFrame() override { other->setEnabled(!other->enabled()); }
+};
+
+// A scene of objects and a canvas with a button, where one component outside the interface
+// switches every frame: the interface's cached walks should not start again for it.
+void BM_FrameWithCanvasAndToggle(benchmark::State& state) {
+  const auto count = static_cast<int>(state.range(0));
+  EngineConfig cfg;
+  cfg.echoLog = false;
+  Engine engine(cfg);
+  engine.registry().add<Passive>("Passive");
+  engine.registry().add<Toggler>("Toggler");
+  (void)engine.openStore();
+  Scene& s = engine.scenes().startEmpty("Bench");
+  SceneObject& canvas = s.createObject("Canvas", nullptr, true);
+  canvas.addComponent(*engine.registry().find("Canvas"));
+  SceneObject& button = s.createObject("Button", &canvas, true);
+  button.addComponent(*engine.registry().find("Image"));
+  button.addComponent(*engine.registry().find("Button"));
+  for (int i = 0; i < count; ++i) s.createObject("o" + std::to_string(i)).addComponent<Passive>();
+  SceneObject& marker = s.createObject("marker");
+  Component& sound = marker.addComponent<Passive>();
+  marker.addComponent<Toggler>().other = &sound;
+  engine.runFrame(1.0f / 60);
+  for (auto _ : state) engine.runFrame(1.0f / 60);
+  state.counters["objects"] = count;
+}
+BENCHMARK(BM_FrameWithCanvasAndToggle)->Arg(1000)->Unit(benchmark::kMicrosecond);
+
 /// A small object with a reference into itself, like a pooled decal.
 struct Decal : Component {
   Ref<Transform> quad;

@@ -224,6 +224,8 @@ class ComponentType {
   // The loops of the moments the class overrides (null: it does not): the engine only walks
   // components that have work.
   MomentRun frameRun = nullptr, afterFrameRun = nullptr, physicsRun = nullptr;
+  /// Part of the user interface: see UserInterfacePart.
+  bool userInterface = false;
 
   const FieldInfo* field(std::string_view n) const;
   const OperationInfo* operation(std::string_view n) const;
@@ -572,6 +574,7 @@ class ComponentRegistry {
     type->cppType = std::type_index(typeid(T));
     type->create = []() -> std::unique_ptr<Component> { return std::make_unique<T>(); };
     type->isInstance = [](const Component* c) { return dynamic_cast<const T*>(c) != nullptr; };
+    type->userInterface = std::is_base_of_v<UserInterfacePart, T>;
     if constexpr (!std::is_same_v<decltype(&T::onFrame), decltype(&Component::onFrame)>)
       type->frameRun = &runMoment<T, Moment::Frame>;
     if constexpr (!std::is_same_v<decltype(&T::onAfterFrame), decltype(&Component::onAfterFrame)>)

@@ -51,6 +51,7 @@ void Scene::destroy(SceneObject& object) {
     for (auto& c : o->components_) delist(*c);
   }
   pendingDestroy_ = true;
+  destroyChangesStructure_ = true;
   // A list rebuilt in the same frame counts and orders only its new children.
   if (object.transform().parent()) object.transform().setParent(nullptr, false);
 }
@@ -109,6 +110,11 @@ void Scene::destroy(Component& component) {
   deactivateComponent(component);
   component.destroyed_ = true;
   pendingDestroy_ = true;
+  destroyChangesStructure_ = destroyChangesStructure_ || component.type().userInterface;
+}
+
+void Scene::componentChanged(const Component& c) {
+  if (c.type().userInterface) structureChanged();
 }
 
 void Scene::activateComponent(Component& c) {
@@ -144,7 +150,8 @@ void Scene::destroyNow(SceneObject& o) {
 void Scene::flushDestroyed() {
   if (!pendingDestroy_) return;
   pendingDestroy_ = false;
-  structureChanged();
+  if (destroyChangesStructure_) structureChanged();
+  destroyChangesStructure_ = false;
   for (auto& o : objects_) {
     if (o->destroyed_) {
       destroyNow(*o);

@@ -91,10 +91,14 @@ class Scene {
   void runAfterFrame();
   /// Frees objects and components destroyed this frame.
   void flushDestroyed();
-  /// Changes whenever objects, components, parents or active states change; lets walkers
-  /// that only care about structure (the user interface's canvases) cache what they found.
+  /// Changes whenever objects, parents or active states change, or a component of the user
+  /// interface comes, goes or is switched on or off; lets walkers that only care about that
+  /// structure (the interface's canvases, shortcuts and hover) cache what they found.
   std::uint64_t structureVersion() const { return structureVersion_; }
+  /// Objects, parents or active states changed.
   void structureChanged() { ++structureVersion_; }
+  /// A component came, went or was switched: a change of structure if it is of the interface.
+  void componentChanged(const Component& c);
   /// Calls the moment, turning a thrown error into a log line naming object and component.
   void guarded(Component& c, const char* moment, void (Component::*fn)());
   /// The same for a moment that takes arguments (trigger entries, collisions).
@@ -173,6 +177,7 @@ class Scene {
   std::vector<SceneObject*> held_;
   bool live_ = false;
   bool pendingDestroy_ = false;
+  bool destroyChangesStructure_ = false;  // an object or an interface component is waiting to go
   std::uint64_t structureVersion_ = 0;
 };
 

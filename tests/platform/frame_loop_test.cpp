@@ -7,6 +7,9 @@
 #include "platform/component_type.h"
 #include "platform/services.h"
 #include "platform/time.h"
+#include "platform/ui/button.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/image.h"
 #include "tests/support/engine_fixture.h"
 
 namespace snow::test {
@@ -262,6 +265,39 @@ TEST_F(FrameLoopTest, AnObjectMadeThroughItsBaseClassRunsItsOwnOverride) {
   runFrames(1);
   EXPECT_EQ(framesSeen(),
             (std::vector<std::string>{"a:frame", "b1*:frame", "b2*:frame", "c:frame", "b3*:frame", "d:frame"}));
+}
+
+TEST_F(FrameLoopTest, OnlyObjectsAndInterfaceComponentsChangeTheStructure) {
+  SceneObject& canvas = scene().createObject("Canvas", nullptr, true);
+  canvas.addComponent<Canvas>();
+  Image& image = scene().createObject("Image", &canvas, true).addComponent<Image>();
+  Button& button = image.sceneObject().addComponent<Button>();
+  Recorder& marker = recorder("marker");
+  Waiter& sound = marker.sceneObject().addComponent<Waiter>();
+  runFrames(1);
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+    bool structural;
+  };
+  const std::vector<Case> cases{
+      {"a behaviour switched off", [&] { marker.setEnabled(false); }, false},
+      {"a behaviour switched on", [&] { marker.setEnabled(true); }, false},
+      {"a behaviour added", [&] { marker.sceneObject().addComponent<Waiter>(); }, false},
+      {"a behaviour destroyed", [&] { scene().destroy(sound); }, false},
+      {"a graphic switched off", [&] { image.setEnabled(false); }, true},
+      {"a pointer handler switched off", [&] { button.setEnabled(false); }, true},
+      {"an interface component added", [&] { canvas.addComponent<Image>(); }, true},
+      {"an interface component destroyed", [&] { scene().destroy(button); }, true},
+      {"an object switched off", [&] { marker.sceneObject().setActive(false); }, true},
+      {"an object destroyed", [&] { scene().destroy(marker.sceneObject()); }, true},
+  };
+  for (const Case& c : cases) {
+    const std::uint64_t before = scene().structureVersion();
+    c.change();
+    runFrames(1);  // destruction takes effect at the end of the frame
+    EXPECT_EQ(scene().structureVersion() != before, c.structural) << c.what;
+  }
 }
 
 TEST_F(FrameLoopTest, FindsByClassSeeDerivedClassesInSceneOrderAndForgetTheDestroyed) {
