@@ -1,7 +1,7 @@
 #include "platform/content/content_pack.h"
 
-#include <pthread.h>
-#include <sched.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -81,12 +81,11 @@ struct PackSources {
   SceneCompiler compiler;
 };
 
-// The rest of a first check must not slow the frames of the scene the player waits for: it
-// takes only the time the game leaves.
+// The rest of a first check must barely slow the frames of the scene the player waits for,
+// yet finish on a busy machine too (an idle-only thread may never run there).
 void lowerThisThreadsPriority() {
 #ifdef __linux__
-  sched_param none{};
-  pthread_setschedparam(pthread_self(), SCHED_IDLE, &none);
+  setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 19);
 #endif
 }
 

@@ -4,8 +4,10 @@
 // every scene passed.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <set>
+#include <thread>
 
 #include "platform/content/content_cache.h"
 #include "platform/engine.h"
@@ -221,6 +223,14 @@ TEST_F(CheckCacheTest, OnlyAVersionWhoseEveryScenePassedIsRecorded) {
     EXPECT_EQ(hitsIn(*pack, "Map", "B"), 4);
   }
   EXPECT_TRUE(loadCached()->checkedEarlier());
+  {
+    // Left alone, the background check finishes and records (waited for, boundedly).
+    std::filesystem::remove(checks.path() / "garage.checked");
+    auto pack = loadCached(RestOfCheck::Background);
+    ASSERT_TRUE(pack) << errorText();
+    for (int i = 0; i < 2000 && !recorded(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_TRUE(recorded());
+  }
 }
 
 }  // namespace
