@@ -550,7 +550,11 @@ def canvas():
                              "raycastTarget": False}]}
     return {"name": "Canvas", "layer": 5, "rect": {},
             "components": [{"type": "Canvas", "referenceResolution": [1920, 1080], "matchWidthOrHeight": 0.5}],
-            "children": [title, shift, too_fast, display, controls, {"include": "shared/pause_layer.json"}]}
+            # The yard is no level of the build order: its pause menu's next level is the garage.
+            "children": [title, shift, too_fast, display, controls,
+                         {"include": "shared/pause_layer.json", "overrides": [
+                             {"path": "./PauseMenu/Menu/NextLevel/Label", "type": "Text", "field": "text",
+                              "value": "GARAGE"}]}]}
 
 
 def ground():
