@@ -761,7 +761,8 @@ def level_canvas(title):
     no_new = g.image("NoNewObj", [0, 120], [1100, 260], LEVEL_BG, active=False, raycast=True, children=[
         g.text("Text", "NO NEW MISSION HERE: pick another in the garage", [0, 50], [1060, 80], font=34),
         g.button("Menu", "GARAGE", [0, -60], [360, 100], [g.call(ge, "BackToMenu")], font=40)])
-    restart = g.button("Restart", "RESTART", [-130, -60], [220, 80], [g.call(ge, "RestartGame")], anchor=(1, 1),
+    # Left of the pause layer's button, which holds the top right corner.
+    restart = g.button("Restart", "RESTART", [-330, -60], [220, 80], [g.call(ge, "RestartGame")], anchor=(1, 1),
                        font=30)
     canvas["children"] += [banner, icon_rest, header, desc, gauges, restart, no_new, win, fail]
     return canvas
