@@ -550,11 +550,7 @@ def canvas():
                              "raycastTarget": False}]}
     return {"name": "Canvas", "layer": 5, "rect": {},
             "components": [{"type": "Canvas", "referenceResolution": [1920, 1080], "matchWidthOrHeight": 0.5}],
-            # The yard is no level of the build order: its pause menu's next level is the garage.
-            "children": [title, shift, too_fast, display, controls,
-                         {"include": "shared/pause_layer.json", "overrides": [
-                             {"path": "./PauseMenu/Menu/NextLevel/Label", "type": "Text", "field": "text",
-                              "value": "GARAGE"}]}]}
+            "children": [title, shift, too_fast, display, controls, {"include": "shared/pause_layer.json"}]}
 
 
 def ground():
@@ -607,7 +603,13 @@ def drive_test(count):
         {"type": "DriveTestSpawner", "vehicles": [f"Vehicle{i}" for i in range(count)]}]}
     sun = {"name": "Sun", "rotation": [50, -30, 0]}
     vehicles = [{"include": f"shared/vehicles/vehicle_{i}.json"} for i in range(count)]
-    return {"objects": [spawner, ground(), sun] + vehicles + [canvas()]}
+    ui = canvas()
+    # The yard is no level of the build order: its pause menu's next level is the garage.
+    for c in ui["children"]:
+        if c.get("include") == "shared/pause_layer.json":
+            c["overrides"] = [{"path": "./PauseMenu/Menu/NextLevel/Label", "type": "Text", "field": "text",
+                               "value": "GARAGE"}]
+    return {"objects": [spawner, ground(), sun] + vehicles + [ui]}
 
 
 def write(path, data):

@@ -1,5 +1,6 @@
 // Every scene a player reaches, on the screens players have: each control on show answers a
-// press at its centre, so no other control or panel lies over it.
+// press at its centre, so no other control or panel lies over it; a map's target icon, made
+// while the level runs, draws under its screens.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -10,6 +11,7 @@
 #include "platform/scene.h"
 #include "platform/transform.h"
 #include "platform/ui/button.h"
+#include "platform/ui/canvas.h"
 #include "platform/ui/event_trigger.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/ui_events.h"
@@ -63,6 +65,39 @@ TEST(ScreenLayout, EveryControlOnShowTakesAPressAtItsCentre) {
     for (Vec2 screen : screens)
       for (const std::string& c : coveredControls(*engine, screen))
         ADD_FAILURE() << name << " at " << screen.x << "x" << screen.y << ": " << c;
+  }
+}
+
+/// Where `o` draws: its root canvas's sorting order, then its place in that canvas's tree.
+std::pair<int, int> drawSlot(const SceneObject& o) {
+  const Transform* root = &o.transform();
+  while (root->parent()) root = root->parent();
+  const Canvas* canvas = root->sceneObject().getComponent<Canvas>();
+  int index = 0, found = -1;
+  auto walk = [&](auto& self, const Transform& t) -> void {
+    if (&t == &o.transform()) found = index;
+    ++index;
+    for (const Transform* c : t.children()) self(self, *c);
+  };
+  walk(walk, *root);
+  return {canvas ? canvas->sortingOrder : 0, found};
+}
+
+TEST(ScreenLayout, TheTargetIconDrawsUnderTheLevelsScreens) {
+  for (const char* map :
+       {"Level_0_lightmap_progress", "Uphill_Optimization", "village_env_optimized", "Mountain_to_field_Optimised"}) {
+    auto engine = startGame(map, 0);
+    ASSERT_TRUE(engine) << map;
+    engine->runFrame(1.0f / 60);
+    SceneObject* icon = engine->scene().findPath("IconCanvas/Indicator: OTI icon");
+    if (!icon) icon = engine->scene().findPath("Canvas/Indicator: OTI icon");
+    ASSERT_TRUE(icon) << map;
+    for (const char* screen :
+         {"Canvas/WinLayer", "Canvas/FailLayer", "Canvas/NoNewObj", "Canvas/Controls", "Canvas/PauseLayer/PauseMenu"}) {
+      SceneObject* s = engine->scene().findPath(screen);
+      ASSERT_TRUE(s) << map << ": " << screen;
+      EXPECT_LT(drawSlot(*icon), drawSlot(*s)) << map << ": the icon draws over " << screen;
+    }
   }
 }
 
