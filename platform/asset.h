@@ -62,9 +62,10 @@ class AudioClip : public Asset {
 struct PostEffect {
   std::string kind;  // "ColorLookup", "DepthOfField", ...
   bool active = true;
-  std::map<std::string, float> settings;
+  std::map<std::string, float, std::less<>> settings;
   /// Depth of field: "Gaussian" or "Bokeh".
   std::string mode;
+  static void describe(ClassBuilder<PostEffect>& b);
 };
 
 class VolumeProfile : public Asset {
@@ -73,6 +74,7 @@ class VolumeProfile : public Asset {
   std::vector<PostEffect> effects;
   /// The effect of that kind, or nullptr when the profile lacks it.
   PostEffect* find(std::string_view kind);
+  static void describe(ClassBuilder<VolumeProfile>& b);
 };
 
 /// The render pipeline's settings object.

@@ -2,6 +2,10 @@
 
 #include <stdexcept>
 
+#include "platform/audio/wav.h"
+#include "platform/render/material.h"
+#include "platform/render/mesh.h"
+
 namespace snow {
 
 void SpriteRect::describe(ClassBuilder<SpriteRect>& b) {
@@ -21,8 +25,33 @@ void Sprite::describe(ClassBuilder<Sprite>& b) {
 }
 
 void AudioClip::describe(ClassBuilder<AudioClip>& b) {
-  b.field("file", &AudioClip::file).field("length", &AudioClip::length, rule::minimum(0));
+  b.field("file", &AudioClip::file)
+      .field("length", &AudioClip::length, rule::minimum(0))
+      .finish([](AudioClip& c, AssetFinish& f) {
+        // WAVE files are decoded here, so a missing or broken one is a content error; other
+        // kinds have no decoder and stay silent.
+        if (std::filesystem::path(c.file).extension() != ".wav") return;
+        auto path = f.packFile("file", c.file, "sound file");
+        if (!path) return;
+        std::string error;
+        auto pcm = readWav(*path, error);
+        if (!pcm) {
+          f.fail("file", "sound file \"" + c.file + "\": " + error);
+          return;
+        }
+        c.length = pcm->length();
+        c.pcm = std::make_shared<const AudioPcm>(std::move(*pcm));
+      });
 }
+
+void PostEffect::describe(ClassBuilder<PostEffect>& b) {
+  b.field("kind", &PostEffect::kind, rule::nonEmpty())
+      .field("active", &PostEffect::active)
+      .field("mode", &PostEffect::mode, rule::oneOf({"Gaussian", "Bokeh"}))
+      .field("settings", &PostEffect::settings);
+}
+
+void VolumeProfile::describe(ClassBuilder<VolumeProfile>& b) { b.field("effects", &VolumeProfile::effects); }
 
 void RenderPipelineAsset::describe(ClassBuilder<RenderPipelineAsset>& b) {
   b.field("shadowDistance", &RenderPipelineAsset::shadowDistance, rule::minimum(0))
@@ -43,6 +72,10 @@ const FieldInfo* AssetType::field(std::string_view n) const { return asRecord.re
 
 void setAssetCheck(AssetType& type, std::function<void(const Asset&, std::vector<FieldProblem>&)> check) {
   type.check = std::move(check);
+}
+
+void setAssetFinish(AssetType& type, std::function<void(Asset&, AssetFinish&)> finish) {
+  type.finish = std::move(finish);
 }
 
 namespace {
@@ -100,7 +133,11 @@ const AssetRegistry& engineAssetTypes() {
     AssetRegistry r;
     r.add<Sprite>("Sprite", "sprites", "sprite");
     r.add<AudioClip>("AudioClip", "audioClips", "sound");
+    r.add<VolumeProfile>("VolumeProfile", "volumeProfiles", "volume profile");
     r.add<RenderPipelineAsset>("RenderPipelineAsset", "renderPipelines", "render pipeline");
+    r.add<Texture>("Texture", "textures", "texture");
+    r.add<Material>("Material", "materials", "material");
+    r.add<Mesh>("Mesh", "meshes", "mesh");
     return r;
   }();
   return types;

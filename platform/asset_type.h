@@ -2,6 +2,8 @@
 // What the engine knows of each asset kind: the fields an assets file sets, declared once per
 // class in a static `describe(ClassBuilder<Self>&)` as components declare theirs, so the
 // content check applies the same rules with the same messages and scripts print them alike.
+#include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -12,6 +14,25 @@
 #include "platform/component_type.h"
 
 namespace snow {
+
+/// What an asset kind's finish step may use: the pack's files and where to report problems.
+class AssetFinish {
+ public:
+  virtual ~AssetFinish() = default;
+  /// True when the assets file set `field` (a default left alone is not set).
+  virtual bool wrote(std::string_view field) const = 0;
+  /// Reports a problem at the asset's `field` (empty: the asset itself); the asset is not kept.
+  virtual void fail(std::string_view field, std::string message) = 0;
+  /// Where the pack's file `rel`, named by `field`, is; nullopt once reported as leaving the pack.
+  virtual std::optional<std::filesystem::path> packFile(std::string_view field, const std::string& rel,
+                                                        std::string_view what) = 0;
+  /// Reads the pack's JSON file `rel`, named by `field`, as the record `record` describes into
+  /// `slot`, checked as asset fields are, then runs `check`; problems are reported in that file.
+  /// False once anything was reported.
+  virtual bool readRecordFile(std::string_view field, const std::string& rel, std::string_view what,
+                              const FieldInfo& record, void* slot,
+                              const std::function<void(std::vector<FieldProblem>&)>& check) = 0;
+};
 
 class AssetType {
  public:
@@ -31,6 +52,9 @@ class AssetType {
   void* (*self)(Asset& asset) = nullptr;
   /// Checks of a set-up that single values cannot show (a rectangle whose max is below its min).
   std::function<void(const Asset&, std::vector<FieldProblem>&)> check;
+  /// Builds what the fields imply once they passed the check (pixels, triangles, samples); may
+  /// be empty.
+  std::function<void(Asset&, AssetFinish&)> finish;
 
   const std::vector<FieldInfo>& fields() const;
   const FieldInfo* field(std::string_view n) const;
@@ -66,7 +90,8 @@ class AssetRegistry {
   std::vector<std::unique_ptr<AssetType>> types_;
 };
 
-/// The engine's described asset kinds (sprites, sounds, render pipelines), made once.
+/// The engine's described asset kinds, made once, in the order an assets file is read (textures
+/// before the materials that name them).
 const AssetRegistry& engineAssetTypes();
 
 /// Reads a field of an asset, or a part of one (`size.x`, `rects.1.min`), as text; the whole

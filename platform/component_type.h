@@ -344,6 +344,21 @@ std::shared_ptr<const RecordInfo> describeRecord();
 
 /// Sets an asset kind's whole-set-up check (see ClassBuilder::check).
 void setAssetCheck(AssetType& type, std::function<void(const Asset&, std::vector<FieldProblem>&)> check);
+class AssetFinish;
+/// Sets an asset kind's finish step (see ClassBuilder::finish).
+void setAssetFinish(AssetType& type, std::function<void(Asset&, AssetFinish&)> finish);
+
+template <class F>
+void describeSlot(FieldInfo& info);
+
+/// A list's or map's element of C++ type E, described into `info`.
+template <class E>
+void describeElement(FieldInfo& info) {
+  auto element = std::make_shared<FieldInfo>();
+  describeSlot<E>(*element);
+  info.elementKind = element->kind;
+  info.element = std::move(element);
+}
 
 /// Fills `info`'s kind and thunks for a slot of C++ type F (recursively for lists and records).
 template <class F>
@@ -366,20 +381,12 @@ void describeSlot(FieldInfo& info) {
     if constexpr (NamedEnum<F>)
       for (const auto& n : enumNames(F{})) info.enumNames.emplace_back(n);
   } else if constexpr (IsVector<F>::value) {
-    using E = typename IsVector<F>::Element;
-    auto element = std::make_shared<FieldInfo>();
-    describeSlot<E>(*element);
-    info.elementKind = element->kind;
-    info.element = std::move(element);
+    describeElement<typename IsVector<F>::Element>(info);
     info.arraySize = [](const void* v) { return static_cast<const F*>(v)->size(); };
     info.arrayResize = [](void* v, std::size_t n) { static_cast<F*>(v)->resize(n); };
     info.arrayElement = [](void* v, std::size_t i) -> void* { return &(*static_cast<F*>(v))[i]; };
   } else if constexpr (IsMap<F>::value) {
-    using E = typename IsMap<F>::Element;
-    auto element = std::make_shared<FieldInfo>();
-    describeSlot<E>(*element);
-    info.elementKind = element->kind;
-    info.element = std::move(element);
+    describeElement<typename IsMap<F>::Element>(info);
     info.arraySize = [](const void* m) { return static_cast<const F*>(m)->size(); };
     info.mapKeys = [](const void* m) {
       std::vector<std::string> keys;
@@ -483,6 +490,15 @@ class ClassBuilder {
         fn(static_cast<const C&>(a), problems);
       });
     }
+    return *this;
+  }
+
+  /// For an asset kind: builds what its fields imply once they are read and checked (a texture's
+  /// pixels, a mesh's triangles, a sound's samples), with the pack's files at hand.
+  template <class F>
+  ClassBuilder& finish(F fn) {
+    if (!asset_) throw std::logic_error("only an asset kind has a finish step");
+    setAssetFinish(*asset_, [fn](Asset& a, AssetFinish& f) { fn(static_cast<C&>(a), f); });
     return *this;
   }
 

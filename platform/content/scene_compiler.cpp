@@ -3,9 +3,8 @@
 #include <algorithm>
 
 #include "platform/asset.h"
+#include "platform/asset_type.h"
 #include "platform/content/field_value.h"
-#include "platform/render/material.h"
-#include "platform/render/mesh.h"
 
 namespace snow::content {
 
@@ -21,16 +20,15 @@ std::string joinField(const std::string& path, std::string_view name) {
   return path.empty() ? std::string(name) : path + "." + std::string(name);
 }
 
-// The library can only filter by a plain function, so try the asset classes we know, then any
+// The library can only filter by a plain function, so try the asset kinds we know, then any
 // asset of that name; the field's own assignObject decides which one fits.
 std::vector<Asset*> assetsNamed(const AssetLibrary& lib, const std::string& name) {
   std::vector<Asset*> out;
-  for (Asset* a :
-       {static_cast<Asset*>(lib.find<Sprite>(name)), static_cast<Asset*>(lib.find<AudioClip>(name)),
-        static_cast<Asset*>(lib.find<VolumeProfile>(name)), static_cast<Asset*>(lib.find<RenderPipelineAsset>(name)),
-        static_cast<Asset*>(lib.find<Material>(name)), static_cast<Asset*>(lib.find<Mesh>(name)),
-        static_cast<Asset*>(lib.find<Texture>(name)), lib.findAny(name, anyAsset)})
+  auto note = [&](Asset* a) {
     if (a && std::find(out.begin(), out.end(), a) == out.end()) out.push_back(a);
+  };
+  for (const auto& type : engineAssetTypes().all()) note(lib.find(type->cppType, name));
+  note(lib.findAny(name, anyAsset));
   return out;
 }
 
@@ -155,73 +153,64 @@ std::optional<SlotValue> SceneCompiler::compileDetached(const FieldInfo& f, cons
   return compileValue(f, f.rules, owner, v, raw, site);
 }
 
+std::optional<SlotValue> SceneCompiler::compileElement(const FieldInfo& f, const FieldRules& rules,
+                                                       const ComponentType& owner, const Json& v, const RawField& raw,
+                                                       Site at) {
+  // An element may be an include of its own; the include chain ends with it.
+  const std::size_t mark = valueIncludes_.size();
+  const Json* e = expand(v, at);
+  auto value = e ? compileValue(f, rules, owner, *e, raw, at) : std::nullopt;
+  valueIncludes_.resize(mark);
+  return value;
+}
+
 std::optional<SlotValue> SceneCompiler::compileValue(const FieldInfo& f, const FieldRules& rules,
                                                      const ComponentType& owner, const Json& v, const RawField& raw,
                                                      const Site& site) {
   ErrorList& errors = files_.errors();
-  if (f.kind == FieldKind::Array) {
-    if (!v.is_array()) {
-      errors.add(site, "expected an array, got " + describe(v));
+  if (f.kind == FieldKind::Array || f.kind == FieldKind::Map) {
+    const bool isMap = f.kind == FieldKind::Map;
+    if (isMap ? !v.is_object() : !v.is_array()) {
+      errors.add(site, std::string(isMap ? "expected an object of named values {\"name\": value, ...}, got "
+                                         : "expected an array, got ") +
+                           describe(v));
       return std::nullopt;
     }
     if (rules.nonEmpty && v.empty()) {
       errors.add(site, "must not be empty");
       return std::nullopt;
     }
+    // The container's own constraints hold for each element, but for its count.
+    FieldRules each = rules;
+    each.nonEmpty = false;
     ListValue list;
-    // The list's own constraints hold for each element, but for its length.
-    FieldRules each = rules;
-    each.nonEmpty = false;
-    bool ok = true;
-    // Every bad element is worth its own line, so keep going after one fails.
-    for (std::size_t i = 0; i < v.size(); ++i) {
-      Site at = site;
-      at.field += "[" + std::to_string(i) + "]";
-      const std::size_t mark = valueIncludes_.size();
-      const Json* e = expand(v[i], at);
-      auto value = e ? compileValue(*f.element, each, owner, *e, raw, at) : std::nullopt;
-      valueIncludes_.resize(mark);
-      if (value) list.items.push_back(std::move(*value));
-      else ok = false;
-    }
-    if (!ok) return std::nullopt;
-    return SlotValue(std::move(list));
-  }
-  if (f.kind == FieldKind::Map) {
-    if (!v.is_object()) {
-      errors.add(site, "expected an object of named values {\"name\": value, ...}, got " + describe(v));
-      return std::nullopt;
-    }
-    if (rules.nonEmpty && v.empty()) {
-      errors.add(site, "must not be empty");
-      return std::nullopt;
-    }
     MapValue map;
-    // As for a list: the constraints hold for each value, but for the count.
-    FieldRules each = rules;
-    each.nonEmpty = false;
     bool ok = true;
-    for (const auto& [key, value] : v.items()) {
-      if (key.empty()) {
+    std::size_t index = 0;
+    // Every bad element is worth its own line, so keep going after one fails.
+    for (const auto& [key, element] : v.items()) {
+      Site at = site;
+      if (!isMap) {
+        at.field += "[" + std::to_string(index++) + "]";
+      } else if (key.empty()) {
         errors.add(site, "a value's name cannot be empty");
         ok = false;
         continue;
+      } else {
+        at.field = joinField(site.field, key);
       }
-      Site at = site;
-      at.field = joinField(site.field, key);
-      const std::size_t mark = valueIncludes_.size();
-      const Json* e = expand(value, at);
-      auto compiled = e ? compileValue(*f.element, each, owner, *e, raw, at) : std::nullopt;
-      valueIncludes_.resize(mark);
-      if (!compiled) {
+      auto value = compileElement(*f.element, each, owner, element, raw, at);
+      if (!value) {
         ok = false;
-        continue;
+      } else if (isMap) {
+        map.keys.push_back(key);
+        map.values.push_back(std::move(*value));
+      } else {
+        list.items.push_back(std::move(*value));
       }
-      map.keys.push_back(key);
-      map.values.push_back(std::move(*compiled));
     }
     if (!ok) return std::nullopt;
-    return SlotValue(std::move(map));
+    return isMap ? SlotValue(std::move(map)) : SlotValue(std::move(list));
   }
   if (f.kind == FieldKind::Record) {
     const RecordInfo& record = *f.record;
@@ -243,10 +232,7 @@ std::optional<SlotValue> SceneCompiler::compileValue(const FieldInfo& f, const F
       written.push_back(&rf);
       Site at = site;
       at.field = joinField(site.field, rf.name);
-      const std::size_t mark = valueIncludes_.size();
-      const Json* e = expand(*it, at);
-      auto value = e ? compileValue(rf, rf.rules, owner, *e, raw, at) : std::nullopt;
-      valueIncludes_.resize(mark);
+      auto value = compileElement(rf, rf.rules, owner, *it, raw, at);
       if (!value) {
         ok = false;
         continue;
@@ -426,7 +412,8 @@ std::optional<SlotValue> SceneCompiler::assetRef(const FieldInfo& f, const Compo
     }
   }
   if (seen.empty()) {
-    error = "no asset named " + inQuotes(name);
+    const AssetType* kind = engineAssetTypes().find(shortName(f.refTypeName));
+    error = "no " + (kind ? kind->what : std::string("asset")) + " named " + inQuotes(name);
   } else {
     const Asset& found = *seen.front();
     error = "asset " + inQuotes(name) + " is a " + shortName(demangledTypeName(typeid(found))) + ", not a " +

@@ -36,6 +36,9 @@ class SceneCompiler {
   /// A value of any kind (lists and records recursively), checked against `rules`.
   std::optional<SlotValue> compileValue(const FieldInfo& f, const FieldRules& rules, const ComponentType& owner,
                                         const Json& v, const RawField& raw, const Site& site);
+  /// An element of a list, map or record, which may be `{"$include": file}`; errors at `at`.
+  std::optional<SlotValue> compileElement(const FieldInfo& f, const FieldRules& rules, const ComponentType& owner,
+                                          const Json& v, const RawField& raw, Site at);
   /// Reports required fields that content leaves out and whose default (in `defaults`) is empty.
   void checkUnwritten(const std::vector<FieldInfo>& fields, void* defaults,
                       const std::vector<const FieldInfo*>& written, const Site& at, const std::string& prefix);

@@ -4,6 +4,8 @@
 #include <bit>
 #include <cmath>
 
+#include "platform/asset_type.h"
+
 namespace snow {
 
 namespace {
@@ -23,11 +25,22 @@ Texture::Rect unite(const Texture::Rect& a, const Texture::Rect& b) {
 
 int sanitizeSide(int v) { return std::clamp(v, 1, 8192); }
 
+// Pixels a side content may ask for; code may make larger ones.
+constexpr int kMaxContentSide = 4096;
+
 }  // namespace
 
 Texture::Texture(std::string name, int width, int height, Color fillColor)
-    : Asset(std::move(name)), width_(sanitizeSide(width)), height_(sanitizeSide(height)) {
+    : Asset(std::move(name)), width_(sanitizeSide(width)), height_(sanitizeSide(height)), fill_(fillColor) {
   pixels_.assign(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_), fillColor);
+}
+
+void Texture::describe(ClassBuilder<Texture>& b) {
+  b.field("width", &Texture::width_, rule::range(1, kMaxContentSide))
+      .field("height", &Texture::height_, rule::range(1, kMaxContentSide))
+      .field("color", &Texture::fill_)
+      .field("float", &Texture::isFloat_)
+      .finish([](Texture& t, AssetFinish&) { t.resize(t.width_, t.height_, t.fill_); });
 }
 
 int Texture::mipLevels() const { return std::bit_width(static_cast<unsigned>(std::max(width_, height_))); }
@@ -95,6 +108,15 @@ void Texture::markDirty(Rect r) {
 }
 
 // --- Material -------------------------------------------------------------------------
+
+void Material::describe(ClassBuilder<Material>& b) {
+  b.field("shader", &Material::shader_,
+          rule::oneOf({std::string(shader_kind::kLit), std::string(shader_kind::kUnlit), std::string(shader_kind::kSky),
+                       std::string(shader_kind::kParticle)}))
+      .field("colors", &Material::colors_)
+      .field("floats", &Material::floats_)
+      .field("textures", &Material::textures_);
+}
 
 void Material::setShader(std::string s) {
   shader_ = std::move(s);

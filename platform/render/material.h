@@ -55,9 +55,13 @@ class Texture : public Asset {
   bool wholeDirty() const { return whole_; }
   void clearWholeDirty() { whole_ = false; }
 
+  static void describe(ClassBuilder<Texture>& b);
+
  private:
   void markDirty(Rect r);
   int width_, height_;
+  /// The colour the texture was made with (content's "color").
+  Color fill_;
   bool isFloat_ = false;
   bool whole_ = true;
   std::vector<Color> pixels_;
@@ -125,6 +129,8 @@ class Material : public Asset {
   std::unique_ptr<Material> clone(std::string name) const;
   /// Bumped on every change.
   std::uint64_t version() const { return version_; }
+
+  static void describe(ClassBuilder<Material>& b);
 
  private:
   std::string shader_;

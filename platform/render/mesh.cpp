@@ -1,11 +1,18 @@
 #include "platform/render/mesh.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
+
+#include "platform/asset_type.h"
 
 namespace snow {
 
 std::unique_ptr<Mesh> Mesh::generate(std::string name, SolidShape shape, Vec3 size, int segments) {
+  return std::make_unique<Mesh>(std::move(name), generateData(shape, size, segments));
+}
+
+MeshData Mesh::generateData(SolidShape shape, Vec3 size, int segments) {
   segments = std::clamp(segments, 3, 256);
   MeshData d;
   switch (shape) {
@@ -22,7 +29,91 @@ std::unique_ptr<Mesh> Mesh::generate(std::string name, SolidShape shape, Vec3 si
     Vec3 n = v.normal.scaled(inv).normalized();
     v.normal = n.lengthSquared() > 0 ? n : v.normal;
   }
-  return std::make_unique<Mesh>(std::move(name), std::move(d));
+  return d;
+}
+
+namespace {
+
+/// A mesh file: "positions" [[x, y, z], ...], optional "normals", "uvs", "colors" of the same
+/// count, and "triangles", three vertex indices a triangle.
+struct MeshFile {
+  std::vector<Vec3> positions, normals;
+  std::vector<Vec2> uvs;
+  std::vector<Color> colors;
+  std::vector<int> triangles;
+
+  static void describe(ClassBuilder<MeshFile>& b) {
+    b.field("positions", &MeshFile::positions, rule::nonEmpty())
+        .field("normals", &MeshFile::normals)
+        .field("uvs", &MeshFile::uvs)
+        .field("colors", &MeshFile::colors)
+        .field("triangles", &MeshFile::triangles, rule::nonEmpty(), rule::minimum(0));
+  }
+
+  void check(std::vector<FieldProblem>& problems) const {
+    auto perVertex = [&](const char* name, std::size_t count) {
+      if (count != 0 && count != positions.size())
+        problems.push_back(
+            {name, std::to_string(count) + " entries for " + std::to_string(positions.size()) + " positions"});
+    };
+    perVertex("normals", normals.size());
+    perVertex("uvs", uvs.size());
+    perVertex("colors", colors.size());
+    if (triangles.size() % 3 != 0)
+      problems.push_back({"triangles", "expected three indices a triangle, got " + std::to_string(triangles.size())});
+    const std::size_t last = positions.size() - 1;
+    for (std::size_t i = 0; i < triangles.size(); ++i)
+      if (static_cast<std::size_t>(triangles[i]) > last) {
+        problems.push_back({"triangles[" + std::to_string(i) + "]",
+                            std::to_string(triangles[i]) + " is out of range (0 to " + std::to_string(last) + ")"});
+        break;
+      }
+  }
+
+  MeshData data() const {
+    MeshData d;
+    d.vertices.resize(positions.size());
+    for (std::size_t i = 0; i < positions.size(); ++i) {
+      MeshVertex& v = d.vertices[i];
+      v.position = positions[i];
+      v.normal = i < normals.size() ? normals[i].normalized() : Vec3{0, 1, 0};
+      if (i < uvs.size()) v.uv = uvs[i];
+      if (i < colors.size()) v.color = colors[i];
+    }
+    d.indices.assign(triangles.begin(), triangles.end());
+    return d;
+  }
+};
+
+}  // namespace
+
+void Mesh::describe(ClassBuilder<Mesh>& b) {
+  b.field("shape", &Mesh::shape_, rule::oneOf(kSolidShapeNames))
+      .field("size", &Mesh::size_)
+      .field("segments", &Mesh::segments_, rule::range(3, 256))
+      .field("color", &Mesh::color_)
+      .field("file", &Mesh::file_)
+      .check([](const Mesh& m, std::vector<FieldProblem>& problems) {
+        if (m.shape_.empty() == m.file_.empty())
+          problems.push_back(
+              {"", "a mesh needs either \"shape\" (one of Box, Cylinder, Sphere, Plane) or \"file\", not both"});
+      })
+      .finish([](Mesh& m, AssetFinish& f) {
+        if (m.file_.empty()) {
+          auto shape = std::find(kSolidShapeNames.begin(), kSolidShapeNames.end(), m.shape_);
+          m.setData(generateData(static_cast<SolidShape>(shape - kSolidShapeNames.begin()), m.size_, m.segments_));
+        } else {
+          FieldInfo as;
+          describeSlot<MeshFile>(as);
+          MeshFile file;
+          if (!f.readRecordFile("file", m.file_, "mesh file", as, &file,
+                                [&](std::vector<FieldProblem>& problems) { file.check(problems); }))
+            return;
+          m.setData(file.data());
+        }
+        // A file's own vertex colours stay unless content paints over them.
+        if (f.wrote("color")) m.setVertexColor(m.color_);
+      });
 }
 
 void Mesh::setData(MeshData data) {

@@ -22,6 +22,8 @@ class Mesh : public Asset {
 
   /// A generated solid scaled to `size` (m, full size). A cylinder's axis is its local x.
   static std::unique_ptr<Mesh> generate(std::string name, SolidShape shape, Vec3 size = Vec3::one(), int segments = 24);
+  /// The triangles of such a solid.
+  static MeshData generateData(SolidShape shape, Vec3 size = Vec3::one(), int segments = 24);
 
   const MeshData& data() const { return data_; }
   void setData(MeshData data);
@@ -34,8 +36,19 @@ class Mesh : public Asset {
   /// Bumped on every change: the front end uploads again when it differs.
   std::uint64_t version() const { return version_; }
 
+  /// Content makes a mesh from `shape` (with `size` and `segments`) or from a mesh `file`.
+  static void describe(ClassBuilder<Mesh>& b);
+
  private:
   void measure();
+  // What content wrote; the triangles are made from it once it is read.
+  std::string shape_;
+  /// m, full size.
+  Vec3 size_ = Vec3::one();
+  int segments_ = 24;
+  std::string file_;
+  /// Every vertex's colour, when content sets it.
+  Color color_;
   MeshData data_;
   Vec3 min_, max_;
   std::uint64_t version_ = 1;

@@ -122,7 +122,7 @@ INSTANTIATE_TEST_SUITE_P(
                 kS + "A: Probe.target: Probe on \"A\" is not a Target"},
         BadCase{"RectTransformNeeded", probe(R"("panel": "B")"),
                 kS + "A: Probe.panel: \"B\" has a plain transform; this field needs a RectTransform"},
-        BadCase{"NoSuchAsset", probe(R"("icon": "Nope")"), kS + "A: Probe.icon: no asset named \"Nope\""},
+        BadCase{"NoSuchAsset", probe(R"("icon": "Nope")"), kS + "A: Probe.icon: no sprite named \"Nope\""},
         BadCase{"AssetOfAnotherKind", probe(R"("icon": "Click")"),
                 kS + "A: Probe.icon: asset \"Click\" is a AudioClip, not a Sprite"},
         // --- call lists ---
@@ -207,11 +207,10 @@ INSTANTIATE_TEST_SUITE_P(
                     "assets": ["assets.json", "more.json"]})"},
                  {"garage/more.json", R"({"sprites": {"Icon": {}}})"}},
                 "garage/more.json: sprites.Icon: a sprite named \"Icon\" is already defined in this pack"},
-        BadCase{
-            "UnknownFocusMode",
-            {{"garage/assets.json", R"({"sprites": {"Icon": {}}, "audioClips": {"Click": {}},
+        BadCase{"UnknownFocusMode",
+                {{"garage/assets.json", R"({"sprites": {"Icon": {}}, "audioClips": {"Click": {}},
                     "volumeProfiles": {"P": {"effects": [{"kind": "DepthOfField", "mode": "Blur"}]}}})"}},
-            "garage/assets.json: volumeProfiles.P.effects[0].mode: unknown mode \"Blur\" (one of Gaussian, Bokeh)"}),
+                "garage/assets.json: volumeProfiles.P.effects[0].mode: \"Blur\" is not one of Gaussian, Bokeh"}),
     [](const ::testing::TestParamInfo<BadCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -66,6 +66,21 @@ class ContentFixture : public EngineFixture {
     return s;
   }
 
+  /// `text` with its first `from` replaced by `to`; fails the test when `from` is not in it.
+  static std::string replaced(std::string text, std::string_view from, std::string_view to) {
+    std::size_t at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    if (at != std::string::npos) text.replace(at, from.size(), to);
+    return text;
+  }
+
+  /// Loading `folder` fails with `expected` as its one error.
+  void expectOnlyError(const std::string& expected, const std::string& folder = "garage") {
+    EXPECT_FALSE(load(folder));
+    ASSERT_EQ(errors.size(), 1u) << errorText();
+    EXPECT_EQ(errors[0].text(), expected);
+  }
+
   std::string errorText() const {
     std::string out;
     for (const auto& e : errors) out += e.text() + "\n";

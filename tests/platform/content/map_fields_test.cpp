@@ -107,14 +107,8 @@ struct BadMap {
 class MapFieldErrorTest : public MapFieldsTest, public ::testing::WithParamInterface<BadMap> {};
 
 TEST_P(MapFieldErrorTest, NamesTheKey) {
-  std::string text = kScene;
-  std::size_t at = text.find(GetParam().from);
-  ASSERT_NE(at, std::string::npos) << GetParam().from;
-  text.replace(at, std::string_view(GetParam().from).size(), GetParam().to);
-  write("garage/scenes/S.json", text);
-  EXPECT_FALSE(load());
-  ASSERT_EQ(errors.size(), 1u) << errorText();
-  EXPECT_EQ(errors[0].text(), "garage/scenes/S.json: Paint: Palette." + GetParam().expected);
+  write("garage/scenes/S.json", replaced(kScene, GetParam().from, GetParam().to));
+  expectOnlyError("garage/scenes/S.json: Paint: Palette." + GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -150,14 +150,8 @@ struct BadRecord {
 class RecordErrorTest : public RecordsTest, public ::testing::WithParamInterface<BadRecord> {};
 
 TEST_P(RecordErrorTest, NamesTheElement) {
-  std::string text = kGarage;
-  std::size_t at = text.find(GetParam().from);
-  ASSERT_NE(at, std::string::npos) << GetParam().from;
-  text.replace(at, std::string_view(GetParam().from).size(), GetParam().to);
-  write("garage/scenes/Garage.json", text);
-  EXPECT_FALSE(load());
-  ASSERT_EQ(errors.size(), 1u) << errorText();
-  EXPECT_EQ(errors[0].text(), "garage/scenes/Garage.json: " + GetParam().expected);
+  write("garage/scenes/Garage.json", replaced(kGarage, GetParam().from, GetParam().to));
+  expectOnlyError("garage/scenes/Garage.json: " + GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -120,14 +120,17 @@ class RenderContentTest : public test::ContentFixture {};
 
 TEST_F(RenderContentTest, MaterialsMeshesAndTexturesComeFromAssetFilesAndScenesNameThem) {
   write({{"garage/pack.json", R"({"name": "garage", "scenes": {"S": "scenes/S.json"}, "assets": ["assets.json"]})"},
+         // Materials written before the textures they name: kinds are read in their own order.
          {"garage/assets.json", R"({
-           "textures": {"Height": {"width": 128, "height": 64, "float": true}},
            "materials": {"Snowfield": {"shader": "Lit", "colors": {"_Color": [0.9, 0.9, 1, 1]},
                                        "floats": {"_Snow": 1}, "textures": {"_HeightMap": "Height"}}},
-           "meshes": {"Wheel": {"shape": "Cylinder", "size": [0.4, 1, 1], "segments": 12},
-                      "Ramp": {"file": "models/ramp.json"}}})"},
+           "textures": {"Height": {"width": 128, "height": 64, "color": [0, 0, 0.5, 0], "float": true}},
+           "meshes": {"Wheel": {"shape": "Cylinder", "size": [0.4, 1, 1], "segments": 12, "color": [0.1, 0.1, 0.1]},
+                      "Ramp": {"file": "models/ramp.json"},
+                      "PaintedRamp": {"file": "models/ramp.json", "color": [0, 1, 0]}}})"},
          {"garage/models/ramp.json", R"({"positions": [[0, 0, 0], [1, 0, 0], [0, 1, 1]],
-                                         "uvs": [[0, 0], [1, 0], [0, 1]], "triangles": [0, 1, 2]})"},
+                                         "uvs": [[0, 0], [1, 0], [0, 1]], "colors": [[1, 0, 0], [1, 0, 0], [1, 0, 0]],
+                                         "triangles": [0, 1, 2]})"},
          {"garage/scenes/S.json", R"({"objects": [{"name": "Field", "components": [
             {"type": "MeshRenderer", "mesh": "Ramp", "material": "Snowfield", "castShadows": false}]}]})"}});
   auto pack = load();
@@ -138,9 +141,20 @@ TEST_F(RenderContentTest, MaterialsMeshesAndTexturesComeFromAssetFilesAndScenesN
   ASSERT_TRUE(m->getTexture("_HeightMap"));
   EXPECT_EQ(m->getTexture("_HeightMap")->width(), 128);
   EXPECT_TRUE(m->getTexture("_HeightMap")->isFloat());
+  const std::vector<Color>& pixels = m->getTexture("_HeightMap")->pixels();
+  ASSERT_EQ(pixels.size(), 128u * 64u);
+  EXPECT_EQ(pixels.back(), (Color{0, 0, 0.5f, 0}));
   const Mesh* wheel = pack->assets().find<Mesh>("Wheel");
   ASSERT_TRUE(wheel);
   EXPECT_NEAR(wheel->boundsMax().x, 0.2f, 1e-4f);
+  EXPECT_EQ(wheel->data().vertices.front().color, (Color{0.1f, 0.1f, 0.1f}));
+  // A file's own vertex colours stay unless the asset sets one.
+  const Mesh* ramp = pack->assets().find<Mesh>("Ramp");
+  const Mesh* painted = pack->assets().find<Mesh>("PaintedRamp");
+  ASSERT_TRUE(ramp && painted);
+  EXPECT_EQ(ramp->data().vertices[2].color, (Color{1, 0, 0}));
+  EXPECT_EQ(ramp->data().vertices[2].uv, (Vec2{0, 1}));
+  EXPECT_EQ(painted->data().vertices[2].color, (Color{0, 1, 0}));
   auto s = build(*pack, "S");
   SceneObject* field = s->findPath("Field");
   ASSERT_TRUE(field);
@@ -156,29 +170,58 @@ TEST_F(RenderContentTest, BadRenderAssetsAreNamedWithFileAndField) {
   struct Case {
     std::string assets, meshFile, expected;
   };
+  const std::string at = "garage/assets.json: ";
   const Case cases[] = {
+      {R"({"textures": {"T": {"width": 100000}}})", "", at + "textures.T.width: 100000 is above the maximum, 4096"},
+      {R"({"textures": {"T": {"float": "yes"}}})", "", at + "textures.T.float: expected true or false, got \"yes\""},
+      {R"({"textures": {"T": {"colour": [0, 0, 0]}}})", "",
+       at + "textures.T.colour: unknown key (did you mean \"color\"?)"},
       {R"({"materials": {"M": {"shader": "Glass"}}})", "",
-       "garage/assets.json: materials.M.shader: unknown shader \"Glass\" (one of Lit, Unlit, Sky, Particle)"},
+       at + "materials.M.shader: \"Glass\" is not one of Lit, Unlit, Sky, Particle"},
+      {R"({"materials": {"M": {"floats": {"_Snow": "deep"}}}})", "",
+       at + "materials.M.floats._Snow: expected a number, got \"deep\""},
+      {R"({"materials": {"M": {"colors": {"_Color": [1, 1, 2]}}}})", "",
+       at + "materials.M.colors._Color: colour parts go from 0 to 1, got [1,1,2]"},
+      {R"({"materials": {"M": {"colors": [1, 1, 1]}}})", "",
+       at + "materials.M.colors: expected an object of named values {\"name\": value, ...}, got [1,1,1]"},
       {R"({"materials": {"M": {"textures": {"_BaseMap": "Nope"}}}})", "",
-       "garage/assets.json: materials.M.textures._BaseMap: no texture named \"Nope\" (textures: an assets file's "
-       "\"textures\")"},
+       at + "materials.M.textures._BaseMap: no texture named \"Nope\""},
+      {R"({"sprites": {"Nope": {}}, "materials": {"M": {"textures": {"_BaseMap": "Nope"}}}})", "",
+       at + "materials.M.textures._BaseMap: asset \"Nope\" is a Sprite, not a Texture"},
       {R"({"meshes": {"W": {"shape": "Cone"}}})", "",
-       "garage/assets.json: meshes.W.shape: unknown shape \"Cone\" (one of Box, Cylinder, Sphere, Plane)"},
+       at + "meshes.W.shape: \"Cone\" is not one of Box, Cylinder, Sphere, Plane"},
       {R"({"meshes": {"W": {}}})", "",
-       "garage/assets.json: meshes.W: a mesh needs either \"shape\" (one of Box, Cylinder, Sphere, Plane) or \"file\", "
-       "not both"},
+       at + "meshes.W: a mesh needs either \"shape\" (one of Box, Cylinder, Sphere, Plane) or \"file\", not both"},
+      {R"({"meshes": {"W": {"shape": "Box", "file": "w.json"}}})",
+       R"({"positions": [[0, 0, 0]], "triangles": [0, 0, 0]})",
+       at + "meshes.W: a mesh needs either \"shape\" (one of Box, Cylinder, Sphere, Plane) or \"file\", not both"},
+      {R"({"meshes": {"W": {"shape": "Sphere", "segments": 2}}})", "",
+       at + "meshes.W.segments: 2 is below the minimum, 3"},
+      {R"({"meshes": {"W": {"file": "gone.json"}}})", "", at + "meshes.W.file: mesh file \"gone.json\" not found"},
       {R"({"meshes": {"W": {"file": "w.json"}}})", R"({"positions": [[0, 0, 0]], "triangles": [0, 0, 5]})",
        "garage/w.json: triangles[2]: 5 is out of range (0 to 0)"},
-      {R"({"textures": {"T": {"width": 100000}}})", "",
-       "garage/assets.json: textures.T.width: 100000 is out of range (1 to 4096)"},
+      {R"({"meshes": {"W": {"file": "w.json"}}})",
+       R"({"positions": [[0, 0, 0], [1, "up", 0]], "triangles": [0, 1, 1]})",
+       "garage/w.json: positions[1]: expected [x, y, z], got [1,\"up\",0] (expected a number, got \"up\")"},
+      {R"({"meshes": {"W": {"file": "w.json"}}})", R"({"triangles": [0, 0, 0]})",
+       "garage/w.json: positions: required, but not set"},
+      {R"({"meshes": {"W": {"file": "w.json"}}})", R"({"positions": [[0, 0, 0]], "triangles": [0, 0]})",
+       "garage/w.json: triangles: expected three indices a triangle, got 2"},
+      {R"({"meshes": {"W": {"file": "w.json"}}})",
+       R"({"positions": [[0, 0, 0], [1, 0, 0]], "normals": [[0, 1, 0]], "triangles": [0, 1, 1]})",
+       "garage/w.json: normals: 1 entries for 2 positions"},
+      {R"({"volumeProfiles": {"P": {"effects": [{"active": false}]}}})", "",
+       at + "volumeProfiles.P.effects[0].kind: required, but not set"},
+      {R"({"volumeProfiles": {"P": {"effects": [{"kind": "DepthOfField", "settings": {"start": "near"}}]}}})", "",
+       at + "volumeProfiles.P.effects[0].settings.start: expected a number, got \"near\""},
+      {R"({"volumeProfiles": {"P": {"effects": {"kind": "DepthOfField"}}}})", "",
+       at + "volumeProfiles.P.effects: expected an array, got an object"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.assets);
     write({{"garage/pack.json", R"({"name": "garage", "assets": ["assets.json"]})"}, {"garage/assets.json", c.assets}});
     if (!c.meshFile.empty()) write("garage/w.json", c.meshFile);
-    EXPECT_FALSE(load());
-    ASSERT_EQ(errors.size(), 1u) << errorText();
-    EXPECT_EQ(errors[0].text(), c.expected);
+    expectOnlyError(c.expected);
   }
 }
 
