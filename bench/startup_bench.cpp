@@ -1,6 +1,7 @@
 // The program's start-up on the real content, as a player meets it: from nothing to the first
-// scene after start-up (the driving course on a fresh install) running. Cold: a fresh data
-// folder, so the content is checked whole; warm: the content version was checked before.
+// scene after start-up (the driving course on a fresh install) running, and the program ended.
+// Cold: a fresh data folder, so the content version was never checked; warm: it was checked
+// whole before.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -8,7 +9,9 @@
 #include <stdexcept>
 
 #include "app/engine_setup.h"
+#include "platform/content/content_pack.h"
 #include "platform/scene.h"
+#include "platform/scene_manager.h"
 
 namespace snow {
 namespace {
@@ -20,7 +23,7 @@ std::filesystem::path freshDir() {
 }
 
 /// Starts as `snowhaul run` does and runs frames until start-up has handed over (bounded).
-void startUp(const std::filesystem::path& dataDir) {
+StartedEngine startUp(const std::filesystem::path& dataDir) {
   HeadlessStart start;
   start.dataDir = dataDir.string();
   start.quiet = true;
@@ -29,7 +32,7 @@ void startUp(const std::filesystem::path& dataDir) {
   if (!s.engine) throw std::runtime_error("start-up failed: " + s.error);
   for (int frame = 0; frame < 600; ++frame) {
     const std::string& name = s.engine->scene().name();
-    if (name == "TutorialScene" || name == "Garage") return;
+    if (name == "TutorialScene" || name == "Garage") return s;
     s.engine->runFrame(1.0f / 60);
   }
   throw std::runtime_error("start-up did not hand over in 600 frames");
@@ -50,7 +53,12 @@ BENCHMARK(BM_StartUpCold)->Unit(benchmark::kMillisecond);
 
 void BM_StartUpWarm(benchmark::State& state) {
   std::filesystem::path dir = freshDir();
-  startUp(dir);
+  {
+    // As a first session that lasted long enough for the rest of the check to finish.
+    StartedEngine first = startUp(dir);
+    for (const auto& pack : first.engine->scenes().packs())
+      if (!pack->checkAll()) throw std::runtime_error("the content does not pass the check");
+  }
   for (auto _ : state) startUp(dir);
   std::filesystem::remove_all(dir);
 }

@@ -14,6 +14,8 @@ SceneManager::SceneManager(Engine& engine) : engine_(engine) {}
 SceneManager::~SceneManager() {
   background_.clear();
   active_.reset();
+  // Last added first: a pack may still be checking scenes that name an earlier pack's assets.
+  while (!packs_.empty()) packs_.pop_back();
 }
 
 void SceneManager::addPack(std::shared_ptr<const ContentPack> pack) {
@@ -48,11 +50,22 @@ std::unique_ptr<Scene> SceneManager::makeScene(const std::string& name) {
   return std::make_unique<Scene>(engine_, name, buildIndexOf(name));
 }
 
+bool SceneManager::passesCheck(const ContentPack& pack, const std::string& name) {
+  const std::vector<ContentError> errors = pack.sceneErrors(name);
+  if (errors.empty()) return true;
+  engine_.log().error("Scene '" + name + "' cannot be loaded: its content is invalid (" +
+                      std::to_string(errors.size()) + (errors.size() == 1 ? " error):" : " errors):"));
+  for (const ContentError& e : errors) engine_.log().error("  " + e.text());
+  return false;
+}
+
 void SceneManager::load(const std::string& name) {
-  if (!hasScene(name)) {
+  const ContentPack* pack = packOf(name);
+  if (!pack) {
     engine_.log().error("Scene '" + name + "' cannot be loaded: no content pack holds it");
     return;
   }
+  if (!passesCheck(*pack, name)) return;
   pendingLoad_ = name;
 }
 
@@ -62,6 +75,7 @@ std::shared_ptr<SceneLoad> SceneManager::loadAsync(const std::string& name) {
     engine_.log().error("Scene '" + name + "' cannot be loaded: no content pack holds it");
     return nullptr;
   }
+  if (!passesCheck(*pack, name)) return nullptr;
   Background b;
   b.op = std::make_shared<SceneLoad>();
   b.op->name_ = name;
@@ -78,6 +92,7 @@ bool SceneManager::loadNow(const std::string& name) {
     engine_.log().error("Scene '" + name + "' cannot be loaded: no content pack holds it");
     return false;
   }
+  if (!passesCheck(*pack, name)) return false;
   auto scene = makeScene(name);
   auto build = pack->build(name, *scene);
   while (!build->step(1 << 20)) {

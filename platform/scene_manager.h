@@ -39,6 +39,8 @@ class SceneManager {
   ~SceneManager();
 
   void addPack(std::shared_ptr<const ContentPack> pack);
+  /// The loaded packs, in the order they were added.
+  const std::vector<std::shared_ptr<const ContentPack>>& packs() const { return packs_; }
   bool hasPack(std::string_view name) const;
   bool hasScene(std::string_view name) const;
   const std::vector<std::string>& buildOrder() const { return buildOrder_; }
@@ -50,9 +52,10 @@ class SceneManager {
   Scene& active() const { return *active_; }
   bool hasActive() const { return active_ != nullptr; }
 
-  /// Replaces the current scene at the end of this frame. Unknown names are logged and ignored.
+  /// Replaces the current scene at the end of this frame. Unknown names and scenes that fail the
+  /// content check are logged and ignored.
   void load(const std::string& name);
-  /// Starts a background load; nullptr (logged) when no pack holds that scene.
+  /// Starts a background load; nullptr (logged) when no pack holds that scene or it fails the check.
   std::shared_ptr<SceneLoad> loadAsync(const std::string& name);
   /// Builds and activates a scene at once (start-up, tests).
   bool loadNow(const std::string& name);
@@ -69,6 +72,8 @@ class SceneManager {
 
  private:
   const ContentPack* packOf(std::string_view name) const;
+  /// False, with the errors logged, when the scene did not pass the content check.
+  bool passesCheck(const ContentPack& pack, const std::string& name);
   std::unique_ptr<Scene> makeScene(const std::string& name);
   void replaceWith(std::unique_ptr<Scene> next);
 

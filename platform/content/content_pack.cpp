@@ -1,9 +1,15 @@
 #include "platform/content/content_pack.h"
 
+#include <pthread.h>
+#include <sched.h>
+
 #include <algorithm>
+#include <atomic>
 #include <map>
 #include <mutex>
 #include <stdexcept>
+#include <thread>
+#include <unordered_set>
 
 #include "platform/asset.h"
 #include "platform/content/asset_reader.h"
@@ -75,8 +81,21 @@ struct PackSources {
   SceneCompiler compiler;
 };
 
+// The rest of a first check must not slow the frames of the scene the player waits for: it
+// takes only the time the game leaves.
+void lowerThisThreadsPriority() {
+#ifdef __linux__
+  sched_param none{};
+  pthread_setschedparam(pthread_self(), SCHED_IDLE, &none);
+#endif
+}
+
 class LoadedPack final : public ContentPack {
  public:
+  ~LoadedPack() override {
+    stop_ = true;
+    if (checker_.joinable()) checker_.join();
+  }
   const std::string& name() const override { return name_; }
   bool hasScene(std::string_view scene) const override { return scenes_.find(scene) != scenes_.end(); }
   std::vector<std::string> sceneNames() const override { return sceneOrder_; }
@@ -85,10 +104,42 @@ class LoadedPack final : public ContentPack {
   AssetLibrary& assets() const override { return *assets_; }
   std::unique_ptr<SceneBuild> build(std::string_view scene, Scene& into) const override {
     auto plan = planOf(scene);
-    if (!plan) throw std::invalid_argument("content pack " + name_ + " has no scene " + std::string(scene));
+    if (!plan)
+      throw std::invalid_argument("content pack " + name_ +
+                                  (hasScene(scene) ? " did not pass the check of scene " : " has no scene ") +
+                                  std::string(scene));
     return std::make_unique<PlanBuild>(std::move(plan), assets_, into);
   }
-  bool checkedEarlier() const override { return deferred_ != nullptr; }
+  bool checkedEarlier() const override { return checkedEarlier_; }
+  std::vector<ContentError> sceneErrors(std::string_view scene) const override {
+    std::lock_guard lock(mutex_);
+    auto it = scenes_.find(scene);
+    if (it == scenes_.end()) return {};
+    checkLocked(*it);
+    auto failed = failed_.find(scene);
+    return failed == failed_.end() ? std::vector<ContentError>{} : failed->second;
+  }
+  bool checkAll() const override {
+    for (const std::string& scene : sceneOrder_) {
+      if (stop_) return false;
+      std::lock_guard lock(mutex_);
+      checkLocked(*scenes_.find(scene));
+    }
+    std::lock_guard lock(mutex_);
+    // Every plan is made: the parsed files are no longer needed.
+    deferred_.reset();
+    if (!failed_.empty()) return false;
+    if (!recorded_ && !hash_.empty()) recordVersion(cacheDir_, label_, hash_);
+    recorded_ = true;
+    return true;
+  }
+  /// Checks the scenes not asked for on a thread of their own.
+  void checkRestInBackground() {
+    checker_ = std::thread([this] {
+      lowerThisThreadsPriority();
+      checkAll();
+    });
+  }
   const ScenePlan* prefab(std::string_view name) const override {
     auto it = prefabs_.find(name);
     return it == prefabs_.end() ? nullptr : it->second.get();
@@ -119,36 +170,55 @@ class LoadedPack final : public ContentPack {
     return errors;
   }
 
-  /// The scene's plan, compiled now when the pack was checked earlier; null when there is none.
+  /// The scene's plan, compiled now if it was not yet; null when there is none or it failed.
   std::shared_ptr<const ScenePlan> planOf(std::string_view scene) const {
     std::lock_guard lock(mutex_);
     auto it = scenes_.find(scene);
     if (it == scenes_.end()) return nullptr;
-    if (it->second) return it->second;
-    // This exact content passed the whole check before, so this cannot fail but for a fault.
+    checkLocked(*it);
+    return it->second;
+  }
+
+  /// Compiles the scene unless it was (with mutex_ held); a failure keeps the scene's errors.
+  void checkLocked(std::pair<const std::string, std::shared_ptr<const ScenePlan>>& scene) const {
+    if (scene.second || failed_.count(scene.first)) return;
     PackSources& src = *deferred_;
     const std::size_t before = src.errors.size();
-    auto raw =
-        src.reader.read(sceneFiles_.at(it->first), Site{src.files.label("pack.json"), "", "scenes." + it->first});
+    const Site namedAt{src.files.label("pack.json"), "", "scenes." + scene.first};
+    auto raw = src.reader.read(sceneFiles_.at(scene.first), namedAt);
     ScenePlan plan = raw ? src.compiler.compile(*raw) : ScenePlan{};
-    if (!raw || src.errors.size() != before)
-      throw std::runtime_error("scene " + it->first + " of content pack " + name_ + " does not compile: " +
-                               (src.errors.size() > before ? src.errors[before].text() : "file missing"));
-    it->second = std::make_shared<const ScenePlan>(std::move(plan));
-    return it->second;
+    if (raw && src.errors.size() == before) {
+      scene.second = std::make_shared<const ScenePlan>(std::move(plan));
+      return;
+    }
+    // The scene's own errors, each once (a file it includes twice reports twice).
+    std::vector<ContentError>& mine = failed_[scene.first];
+    std::unordered_set<std::string> seen;
+    for (std::size_t i = before; i < src.errors.size(); ++i)
+      if (seen.insert(src.errors[i].text()).second) mine.push_back(std::move(src.errors[i]));
+    src.errors.resize(before);
+    if (mine.empty()) mine.push_back(ContentError{namedAt.file, "", namedAt.field, "the scene file cannot be read"});
   }
 
   std::string name_;
   std::vector<std::string> buildOrder_;
   std::vector<std::string> packs_;
   std::vector<std::string> sceneOrder_;
-  // Null plans are compiled on first use (deferred_ is then set).
+  // Null plans are compiled on first use from deferred_; failed ones keep their errors.
   mutable std::map<std::string, std::shared_ptr<const ScenePlan>, std::less<>> scenes_;
+  mutable std::map<std::string, std::vector<ContentError>, std::less<>> failed_;
   std::map<std::string, std::string, std::less<>> sceneFiles_;
-  std::unique_ptr<PackSources> deferred_;
+  mutable std::unique_ptr<PackSources> deferred_;
   mutable std::mutex mutex_;
   std::map<std::string, std::shared_ptr<const ScenePlan>, std::less<>> prefabs_;
   std::shared_ptr<AssetLibrary> assets_ = std::make_shared<AssetLibrary>();
+  // Where the version is recorded once every scene passed.
+  bool checkedEarlier_ = false;
+  mutable bool recorded_ = true;
+  std::filesystem::path cacheDir_;
+  std::string label_, hash_;
+  std::atomic<bool> stop_{false};
+  std::thread checker_;
 };
 
 // "content/garage/" -> "garage": errors name files from the content folder down.
@@ -165,7 +235,7 @@ std::string packLabel(const std::filesystem::path& dir) {
   return label;
 }
 
-// `deferScenes`: the content was checked whole before; scenes are compiled when first built.
+// `deferScenes`: scenes are compiled when first asked for (or by the rest of the check).
 void readPackFile(const Json& j, PackSources& src, LoadedPack& pack, bool deferScenes) {
   SourceFiles& files = src.files;
   ErrorList& errors = files.errors();
@@ -276,28 +346,37 @@ void readPackFile(const Json& j, PackSources& src, LoadedPack& pack, bool deferS
 
 std::unique_ptr<ContentPack> loadContentPack(const std::filesystem::path& dir, const ComponentRegistry& registry,
                                              const AssetLibrary* shared, std::vector<ContentError>& errors,
-                                             const std::filesystem::path& checkCache) {
+                                             const std::filesystem::path& checkCache, RestOfCheck rest) {
   using namespace content;
   auto pack = std::make_unique<LoadedPack>();
   const std::string label = packLabel(dir);
   auto src = std::make_unique<PackSources>(dir, label, registry, *pack->assets_, shared);
   ContentVersion version;
+  const bool cached = !checkCache.empty();
   bool checkedBefore = false;
-  if (!checkCache.empty()) {
+  if (cached) {
     // What is hashed is what is compiled: the files are read once, here.
     version = contentVersion(dir, registry);
     src->files.useTexts(std::move(version.texts));
     checkedBefore = !version.hash.empty() && recordedVersion(checkCache, label) == version.hash;
   }
   if (const Json* j = src->files.load("pack.json", Site{src->files.label("pack.json"), "", ""}, ""))
-    readPackFile(*j, *src, *pack, checkedBefore);
+    readPackFile(*j, *src, *pack, cached);
   src->list.removeDuplicates();
   if (!src->errors.empty()) {
     errors.insert(errors.end(), src->errors.begin(), src->errors.end());
     return nullptr;
   }
-  if (checkedBefore) pack->deferred_ = std::move(src);
-  else if (!checkCache.empty() && !version.hash.empty()) recordVersion(checkCache, label, version.hash);
+  if (!cached) return pack;
+  pack->deferred_ = std::move(src);
+  pack->checkedEarlier_ = checkedBefore;
+  if (!checkedBefore) {
+    pack->recorded_ = false;
+    pack->cacheDir_ = checkCache;
+    pack->label_ = label;
+    pack->hash_ = version.hash;
+    if (rest == RestOfCheck::Background) pack->checkRestInBackground();
+  }
   return pack;
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 // Content is data: scene files that list scene objects and their components with field
 // values, shared files that several scenes include, and assets. A pack is validated whole
-// when it is loaded, so building a scene from it later cannot fail.
+// when it is loaded, so building a scene from it later cannot fail; with a check cache, a
+// version not checked before is checked scene by scene instead (see loadContentPack), and a
+// scene that fails is refused when it is asked for.
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -54,6 +56,12 @@ class ContentPack {
   /// True when this exact content passed the whole check in an earlier run, so its scenes are
   /// compiled as they are first built.
   virtual bool checkedEarlier() const { return false; }
+  /// What is wrong with the scene, checked now if it was not yet; a scene with errors must not
+  /// be built. Empty for a scene that passed or that the pack does not hold.
+  virtual std::vector<ContentError> sceneErrors(std::string_view /*scene*/) const { return {}; }
+  /// Checks every scene not checked yet, on this thread, and records the version in the check
+  /// cache once all passed; true when all passed.
+  virtual bool checkAll() const { return true; }
   /// The checked plan of the shared object file named `prefab` in pack.json, or nullptr.
   virtual const content::ScenePlan* prefab(std::string_view /*prefab*/) const { return nullptr; }
   virtual std::vector<std::string> prefabNames() const { return {}; }
@@ -67,12 +75,21 @@ class ContentPack {
 /// Touches nothing but its arguments, so it may run on a background thread.
 /// The pack keeps pointers to assets in `shared`, which must outlive it. Build into a scene
 /// that is not yet activated: objects then get their values before any lifecycle moment.
-/// `checkCache` (a folder; empty for none) records each content version that passed the whole
-/// check: loading that version again checks only the pack file and assets up front and compiles
-/// each scene when it is first built.
+/// How a pack loaded with a check cache checks the scenes of a version not checked before.
+enum class RestOfCheck {
+  Background,  ///< each scene when first asked for, the others on a low-priority thread
+  AsAsked,     ///< each scene when first asked for, the others only through checkAll()
+};
+
+/// `checkCache` (a folder; empty for none: every scene is checked up front) records each
+/// content version that passed the whole check. Loading that version again checks only the pack
+/// file and assets up front and compiles each scene when it is first built. A version not
+/// checked before has its pack file, assets and prefabs checked up front and its scenes as
+/// `rest` says; it is recorded only once every scene passed, so a start cut short records nothing.
 std::unique_ptr<ContentPack> loadContentPack(const std::filesystem::path& dir, const ComponentRegistry& registry,
                                              const AssetLibrary* shared, std::vector<ContentError>& errors,
-                                             const std::filesystem::path& checkCache = {});
+                                             const std::filesystem::path& checkCache = {},
+                                             RestOfCheck rest = RestOfCheck::Background);
 
 /// As loadContentPack, from file texts held in memory (path inside the pack -> text, with a
 /// "pack.json"), with no file read: the entry point for fuzzing the content parser and checks.

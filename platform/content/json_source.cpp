@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cctype>
 #include <fstream>
-#include <set>
 #include <sstream>
+#include <type_traits>
 #include <unordered_set>
 
 namespace snow::content {
@@ -100,44 +100,95 @@ std::optional<std::size_t> tooDeep(std::string_view text, int limit) {
 
 }  // namespace
 
+namespace {
+
+// Builds the document straight from the parser's events: the library's own callback parser
+// builds every value twice and calls through std::function, half the cost of a start-up.
+// An object's key that is already there is a duplicate (the later value wins, as before).
+class DomBuilder {
+ public:
+  explicit DomBuilder(std::vector<std::string>& duplicates) : duplicates_(duplicates) {}
+
+  bool null() { return place(Json(nullptr)); }
+  bool boolean(bool v) { return place(Json(v)); }
+  bool number_integer(Json::number_integer_t v) { return place(Json(v)); }
+  bool number_unsigned(Json::number_unsigned_t v) { return place(Json(v)); }
+  bool number_float(Json::number_float_t v, const std::string&) { return place(Json(v)); }
+  bool string(std::string& v) { return place(Json(std::move(v))); }
+  bool binary(Json::binary_t& v) { return place(Json(Json::binary_t(std::move(v)))); }
+  bool start_object(std::size_t) { return open(Json::value_t::object); }
+  bool start_array(std::size_t) { return open(Json::value_t::array); }
+  bool end_object() { return close(); }
+  bool end_array() { return close(); }
+  bool key(std::string& k) {
+    Open& o = stack_.back();
+    auto [it, fresh] = o.value->emplace(std::move(k), nullptr);
+    if (!fresh)
+      duplicates_.push_back("duplicate key " + inQuotes(it.key()) + (o.name ? " in " + inQuotes(*o.name) : ""));
+    member_ = &it.value();
+    memberName_ = &it.key();
+    return true;
+  }
+  template <class Exception>
+  bool parse_error(std::size_t byte, const std::string&, const Exception& e) {
+    failure_ = e.what();
+    if constexpr (std::is_same_v<Exception, Json::parse_error>) failureByte_ = byte;
+    return false;
+  }
+
+  Json root;
+  std::string failure_;
+  std::optional<std::size_t> failureByte_;
+
+ private:
+  struct Open {
+    Json* value;
+    const std::string* name;  // the key this container is the value of (inherited through arrays)
+  };
+  // Where the next value goes, and the key it is the value of.
+  std::pair<Json*, const std::string*> slot() {
+    if (stack_.empty()) return {&root, nullptr};
+    Open& o = stack_.back();
+    if (o.value->is_object()) return {member_, memberName_};
+    o.value->push_back(Json());
+    return {&o.value->back(), o.name};
+  }
+  bool place(Json&& v) {
+    *slot().first = std::move(v);
+    return true;
+  }
+  bool open(Json::value_t kind) {
+    auto [at, name] = slot();
+    *at = Json(kind);
+    stack_.push_back({at, name});
+    return true;
+  }
+  bool close() {
+    stack_.pop_back();
+    return true;
+  }
+
+  std::vector<std::string>& duplicates_;
+  std::vector<Open> stack_;
+  Json* member_ = nullptr;
+  const std::string* memberName_ = nullptr;
+};
+
+}  // namespace
+
 std::optional<Json> parseJson(std::string_view text, std::string& error, std::vector<std::string>& duplicates) {
   if (auto at = tooDeep(text, kMaxJsonDepth)) {
     error = lineColumn(text, *at + 1) + ": nested deeper than " + std::to_string(kMaxJsonDepth) + " levels";
     return std::nullopt;
   }
-  struct Container {
-    bool isObject;
-    std::string name;  // the key this container is the value of
-    std::set<std::string> keys;
-  };
-  std::vector<Container> stack;
-  std::string lastKey;
-  auto callback = [&](int, Json::parse_event_t event, Json& parsed) {
-    switch (event) {
-      case Json::parse_event_t::object_start: stack.push_back({true, lastKey, {}}); break;
-      case Json::parse_event_t::array_start: stack.push_back({false, lastKey, {}}); break;
-      case Json::parse_event_t::object_end:
-      case Json::parse_event_t::array_end:
-        if (!stack.empty()) stack.pop_back();
-        lastKey.clear();
-        break;
-      case Json::parse_event_t::key:
-        lastKey = parsed.get<std::string>();
-        if (!stack.empty() && stack.back().isObject && !stack.back().keys.insert(lastKey).second)
-          duplicates.push_back("duplicate key " + inQuotes(lastKey) +
-                               (stack.back().name.empty() ? "" : " in " + inQuotes(stack.back().name)));
-        break;
-      case Json::parse_event_t::value: break;
-    }
-    return true;
-  };
+  DomBuilder builder(duplicates);
   try {
-    return Json::parse(text.begin(), text.end(), callback);
-  } catch (const Json::parse_error& e) {
-    error = lineColumn(text, e.byte) + ": " + parserReason(e.what());
+    if (Json::sax_parse(text.begin(), text.end(), &builder)) return std::move(builder.root);
   } catch (const Json::exception& e) {
-    error = parserReason(e.what());
+    builder.failure_ = e.what();
   }
+  error = builder.failureByte_ ? lineColumn(text, *builder.failureByte_) + ": " + parserReason(builder.failure_)
+                               : parserReason(builder.failure_);
   return std::nullopt;
 }
 
@@ -178,12 +229,17 @@ const Json* SourceFiles::load(std::string_view relIn, const Site& namedAt, std::
       if (fromTexts_) text = std::move(held->second);
       else text = readBoundedFile(path, kMaxContentFileBytes, error);
       auto json = text ? parseJson(*text, error, duplicates) : std::nullopt;
-      Site here{label(*norm), "", ""};
-      if (!json) errors_.add(here, error);
-      for (auto& d : duplicates) errors_.add(here, d);
+      if (!json) entry.problems.push_back(std::move(error));
+      for (auto& d : duplicates) entry.problems.push_back(std::move(d));
       if (json) entry.json = std::make_unique<Json>(std::move(*json));
     }
     it = files_.emplace(*norm, std::move(entry)).first;
+  }
+  // Every use reports the file's own problems, so what one scene reports does not depend on
+  // which scene read the file first; a whole load drops the repeats.
+  if (!it->second.problems.empty()) {
+    const Site here{label(*norm), "", ""};
+    for (const std::string& p : it->second.problems) errors_.add(here, p);
   }
   if (!it->second.found)
     errors_.add(namedAt, what.empty() ? std::string("file not found")

@@ -55,7 +55,7 @@ class SourceFiles {
 
   /// The parsed file at `rel` (relative to the pack folder), or nullptr. A missing file is
   /// reported at `namedAt` as `<what> "<rel>" not found` (or "file not found" when `what` is
-  /// empty); a syntax error is reported once, in the file itself.
+  /// empty); a syntax error or duplicate key is reported in the file itself, at every use.
   const Json* load(std::string_view rel, const Site& namedAt, std::string_view what);
   /// "garage/scenes/Garage.json".
   std::string label(std::string_view rel) const;
@@ -68,7 +68,8 @@ class SourceFiles {
  private:
   struct Entry {
     bool found = false;
-    std::unique_ptr<Json> json;  // null when missing or broken
+    std::unique_ptr<Json> json;         // null when missing or broken
+    std::vector<std::string> problems;  // syntax error, duplicate keys
   };
   std::filesystem::path dir_;
   std::string label_;

@@ -1,11 +1,15 @@
 // A content version that passed the whole check is not checked whole again; any change, or a
-// record that does not match, means the whole check.
+// record that does not match, means the whole check. A version not checked before is checked
+// scene by scene: a scene that fails is refused when asked for, and nothing is recorded until
+// every scene passed.
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <set>
 
 #include "platform/content/content_cache.h"
+#include "platform/engine.h"
+#include "platform/scene_manager.h"
 #include "tests/platform/content/content_fixture.h"
 
 namespace snow::test {
@@ -24,10 +28,17 @@ void writeTo(const std::filesystem::path& d, const std::string& rel, const std::
 
 class CheckCacheTest : public ContentFixture {
  protected:
-  std::unique_ptr<ContentPack> loadCached() {
+  std::unique_ptr<ContentPack> loadCached(RestOfCheck rest = RestOfCheck::AsAsked) {
     errors.clear();
-    return loadContentPack(dir / "garage", engine->registry(), &shared, errors, checks.path());
+    return loadContentPack(dir / "garage", engine->registry(), &shared, errors, checks.path(), rest);
   }
+  /// Loads the pack and checks it whole, as a first session that ran long enough does.
+  void checkWhole() {
+    auto pack = loadCached();
+    ASSERT_TRUE(pack) << errorText();
+    ASSERT_TRUE(pack->checkAll());
+  }
+  bool recorded() const { return std::filesystem::exists(checks.path() / "garage.checked"); }
   int hitsIn(const ContentPack& pack, const std::string& scene, const std::string& object) {
     auto s = build(pack, scene);
     SceneObject* o = s->findPath(object);
@@ -41,6 +52,7 @@ TEST_F(CheckCacheTest, SecondLoadOfTheSameContentDefersScenesAndBuildsTheSame) {
   auto first = loadCached();
   ASSERT_TRUE(first) << errorText();
   EXPECT_FALSE(first->checkedEarlier());
+  EXPECT_TRUE(first->checkAll());
   auto second = loadCached();
   ASSERT_TRUE(second) << errorText();
   EXPECT_TRUE(second->checkedEarlier());
@@ -49,14 +61,17 @@ TEST_F(CheckCacheTest, SecondLoadOfTheSameContentDefersScenesAndBuildsTheSame) {
   // A file changed on disk after start-up is not what a deferred scene is built from.
   write("garage/scenes/Map.json", "not json");
   EXPECT_EQ(hitsIn(*second, "Map", "B"), 4);
-  EXPECT_FALSE(loadCached());
+  auto third = loadCached();
+  ASSERT_TRUE(third);
+  EXPECT_FALSE(third->checkedEarlier());
+  EXPECT_FALSE(third->sceneErrors("Map").empty());
 }
 
 TEST_F(CheckCacheTest, AnyChangeOrBadRecordMeansTheWholeCheck) {
   struct Case {
     const char* what;
     std::function<void(const std::filesystem::path& content, const std::filesystem::path& checks)> change;
-    bool loads;  // after the change; when it loads, it was checked whole
+    bool passes;  // the whole check after the change
   };
   const Case cases[] = {
       {"an error in a scene not asked for",
@@ -95,13 +110,12 @@ TEST_F(CheckCacheTest, AnyChangeOrBadRecordMeansTheWholeCheck) {
     std::filesystem::remove_all(dir);
     std::filesystem::remove_all(checks.path() / "garage.checked");
     write(kPack);
-    ASSERT_TRUE(loadCached()) << errorText();
+    checkWhole();
     c.change(dir, checks.path());
     auto pack = loadCached();
-    EXPECT_EQ(pack != nullptr, c.loads) << c.what << "\n" << errorText();
-    if (pack) {
-      EXPECT_FALSE(pack->checkedEarlier()) << c.what;
-    }
+    ASSERT_TRUE(pack) << c.what << "\n" << errorText();
+    EXPECT_FALSE(pack->checkedEarlier()) << c.what;
+    EXPECT_EQ(pack->checkAll(), c.passes) << c.what;
   }
 }
 
@@ -128,13 +142,85 @@ TEST_F(CheckCacheTest, EveryOneByteChangeOrMoveBetweenFilesGivesAnotherVersion) 
   EXPECT_EQ(version(), original);
 }
 
-TEST_F(CheckCacheTest, InvalidContentIsNeverRecorded) {
+const char* kBadMap = R"({"objects": [{"name": "B", "components": [{"type": "Target", "hits": "x"}]}]})";
+
+TEST_F(CheckCacheTest, ASceneThatFailsIsRefusedBeforeItRunsColdAndAfterAChange) {
+  for (bool checkedBefore : {false, true}) {
+    SCOPED_TRACE(checkedBefore ? "warm, the file changed since" : "cold");
+    std::filesystem::remove_all(checks.path() / "garage.checked");
+    write(kPack);
+    if (checkedBefore) checkWhole();
+    write("garage/scenes/Map.json", kBadMap);
+    std::shared_ptr<ContentPack> pack = loadCached(RestOfCheck::Background);
+    ASSERT_TRUE(pack) << errorText();
+    EXPECT_FALSE(pack->checkedEarlier());
+    SceneManager& scenes = engine->scenes();
+    scenes.addPack(pack);
+    ASSERT_TRUE(scenes.loadNow("Main"));
+    EXPECT_FALSE(scenes.loadNow("Map"));
+    EXPECT_FALSE(scenes.loadAsync("Map"));
+    scenes.load("Map");
+    runFrames(1);
+    EXPECT_EQ(engine->scene().name(), "Main");
+    EXPECT_TRUE(logHas("Scene 'Map' cannot be loaded: its content is invalid (1 error):"));
+    EXPECT_TRUE(logHas("  garage/scenes/Map.json: B: Target.hits: expected a whole number"));
+    EXPECT_FALSE(pack->checkAll());
+    EXPECT_FALSE(loadCached()->checkedEarlier());
+    // The engine holds the last reference, so the pack goes before the classes it was read with.
+    pack.reset();
+    restartEngine();
+  }
+}
+
+TEST_F(CheckCacheTest, AFileSeveralScenesIncludeFailsEachWhicheverIsAskedFirst) {
+  const Files pack = {
+      {"garage/pack.json", R"({"name": "garage", "scenes": {"Main": "scenes/Main.json", "Map": "scenes/Map.json"}})"},
+      {"garage/scenes/Main.json", R"({"objects": [{"include": "shared/part.json"}]})"},
+      {"garage/scenes/Map.json", R"({"objects": [{"name": "B"}, {"include": "shared/part.json"}]})"},
+      {"garage/shared/part.json", R"({"name": "Part", "name": "Again", )"},
+  };
+  for (const char* first : {"Main", "Map"}) {
+    SCOPED_TRACE(first);
+    std::filesystem::remove_all(dir);
+    write(pack);
+    auto loaded = loadCached();
+    ASSERT_TRUE(loaded) << errorText();
+    const std::string other = std::string(first) == "Main" ? "Map" : "Main";
+    for (const std::string& scene : {std::string(first), other}) {
+      std::string text;
+      for (const ContentError& e : loaded->sceneErrors(scene)) text += e.text() + "\n";
+      EXPECT_NE(text.find("garage/shared/part.json: line 1, column"), std::string::npos) << scene << ":\n" << text;
+    }
+  }
+}
+
+TEST_F(CheckCacheTest, OnlyAVersionWhoseEveryScenePassedIsRecorded) {
   write(kPack);
-  write("garage/scenes/Map.json", R"({"objects": [{"name": "B", "components": [{"type": "Target", "hits": "x"}]}]})");
-  EXPECT_FALSE(loadCached());
-  EXPECT_FALSE(loadCached());
-  EXPECT_EQ(errors.size(), 1u) << errorText();
-  EXPECT_FALSE(std::filesystem::exists(checks.path() / "garage.checked"));
+  {
+    // A first start cut short after its first scene.
+    auto pack = loadCached();
+    ASSERT_TRUE(pack) << errorText();
+    EXPECT_EQ(hitsIn(*pack, "Main", "A"), 3);
+  }
+  EXPECT_FALSE(recorded());
+  EXPECT_FALSE(loadCached()->checkedEarlier());
+  {
+    // However far the background check got before the end, an invalid scene is never recorded.
+    write("garage/scenes/Map.json", kBadMap);
+    auto pack = loadCached(RestOfCheck::Background);
+    ASSERT_TRUE(pack) << errorText();
+    EXPECT_EQ(hitsIn(*pack, "Main", "A"), 3);
+  }
+  EXPECT_FALSE(recorded());
+  {
+    // The check finishing on two threads at once records once.
+    write(kPack);
+    auto pack = loadCached(RestOfCheck::Background);
+    ASSERT_TRUE(pack) << errorText();
+    EXPECT_TRUE(pack->checkAll());
+    EXPECT_EQ(hitsIn(*pack, "Map", "B"), 4);
+  }
+  EXPECT_TRUE(loadCached()->checkedEarlier());
 }
 
 }  // namespace
