@@ -8,12 +8,25 @@
 
 namespace snow {
 
+namespace {
+
+// Segments around a generated cylinder or sphere: fewer is no solid, more costs for nothing.
+constexpr int kMinSegments = 3;
+constexpr int kMaxSegments = 256;
+
+}  // namespace
+
 std::unique_ptr<Mesh> Mesh::generate(std::string name, SolidShape shape, Vec3 size, int segments) {
-  return std::make_unique<Mesh>(std::move(name), generateData(shape, size, segments));
+  auto m = std::make_unique<Mesh>(std::move(name), generateData(shape, size, segments));
+  // Printed as content would have written it.
+  m->shape_ = kSolidShapeNames[static_cast<std::size_t>(shape)];
+  m->size_ = size;
+  m->segments_ = std::clamp(segments, kMinSegments, kMaxSegments);
+  return m;
 }
 
 MeshData Mesh::generateData(SolidShape shape, Vec3 size, int segments) {
-  segments = std::clamp(segments, 3, 256);
+  segments = std::clamp(segments, kMinSegments, kMaxSegments);
   MeshData d;
   switch (shape) {
     case SolidShape::Box: d = unitBox(); break;
@@ -90,7 +103,7 @@ struct MeshFile {
 void Mesh::describe(ClassBuilder<Mesh>& b) {
   b.field("shape", &Mesh::shape_, rule::oneOf(kSolidShapeNames))
       .field("size", &Mesh::size_)
-      .field("segments", &Mesh::segments_, rule::range(3, 256))
+      .field("segments", &Mesh::segments_, rule::range(kMinSegments, kMaxSegments))
       .field("color", &Mesh::color_)
       .field("file", &Mesh::file_)
       .check([](const Mesh& m, std::vector<FieldProblem>& problems) {

@@ -193,8 +193,8 @@ TEST(Script, EveryBadLineIsReportedWithItsNumber) {
       "bad.txt:33: gamepad-button: no gamepad button is named \"z\" (a, b, x, y, start, back, dpup...)",
       "bad.txt:35: until timeout needs a number of seconds > 0, got \"0\"",
       "bad.txt:36: until < needs a number, got \"fast\"",
-      std::string("bad.txt:37: no asset kind \"Sprit\" (one of Sprite, AudioClip, VolumeProfile, ") +
-          "RenderPipelineAsset, Texture, Material, Mesh)",
+      std::string("bad.txt:37: no asset kind \"Sprit\" ") +
+          "(one of Sprite, AudioClip, VolumeProfile, RenderPipelineAsset, Texture, Material, Mesh)",
   };
   EXPECT_EQ(parsed.errors, expected);
   EXPECT_FALSE(parsed.ok());

@@ -2,6 +2,7 @@
 // materials read from content.
 #include <gtest/gtest.h>
 
+#include "platform/asset_type.h"
 #include "platform/device_info.h"
 #include "platform/render/camera.h"
 #include "platform/render/material.h"
@@ -104,6 +105,9 @@ TEST(Mesh, GeneratedSolidsFitTheirSizeWithOutwardNormals) {
   for (SolidShape s : {SolidShape::Box, SolidShape::Cylinder, SolidShape::Sphere, SolidShape::Plane}) {
     auto m = Mesh::generate("M", s, {2, 4, 6});
     ASSERT_GT(m->triangleCount(), 0u);
+    // Printed as content would write it.
+    EXPECT_EQ(readAssetText(*engineAssetTypes().find("Mesh"), *m, "shape"),
+              kSolidShapeNames[static_cast<std::size_t>(s)]);
     EXPECT_NEAR(m->boundsMax().x, 1, 1e-4f);
     EXPECT_NEAR(m->boundsMin().z, -3, 1e-4f);
     for (const MeshVertex& v : m->data().vertices) {
