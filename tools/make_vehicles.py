@@ -546,11 +546,13 @@ def canvas():
                                          "raycastTarget": False}]}]}]}
     title = {"name": "Title", "rect": {"anchorMin": [0.5, 1], "anchorMax": [0.5, 1], "size": [1200, 70],
                                         "position": [0, -60]},
-             "components": [{"type": "Text", "text": "TEST DRIVE", "fontSize": 48, "color": [0.1, 0.15, 0.25, 1],
+             "components": [{"type": "Text", "text": "TEST DRIVE", "fontSize": 48, "color": [0.93, 0.96, 1, 1],
                              "raycastTarget": False}]}
+    # Light text on a dark plate reads on snow and under a gallery's roof alike.
+    plate = img("TitlePlate", [0, -60], [760, 70], [0.08, 0.12, 0.2, 0.6], anchor=(0.5, 1), raycast=False)
     return {"name": "Canvas", "layer": 5, "rect": {},
             "components": [{"type": "Canvas", "referenceResolution": [1920, 1080], "matchWidthOrHeight": 0.5}],
-            "children": [title, shift, too_fast, display, controls, {"include": "shared/pause_layer.json"}]}
+            "children": [plate, title, shift, too_fast, display, controls, {"include": "shared/pause_layer.json"}]}
 
 
 def ground():
