@@ -38,8 +38,11 @@ AssetPackDelivery::~AssetPackDelivery() { shutdown(); }
 
 void AssetPackDelivery::shutdown() {
   stopped_ = true;
-  for (auto& j : jobs_)
+  for (auto& j : jobs_) {
     if (j->worker.valid()) j->worker.wait();
+    // A pack never handed over may still be checking scenes that name the loaded packs' assets.
+    j->pack.reset();
+  }
 }
 
 std::shared_ptr<AssetPackRequest> AssetPackDelivery::retrieve(const std::string& packName) {
