@@ -24,47 +24,119 @@ struct IdleStepper : Component {
 };
 struct Passive : Component {};
 
+/// An engine (no log echo) with the classes `add` registers and an empty scene started.
+template <class Register>
+std::unique_ptr<Engine> benchEngine(Register add) {
+  EngineConfig cfg;
+  cfg.echoLog = false;
+  auto engine = std::make_unique<Engine>(cfg);
+  add(engine->registry());
+  (void)engine->openStore();
+  engine->scenes().startEmpty("Bench");
+  return engine;
+}
+
+/// Times 60 Hz frames after a first one (where the components' first frames run).
+void timeFrames(benchmark::State& state, Engine& engine, int objects) {
+  engine.runFrame(1.0f / 60);
+  for (auto _ : state) engine.runFrame(1.0f / 60);
+  state.counters["objects"] = objects;
+}
+
 // Objects whose components run each frame and step but do nothing, one case per count.
 void BM_FrameWithIdleObjects(benchmark::State& state) {
   const auto count = static_cast<int>(state.range(0));
-  EngineConfig cfg;
-  cfg.echoLog = false;
-  Engine engine(cfg);
-  engine.registry().add<Idle>("Idle");
-  engine.registry().add<IdleStepper>("IdleStepper");
-  engine.registry().add<Passive>("Passive");
-  (void)engine.openStore();
-  Scene& s = engine.scenes().startEmpty("Bench");
+  auto engine = benchEngine([](ComponentRegistry& r) {
+    r.add<Idle>("Idle");
+    r.add<IdleStepper>("IdleStepper");
+    r.add<Passive>("Passive");
+  });
+  Scene& s = engine->scene();
   for (int i = 0; i < count; ++i) {
     SceneObject& o = s.createObject("o" + std::to_string(i));
     o.addComponent<Idle>();
     o.addComponent<IdleStepper>();
     o.addComponent<Passive>();
   }
-  engine.runFrame(1.0f / 60);
-  for (auto _ : state) engine.runFrame(1.0f / 60);
-  state.counters["objects"] = count;
+  timeFrames(state, *engine, count);
 }
 BENCHMARK(BM_FrameWithIdleObjects)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 // Objects whose components override no per-frame moment: the frame's cost should not follow their count.
 void BM_FrameWithPassiveObjects(benchmark::State& state) {
   const auto count = static_cast<int>(state.range(0));
-  EngineConfig cfg;
-  cfg.echoLog = false;
-  Engine engine(cfg);
-  engine.registry().add<Passive>("Passive");
-  (void)engine.openStore();
-  Scene& s = engine.scenes().startEmpty("Bench");
+  auto engine = benchEngine([](ComponentRegistry& r) { r.add<Passive>("Passive"); });
+  Scene& s = engine->scene();
   for (int i = 0; i < count; ++i) {
     SceneObject& o = s.createObject("o" + std::to_string(i));
     for (int c = 0; c < 3; ++c) o.addComponent<Passive>();
   }
-  engine.runFrame(1.0f / 60);
-  for (auto _ : state) engine.runFrame(1.0f / 60);
-  state.counters["objects"] = count;
+  timeFrames(state, *engine, count);
 }
 BENCHMARK(BM_FrameWithPassiveObjects)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+/// A component with a little work of its own: each class counts in its own steps.
+template <int Step>
+struct Counter : Component {
+  int count = 0;
+  void onFrame() override { count += Step; }
+};
+
+// Objects with one working component each, of four classes: placed in rows of one class (prefab
+// instances, pools) or interleaved (every neighbour of another class).
+void BM_FrameWithWorkingObjects(benchmark::State& state) {
+  const auto count = static_cast<int>(state.range(0));
+  const bool rows = state.range(1) != 0;
+  auto engine = benchEngine([](ComponentRegistry& r) {
+    r.add<Counter<1>>("Counter1");
+    r.add<Counter<2>>("Counter2");
+    r.add<Counter<3>>("Counter3");
+    r.add<Counter<5>>("Counter5");
+  });
+  Scene& s = engine->scene();
+  for (int i = 0; i < count; ++i) {
+    SceneObject& o = s.createObject("o" + std::to_string(i));
+    switch (rows ? i * 4 / count : i % 4) {
+      case 0: o.addComponent<Counter<1>>(); break;
+      case 1: o.addComponent<Counter<2>>(); break;
+      case 2: o.addComponent<Counter<3>>(); break;
+      default: o.addComponent<Counter<5>>(); break;
+    }
+  }
+  timeFrames(state, *engine, count);
+}
+BENCHMARK(BM_FrameWithWorkingObjects)
+    ->ArgsProduct({{10000}, {0, 1}})
+    ->ArgNames({"objects", "rows"})
+    ->Unit(benchmark::kMicrosecond);
+
+/// Switches another component on and off every frame, as a mission marker or a sound might.
+struct Toggler : Component {
+  Component* other = nullptr;
+  void onFrame() override { other->setEnabled(!other->enabled()); }
+};
+
+// A scene of objects and a canvas with a button, where one component outside the interface
+// switches every frame: the interface's cached walks should not start again for it.
+void BM_FrameWithCanvasAndToggle(benchmark::State& state) {
+  const auto count = static_cast<int>(state.range(0));
+  auto engine = benchEngine([](ComponentRegistry& r) {
+    r.add<Passive>("Passive");
+    r.add<Toggler>("Toggler");
+  });
+  Scene& s = engine->scene();
+  SceneObject& canvas = s.createObject("Canvas", nullptr, true);
+  canvas.addComponent(*engine->registry().find("Canvas"));
+  SceneObject& button = s.createObject("Button", &canvas, true);
+  button.addComponent(*engine->registry().find("Image"));
+  button.addComponent(*engine->registry().find("Button"));
+  for (int i = 0; i < count; ++i) s.createObject("o" + std::to_string(i)).addComponent<Passive>();
+  SceneObject& marker = s.createObject("marker");
+  Component& sound = marker.addComponent<Passive>();
+  marker.addComponent<Toggler>().other = &sound;
+  timeFrames(state, *engine, count);
+}
+BENCHMARK(BM_FrameWithCanvasAndToggle)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
 /// A small object with a reference into itself, like a pooled decal.
 struct Decal : Component {

@@ -19,7 +19,7 @@ bool Component::isActiveAndEnabled() const { return enabled_ && !destroyed_ && o
 void Component::setEnabled(bool enabled) {
   if (enabled_ == enabled) return;
   enabled_ = enabled;
-  if (owner_) owner_->scene().structureChanged();
+  if (owner_) owner_->scene().componentChanged(*this);
   if (!owner_ || !owner_->live_ || !owner_->activeInHierarchy() || !created_ || destroyed_) return;
   if (enabled) owner_->scene().activateComponent(*this);
   else owner_->scene().deactivateComponent(*this);

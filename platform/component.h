@@ -19,6 +19,11 @@ class Transform;
 struct TriggerEntry;
 struct Collision;
 
+/// A base of the user interface's classes (graphics, canvases, layouts, pointer handlers): a
+/// component of one coming, going or switching on or off changes what the interface's cached
+/// walks find, so it counts as a change of the scene's structure.
+struct UserInterfacePart {};
+
 /// Behaviour attached to a scene object. The engine calls the moments below; see
 /// engine.h for their order within a frame.
 class Component : public Object {

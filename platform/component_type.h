@@ -17,6 +17,7 @@
 
 #include "platform/component.h"
 #include "platform/math.h"
+#include "platform/moment_run.h"
 #include "platform/ref.h"
 
 namespace snow {
@@ -220,8 +221,11 @@ class ComponentType {
   /// Checks of a set-up that single values cannot show (a vehicle without wheels); run on a
   /// built scene by the content check.
   std::function<void(const Component&, std::vector<FieldProblem>&)> check;
-  // Moments the class overrides: the engine only walks components that have work.
-  bool hasFrame = false, hasAfterFrame = false, hasPhysicsStep = false;
+  // The loops of the moments the class overrides (null: it does not): the engine only walks
+  // components that have work.
+  MomentRun frameRun = nullptr, afterFrameRun = nullptr, physicsRun = nullptr;
+  /// Part of the user interface: see UserInterfacePart.
+  bool userInterface = false;
 
   const FieldInfo* field(std::string_view n) const;
   const OperationInfo* operation(std::string_view n) const;
@@ -570,9 +574,13 @@ class ComponentRegistry {
     type->cppType = std::type_index(typeid(T));
     type->create = []() -> std::unique_ptr<Component> { return std::make_unique<T>(); };
     type->isInstance = [](const Component* c) { return dynamic_cast<const T*>(c) != nullptr; };
-    type->hasFrame = !std::is_same_v<decltype(&T::onFrame), decltype(&Component::onFrame)>;
-    type->hasAfterFrame = !std::is_same_v<decltype(&T::onAfterFrame), decltype(&Component::onAfterFrame)>;
-    type->hasPhysicsStep = !std::is_same_v<decltype(&T::onPhysicsStep), decltype(&Component::onPhysicsStep)>;
+    type->userInterface = std::is_base_of_v<UserInterfacePart, T>;
+    if constexpr (!std::is_same_v<decltype(&T::onFrame), decltype(&Component::onFrame)>)
+      type->frameRun = &runMoment<T, Moment::Frame>;
+    if constexpr (!std::is_same_v<decltype(&T::onAfterFrame), decltype(&Component::onAfterFrame)>)
+      type->afterFrameRun = &runMoment<T, Moment::AfterFrame>;
+    if constexpr (!std::is_same_v<decltype(&T::onPhysicsStep), decltype(&Component::onPhysicsStep)>)
+      type->physicsRun = &runMoment<T, Moment::PhysicsStep>;
     if constexpr (Describable<T>) {
       ClassBuilder<T> b(*type);
       T::describe(b);

@@ -1,6 +1,7 @@
 #include "platform/scene.h"
 
 #include <algorithm>
+#include <typeinfo>
 
 #include "platform/component_type.h"
 #include "platform/content/scene_plan.h"
@@ -50,6 +51,7 @@ void Scene::destroy(SceneObject& object) {
     for (auto& c : o->components_) delist(*c);
   }
   pendingDestroy_ = true;
+  destroyChangesStructure_ = true;
   // A list rebuilt in the same frame counts and orders only its new children.
   if (object.transform().parent()) object.transform().setParent(nullptr, false);
 }
@@ -108,6 +110,11 @@ void Scene::destroy(Component& component) {
   deactivateComponent(component);
   component.destroyed_ = true;
   pendingDestroy_ = true;
+  destroyChangesStructure_ = destroyChangesStructure_ || component.type().userInterface;
+}
+
+void Scene::componentChanged(const Component& c) {
+  if (c.type().userInterface) structureChanged();
 }
 
 void Scene::activateComponent(Component& c) {
@@ -143,7 +150,8 @@ void Scene::destroyNow(SceneObject& o) {
 void Scene::flushDestroyed() {
   if (!pendingDestroy_) return;
   pendingDestroy_ = false;
-  structureChanged();
+  if (destroyChangesStructure_) structureChanged();
+  destroyChangesStructure_ = false;
   for (auto& o : objects_) {
     if (o->destroyed_) {
       destroyNow(*o);
@@ -253,37 +261,53 @@ void Scene::runAfterFrame() { walkMoment(afterFrameList_, "onAfterFrame"); }
 void Scene::walkMoment(MomentList& list, const char* moment) {
   if (list.walking) return;  // a moment that runs the frame again gets nothing
   if (list.holes * 4 > list.entries.size()) list.compact();
+  if (!list.planned) list.replan();
   list.walking = true;
   list.grown = false;
-  // Walked by index with the list's storage in registers; a call that adds to the list says so,
-  // and the walk finds its own entry again by its order (nothing leaves the list mid-walk).
-  std::size_t i = 0;
-  std::uint64_t at = 0;
+  MomentWalk walk;
+  walk.grown = &list.grown;
+  std::size_t seg = 0, from = 0;
+  // The component called last one at a time (in a register), else the one a loop called last.
+  Component* single = nullptr;
+  auto last = [&]() -> Component& { return single ? *single : *walk.last; };
+  // After a throw, or a call that added to the list (whose storage may have moved), the walk
+  // finds the last called component's place again by its order (nothing leaves the list mid-walk).
+  auto resume = [&] {
+    list.grown = false;
+    if (!list.planned) list.replan();
+    from = list.indexOf(last().order_) + 1;
+    seg = list.segmentOf(from);
+  };
   // The try block stays outside the loop: entering it costs nothing, and an error resumes the walk.
-  while (i < list.entries.size()) {
-    Component* c = nullptr;
+  while (seg < list.plan.size()) {
     try {
-      const MomentList::Entry* entries = list.entries.data();
-      std::size_t n = list.entries.size();
-      for (; i < n; ++i) {
-        const MomentList::Entry& e = entries[i];
-        if (!(c = e.component)) [[unlikely]]
-          continue;
-        at = e.order;
-        e.call(c);
+      for (; seg < list.plan.size(); ++seg) {
+        const MomentList::Segment s = list.plan[seg];
+        MomentEntry* at = list.entries.data() + std::max(from, s.begin);
+        MomentEntry* const end = list.entries.data() + s.end;
+        if (s.run) {
+          single = nullptr;
+          s.run(at, end, walk);
+        } else {
+          for (; at != end; ++at) {
+            if (!(single = at->component)) [[unlikely]]
+              continue;
+            at->call(single);
+            if (list.grown) [[unlikely]]
+              break;
+          }
+        }
         if (list.grown) [[unlikely]] {
-          list.grown = false;
-          entries = list.entries.data();
-          n = list.entries.size();
-          i = list.indexOf(at);
+          resume();
+          --seg;  // the loop's step goes back to the segment found
         }
       }
     } catch (const NullReferenceError& e) {
-      logMomentError(*c, moment, e.what(), true);
-      i = list.indexOf(at) + 1;
+      logMomentError(last(), moment, e.what(), true);
+      resume();
     } catch (const std::exception& e) {
-      logMomentError(*c, moment, e.what(), false);
-      i = list.indexOf(at) + 1;
+      logMomentError(last(), moment, e.what(), false);
+      resume();
     }
   }
   list.walking = false;
@@ -312,60 +336,138 @@ MomentCall resolveMoment(Component& c) {
 #endif
 }
 
+// For a component whose object is of a class derived from its registered one: the moment's
+// override may be the derived class's, so it goes through the virtual call.
+template <Moment M>
+MomentEntry* runVirtual(MomentEntry* at, MomentEntry* end, MomentWalk& walk) {
+  for (; at != end; ++at) {
+    Component* c = at->component;
+    if (!c) [[unlikely]]
+      continue;
+    walk.last = c;
+    if constexpr (M == Moment::Frame) c->onFrame();
+    else if constexpr (M == Moment::AfterFrame) c->onAfterFrame();
+    else c->onPhysicsStep();
+    if (*walk.grown) [[unlikely]]
+      return at;
+  }
+  return at;
+}
+
+template <Moment M>
+MomentRun runFor(const Component& c, MomentRun classRun) {
+  return typeid(c) == c.type().cppType ? classRun : &runVirtual<M>;
+}
+
+// Fewer in a row go one call at a time: the loop's own call would cost as much.
+constexpr std::size_t kShortestRow = 2;
+
 }  // namespace
 
-void Scene::MomentList::add(Component& c, MomentCall call) {
+void Scene::MomentList::add(const MomentEntry& entry, MomentRun run, std::uint64_t order) {
   // A component joining ahead of a walk is not visited in this pass, as an earlier object
   // would not be; one joining after it is.
   grown = grown || walking;
-  if (entries.empty() || entries.back().order < c.order_) {
-    entries.push_back({c.order_, &c, call});
+  if (orders.empty() || orders.back() < order) {
+    entries.push_back(entry);
+    orders.push_back(order);
+    runs.push_back(run);
+    if (!planned) return;
+    // At the end the plan grows in place: indices already planned keep their segments.
+    const std::size_t i = entries.size() - 1;
+    if (!plan.empty() && plan.back().run == run) {
+      plan.back().end = i + 1;
+    } else if (!plan.empty() && !plan.back().run && i - plan.back().begin + 1 >= kShortestRow &&
+               std::all_of(runs.end() - kShortestRow, runs.end(), [run](MomentRun r) { return r == run; })) {
+      plan.back().end = i + 1 - kShortestRow;
+      if (plan.back().begin == plan.back().end) plan.pop_back();
+      plan.push_back({i + 1 - kShortestRow, i + 1, run});
+    } else if (!plan.empty() && !plan.back().run) {
+      plan.back().end = i + 1;
+    } else {
+      plan.push_back({i, i + 1, nullptr});
+    }
     return;
   }
-  auto it = std::lower_bound(entries.begin(), entries.end(), c.order_,
-                             [](const Entry& e, std::uint64_t o) { return e.order < o; });
-  if (it != entries.end() && it->order == c.order_) {
-    // Its own old place, left empty when it stopped.
-    if (!it->component) --holes;
-    it->component = &c;
+  std::size_t i = indexOf(order);
+  if (i < orders.size() && orders[i] == order) {
+    // Its own old place (of its own class), left empty when it stopped.
+    if (!entries[i].component) --holes;
+    entries[i] = entry;
     return;
   }
-  entries.insert(it, {c.order_, &c, call});
+  const auto at = static_cast<std::ptrdiff_t>(i);
+  entries.insert(entries.begin() + at, entry);
+  orders.insert(orders.begin() + at, order);
+  runs.insert(runs.begin() + at, run);
+  planned = false;
 }
 
 std::size_t Scene::MomentList::indexOf(std::uint64_t order) const {
-  auto it = std::lower_bound(entries.begin(), entries.end(), order,
-                             [](const Entry& e, std::uint64_t o) { return e.order < o; });
-  return static_cast<std::size_t>(it - entries.begin());
+  return static_cast<std::size_t>(std::lower_bound(orders.begin(), orders.end(), order) - orders.begin());
 }
 
 void Scene::MomentList::remove(const Component& c) {
-  auto it = std::lower_bound(entries.begin(), entries.end(), c.order_,
-                             [](const Entry& e, std::uint64_t o) { return e.order < o; });
-  if (it == entries.end() || it->component != &c) return;
-  it->component = nullptr;
+  std::size_t i = indexOf(c.order_);
+  if (i == entries.size() || entries[i].component != &c) return;
+  entries[i].component = nullptr;
   ++holes;
 }
 
 void Scene::MomentList::compact() {
-  std::erase_if(entries, [](const Entry& e) { return e.component == nullptr; });
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    if (!entries[i].component) continue;
+    entries[kept] = entries[i];
+    orders[kept] = orders[i];
+    runs[kept] = runs[i];
+    ++kept;
+  }
+  entries.resize(kept);
+  orders.resize(kept);
+  runs.resize(kept);
   holes = 0;
+  planned = false;
+}
+
+void Scene::MomentList::replan() {
+  plan.clear();
+  for (std::size_t i = 0, n = entries.size(); i < n;) {
+    std::size_t j = i + 1;
+    while (j < n && runs[j] == runs[i]) ++j;
+    if (j - i >= kShortestRow) plan.push_back({i, j, runs[i]});
+    else if (!plan.empty() && !plan.back().run) plan.back().end = j;
+    else plan.push_back({i, j, nullptr});
+    i = j;
+  }
+  planned = true;
+}
+
+std::size_t Scene::MomentList::segmentOf(std::size_t i) const {
+  auto it = std::upper_bound(plan.begin(), plan.end(), i, [](std::size_t x, const Segment& s) { return x < s.end; });
+  return static_cast<std::size_t>(it - plan.begin());
 }
 
 void Scene::enlist(Component& c) {
   if (c.running_ || c.destroyed_ || c.owner_->destroyed_) return;
   c.running_ = true;
-  if (c.type_->hasFrame) frameList_.add(c, resolveMoment<&Component::onFrame>(c));
-  if (c.type_->hasAfterFrame) afterFrameList_.add(c, resolveMoment<&Component::onAfterFrame>(c));
-  if (c.type_->hasPhysicsStep) physicsList_.add(c, resolveMoment<&Component::onPhysicsStep>(c));
+  const ComponentType& t = *c.type_;
+  if (t.frameRun)
+    frameList_.add({&c, resolveMoment<&Component::onFrame>(c)}, runFor<Moment::Frame>(c, t.frameRun), c.order_);
+  if (t.afterFrameRun)
+    afterFrameList_.add({&c, resolveMoment<&Component::onAfterFrame>(c)},
+                        runFor<Moment::AfterFrame>(c, t.afterFrameRun), c.order_);
+  if (t.physicsRun)
+    physicsList_.add({&c, resolveMoment<&Component::onPhysicsStep>(c)}, runFor<Moment::PhysicsStep>(c, t.physicsRun),
+                     c.order_);
 }
 
 void Scene::delist(Component& c) {
   if (!c.running_) return;
   c.running_ = false;
-  if (c.type_->hasFrame) frameList_.remove(c);
-  if (c.type_->hasAfterFrame) afterFrameList_.remove(c);
-  if (c.type_->hasPhysicsStep) physicsList_.remove(c);
+  if (c.type_->frameRun) frameList_.remove(c);
+  if (c.type_->afterFrameRun) afterFrameList_.remove(c);
+  if (c.type_->physicsRun) physicsList_.remove(c);
 }
 
 // --- finds by class ---------------------------------------------------------------

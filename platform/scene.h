@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/moment_run.h"
 #include "platform/ref.h"
 
 namespace snow {
@@ -17,9 +18,6 @@ class ComponentType;
 class Engine;
 class PhysicsScene;
 class SceneObject;
-
-/// One moment of one component (its onFrame, say), called directly.
-using MomentCall = void (*)(Component*);
 
 /// One loaded scene: owns its scene objects (and through them their components) and its
 /// physics world. Nothing in it survives a change of scene.
@@ -93,10 +91,14 @@ class Scene {
   void runAfterFrame();
   /// Frees objects and components destroyed this frame.
   void flushDestroyed();
-  /// Changes whenever objects, components, parents or active states change; lets walkers
-  /// that only care about structure (the user interface's canvases) cache what they found.
+  /// Changes whenever objects, parents or active states change, or a component of the user
+  /// interface comes, goes or is switched on or off; lets walkers that only care about that
+  /// structure (the interface's canvases, shortcuts and hover) cache what they found.
   std::uint64_t structureVersion() const { return structureVersion_; }
+  /// Objects, parents or active states changed.
   void structureChanged() { ++structureVersion_; }
+  /// A component came, went or was switched: a change of structure if it is of the interface.
+  void componentChanged(const Component& c);
   /// Calls the moment, turning a thrown error into a log line naming object and component.
   void guarded(Component& c, const char* moment, void (Component::*fn)());
   /// The same for a moment that takes arguments (trigger entries, collisions).
@@ -109,20 +111,28 @@ class Scene {
   /// one moment, in scene order: objects by creation, then components by attachment. A walk
   /// visits what is running when it reaches it, as a walk over every object would.
   struct MomentList {
-    struct Entry {
-      std::uint64_t order;
-      Component* component;  // null: left the list (the hole goes at the next compaction)
-      MomentCall call;
+    /// Entries [begin, end) walked by one class's loop, or (run null) one call at a time.
+    struct Segment {
+      std::size_t begin, end;
+      MomentRun run;
     };
-    std::vector<Entry> entries;
+    std::vector<MomentEntry> entries;
+    // Beside the entries, which a walk reads alone.
+    std::vector<std::uint64_t> orders;
+    std::vector<MomentRun> runs;  // each entry's class loop
+    std::vector<Segment> plan;    // covers every entry, in order
+    bool planned = true;          // false: an entry went in between others
     std::size_t holes = 0;
     bool walking = false;
     bool grown = false;  // a component joined while walking
-    void add(Component& c, MomentCall call);
+    void add(const MomentEntry& entry, MomentRun run, std::uint64_t order);
     /// Where the entry of that order is (or would go).
     std::size_t indexOf(std::uint64_t order) const;
     void remove(const Component& c);
     void compact();
+    void replan();
+    /// The plan's segment holding entry `i` (the plan's size for the end).
+    std::size_t segmentOf(std::size_t i) const;
   };
   /// Every component of one class in this scene, in scene order.
   struct TypeBucket {
@@ -167,6 +177,7 @@ class Scene {
   std::vector<SceneObject*> held_;
   bool live_ = false;
   bool pendingDestroy_ = false;
+  bool destroyChangesStructure_ = false;  // an object or an interface component is waiting to go
   std::uint64_t structureVersion_ = 0;
 };
 

@@ -86,7 +86,7 @@ void SceneObject::attach(std::unique_ptr<Component> c, const ComponentType& type
   Component& ref = *c;
   components_.push_back(std::move(c));
   scene_->indexComponent(ref);
-  scene_->structureChanged();
+  scene_->componentChanged(ref);
   if (live_ && activeInHierarchy_) {
     ref.created_ = true;
     scene_->guarded(ref, "onCreate", &Component::onCreate);

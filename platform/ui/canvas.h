@@ -4,7 +4,7 @@
 namespace snow {
 
 /// Root of a screen-space user interface. With a reference resolution it scales to the screen.
-class Canvas : public Component {
+class Canvas : public Component, public UserInterfacePart {
  public:
   int sortingOrder = 0;
   /// Pixels the layout was made for; (0, 0) lays out in screen pixels.

@@ -4,7 +4,7 @@
 namespace snow {
 
 /// Anything drawn on a canvas; with `raycastTarget` it also catches the pointer.
-class Graphic : public Component {
+class Graphic : public Component, public UserInterfacePart {
  public:
   Color color;
   bool raycastTarget = true;

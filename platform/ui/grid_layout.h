@@ -5,7 +5,7 @@ namespace snow {
 
 /// Places the active children of its rectangle in rows of cells from the top left, so that a
 /// list built at run time (copies of one template) reads as a grid.
-class GridLayoutGroup : public Component {
+class GridLayoutGroup : public Component, public UserInterfacePart {
  public:
   /// Pixels.
   Vec2 cellSize{300, 100};

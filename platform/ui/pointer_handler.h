@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/component.h"
 #include "platform/math.h"
 
 namespace snow {
@@ -13,7 +14,7 @@ struct PointerEventData {
 
 /// User-interface components that take pointer events. The event goes to the first object,
 /// from the one hit upwards through its parents, that takes that kind of event.
-class PointerHandler {
+class PointerHandler : public UserInterfacePart {
  public:
   enum Kind : unsigned { Down = 1, Up = 2, Click = 4, Drag = 8, Hover = 16 };
   virtual ~PointerHandler() = default;

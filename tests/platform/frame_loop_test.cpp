@@ -1,11 +1,15 @@
 // The frame order, delayed calls, routines and object lifetimes of the engine.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <thread>
 
 #include "platform/component_type.h"
 #include "platform/services.h"
 #include "platform/time.h"
+#include "platform/ui/button.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/image.h"
 #include "tests/support/engine_fixture.h"
 
 namespace snow::test {
@@ -17,6 +21,8 @@ class Recorder : public Component {
   std::vector<std::string>* journal = nullptr;
   std::string tagName = "r";
   bool throwInFrame = false;
+  /// Runs in its onFrame before it notes it (switching others, making objects).
+  std::function<void()> duringFrame;
 
   void note(const std::string& what) {
     if (journal) journal->push_back(tagName + ":" + what);
@@ -30,6 +36,7 @@ class Recorder : public Component {
     startRoutine(steps());
   }
   void onFrame() override {
+    if (duringFrame) duringFrame();
     note("frame");
     if (throwInFrame) throw NullReferenceError("Needle");
   }
@@ -43,6 +50,14 @@ class Recorder : public Component {
     note("routine-next");
     co_await endOfFrame();
     note("routine-end-of-frame");
+  }
+};
+
+/// Made through a class registered as its base: its own override must still be the one called.
+class Blinker : public Recorder {
+ public:
+  void onFrame() override {
+    if (journal) journal->push_back(tagName + "*:frame");
   }
 };
 
@@ -101,15 +116,16 @@ class Switcher : public Component {
 class FrameLoopTest : public EngineFixture {
  protected:
   void registerComponents(ComponentRegistry& r) override {
+    r.add<Recorder>("Blinker").create = [] { return std::unique_ptr<Component>(std::make_unique<Blinker>()); };
     r.add<Recorder>("Recorder");
     r.add<Waiter>("Waiter");
     r.add<Switcher>("Switcher");
   }
   /// A recorder whose journal sees its creation too: it is added while its object is off.
-  Recorder& recorder(const std::string& name, SceneObject* parent = nullptr) {
+  Recorder& recorder(const std::string& name, SceneObject* parent = nullptr, const char* type = "Recorder") {
     SceneObject& o = scene().createObject(name, parent);
     o.setActive(false);
-    auto& r = o.addComponent<Recorder>();
+    auto& r = static_cast<Recorder&>(o.addComponent(*engine->registry().find(type)));
     r.journal = &journal;
     r.tagName = name;
     o.setActive(true);
@@ -208,6 +224,80 @@ TEST_F(FrameLoopTest, ComponentsRejoiningAfterTheirPlacesWentKeepSceneOrderDurin
   middle.throwInFrame = false;
   engine->runFrame(0.001f);
   EXPECT_EQ(framesSeen(), (std::vector<std::string>{"early:frame", "middle:frame", "later:frame"}));
+}
+
+TEST_F(FrameLoopTest, ARowOfOneClassSeesSwitchesNewObjectsAndErrorsWithinTheRow) {
+  Recorder& r0 = recorder("r0");
+  Recorder& r1 = recorder("r1");
+  Recorder& r2 = recorder("r2");
+  Recorder& r3 = recorder("r3");
+  runFrames(1);
+  r3.setEnabled(false);
+  r0.duringFrame = [&] {
+    r2.setEnabled(false);
+    r3.setEnabled(true);
+    // Enough new objects to move the list's storage while the row is being walked.
+    for (int i = 0; i < 64; ++i) recorder("n" + std::to_string(i));
+  };
+  r1.throwInFrame = true;
+  journal.clear();
+  engine->runFrame(0.001f);
+  std::vector<std::string> want{"r0:frame", "r1:frame", "r3:frame"};
+  EXPECT_EQ(framesSeen(), want);  // new objects start next frame, as their first frame comes first
+  EXPECT_TRUE(logHas("NullReferenceException in r1 (Recorder.onFrame): Needle"));
+  r0.duringFrame = nullptr;
+  engine->runFrame(0.001f);
+  for (int i = 0; i < 64; ++i) want.push_back("n" + std::to_string(i) + ":frame");
+  EXPECT_EQ(framesSeen(), want);
+}
+
+TEST_F(FrameLoopTest, AnObjectMadeThroughItsBaseClassRunsItsOwnOverride) {
+  // In a row of its own and alone between others.
+  for (auto [name, type] : {std::pair{"a", "Recorder"},
+                            {"b1", "Blinker"},
+                            {"b2", "Blinker"},
+                            {"c", "Recorder"},
+                            {"b3", "Blinker"},
+                            {"d", "Recorder"}})
+    recorder(name, nullptr, type);
+  runFrames(1);
+  journal.clear();
+  runFrames(1);
+  EXPECT_EQ(framesSeen(),
+            (std::vector<std::string>{"a:frame", "b1*:frame", "b2*:frame", "c:frame", "b3*:frame", "d:frame"}));
+}
+
+TEST_F(FrameLoopTest, OnlyObjectsAndInterfaceComponentsChangeTheStructure) {
+  SceneObject& canvas = scene().createObject("Canvas", nullptr, true);
+  canvas.addComponent<Canvas>();
+  Image& image = scene().createObject("Image", &canvas, true).addComponent<Image>();
+  Button& button = image.sceneObject().addComponent<Button>();
+  Recorder& marker = recorder("marker");
+  Waiter& sound = marker.sceneObject().addComponent<Waiter>();
+  runFrames(1);
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+    bool structural;
+  };
+  const std::vector<Case> cases{
+      {"a behaviour switched off", [&] { marker.setEnabled(false); }, false},
+      {"a behaviour switched on", [&] { marker.setEnabled(true); }, false},
+      {"a behaviour added", [&] { marker.sceneObject().addComponent<Waiter>(); }, false},
+      {"a behaviour destroyed", [&] { scene().destroy(sound); }, false},
+      {"a graphic switched off", [&] { image.setEnabled(false); }, true},
+      {"a pointer handler switched off", [&] { button.setEnabled(false); }, true},
+      {"an interface component added", [&] { canvas.addComponent<Image>(); }, true},
+      {"an interface component destroyed", [&] { scene().destroy(button); }, true},
+      {"an object switched off", [&] { marker.sceneObject().setActive(false); }, true},
+      {"an object destroyed", [&] { scene().destroy(marker.sceneObject()); }, true},
+  };
+  for (const Case& c : cases) {
+    const std::uint64_t before = scene().structureVersion();
+    c.change();
+    runFrames(1);  // destruction takes effect at the end of the frame
+    EXPECT_EQ(scene().structureVersion() != before, c.structural) << c.what;
+  }
 }
 
 TEST_F(FrameLoopTest, FindsByClassSeeDerivedClassesInSceneOrderAndForgetTheDestroyed) {
