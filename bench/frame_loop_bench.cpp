@@ -5,6 +5,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <vector>
 
 #include "platform/component_type.h"
 #include "platform/content/content_pack.h"
@@ -61,6 +63,36 @@ void BM_FrameWithIdleObjects(benchmark::State& state) {
   timeFrames(state, *engine, count);
 }
 BENCHMARK(BM_FrameWithIdleObjects)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+// What the idle frame would cost as bare indirect calls to one empty function: a call per
+// component and frame, and per stepper and physics step (5 steps in 6 frames at 60 Hz), with
+// no engine around them. The idle case above is measured against it, in the same run.
+__attribute__((noinline)) void emptyCall(void* p) { benchmark::DoNotOptimize(p); }
+void BM_FloorOfIdleObjects(benchmark::State& state) {
+  const auto count = static_cast<std::size_t>(state.range(0));
+  struct Entry {
+    void* target;
+    void (*call)(void*);
+  };
+  std::vector<std::unique_ptr<Passive>> components(count * 2);
+  std::vector<Entry> frame, steps;
+  for (std::size_t i = 0; i < count * 2; ++i) {
+    components[i] = std::make_unique<Passive>();
+    frame.push_back({components[i].get(), &emptyCall});
+    if (i % 2) steps.push_back({components[i].get(), &emptyCall});
+  }
+  void (*volatile call)(void*) = &emptyCall;  // kept from being inlined into the loops
+  for (Entry& e : frame) e.call = call;
+  for (Entry& e : steps) e.call = call;
+  int frameNo = 0;
+  for (auto _ : state) {
+    if (++frameNo % 6 != 0)
+      for (const Entry& e : steps) e.call(e.target);
+    for (const Entry& e : frame) e.call(e.target);
+  }
+  state.counters["objects"] = static_cast<double>(count);
+}
+BENCHMARK(BM_FloorOfIdleObjects)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 // Objects whose components override no per-frame moment: the frame's cost should not follow their count.
 void BM_FrameWithPassiveObjects(benchmark::State& state) {

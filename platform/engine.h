@@ -21,7 +21,8 @@
 //  14. services' onFrameEnd; the frame's saved values go to the save store as one transaction
 // Steps 5, 7 and 10 walk lists of the running components whose class overrides that moment,
 // in scene order (objects by creation, then components by attachment), so idle objects cost
-// nothing there.
+// nothing there; a row of one class (instances of one prefab) goes through that class's own
+// loop, so its moment is called without an indirect call per component.
 //
 // Shutdown (~Engine): services' shutdown, last registered first (their threads end; nothing
 // posts after it); the main-thread queue drops what is left; the scene goes (its components

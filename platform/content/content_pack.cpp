@@ -112,32 +112,26 @@ class LoadedPack final : public ContentPack {
   }
   bool checkedEarlier() const override { return checkedEarlier_; }
   std::vector<ContentError> sceneErrors(std::string_view scene) const override {
-    std::lock_guard lock(mutex_);
-    auto it = scenes_.find(scene);
-    if (it == scenes_.end()) return {};
-    checkLocked(*it);
+    if (!hasScene(scene)) return {};
+    checkAsked(scene);
+    std::lock_guard lock(results_);
     auto failed = failed_.find(scene);
     return failed == failed_.end() ? std::vector<ContentError>{} : failed->second;
   }
   bool checkAll() const override {
-    for (const std::string& scene : sceneOrder_) {
-      if (stop_) return false;
-      std::lock_guard lock(mutex_);
-      checkLocked(*scenes_.find(scene));
-    }
-    std::lock_guard lock(mutex_);
-    // Every plan is made: the parsed files are no longer needed.
-    deferred_.reset();
-    if (!failed_.empty()) return false;
-    if (!recorded_ && !hash_.empty()) recordVersion(cacheDir_, label_, hash_);
-    recorded_ = true;
-    return true;
+    for (const std::string& scene : sceneOrder_) checkAsked(scene);
+    return recordIfAllPassed();
   }
-  /// Checks the scenes not asked for on a thread of their own.
-  void checkRestInBackground() {
-    checker_ = std::thread([this] {
+  /// Checks the scenes not asked for on a thread of their own, from sources of its own, so an
+  /// asked-for scene never waits for it.
+  void checkRestInBackground(std::unique_ptr<PackSources> sources) {
+    checker_ = std::thread([this, src = std::move(sources)] {
       lowerThisThreadsPriority();
-      checkAll();
+      for (const std::string& scene : sceneOrder_) {
+        if (stop_) return;
+        if (!checked(scene)) publish(scene, compileScene(*src, scene));
+      }
+      recordIfAllPassed();
     });
   }
   const ScenePlan* prefab(std::string_view name) const override {
@@ -172,44 +166,75 @@ class LoadedPack final : public ContentPack {
 
   /// The scene's plan, compiled now if it was not yet; null when there is none or it failed.
   std::shared_ptr<const ScenePlan> planOf(std::string_view scene) const {
-    std::lock_guard lock(mutex_);
-    auto it = scenes_.find(scene);
-    if (it == scenes_.end()) return nullptr;
-    checkLocked(*it);
-    return it->second;
+    if (!hasScene(scene)) return nullptr;
+    checkAsked(scene);
+    std::lock_guard lock(results_);
+    return scenes_.find(scene)->second;
   }
 
-  /// Compiles the scene unless it was (with mutex_ held); a failure keeps the scene's errors.
-  void checkLocked(std::pair<const std::string, std::shared_ptr<const ScenePlan>>& scene) const {
-    if (scene.second || failed_.count(scene.first)) return;
-    PackSources& src = *deferred_;
+  /// What compiling a scene gave: a plan, or its errors.
+  struct Outcome {
+    std::shared_ptr<const ScenePlan> plan;
+    std::vector<ContentError> errors;
+  };
+  Outcome compileScene(PackSources& src, const std::string& scene) const {
     const std::size_t before = src.errors.size();
-    const Site namedAt{src.files.label("pack.json"), "", "scenes." + scene.first};
-    auto raw = src.reader.read(sceneFiles_.at(scene.first), namedAt);
+    const Site namedAt{src.files.label("pack.json"), "", "scenes." + scene};
+    auto raw = src.reader.read(sceneFiles_.at(scene), namedAt);
     ScenePlan plan = raw ? src.compiler.compile(*raw) : ScenePlan{};
+    Outcome out;
     if (raw && src.errors.size() == before) {
-      scene.second = std::make_shared<const ScenePlan>(std::move(plan));
-      return;
+      out.plan = std::make_shared<const ScenePlan>(std::move(plan));
+      return out;
     }
     // The scene's own errors, each once (a file it includes twice reports twice).
-    std::vector<ContentError>& mine = failed_[scene.first];
     std::unordered_set<std::string> seen;
     for (std::size_t i = before; i < src.errors.size(); ++i)
-      if (seen.insert(src.errors[i].text()).second) mine.push_back(std::move(src.errors[i]));
+      if (seen.insert(src.errors[i].text()).second) out.errors.push_back(std::move(src.errors[i]));
     src.errors.resize(before);
-    if (mine.empty()) mine.push_back(ContentError{namedAt.file, "", namedAt.field, "the scene file cannot be read"});
+    if (out.errors.empty())
+      out.errors.push_back(ContentError{namedAt.file, "", namedAt.field, "the scene file cannot be read"});
+    return out;
+  }
+  bool checked(std::string_view scene) const {
+    std::lock_guard lock(results_);
+    return scenes_.find(scene)->second || failed_.count(scene);
+  }
+  /// Keeps the first outcome: both checkers give the same for the same bytes.
+  void publish(std::string_view scene, Outcome outcome) const {
+    std::lock_guard lock(results_);
+    auto it = scenes_.find(scene);
+    if (it->second || failed_.count(scene)) return;
+    if (outcome.plan) it->second = std::move(outcome.plan);
+    else failed_.emplace(std::string(scene), std::move(outcome.errors));
+  }
+  /// Compiles an asked-for scene unless it was checked.
+  void checkAsked(std::string_view scene) const {
+    std::lock_guard lock(asked_);
+    if (!checked(scene)) publish(scene, compileScene(*deferred_, std::string(scene)));
+  }
+  bool recordIfAllPassed() const {
+    std::lock_guard lock(results_);
+    if (!failed_.empty()) return false;
+    for (const auto& [name, plan] : scenes_)
+      if (!plan) return false;
+    if (!recorded_ && !hash_.empty()) recordVersion(cacheDir_, label_, hash_);
+    recorded_ = true;
+    return true;
   }
 
   std::string name_;
   std::vector<std::string> buildOrder_;
   std::vector<std::string> packs_;
   std::vector<std::string> sceneOrder_;
-  // Null plans are compiled on first use from deferred_; failed ones keep their errors.
+  // Null plans are compiled on first use; failed ones keep their errors (both under results_).
   mutable std::map<std::string, std::shared_ptr<const ScenePlan>, std::less<>> scenes_;
   mutable std::map<std::string, std::vector<ContentError>, std::less<>> failed_;
+  mutable std::mutex results_;
   std::map<std::string, std::string, std::less<>> sceneFiles_;
-  mutable std::unique_ptr<PackSources> deferred_;
-  mutable std::mutex mutex_;
+  // What asked-for scenes are compiled from, one at a time (asked_).
+  std::unique_ptr<PackSources> deferred_;
+  mutable std::mutex asked_;
   std::map<std::string, std::shared_ptr<const ScenePlan>, std::less<>> prefabs_;
   std::shared_ptr<AssetLibrary> assets_ = std::make_shared<AssetLibrary>();
   // Where the version is recorded once every scene passed.
@@ -354,11 +379,16 @@ std::unique_ptr<ContentPack> loadContentPack(const std::filesystem::path& dir, c
   ContentVersion version;
   const bool cached = !checkCache.empty();
   bool checkedBefore = false;
+  std::unique_ptr<PackSources> restSources;
   if (cached) {
     // What is hashed is what is compiled: the files are read once, here.
     version = contentVersion(dir, registry);
-    src->files.useTexts(std::move(version.texts));
     checkedBefore = !version.hash.empty() && recordedVersion(checkCache, label) == version.hash;
+    if (!checkedBefore && rest == RestOfCheck::Background) {
+      restSources = std::make_unique<PackSources>(dir, label, registry, *pack->assets_, shared);
+      restSources->files.useTexts(version.texts);
+    }
+    src->files.useTexts(std::move(version.texts));
   }
   if (const Json* j = src->files.load("pack.json", Site{src->files.label("pack.json"), "", ""}, ""))
     readPackFile(*j, *src, *pack, cached);
@@ -375,7 +405,7 @@ std::unique_ptr<ContentPack> loadContentPack(const std::filesystem::path& dir, c
     pack->cacheDir_ = checkCache;
     pack->label_ = label;
     pack->hash_ = version.hash;
-    if (rest == RestOfCheck::Background) pack->checkRestInBackground();
+    if (restSources) pack->checkRestInBackground(std::move(restSources));
   }
   return pack;
 }
