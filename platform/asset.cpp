@@ -24,6 +24,14 @@ Asset* AssetLibrary::find(std::type_index kind, const std::string& name) const {
   return nullptr;
 }
 
+bool AssetLibrary::refused(std::type_index kind, const std::string& name) const {
+  if (refused_.contains({kind, name})) return true;
+  std::lock_guard lock(fallbackMutex_);
+  for (const AssetLibrary* f : fallbacks_)
+    if (f->refused(kind, name)) return true;
+  return false;
+}
+
 Asset* AssetLibrary::findAny(const std::string& name, bool (*accepts)(Object*)) const {
   for (const auto& [key, a] : assets_)
     if (key.second == name && accepts(a.get())) return a.get();

@@ -2,6 +2,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <typeindex>
 #include <vector>
@@ -122,8 +123,14 @@ class AssetLibrary {
   Asset* findAny(const std::string& name, bool (*accepts)(Object*)) const;
   std::size_t size() const { return assets_.size(); }
 
+  /// Notes an asset content defines but that its errors kept out, so references to it can say so.
+  void refuse(std::type_index kind, std::string name) { refused_.emplace(kind, std::move(name)); }
+  /// True when an asset of class `kind` and that name was refused, here or in a fallback.
+  bool refused(std::type_index kind, const std::string& name) const;
+
  private:
   std::map<std::pair<std::type_index, std::string>, std::unique_ptr<Asset>> assets_;
+  std::set<std::pair<std::type_index, std::string>> refused_;
   // A pack may be loading on a worker thread while another pack joins the list.
   mutable std::mutex fallbackMutex_;
   std::vector<const AssetLibrary*> fallbacks_;

@@ -175,7 +175,13 @@ std::vector<PointerChange> Input::beginFrame() {
   down_.clear();
   up_.clear();
   std::vector<PointerChange> changes;
-  for (const Event& e : queue_) {
+  std::size_t taken = 0;
+  for (; taken < queue_.size(); ++taken) {
+    const Event& e = queue_[taken];
+    // A pointer lifted and pressed again within one frame: its ended touch holds the id, so the
+    // new press (and what follows it) waits for the next frame instead of being lost.
+    if (const Touch* t = touchById(e.id); e.kind == Event::Kind::PointerDown && t && t->phase == Touch::Phase::Ended)
+      break;
     switch (e.kind) {
       case Event::Kind::PointerDown:
         if (touchById(e.id)) break;
@@ -209,7 +215,7 @@ std::vector<PointerChange> Input::beginFrame() {
       case Event::Kind::PadUp: padHeld_.erase(e.key); break;
     }
   }
-  queue_.clear();
+  queue_.erase(queue_.begin(), queue_.begin() + static_cast<std::ptrdiff_t>(taken));
   if (!touches_.empty()) pointer_ = touches_.front().position;
   return changes;
 }

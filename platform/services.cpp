@@ -55,10 +55,11 @@ void ServiceRegistry::shutdown() {
   if (shutDown_) return;
   shutDown_ = true;
   for (auto it = services_.rbegin(); it != services_.rend(); ++it) {
+    auto& service = **it;
     try {
-      (*it)->shutdown();
+      service.shutdown();
     } catch (const std::exception& e) {
-      log_.error("error in service " + demangledTypeName(typeid(**it)) + " (shutdown): " + e.what());
+      log_.error("error in service " + demangledTypeName(typeid(service)) + " (shutdown): " + e.what());
     }
   }
 }

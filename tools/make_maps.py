@@ -761,7 +761,8 @@ def level_canvas(title):
     no_new = g.image("NoNewObj", [0, 120], [1100, 260], LEVEL_BG, active=False, raycast=True, children=[
         g.text("Text", "NO NEW MISSION HERE: pick another in the garage", [0, 50], [1060, 80], font=34),
         g.button("Menu", "GARAGE", [0, -60], [360, 100], [g.call(ge, "BackToMenu")], font=40)])
-    restart = g.button("Restart", "RESTART", [-130, -60], [220, 80], [g.call(ge, "RestartGame")], anchor=(1, 1),
+    # Left of the pause layer's button, which holds the top right corner.
+    restart = g.button("Restart", "RESTART", [-330, -60], [220, 80], [g.call(ge, "RestartGame")], anchor=(1, 1),
                        font=30)
     canvas["children"] += [banner, icon_rest, header, desc, gauges, restart, no_new, win, fail]
     return canvas
@@ -816,11 +817,18 @@ def carrying_rules(v, patient_life):
         "Ray": "SunRay", "_lm": (1 << 0) | (1 << make_vehicles.VEHICLE_LAYER)}]}
 
 
+def icon_canvas():
+    """Under the level's canvas: the target icon made in it never hides the results or a control."""
+    return {"name": "IconCanvas", "layer": 5, "rect": {},
+            "components": [{"type": "Canvas", "sortingOrder": -1, "referenceResolution": [1920, 1080],
+                            "matchWidthOrHeight": 0.5}]}
+
+
 def indicator():
     """The target icon and banner every runner of the map shares, seen through whichever
     vehicle camera is on (its own camera left unset)."""
     return {"name": "Indicator", "components": [
-        {"type": "IndicatorScript", "mainCanvas": "Canvas", "m_targetIconOnScreen": "TargetIcon",
+        {"type": "IndicatorScript", "mainCanvas": "IconCanvas", "m_targetIconOnScreen": "TargetIcon",
          "m_edgeBuffer": 60, "m_targetIconScale": [1, 1, 1], "_startPos": "Canvas/IconRest",
          "QuestText": "Canvas/Banner/Text:Text", "_slider": "Canvas/Banner/Strip:RawImage", "_bg": "Canvas/Banner:Image",
          "QuestColor": BANNER_TEXT, "BGColor": BANNER_COLOUR, "_as": "Indicator:AudioSource"},
@@ -1087,7 +1095,7 @@ def map_scene(m, vehicles):
     return {"objects": [spawner, sets] + level + ground_objects(p) + weather_objects(p) + [
         {"name": "Settings", "components": [{"type": "Settings"}]},
         {"name": "Volume", "components": [{"type": "PostProcessVolume", "profile": "GlobalVolume"}]},
-        level_canvas(title)]}
+        icon_canvas(), level_canvas(title)]}
 
 
 def map_assets():

@@ -546,11 +546,13 @@ def canvas():
                                          "raycastTarget": False}]}]}]}
     title = {"name": "Title", "rect": {"anchorMin": [0.5, 1], "anchorMax": [0.5, 1], "size": [1200, 70],
                                         "position": [0, -60]},
-             "components": [{"type": "Text", "text": "TEST DRIVE", "fontSize": 48, "color": [0.1, 0.15, 0.25, 1],
+             "components": [{"type": "Text", "text": "TEST DRIVE", "fontSize": 48, "color": [0.93, 0.96, 1, 1],
                              "raycastTarget": False}]}
+    # Light text on a dark plate reads on snow and under a gallery's roof alike.
+    plate = img("TitlePlate", [0, -60], [760, 70], [0.08, 0.12, 0.2, 0.6], anchor=(0.5, 1), raycast=False)
     return {"name": "Canvas", "layer": 5, "rect": {},
             "components": [{"type": "Canvas", "referenceResolution": [1920, 1080], "matchWidthOrHeight": 0.5}],
-            "children": [title, shift, too_fast, display, controls, {"include": "shared/pause_layer.json"}]}
+            "children": [plate, title, shift, too_fast, display, controls, {"include": "shared/pause_layer.json"}]}
 
 
 def ground():
@@ -603,7 +605,13 @@ def drive_test(count):
         {"type": "DriveTestSpawner", "vehicles": [f"Vehicle{i}" for i in range(count)]}]}
     sun = {"name": "Sun", "rotation": [50, -30, 0]}
     vehicles = [{"include": f"shared/vehicles/vehicle_{i}.json"} for i in range(count)]
-    return {"objects": [spawner, ground(), sun] + vehicles + [canvas()]}
+    ui = canvas()
+    # The yard is no level of the build order: its pause menu's next level is the garage.
+    for c in ui["children"]:
+        if c.get("include") == "shared/pause_layer.json":
+            c["overrides"] = [{"path": "./PauseMenu/Menu/NextLevel/Label", "type": "Text", "field": "text",
+                               "value": "GARAGE"}]
+    return {"objects": [spawner, ground(), sun] + vehicles + [ui]}
 
 
 def write(path, data):

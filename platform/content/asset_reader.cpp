@@ -116,20 +116,26 @@ class AssetFileReader {
       fail(at, "a " + type.what + " named " + inQuotes(name) + " is already defined in this pack");
       return;
     }
+    if (std::unique_ptr<Asset> asset = make(type, name, j, at)) into_.adopt(type.cppType, std::move(asset));
+    else into_.refuse(type.cppType, name);
+  }
+
+  // The asset, or null once its errors are reported.
+  std::unique_ptr<Asset> make(const AssetType& type, const std::string& name, const Json& j, const std::string& at) {
     auto value = values_.compileDetached(type.asRecord, j, Site{site_.file, "", at});
-    if (!value) return;
+    if (!value) return nullptr;
     std::unique_ptr<Asset> asset = type.create(name);
     writeDetached(type.asRecord, type.self(*asset), *value);
     std::vector<FieldProblem> problems;
     if (type.check) type.check(*asset, problems);
     for (const FieldProblem& p : problems) fail(p.field.empty() ? at : at + "." + p.field, p.message);
-    if (!problems.empty()) return;
+    if (!problems.empty()) return nullptr;
     if (type.finish) {
       Finishing finishing(*this, at, std::get<RecordValue>(*value));
       type.finish(*asset, finishing);
-      if (finishing.failed()) return;
+      if (finishing.failed()) return nullptr;
     }
-    into_.adopt(type.cppType, std::move(asset));
+    return asset;
   }
 
   SourceFiles& files_;

@@ -413,7 +413,13 @@ std::optional<SlotValue> SceneCompiler::assetRef(const FieldInfo& f, const Compo
   }
   if (seen.empty()) {
     const AssetType* kind = engineAssetTypes().find(shortName(f.refTypeName));
-    error = "no " + (kind ? kind->what : std::string("asset")) + " named " + inQuotes(name);
+    const std::string what = kind ? kind->what : std::string("asset");
+    bool refused = false;
+    for (const AssetLibrary* lib : {&own_, shared_})
+      refused = refused || (kind && lib && lib->refused(kind->cppType, name));
+    // Its own errors are already listed; "no such asset" would send the reader looking for a typo.
+    error = refused ? "the " + what + " " + inQuotes(name) + " has errors of its own"
+                    : "no " + what + " named " + inQuotes(name);
   } else {
     const Asset& found = *seen.front();
     error = "asset " + inQuotes(name) + " is a " + shortName(demangledTypeName(typeid(found))) + ", not a " +

@@ -20,8 +20,9 @@ void GridLayoutGroup::onAfterFrame() {
     SceneObject& o = t->sceneObject();
     RectTransform* r = o.rectTransform();
     if (!r || !o.activeSelf() || o.isDestroyed()) continue;
-    Vec2 at{padding.x + static_cast<float>(i % cols) * (cellSize.x + spacing.x),
-            -(padding.y + static_cast<float>(i / cols) * (cellSize.y + spacing.y))};
+    const int column = i % cols, row = i / cols;
+    Vec2 at{padding.x + static_cast<float>(column) * (cellSize.x + spacing.x),
+            -(padding.y + static_cast<float>(row) * (cellSize.y + spacing.y))};
     // Only what changed is written, so a settled list leaves the layout alone.
     if (r->anchorMin() != Vec2{0, 1} || r->anchorMax() != Vec2{0, 1}) r->setAnchors({0, 1}, {0, 1});
     if (r->pivot() != Vec2{0, 1}) r->setPivot({0, 1});

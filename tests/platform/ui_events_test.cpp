@@ -65,6 +65,22 @@ TEST_F(UiEventsTest, ATapClicksTheTopmostButtonOnly) {
   EXPECT_EQ(target->presses, 2);
 }
 
+// A mouse lets go of one control and clicks another before the next frame: both count.
+TEST_F(UiEventsTest, AClickRightAfterAReleaseInTheSameFrameStillClicks) {
+  widget("Held", {100, 100}, {100, 100}).addComponent<Button>();
+  SceneObject& other = widget("Other", {400, 100}, {100, 100});
+  int clicks = 0;
+  other.addComponent<Button>().onClick.listeners.push_back([&](const std::string&) { ++clicks; });
+  engine->input().queuePointerDown(0, {100, 100});
+  runFrames(1);
+  engine->input().queuePointerUp(0, {100, 100});
+  engine->input().queuePointerDown(0, {400, 100});
+  engine->input().queuePointerUp(0, {400, 100});
+  runFrames(3);
+  EXPECT_EQ(clicks, 1);
+  EXPECT_FALSE(engine->input().touchById(0));
+}
+
 TEST_F(UiEventsTest, AReleaseAwayFromTheButtonIsNoClick) {
   widget("B", {100, 100}, {50, 50}).addComponent<Button>().onClick.calls.push_back(bind("Press"));
   engine->input().queuePointerDown(1, {100, 100});

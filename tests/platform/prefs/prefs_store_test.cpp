@@ -2,12 +2,12 @@
 
 #include <gtest/gtest.h>
 #include <linux/capability.h>
-#include <signal.h>
 #include <sqlite3.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <csignal>
 
 #include <bit>
 #include <cmath>

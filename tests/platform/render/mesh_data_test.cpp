@@ -12,9 +12,10 @@ TEST(TerrainMesh, KeepsTheVertexCountCappedAndTheShapeOfTheGround) {
     SCOPED_TRACE(resolution);
     std::vector<float> samples(static_cast<std::size_t>(resolution) * static_cast<std::size_t>(resolution));
     for (int j = 0; j < resolution; ++j)
-      for (int i = 0; i < resolution; ++i)  // a slope rising along +X
-        samples[static_cast<std::size_t>(j * resolution + i)] =
-            static_cast<float>(i) / static_cast<float>(resolution - 1);
+      for (int i = 0; i < resolution; ++i) {  // a slope rising along +X
+        const int at = j * resolution + i;
+        samples[static_cast<std::size_t>(at)] = static_cast<float>(i) / static_cast<float>(resolution - 1);
+      }
     std::vector<float> grid = resampleHeights(samples, resolution);
     int side = std::min(resolution, kMaxTerrainSide);
     ASSERT_EQ(grid.size(), static_cast<std::size_t>(side * side));

@@ -170,6 +170,20 @@ TEST_F(RenderContentTest, MaterialsMeshesAndTexturesComeFromAssetFilesAndScenesN
   EXPECT_FALSE(r->castShadows);
 }
 
+TEST_F(RenderContentTest, ANameOfARefusedAssetPointsAtItsErrorsNotAtATypo) {
+  write({{"garage/pack.json", R"({"name": "garage", "scenes": {"S": "scenes/S.json"}, "assets": ["assets.json"]})"},
+         {"garage/assets.json", R"({"materials": {"Paint": {"floats": {"_Snow": "lots"}}}})"},
+         {"garage/scenes/S.json", R"({"objects": [{"name": "Cab", "components": [
+            {"type": "MeshRenderer", "material": "Paint"}, {"type": "MeshRenderer", "material": "Pain"}]}]})"}});
+  EXPECT_FALSE(load());
+  std::vector<std::string> texts;
+  for (const auto& e : errors) texts.push_back(e.text());
+  EXPECT_EQ(texts, (std::vector<std::string>{
+                       "garage/assets.json: materials.Paint.floats._Snow: expected a number, got \"lots\"",
+                       "garage/scenes/S.json: Cab: MeshRenderer.material: the material \"Paint\" has errors of its own",
+                       "garage/scenes/S.json: Cab: MeshRenderer.material: no material named \"Pain\""}));
+}
+
 TEST_F(RenderContentTest, BadRenderAssetsAreNamedWithFileAndField) {
   struct Case {
     std::string assets, meshFile, expected;
