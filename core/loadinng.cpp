@@ -32,10 +32,11 @@ Routine loadinng::loadTarget() {
     // garage (or, if that is what failed, the first scene).
     std::string fallback(scenes::kGarage);
     if (target == fallback || !sm.hasScene(fallback)) fallback = sm.buildOrder().empty() ? "" : sm.buildOrder().front();
-    log().error("Loading: " +
-                (target.empty() ? std::string("no scene is named under \"Load\"")
-                                : "the scene \"" + target + "\" named under \"Load\" does not exist") +
-                "; going to \"" + fallback + "\" instead");
+    // A scene that exists but was refused has had its errors logged just above.
+    std::string why = target.empty()        ? std::string("no scene is named under \"Load\"")
+                      : sm.hasScene(target) ? "the scene \"" + target + "\" named under \"Load\" cannot be loaded"
+                                            : "the scene \"" + target + "\" named under \"Load\" does not exist";
+    log().error("Loading: " + why + "; going to \"" + fallback + "\" instead");
     if (!fallback.empty()) op = sm.loadAsync(fallback);
     if (!op) co_return;
   }

@@ -62,15 +62,28 @@ TEST_F(SceneFlowTest, LoadingOpensTheStoredTargetAndConsumesLoad) {
   EXPECT_FALSE(keys::Load.exists(prefs()));
 }
 
-TEST_F(SceneFlowTest, LoadingWithoutATargetSaysSoAndGoesToTheGarage) {
-  for (const char* target : {"", "NoSuchScene"}) {
-    if (*target) keys::Load.set(prefs(), target);
+TEST_F(SceneFlowTest, LoadingWithoutATargetSaysWhyAndGoesToTheGarage) {
+  struct Case {
+    const char* target;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"", "no scene is named under \"Load\""},
+      {"NoSuchScene", "\"NoSuchScene\" named under \"Load\" does not exist"},
+      {"Broken", "\"Broken\" named under \"Load\" cannot be loaded"},
+  };
+  auto broken = std::make_shared<FakePack>("broken");
+  broken->scene("Broken").invalid("Broken");
+  engine->scenes().addPack(broken);
+  for (const Case& c : cases) {
+    if (*c.target) keys::Load.set(prefs(), c.target);
     engine->scenes().load("Loading");
     runFrames(15);
-    EXPECT_EQ(scene().name(), "Garage") << target;
-    EXPECT_TRUE(logHas("going to \"Garage\" instead")) << target;
+    EXPECT_EQ(scene().name(), "Garage") << c.target;
+    EXPECT_TRUE(logHas(std::string(c.why) + "; going to \"Garage\" instead")) << c.target;
     EXPECT_FALSE(keys::Load.exists(prefs()));
   }
+  EXPECT_TRUE(logHas("Scene 'Broken' cannot be loaded: its content is invalid (1 error):"));
 }
 
 class DownloadBarTest : public SceneFlowTest {

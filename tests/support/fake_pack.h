@@ -2,6 +2,7 @@
 // A content pack made in code, for tests that change scenes without content files.
 #include <functional>
 #include <map>
+#include <set>
 
 #include "platform/asset.h"
 #include "platform/content/content_pack.h"
@@ -19,6 +20,18 @@ class FakePack : public ContentPack {
   FakePack& scene(const std::string& name, Builder b = {}, int steps = 1) {
     scenes_[name] = {std::move(b), steps};
     return *this;
+  }
+  /// Makes `scene` fail its content check with one error.
+  FakePack& invalid(const std::string& scene) {
+    invalid_.insert(scene);
+    return *this;
+  }
+  std::vector<ContentError> sceneErrors(std::string_view s) const override {
+    if (!invalid_.count(std::string(s))) return {};
+    ContentError e;
+    e.file = std::string(s) + ".json";
+    e.message = "made invalid by the test";
+    return {e};
   }
   const std::string& name() const override { return name_; }
   bool hasScene(std::string_view s) const override { return scenes_.count(std::string(s)) > 0; }
@@ -50,6 +63,7 @@ class FakePack : public ContentPack {
   std::string name_;
   std::vector<std::string> order_;
   std::map<std::string, std::pair<Builder, int>> scenes_;
+  std::set<std::string> invalid_;
   mutable AssetLibrary assets_;
 };
 
