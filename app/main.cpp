@@ -94,6 +94,8 @@ int play(const PlayArgs& a) {
                " quit) and press Enter; Ctrl-C ends."
             << std::endl;
   HeadlessRunner runner(*engine, 1.0f / 60, std::cout);
+  // Typed steps play in real time too: the pack download and other threads keep wall time.
+  runner.paceToWallClock(true);
   const ScriptStepRegistry steps = gameScriptSteps();
   ConsoleInput console;
   auto last = std::chrono::steady_clock::now();
@@ -104,6 +106,7 @@ int play(const PlayArgs& a) {
       if (!p.ok())
         for (const auto& e : p.errors) std::cout << e << std::endl;
       else if (!runner.runScript(p.script)) std::cout << runner.error() << std::endl;
+      last = std::chrono::steady_clock::now();  // the step's frames covered the time it took
       continue;
     }
     if (console.closed() && !isatty(STDIN_FILENO)) break;

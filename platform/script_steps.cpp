@@ -1,9 +1,11 @@
 #include "platform/script_steps.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <stdexcept>
 #include <system_error>
+#include <thread>
 
 #include "platform/engine.h"
 #include "platform/scene.h"
@@ -89,6 +91,16 @@ std::vector<const ScriptStepDef*> ScriptStepRegistry::all() const {
   std::vector<const ScriptStepDef*> out;
   for (const auto& s : steps_) out.push_back(s.get());
   return out;
+}
+
+void ScriptRun::frame() {
+  if (paced_) {
+    const auto now = std::chrono::steady_clock::now();
+    if (nextPacedFrame_ > now) std::this_thread::sleep_until(nextPacedFrame_);
+    nextPacedFrame_ = std::max(now, nextPacedFrame_) + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                                           std::chrono::duration<double>(frameTime_));
+  }
+  frame(frameTime_);
 }
 
 void ScriptRun::frame(float dt) {

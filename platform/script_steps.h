@@ -2,6 +2,7 @@
 // The steps an input script is made of, as a registry that subsystems extend the way they
 // register component classes: each step word is declared once with its usage, its argument
 // check and what it does.
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -94,8 +95,11 @@ class ScriptRun {
   void stopWhen(std::function<bool()> stop) { stop_ = std::move(stop); }
   bool stopped() const { return stop_ && stop_(); }
 
+  /// Frames of the run's frame time keep to the wall clock, one frame time apart (steps typed
+  /// into real-time play, so game time and the threads beside it agree), or run at once.
+  void paceToWallClock(bool on) { paced_ = on; }
   /// Runs one frame of the run's frame time.
-  void frame() { frame(frameTime_); }
+  void frame();
   /// Runs one frame of `dt` seconds (real-time play).
   void frame(float dt);
   /// Runs up to `n` frames; fewer when the game quits.
@@ -126,6 +130,8 @@ class ScriptRun {
   std::map<std::string, int> held_;
   int nextPointer_ = 1;
   std::function<bool()> stop_;
+  bool paced_ = false;
+  std::chrono::steady_clock::time_point nextPacedFrame_{};
 };
 
 }  // namespace snow

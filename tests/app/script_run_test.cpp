@@ -2,6 +2,7 @@
 // subsystem, and the scenes a run reports.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <sstream>
 
 #include "app/builtin_steps.h"
@@ -126,6 +127,20 @@ TEST_F(ScriptRunTest, FramesAndSecondsRunAtTheFrameTimeAndKeysReachTheInput) {
   EXPECT_EQ(engine->time().frameCount(), 35);
   EXPECT_FALSE(engine->input().key("Space"));
   EXPECT_EQ(out.str(), "scene: Test\n");
+}
+
+// Typed into real-time play, a step's frames keep to the wall clock, so a download thread sees
+// as much time pass as the game does; a script run goes as fast as it can.
+TEST_F(ScriptRunTest, PacedFramesKeepToTheWallClock) {
+  using Clock = std::chrono::steady_clock;
+  runner = std::make_unique<HeadlessRunner>(*engine, 0.05f, out);
+  runner->paceToWallClock(true);
+  const auto start = Clock::now();
+  EXPECT_EQ(run("frames 5\nseconds 0.25"), "");
+  const double took = std::chrono::duration<double>(Clock::now() - start).count();
+  // Ten frames 50 ms apart: the first goes at once, each later one waits for its turn.
+  EXPECT_GE(took, 9 * 0.05 - 0.001);
+  EXPECT_EQ(engine->time().frameCount(), 10);
 }
 
 TEST_F(ScriptRunTest, UntilRunsFramesTillTheCheckHoldsOnRealTimeAndNamesWhatItSawWhenItRunsOut) {
