@@ -50,32 +50,29 @@ std::unique_ptr<Scene> SceneManager::makeScene(const std::string& name) {
   return std::make_unique<Scene>(engine_, name, buildIndexOf(name));
 }
 
-bool SceneManager::passesCheck(const ContentPack& pack, const std::string& name) {
-  const std::vector<ContentError> errors = pack.sceneErrors(name);
-  if (errors.empty()) return true;
-  engine_.log().error("Scene '" + name + "' cannot be loaded: its content is invalid (" +
-                      std::to_string(errors.size()) + (errors.size() == 1 ? " error):" : " errors):"));
-  for (const ContentError& e : errors) engine_.log().error("  " + e.text());
-  return false;
-}
-
-void SceneManager::load(const std::string& name) {
-  const ContentPack* pack = packOf(name);
-  if (!pack) {
-    engine_.log().error("Scene '" + name + "' cannot be loaded: no content pack holds it");
-    return;
-  }
-  if (!passesCheck(*pack, name)) return;
-  pendingLoad_ = name;
-}
-
-std::shared_ptr<SceneLoad> SceneManager::loadAsync(const std::string& name) {
+const ContentPack* SceneManager::loadablePackOf(const std::string& name) {
   const ContentPack* pack = packOf(name);
   if (!pack) {
     engine_.log().error("Scene '" + name + "' cannot be loaded: no content pack holds it");
     return nullptr;
   }
-  if (!passesCheck(*pack, name)) return nullptr;
+  const std::vector<ContentError> errors = pack->sceneErrors(name);
+  if (errors.empty()) return pack;
+  engine_.log().error("Scene '" + name + "' cannot be loaded: its content is invalid (" +
+                      std::to_string(errors.size()) + (errors.size() == 1 ? " error):" : " errors):"));
+  for (const ContentError& e : errors) engine_.log().error("  " + e.text());
+  return nullptr;
+}
+
+void SceneManager::load(const std::string& name) {
+  const ContentPack* pack = loadablePackOf(name);
+  if (!pack) return;
+  pendingLoad_ = name;
+}
+
+std::shared_ptr<SceneLoad> SceneManager::loadAsync(const std::string& name) {
+  const ContentPack* pack = loadablePackOf(name);
+  if (!pack) return nullptr;
   Background b;
   b.op = std::make_shared<SceneLoad>();
   b.op->name_ = name;
@@ -87,12 +84,8 @@ std::shared_ptr<SceneLoad> SceneManager::loadAsync(const std::string& name) {
 }
 
 bool SceneManager::loadNow(const std::string& name) {
-  const ContentPack* pack = packOf(name);
-  if (!pack) {
-    engine_.log().error("Scene '" + name + "' cannot be loaded: no content pack holds it");
-    return false;
-  }
-  if (!passesCheck(*pack, name)) return false;
+  const ContentPack* pack = loadablePackOf(name);
+  if (!pack) return false;
   auto scene = makeScene(name);
   auto build = pack->build(name, *scene);
   while (!build->step(1 << 20)) {

@@ -72,8 +72,9 @@ class SceneManager {
 
  private:
   const ContentPack* packOf(std::string_view name) const;
-  /// False, with the errors logged, when the scene did not pass the content check.
-  bool passesCheck(const ContentPack& pack, const std::string& name);
+  /// The pack holding the scene, or null with the reason logged: no pack holds it, or it did
+  /// not pass the content check.
+  const ContentPack* loadablePackOf(const std::string& name);
   std::unique_ptr<Scene> makeScene(const std::string& name);
   void replaceWith(std::unique_ptr<Scene> next);
 
