@@ -130,9 +130,12 @@ class DomBuilder {
     return true;
   }
   template <class Exception>
-  bool parse_error(std::size_t byte, const std::string&, const Exception& e) {
+  bool parse_error(std::size_t byte, const std::string& token, const Exception& e) {
     failure_ = e.what();
-    if constexpr (std::is_same_v<Exception, Json::parse_error>) failureByte_ = byte;
+    // A syntax error is where the parser stopped; a number too large for a double is where
+    // the number starts, which is what the author has to find.
+    failureByte_ =
+        std::is_same_v<Exception, Json::parse_error> || token.size() >= byte ? byte : byte - token.size() + 1;
     return false;
   }
 
@@ -181,11 +184,24 @@ std::optional<Json> parseJson(std::string_view text, std::string& error, std::ve
     error = lineColumn(text, *at + 1) + ": nested deeper than " + std::to_string(kMaxJsonDepth) + " levels";
     return std::nullopt;
   }
+  // The parser takes a NUL byte for the end of its input, so "123\0garbage" would pass. JSON
+  // never holds one (a text writes it \u0000): the document ends before the first, and a NUL
+  // is an error wherever it is.
+  const std::size_t nul = text.find('\0');
+  const std::string_view document = text.substr(0, nul);
   DomBuilder builder(duplicates);
   try {
-    if (Json::sax_parse(text.begin(), text.end(), &builder)) return std::move(builder.root);
+    if (Json::sax_parse(document.begin(), document.end(), &builder)) {
+      if (nul == std::string_view::npos) return std::move(builder.root);
+      error = lineColumn(text, nul + 1) + ": a NUL byte after the document (only whitespace may follow it)";
+      return std::nullopt;
+    }
   } catch (const Json::exception& e) {
     builder.failure_ = e.what();
+  }
+  if (builder.failureByte_ && nul != std::string_view::npos && *builder.failureByte_ > nul) {
+    error = lineColumn(text, nul + 1) + ": a NUL byte, which JSON does not allow (a text writes it \\u0000)";
+    return std::nullopt;
   }
   error = builder.failureByte_ ? lineColumn(text, *builder.failureByte_) + ": " + parserReason(builder.failure_)
                                : parserReason(builder.failure_);
