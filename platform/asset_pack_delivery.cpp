@@ -71,7 +71,8 @@ std::shared_ptr<AssetPackRequest> AssetPackDelivery::retrieve(const std::string&
     j->pack = source(packName, j->errors);
     // The scenes opened next compile here, off the main thread; their classes' checks need the
     // engine and run when the pack is handed over.
-    if (j->pack)
+    // A version that passed the whole check before needs none of it.
+    if (j->pack && !j->pack->checkedEarlier())
       for (const std::string& scene : j->mustBuild) (void)j->pack->sceneErrors(scene);
     j->ready = true;
     queue->post([this] { collect(); });
@@ -113,7 +114,7 @@ void AssetPackDelivery::checkScenesOpenedNext(Job& job, const ContentPack& pack)
 
 void AssetPackDelivery::finish(Job& job, std::unique_ptr<ContentPack> pack) {
   AssetPackRequest& r = *job.request;
-  if (pack && !job.mustBuild.empty()) {
+  if (pack && !job.mustBuild.empty() && !pack->checkedEarlier()) {
     checkScenesOpenedNext(job, *pack);
     if (!job.errors.empty()) pack.reset();
   }
