@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "platform/audio/wav.h"
+#include "platform/physical_limits.h"
 #include "platform/render/material.h"
 #include "platform/render/mesh.h"
 
@@ -26,7 +27,7 @@ void Sprite::describe(ClassBuilder<Sprite>& b) {
 
 void AudioClip::describe(ClassBuilder<AudioClip>& b) {
   b.field("file", &AudioClip::file)
-      .field("length", &AudioClip::length, rule::minimum(0))
+      .field("length", &AudioClip::length, rule::range(0, limits::kMaxClipSeconds))
       .finish([](AudioClip& c, AssetFinish& f) {
         // WAVE files are decoded here, so a missing or broken one is a content error; other
         // kinds have no decoder and stay silent.

@@ -263,6 +263,16 @@ std::string SceneCompiler::ruleProblem(const FieldRules& rules, const SlotValue&
     return formatFloat(*number) + " is below the minimum, " + formatFloat(*rules.minimum);
   if (number && rules.maximum && *number > *rules.maximum)
     return formatFloat(*number) + " is above the maximum, " + formatFloat(*rules.maximum);
+  // A vector's bounds hold for each part (a size's x, y and z).
+  std::vector<std::pair<const char*, float>> parts;
+  if (auto* v = std::get_if<Vec2>(&value)) parts = {{"x", v->x}, {"y", v->y}};
+  if (auto* v = std::get_if<Vec3>(&value)) parts = {{"x", v->x}, {"y", v->y}, {"z", v->z}};
+  for (const auto& [part, x] : parts) {
+    if (rules.minimum && x < *rules.minimum)
+      return std::string(part) + " " + formatFloat(x) + " is below the minimum, " + formatFloat(*rules.minimum);
+    if (rules.maximum && x > *rules.maximum)
+      return std::string(part) + " " + formatFloat(x) + " is above the maximum, " + formatFloat(*rules.maximum);
+  }
   if (auto* r = std::get_if<RefTarget>(&value); r && rules.required && r->object < 0) return "required, but null";
   if (auto* a = std::get_if<AssetValue>(&value); a && rules.required && !a->asset) return "required, but null";
   const auto* text = std::get_if<std::string>(&value);

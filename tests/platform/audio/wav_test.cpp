@@ -77,9 +77,16 @@ TEST(WavTest, BrokenFilesAreRefusedWithTheReason) {
     std::vector<std::uint8_t> bytes;
     const char* expected;
   };
+  std::vector<std::uint8_t> riffSaysFour = good;
+  riffSaysFour[4] = 4;
+  riffSaysFour[5] = riffSaysFour[6] = riffSaysFour[7] = 0;
+  std::vector<std::uint8_t> trailing = good;
+  trailing.push_back(0);
   const Case cases[] = {
       {"text", {'h', 'e', 'l', 'l', 'o'}, "not a WAVE file"},
       {"truncated", truncated, "runs past the end"},
+      {"a RIFF size of 4", riffSaysFour, "the RIFF header says 4 bytes follow it, but 40 do"},
+      {"a byte after the RIFF chunk", trailing, "the RIFF header says 40 bytes follow it, but 41 do"},
       {"floating point", wave(3, 1, 22050, 32, {0, 0, 0, 0}), "not integer PCM"},
       {"three channels", wave(1, 3, 22050, 16, {0, 0, 0, 0, 0, 0}), "3 channels"},
       {"24 bits", wave(1, 1, 22050, 24, {0, 0, 0}), "24 bits"},
