@@ -102,12 +102,47 @@ std::optional<std::size_t> tooDeep(std::string_view text, int limit) {
 
 namespace {
 
+// The parser tells where it is only when it fails; this iterator keeps where it has read to, so
+// a duplicate key can say where it is too.
+struct TrackedChars {
+  using iterator_category = std::forward_iterator_tag;
+  using value_type = char;
+  using difference_type = std::ptrdiff_t;
+  using pointer = const char*;
+  using reference = const char&;
+  const char* at;
+  const char** readTo;
+  reference operator*() const { return *at; }
+  TrackedChars& operator++() {
+    *readTo = ++at;
+    return *this;
+  }
+  TrackedChars operator++(int) {
+    TrackedChars before = *this;
+    ++*this;
+    return before;
+  }
+  bool operator==(const TrackedChars& o) const { return at == o.at; }
+};
+
+// The byte offset of the opening quote of the string whose closing quote ends just before `end`.
+std::size_t openingQuote(std::string_view text, std::size_t end) {
+  for (std::size_t i = end - 1; i-- > 0;) {
+    if (text[i] != '"') continue;
+    std::size_t slashes = 0;
+    while (slashes < i && text[i - 1 - slashes] == '\\') ++slashes;
+    if (slashes % 2 == 0) return i;
+  }
+  return 0;
+}
+
 // Builds the document straight from the parser's events: the library's own callback parser
 // builds every value twice and calls through std::function, half the cost of a start-up.
 // An object's key that is already there is a duplicate (the later value wins, as before).
 class DomBuilder {
  public:
-  explicit DomBuilder(std::vector<std::string>& duplicates) : duplicates_(duplicates) {}
+  DomBuilder(std::vector<std::string>& duplicates, std::string_view text, const char* const& readTo)
+      : duplicates_(duplicates), text_(text), readTo_(readTo) {}
 
   bool null() { return place(Json(nullptr)); }
   bool boolean(bool v) { return place(Json(v)); }
@@ -123,8 +158,11 @@ class DomBuilder {
   bool key(std::string& k) {
     Open& o = stack_.back();
     auto [it, fresh] = o.value->emplace(std::move(k), nullptr);
-    if (!fresh)
-      duplicates_.push_back("duplicate key " + inQuotes(it.key()) + (o.name ? " in " + inQuotes(*o.name) : ""));
+    if (!fresh) {
+      std::size_t quote = openingQuote(text_, static_cast<std::size_t>(readTo_ - text_.data()));
+      duplicates_.push_back(lineColumn(text_, quote + 1) + ": duplicate key " + inQuotes(it.key()) +
+                            (o.name ? " in " + inQuotes(*o.name) : ""));
+    }
     member_ = &it.value();
     memberName_ = &it.key();
     return true;
@@ -172,6 +210,8 @@ class DomBuilder {
   }
 
   std::vector<std::string>& duplicates_;
+  std::string_view text_;
+  const char* const& readTo_;  // the parser has read the text up to here
   std::vector<Open> stack_;
   Json* member_ = nullptr;
   const std::string* memberName_ = nullptr;
@@ -189,9 +229,11 @@ std::optional<Json> parseJson(std::string_view text, std::string& error, std::ve
   // is an error wherever it is.
   const std::size_t nul = text.find('\0');
   const std::string_view document = text.substr(0, nul);
-  DomBuilder builder(duplicates);
+  const char* readTo = document.data();
+  DomBuilder builder(duplicates, text, readTo);
   try {
-    if (Json::sax_parse(document.begin(), document.end(), &builder)) {
+    if (Json::sax_parse(TrackedChars{document.data(), &readTo},
+                        TrackedChars{document.data() + document.size(), &readTo}, &builder)) {
       if (nul == std::string_view::npos) return std::move(builder.root);
       error = lineColumn(text, nul + 1) + ": a NUL byte after the document (only whitespace may follow it)";
       return std::nullopt;
