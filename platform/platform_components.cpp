@@ -1,5 +1,6 @@
 #include "platform/platform_components.h"
 
+#include "platform/asset_type.h"
 #include "platform/audio/audio_source.h"
 #include "platform/component_type.h"
 #include "platform/physics/character_controller.h"
@@ -27,6 +28,7 @@
 namespace snow {
 
 void registerPlatformComponents(ComponentRegistry& r) {
+  registerPlatformAssetKinds(r.assets());
   r.add<Canvas>("Canvas");
   r.add<MeshRenderer>("MeshRenderer");
   r.add<ShapeRenderer>("ShapeRenderer");

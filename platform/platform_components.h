@@ -4,7 +4,7 @@ namespace snow {
 
 class ComponentRegistry;
 
-/// Registers the engine's own component classes (user interface, physics, audio...).
+/// Registers the engine's own component classes (user interface, physics, audio...) and asset kinds.
 void registerPlatformComponents(ComponentRegistry& registry);
 
 }  // namespace snow

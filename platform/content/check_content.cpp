@@ -35,7 +35,8 @@ int checkContent(const std::filesystem::path& contentDir, const ComponentRegistr
   auto app = loadContentPack(contentDir / kAppPack, registry, nullptr, errors);
   // Other packs name the app's assets: when the app pack has errors, still give them what it holds.
   std::unique_ptr<AssetLibrary> fallback;
-  const AssetLibrary* shared = app ? &app->assets() : (fallback = content::readPackAssets(contentDir / kAppPack)).get();
+  const AssetLibrary* shared =
+      app ? &app->assets() : (fallback = content::readPackAssets(contentDir / kAppPack, registry)).get();
 
   std::vector<std::filesystem::path> folders;
   std::error_code ec;

@@ -70,10 +70,12 @@ class PlanBuild final : public SceneBuild {
 struct PackSources {
   PackSources(const std::filesystem::path& dir, std::string label, const ComponentRegistry& registry,
               const AssetLibrary& own, const AssetLibrary* shared)
-      : list(errors),
+      : registry(registry),
+        list(errors),
         files(dir, std::move(label), list),
         reader(files, registry, scratch),
         compiler(files, registry, scratch, own, shared) {}
+  const ComponentRegistry& registry;
   std::vector<ContentError> errors;
   ErrorList list;
   SourceFiles files;
@@ -349,7 +351,7 @@ void readPackFile(const Json& j, PackSources& src, LoadedPack& pack, bool deferS
         const Json& a = (*assets)[i];
         std::string at = "assets[" + std::to_string(i) + "]";
         if (!a.is_string()) fail(at, "expected a file path, got " + describe(a));
-        else readAssets(files, a.get<std::string>(), Site{site.file, "", at}, *pack.assets_);
+        else readAssets(files, src.registry, a.get<std::string>(), Site{site.file, "", at}, *pack.assets_);
       }
   }
 

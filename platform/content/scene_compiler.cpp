@@ -22,12 +22,12 @@ std::string joinField(const std::string& path, std::string_view name) {
 
 // The library can only filter by a plain function, so try the asset kinds we know, then any
 // asset of that name; the field's own assignObject decides which one fits.
-std::vector<Asset*> assetsNamed(const AssetLibrary& lib, const std::string& name) {
+std::vector<Asset*> assetsNamed(const AssetRegistry& kinds, const AssetLibrary& lib, const std::string& name) {
   std::vector<Asset*> out;
   auto note = [&](Asset* a) {
     if (a && std::find(out.begin(), out.end(), a) == out.end()) out.push_back(a);
   };
-  for (const auto& type : engineAssetTypes().all()) note(lib.find(type->cppType, name));
+  for (const auto& type : kinds.all()) note(lib.find(type->cppType, name));
   note(lib.findAny(name, anyAsset));
   return out;
 }
@@ -416,13 +416,13 @@ std::optional<SlotValue> SceneCompiler::assetRef(const FieldInfo& f, const Compo
   std::vector<Asset*> seen;
   for (const AssetLibrary* lib : {&own_, shared_}) {
     if (!lib) continue;
-    for (Asset* a : assetsNamed(*lib, name)) {
+    for (Asset* a : assetsNamed(registry_.assets(), *lib, name)) {
       seen.push_back(a);
       if (f.accepts(a)) return SlotValue(AssetValue{a});
     }
   }
   if (seen.empty()) {
-    const AssetType* kind = engineAssetTypes().find(shortName(f.refTypeName));
+    const AssetType* kind = registry_.assets().find(shortName(f.refTypeName));
     const std::string what = kind ? kind->what : std::string("asset");
     bool refused = false;
     for (const AssetLibrary* lib : {&own_, shared_})

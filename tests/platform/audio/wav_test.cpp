@@ -7,6 +7,7 @@
 #include "platform/audio/wav.h"
 #include "platform/component_type.h"
 #include "platform/content/content_pack.h"
+#include "platform/platform_components.h"
 #include "tests/support/engine_fixture.h"
 
 namespace snow::test {
@@ -114,6 +115,7 @@ TEST(WavTest, AClipsWaveFileIsDecodedWithThePackAndABadOneIsAContentError) {
   write("a.json", text(R"({"audioClips": {"Beep": {"file": "s/beep.wav", "length": 9},
                               "Other": {"file": "s/beep.ogg"}}})"));
   ComponentRegistry registry;
+  registerPlatformComponents(registry);
   std::vector<ContentError> errors;
   auto pack = loadContentPack(dir.path(), registry, nullptr, errors);
   ASSERT_TRUE(pack) << (errors.empty() ? "" : errors[0].text());
