@@ -201,23 +201,6 @@ std::optional<std::string> noPositionals(const SplitArgs& split) {
   return "unexpected argument " + inQuotes(split.positionals.front());
 }
 
-std::optional<std::string> parseDeviceList(std::string_view list, DeviceOverrides& out) {
-  std::size_t pos = 0;
-  while (true) {
-    const auto comma = list.find(',', pos);
-    const std::string_view item =
-        list.substr(pos, comma == std::string_view::npos ? std::string_view::npos : comma - pos);
-    const auto equals = item.find('=');
-    if (equals == std::string_view::npos || equals == 0) {
-      return "--device needs KEY=VALUE items separated by commas, got " + inQuotes(item);
-    }
-    out.emplace_back(std::string(item.substr(0, equals)), std::string(item.substr(equals + 1)));
-    if (comma == std::string_view::npos) break;
-    pos = comma + 1;
-  }
-  return std::nullopt;
-}
-
 std::optional<std::string> wholeNumberAtLeastZero(std::string_view option, std::string_view text, int64_t& out) {
   const auto number = parseWholeNumber(text);
   if (!number) return std::string(option) + " needs a whole number, got " + inQuotes(text);
@@ -316,7 +299,7 @@ std::optional<std::string> parseRunOptions(const std::vector<Option>& options, R
     if (name == "--data-dir") {
       run.dataDir = std::string(value);
     } else if (name == "--device") {
-      error = parseDeviceList(value, run.deviceOverrides);
+      if (auto bad = parseDeviceOverrides(value, run.deviceOverrides)) error = "--device " + *bad;
     } else if (name == "--now") {
       run.nowUnixMicros = parseNowTime(value);
       if (!run.nowUnixMicros) {

@@ -1,5 +1,7 @@
 #include "app/engine_setup.h"
 
+#include <cstdlib>
+
 #include "app/game.h"
 #include "core/BundleDownloader.h"
 #include "missions/Autopilot.h"
@@ -8,6 +10,18 @@
 #include "platform/wall_clock.h"
 
 namespace snow {
+
+std::optional<std::string> readHostDevice(DeviceInfo& out) {
+  DeviceInfo info = readDeviceInfo();
+  if (const char* given = std::getenv(kDeviceVariable); given && *given) {
+    DeviceOverrides overrides;
+    auto error = parseDeviceOverrides(given, overrides);
+    if (!error) error = applyDeviceOverrides(info, overrides);
+    if (error) return std::string(kDeviceVariable) + ": " + *error;
+  }
+  out = std::move(info);
+  return std::nullopt;
+}
 
 HeadlessStart headlessStart(const RunArgs& a) {
   HeadlessStart start;
@@ -30,7 +44,11 @@ StartedEngine startHeadlessEngine(const HeadlessStart& start) {
   cfg.echoLog = !start.quiet;
   auto engine = makeGameEngine(cfg);
   if (start.autopilot) engine->services().get<Autopilot>().setOn(true);
-  engine->device() = readDeviceInfo();
+  if (auto err = readHostDevice(engine->device())) {
+    out.error = *err;
+    out.exitCode = 2;
+    return out;
+  }
   if (auto err = applyDeviceOverrides(engine->device(), start.deviceOverrides)) {
     out.error = *err;
     out.exitCode = 2;
