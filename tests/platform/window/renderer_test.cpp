@@ -339,6 +339,19 @@ TEST_F(RendererTest, TheWorldIsDrawnAtTheRenderScaleAndTheUserInterfaceSharpOver
   }
 }
 
+// What the game learns of the graphics device comes from the context it draws with.
+TEST_F(RendererTest, TheGraphicsDeviceIsReadFromTheLiveContext) {
+  DeviceInfo info;
+  window->describeGraphics(info);
+  EXPECT_EQ(info.gpu, window->glRenderer());
+  EXPECT_NE(info.gpuVendor, "headless");
+  EXPECT_TRUE(info.gpuVersion.starts_with("OpenGL 3.3") || info.gpuVersion.starts_with("OpenGL 4")) << info.gpuVersion;
+  EXPECT_GE(info.maxTextureSize, 1024) << "the least a 3.3 context may offer";
+  // Both are part of a 3.3 core context; tried, they must work.
+  EXPECT_TRUE(info.floatTextures);
+  EXPECT_TRUE(info.floatRenderTargets);
+}
+
 // What the post-processing profile does to the picture a player sees: the colour lookup grades
 // the colours; the depth of field blurs what is out of focus and leaves the rest sharp.
 class PostProcessingTest : public RendererTest {
