@@ -71,7 +71,8 @@ void WindowFrontEnd::run(const std::function<bool()>& stop) {
     FrontEndKeys keys = window_->pumpEvents(engine_);
     RenderOptions& options = renderer_->options();
     if (keys.toggleStats) showStats_ = options.debugColliders = !showStats_;
-    if (keys.toggleHelp) options.helpLines = options.helpLines.empty() ? keyHelpLines() : std::vector<std::string>{};
+    if (keys.toggleHelp)
+      options.helpLines = options.helpLines.empty() ? keyHelpLines(engine_.input()) : std::vector<std::string>{};
     options.overlayLines = showStats_ ? stats_.overlay(renderer_->stats()) : std::vector<std::string>{};
     if (engine_.quitRequested()) break;
     auto start = Clock::now();

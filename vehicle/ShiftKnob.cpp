@@ -20,23 +20,13 @@ namespace {
 // Indices into _clips.
 enum Clip { ClipGate = 0, ClipEngage = 1, ClipNearMiss = 2 };
 
-// An idle knob is disabled and gets no frames: this engine service reads the stick for every
-// live knob at the start of each frame.
-class KnobSticks : public Service {
- public:
-  static KnobSticks& of(Engine& engine) {
-    if (KnobSticks* k = engine.services().find<KnobSticks>()) return *k;
-    return engine.services().add<KnobSticks>();
-  }
-  void add(ShiftKnob& knob) { knobs_.emplace_back(&knob); }
-  void onFrameStart() override {
-    std::erase_if(knobs_, [](const Ref<ShiftKnob>& k) { return !k; });
-    for (const Ref<ShiftKnob>& k : knobs_)
-      if (ShiftKnob* knob = k.get(); knob && knob->sceneObject().activeInHierarchy()) knob->readStick();
-  }
-
- private:
-  std::vector<Ref<ShiftKnob>> knobs_;
+using K = InputSource::Kind;
+// SDL's stick axes grow downwards; the game's grow upwards, like the screen's.
+constexpr InputSource kKnobX[] = {{K::GamepadAxis, "rightx", 1}};
+constexpr InputSource kKnobY[] = {{K::GamepadAxis, "righty", -1}};
+constexpr InputAction kKnob[] = {
+    {"xKnob", "gear knob across the gate, -1 left to 1 right", kKnobX, InputContext::Driving},
+    {"yKnob", "gear knob along a column, -1 down to 1 up", kKnobY, InputContext::Driving},
 };
 
 }  // namespace
@@ -79,7 +69,14 @@ void ShiftKnob::Init(VehicleController& vehicle) {
   if (sprite < shiftsprts.size()) ShiftBG->sprite = shiftsprts[sprite];
 }
 
-void ShiftKnob::onCreate() { KnobSticks::of(engine()).add(*this); }
+void declareKnobInput(InputActions& actions) {
+  for (const InputAction& a : kKnob) actions.declare(a);
+}
+
+// An idle knob is disabled and gets no frames, yet the stick must still be able to grab it.
+void ShiftKnob::onCreate() {
+  scene().listenToInput(*this, [this] { readStick(); });
+}
 
 void ShiftKnob::onFirstFrame() {
   VehicleController* v = scene().findFirst<VehicleController>();

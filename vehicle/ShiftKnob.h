@@ -9,10 +9,14 @@ namespace snow {
 
 class AudioSource;
 class CarUIPool;
+class InputActions;
 class VehicleController;
 
 /// The on-screen gear knob: its height in the gate picks forward, neutral or reverse, its
 /// column the driven axles. A change is only taken while the vehicle almost stands.
+/// Declares the gamepad's knob actions ("xKnob", "yKnob"), live while driving.
+void declareKnobInput(InputActions& actions);
+
 class ShiftKnob : public Component {
  public:
   Ref<VehicleController> _vehicle;

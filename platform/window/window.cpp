@@ -278,21 +278,30 @@ FrontEndKeys Window::pumpEvents(Engine& engine) {
 
 void Window::swap() { SDL_GL_SwapWindow(impl_->window); }
 
-std::vector<std::string> keyHelpLines() {
+std::vector<std::string> keyHelpLines(const Input& input) {
   std::vector<std::string> lines{"Keys"};
-  for (const InputAction& a : inputActions()) {
-    std::string keys, pad;
-    for (const InputSource& s : a.sources) {
-      if (s.kind != InputSource::Kind::Key && s.kind != InputSource::Kind::GamepadAxis &&
-          s.kind != InputSource::Kind::GamepadButton)
-        continue;
-      std::string& into = s.kind == InputSource::Kind::Key ? keys : pad;
-      if (into.find(s.name) != std::string::npos) continue;
-      into += (into.empty() ? "" : ", ") + std::string(s.name);
+  // Each context's keys under its name, those that work everywhere first.
+  for (InputContext context : {InputContext::Any, InputContext::Menu, InputContext::Driving, InputContext::OnFoot}) {
+    std::size_t heading = lines.size();
+    for (const InputAction& a : input.actions()) {
+      if (a.context != context) continue;
+      std::string keys, pad;
+      for (const InputSource& s : a.sources) {
+        if (s.kind != InputSource::Kind::Key && s.kind != InputSource::Kind::GamepadAxis &&
+            s.kind != InputSource::Kind::GamepadButton)
+          continue;
+        std::string& into = s.kind == InputSource::Kind::Key ? keys : pad;
+        if (into.find(s.name) != std::string::npos) continue;
+        into += (into.empty() ? "" : ", ") + std::string(s.name);
+      }
+      if (keys.empty() && pad.empty()) continue;
+      lines.push_back("  " + std::string(a.name) + ": " + (keys.empty() ? "" : keys + " ") +
+                      (pad.empty() ? "" : "(pad " + pad + ")") + " - " + std::string(a.meaning));
     }
-    if (keys.empty()) continue;
-    lines.push_back(std::string(a.name) + ": " + keys + (pad.empty() ? "" : "  (pad " + pad + ")") + " - " +
-                    std::string(a.meaning));
+    if (lines.size() > heading) {
+      std::string name(context == InputContext::Any ? "anywhere" : inputContextName(context));
+      lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(heading), name);
+    }
   }
   lines.push_back("Mouse: a finger on the on-screen controls; wheel or right-drag: a two-finger pinch");
   lines.push_back("F1: this help   F3: frame time and colliders   F12: screenshot");

@@ -8,6 +8,7 @@
 namespace snow {
 
 class Engine;
+class Input;
 struct DeviceInfo;
 
 struct WindowOptions {
@@ -28,9 +29,9 @@ struct FrontEndKeys {
   bool toggleHelp = false;   ///< F1: the keys in use
 };
 
-/// The help overlay's lines: the game's input actions by the keys and pad controls that drive
-/// them, and the front end's own keys.
-std::vector<std::string> keyHelpLines();
+/// The help overlay's lines: the game's input actions by context, with the keys and pad
+/// controls that drive them, and the front end's own keys.
+std::vector<std::string> keyHelpLines(const Input& input);
 
 class Window {
  public:

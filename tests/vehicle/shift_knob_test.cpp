@@ -45,6 +45,8 @@ class ShiftKnobTest : public EngineFixture {
   /// A vehicle standing still (no gravity, no wheels touching anything) with its drive display,
   /// and the shift panel with the knob at the centre of a gate of half-width 40.
   void build(bool extraAxles) {
+    // In a map the driving controls make the knob's stick live.
+    engine->input().setContext(InputContext::Driving);
     SceneObject& car = scene().createObject("Truck");
     car.setActive(false);
     auto& body = car.addComponent<Rigidbody>();
