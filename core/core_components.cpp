@@ -12,7 +12,7 @@ namespace snow {
 namespace {
 constexpr InputSource kPause[] = {{InputSource::Kind::Key, "Escape", 1},
                                   {InputSource::Kind::GamepadButton, "start", 1}};
-constexpr InputAction kPauseAction{"Pause", "pauses the game", kPause, InputContext::Any};
+constexpr InputAction kPauseAction{"Pause", "pause", kPause, InputContext::Any};
 }  // namespace
 
 void registerCoreComponents(ComponentRegistry& r) {

@@ -25,8 +25,8 @@ namespace snow {
 namespace {
 
 constexpr InputSource kSwitch[] = {{InputSource::Kind::Key, "P", 1}, {InputSource::Kind::GamepadButton, "back", 1}};
-constexpr InputAction kSwitchAction{
-    "Autopilot", "the built-in driver on or off (it plays through the on-screen controls)", kSwitch, InputContext::Any};
+constexpr InputAction kSwitchAction{"Autopilot", "autopilot on or off (it drives through the on-screen controls)",
+                                    kSwitch, InputContext::Any};
 
 Vec2 flat(Vec3 v) { return {v.x, v.y}; }
 

@@ -14,10 +14,10 @@ constexpr InputSource kWalkY[] = {
 constexpr InputSource kRotX[] = {{K::PointerDeltaX, "", 0.05f}, {K::GamepadAxis, "rightx", 1}};
 constexpr InputSource kRotY[] = {{K::PointerDeltaY, "", 0.05f}, {K::GamepadAxis, "righty", -1}};
 constexpr InputAction kWalking[] = {
-    {"xWalk", "walking sideways, -1 left to 1 right", kWalkX, InputContext::OnFoot},
-    {"yWalk", "walking, -1 back to 1 forward", kWalkY, InputContext::OnFoot},
-    {"xRot", "turning the view, -1 left to 1 right", kRotX, InputContext::OnFoot},
-    {"yRot", "looking, -1 down to 1 up", kRotY, InputContext::OnFoot},
+    {"xWalk", "step left and right", kWalkX, InputContext::OnFoot},
+    {"yWalk", "walk forward and back", kWalkY, InputContext::OnFoot},
+    {"xRot", "look left and right (or drag)", kRotX, InputContext::OnFoot},
+    {"yRot", "look up and down (or drag)", kRotY, InputContext::OnFoot},
 };
 
 }  // namespace

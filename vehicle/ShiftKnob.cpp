@@ -24,10 +24,20 @@ using K = InputSource::Kind;
 // SDL's stick axes grow downwards; the game's grow upwards, like the screen's.
 constexpr InputSource kKnobX[] = {{K::GamepadAxis, "rightx", 1}};
 constexpr InputSource kKnobY[] = {{K::GamepadAxis, "righty", -1}};
+constexpr InputSource kForward[] = {{K::Key, "1", 1}, {K::GamepadButton, "dpup", 1}};
+constexpr InputSource kForwardRear[] = {{K::Key, "2", 1}, {K::GamepadButton, "dpleft", 1}};
+constexpr InputSource kNeutral[] = {{K::Key, "N", 1}, {K::GamepadButton, "dpright", 1}};
+constexpr InputSource kReverse[] = {{K::Key, "R", 1}, {K::GamepadButton, "dpdown", 1}};
 constexpr InputAction kKnob[] = {
-    {"xKnob", "gear knob across the gate, -1 left to 1 right", kKnobX, InputContext::Driving},
-    {"yKnob", "gear knob along a column, -1 down to 1 up", kKnobY, InputContext::Driving},
+    {"xKnob", "move the gear knob across the gate", kKnobX, InputContext::Driving},
+    {"yKnob", "move the gear knob up or down a column", kKnobY, InputContext::Driving},
+    {"KnobForward", "gear: forward, every axle driven (stopped)", kForward, InputContext::Driving},
+    {"KnobForwardRear", "gear: forward, rear axle only (stopped)", kForwardRear, InputContext::Driving},
+    {"KnobNeutral", "gear: neutral (stopped)", kNeutral, InputContext::Driving},
+    {"KnobReverse", "gear: reverse, every axle driven (stopped)", kReverse, InputContext::Driving},
 };
+// The gear keys, in the order of gearKeysHeld_.
+constexpr std::array<std::string_view, 4> kGearKeys = {"KnobForward", "KnobForwardRear", "KnobNeutral", "KnobReverse"};
 
 }  // namespace
 
@@ -75,7 +85,10 @@ void declareKnobInput(InputActions& actions) {
 
 // An idle knob is disabled and gets no frames, yet the stick must still be able to grab it.
 void ShiftKnob::onCreate() {
-  scene().listenToInput(*this, [this] { readStick(); });
+  scene().listenToInput(*this, [this] {
+    readStick();
+    readKeys();
+  });
 }
 
 void ShiftKnob::onFirstFrame() {
@@ -144,6 +157,36 @@ void ShiftKnob::readStick() {
   stickGrab_ = true;
   grabTouch_ = -1;
   setEnabled(true);
+}
+
+void ShiftKnob::readKeys() {
+  if (!_vehicle || time().timeScale() == 0) return;
+  const Input& in = engine().input();
+  for (std::size_t i = 0; i < kGearKeys.size(); ++i) {
+    const bool held = in.actionInUse(kGearKeys[i]);
+    const bool pressed = held && !gearKeysHeld_[i];
+    gearKeysHeld_[i] = held;
+    if (!pressed || moving) continue;
+    if (!grabAllowed(_vehicle->speed())) {
+      warnTooFast();
+      continue;
+    }
+    // Reverse drives every axle, the way out of deep snow; neutral springs back to the centre.
+    switch (i) {
+      case 0: shiftTo({HoriLimit, kVerticalLimit, 0}); break;
+      case 1: shiftTo({-HoriLimit, kVerticalLimit, 0}); break;
+      case 2: shiftTo({Knob->localPosition().x, 0, 0}); break;
+      default: shiftTo({HoriLimit, -kVerticalLimit, 0}); break;
+    }
+  }
+}
+
+void ShiftKnob::shiftTo(Vec3 at) {
+  Knob->setLocalPosition(at);
+  hori = at.x;
+  vert = at.y;
+  CalculateShift();
+  setEnabled(true);  // neutral springs back to the centre
 }
 
 void ShiftKnob::release() {

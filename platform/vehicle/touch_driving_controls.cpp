@@ -20,10 +20,10 @@ constexpr InputSource kGas[] = {{K::Key, "Up", 1}, {K::Key, "W", 1}, {K::Gamepad
 constexpr InputSource kBrake[] = {{K::Key, "Down", 1}, {K::Key, "S", 1}, {K::GamepadAxis, "lefttrigger", 1}};
 constexpr InputSource kHandbrake[] = {{K::Key, "Space", 1}, {K::GamepadButton, "a", 1}};
 constexpr InputAction kDriving[] = {
-    {"Steer", "steering, -1 full left to 1 full right", kSteer, InputContext::Driving},
-    {"Gas", "throttle, 0 to 1", kGas, InputContext::Driving},
-    {"Brake", "brake, 0 to 1", kBrake, InputContext::Driving},
-    {"Handbrake", "handbrake, on while held", kHandbrake, InputContext::Driving},
+    {"Steer", "steer left and right", kSteer, InputContext::Driving},
+    {"Gas", "accelerate", kGas, InputContext::Driving},
+    {"Brake", "brake", kBrake, InputContext::Driving},
+    {"Handbrake", "handbrake, while held", kHandbrake, InputContext::Driving},
 };
 
 }  // namespace

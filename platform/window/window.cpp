@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <epoxy/gl.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <set>
 
@@ -278,28 +279,58 @@ FrontEndKeys Window::pumpEvents(Engine& engine) {
 
 void Window::swap() { SDL_GL_SwapWindow(impl_->window); }
 
+namespace {
+// A gamepad control as a player knows it.
+std::string padName(std::string_view name) {
+  static const std::pair<std::string_view, std::string_view> kNames[] = {{"leftx", "left stick"},
+                                                                         {"lefty", "left stick"},
+                                                                         {"rightx", "right stick"},
+                                                                         {"righty", "right stick"},
+                                                                         {"lefttrigger", "left trigger"},
+                                                                         {"righttrigger", "right trigger"},
+                                                                         {"leftshoulder", "left bumper"},
+                                                                         {"rightshoulder", "right bumper"},
+                                                                         {"dpup", "d-pad up"},
+                                                                         {"dpdown", "d-pad down"},
+                                                                         {"dpleft", "d-pad left"},
+                                                                         {"dpright", "d-pad right"},
+                                                                         {"back", "Back"},
+                                                                         {"start", "Start"},
+                                                                         {"guide", "Guide"},
+                                                                         {"leftstick", "left stick press"},
+                                                                         {"rightstick", "right stick press"}};
+  for (const auto& [sdl, player] : kNames)
+    if (sdl == name) return std::string(player);
+  std::string out(name);
+  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return out;  // the face buttons: A, B, X, Y
+}
+}  // namespace
+
 std::vector<std::string> keyHelpLines(const Input& input) {
   std::vector<std::string> lines{"Keys"};
   // Each context's keys under its name, those that work everywhere first.
   for (InputContext context : {InputContext::Any, InputContext::Menu, InputContext::Driving, InputContext::OnFoot}) {
-    std::size_t heading = lines.size();
+    const std::size_t heading = lines.size();
     for (const InputAction& a : input.actions()) {
       if (a.context != context) continue;
       std::string keys, pad;
+      auto add = [](std::string& into, const std::string& name) {
+        if (into.find(name) != std::string::npos) return;
+        into += (into.empty() ? "" : ", ") + name;
+      };
       for (const InputSource& s : a.sources) {
-        if (s.kind != InputSource::Kind::Key && s.kind != InputSource::Kind::GamepadAxis &&
-            s.kind != InputSource::Kind::GamepadButton)
-          continue;
-        std::string& into = s.kind == InputSource::Kind::Key ? keys : pad;
-        if (into.find(s.name) != std::string::npos) continue;
-        into += (into.empty() ? "" : ", ") + std::string(s.name);
+        if (s.kind == InputSource::Kind::Key) add(keys, std::string(s.name));
+        if (s.kind == InputSource::Kind::GamepadAxis || s.kind == InputSource::Kind::GamepadButton)
+          add(pad, padName(s.name));
       }
       if (keys.empty() && pad.empty()) continue;
-      lines.push_back("  " + std::string(a.name) + ": " + (keys.empty() ? "" : keys + " ") +
-                      (pad.empty() ? "" : "(pad " + pad + ")") + " - " + std::string(a.meaning));
+      std::string line = "  " + keys;
+      if (!pad.empty()) line += keys.empty() ? "pad: " + pad : " (pad: " + pad + ")";
+      lines.push_back(line + ": " + std::string(a.meaning));
     }
     if (lines.size() > heading) {
-      std::string name(context == InputContext::Any ? "anywhere" : inputContextName(context));
+      const std::string name(context == InputContext::Any ? "anywhere" : inputContextName(context));
       lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(heading), name);
     }
   }
