@@ -18,12 +18,14 @@ namespace {
 class VehicleControllerTest : public EngineFixture {
  protected:
   void registerComponents(ComponentRegistry& r) override { registerGameComponents(r); }
-  VehicleController& spawn() {
+  /// A vehicle as authored with `mode`, brought to life.
+  VehicleController& spawn(SteeringMode mode = SteeringMode::TouchButtons) {
     SceneObject& car = scene().createObject("Truck");
     car.setActive(false);
     car.addComponent<Rigidbody>().useGravity = false;
     car.addComponent<BoxCollider>();
     auto& v = car.addComponent<VehicleController>();
+    v.steeringMode = mode;
     car.setActive(true);
     return v;
   }
@@ -101,6 +103,9 @@ TEST_F(VehicleControllerTest, TheSteeringMethodComesFromTheSettings) {
   }
   keys::Steer.set(prefs(), 2);
   EXPECT_EQ(spawn().steeringMode, SteeringMode::Tilt);
+  // A saved method the game does not know leaves the vehicle as authored.
+  keys::Steer.set(prefs(), 5);
+  EXPECT_EQ(spawn(SteeringMode::SteeringWheel).steeringMode, SteeringMode::SteeringWheel);
 }
 
 // --- the catalogue's vehicles in the test-drive yard, as the game loads them ---------------
