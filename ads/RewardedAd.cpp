@@ -1,5 +1,6 @@
 #include "ads/RewardedAd.h"
 
+#include "core/chosen_vehicle.h"
 #include "core/prefs_store.h"
 #include "missions/QuestManger.h"
 #include "platform/ads/rewarded_video.h"
@@ -71,7 +72,7 @@ void RewardedAd::rewarded(const std::string& type, double amount) {
   if (RewardType == 0) {
     if (VehicleController* car = scene().findFirst<VehicleController>()) {
       car->tankLevel += kFuelReward;
-      keys::fuel(keys::CarId.get(prefs())).set(prefs(), car->tankLevel);
+      keys::fuel(chosenVehicle(prefs())).set(prefs(), car->tankLevel);
     }
   } else if (QuestManger* qm = scene().findFirst<QuestManger>()) {
     qm->ApplyExtra();

@@ -377,14 +377,16 @@ void GarageEngine::ChangeCar(int CarNo) {
   if (_ft) _ft->InitFuel(CARID);
 }
 
+int GarageEngine::startVehicle() const {
+  const int saved = keys::StartVehicle.get(prefs());
+  if (saved >= 0 && saved < static_cast<int>(Vehicles.size())) return saved;
+  log().errorOnce("Garage CRVHC", "Garage: \"CRVHC\" is " + std::to_string(saved) + ", but there are only " +
+                                      std::to_string(Vehicles.size()) + " vehicles; showing vehicle 0");
+  return 0;
+}
+
 void GarageEngine::PickStartCar() {
-  CARID = keys::StartVehicle.get(prefs());
-  // A start vehicle that names no vehicle of the catalogue starts with the first.
-  if (CARID < 0 || CARID >= static_cast<int>(Vehicles.size())) {
-    log().error("Garage: \"CRVHC\" is " + std::to_string(CARID) + ", but there are only " +
-                std::to_string(Vehicles.size()) + " vehicles; showing vehicle 0");
-    CARID = 0;
-  }
+  CARID = startVehicle();
   ChangeCar(CARID);
 }
 

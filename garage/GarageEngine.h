@@ -140,6 +140,9 @@ class GarageEngine : public Component {
   void ChangeStep(int x);
   void ChangeCar(int CarNo);
   void PickStartCar();
+  /// "CRVHC" as an index of `Vehicles`: one the catalogue does not hold is vehicle 0 (said once),
+  /// for the vehicle shown and the fuel clock alike.
+  int startVehicle() const;
   void OpenCarDialog();
   void UnlockLicenceWithButton(int x);
   void LicenceBuyDialog();
