@@ -34,22 +34,22 @@ using K = InputSource::Kind;
 // Keyboard for the desktop, SDL's game controller layout for a gamepad: left stick steers,
 // triggers are gas and brake, A is the handbrake, the right stick moves the gear knob.
 constexpr InputSource kSteer[] = {
-    {K::Key, "Right", 1}, {K::Key, "D", 1}, {K::Key, "Left", -1}, {K::Key, "A", -1}, {K::GamepadAxis, "leftx", 1}};
-constexpr InputSource kGas[] = {{K::Key, "Up", 1}, {K::Key, "W", 1}, {K::GamepadAxis, "righttrigger", 1}};
-constexpr InputSource kBrake[] = {{K::Key, "Down", 1}, {K::Key, "S", 1}, {K::GamepadAxis, "lefttrigger", 1}};
-constexpr InputSource kHandbrake[] = {{K::Key, "Space", 1}, {K::GamepadButton, "a", 1}};
-constexpr InputSource kKnobX[] = {{K::GamepadAxis, "rightx", 1}};
+    {"Right", K::Key, 1}, {"D", K::Key, 1}, {"Left", K::Key, -1}, {"A", K::Key, -1}, {"leftx", K::GamepadAxis, 1}};
+constexpr InputSource kGas[] = {{"Up", K::Key, 1}, {"W", K::Key, 1}, {"righttrigger", K::GamepadAxis, 1}};
+constexpr InputSource kBrake[] = {{"Down", K::Key, 1}, {"S", K::Key, 1}, {"lefttrigger", K::GamepadAxis, 1}};
+constexpr InputSource kHandbrake[] = {{"Space", K::Key, 1}, {"a", K::GamepadButton, 1}};
+constexpr InputSource kKnobX[] = {{"rightx", K::GamepadAxis, 1}};
 // SDL's stick axes grow downwards; the game's grow upwards, like the screen's.
-constexpr InputSource kKnobY[] = {{K::GamepadAxis, "righty", -1}};
+constexpr InputSource kKnobY[] = {{"righty", K::GamepadAxis, -1}};
 constexpr InputSource kWalkX[] = {
-    {K::Key, "D", 1}, {K::Key, "Right", 1}, {K::Key, "A", -1}, {K::Key, "Left", -1}, {K::GamepadAxis, "leftx", 1}};
+    {"D", K::Key, 1}, {"Right", K::Key, 1}, {"A", K::Key, -1}, {"Left", K::Key, -1}, {"leftx", K::GamepadAxis, 1}};
 constexpr InputSource kWalkY[] = {
-    {K::Key, "W", 1}, {K::Key, "Up", 1}, {K::Key, "S", -1}, {K::Key, "Down", -1}, {K::GamepadAxis, "lefty", -1}};
+    {"W", K::Key, 1}, {"Up", K::Key, 1}, {"S", K::Key, -1}, {"Down", K::Key, -1}, {"lefty", K::GamepadAxis, -1}};
 // A drag of 20 pixels in one frame turns at full rate.
-constexpr InputSource kRotX[] = {{K::PointerDeltaX, "", 0.05f}, {K::GamepadAxis, "rightx", 1}};
-constexpr InputSource kRotY[] = {{K::PointerDeltaY, "", 0.05f}, {K::GamepadAxis, "righty", -1}};
-constexpr InputSource kPause[] = {{K::Key, "Escape", 1}, {K::GamepadButton, "start", 1}};
-constexpr InputSource kAutopilot[] = {{K::Key, "P", 1}, {K::GamepadButton, "back", 1}};
+constexpr InputSource kRotX[] = {{"", K::PointerDeltaX, 0.05f}, {"rightx", K::GamepadAxis, 1}};
+constexpr InputSource kRotY[] = {{"", K::PointerDeltaY, 0.05f}, {"righty", K::GamepadAxis, -1}};
+constexpr InputSource kPause[] = {{"Escape", K::Key, 1}, {"start", K::GamepadButton, 1}};
+constexpr InputSource kAutopilot[] = {{"P", K::Key, 1}, {"back", K::GamepadButton, 1}};
 
 constexpr InputAction kActions[] = {
     {"Steer", "steering, -1 full left to 1 full right", kSteer},

@@ -50,9 +50,9 @@ struct InputSource {
     PointerDeltaX,  ///< the first pointer's movement this frame, pixels (mouse or finger drag)
     PointerDeltaY,
   };
-  Kind kind;
   std::string_view name;  ///< the key, button or axis; empty for pointer movement
-  float scale = 1;        ///< what one unit of the source adds to the action
+  Kind kind;
+  float scale = 1;  ///< what one unit of the source adds to the action
 };
 
 /// A named input of the game, declared once with everything that drives it: scripts,
