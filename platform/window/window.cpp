@@ -151,6 +151,45 @@ std::string Window::glDescription() const {
 
 std::string Window::glRenderer() const { return glText(GL_RENDERER); }
 
+namespace {
+// Whether a float texture of that format can be made, and drawn into; leaves no object behind.
+std::pair<bool, bool> tryFloatTexture(GLenum internal) {
+  while (glGetError() != GL_NO_ERROR) {
+  }
+  GLuint texture = 0, fbo = 0;
+  glGenTextures(1, &texture);
+  glBindTexture(GL_TEXTURE_2D, texture);
+  glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(internal), 4, 4, 0, GL_RGBA, GL_FLOAT, nullptr);
+  const bool made = glGetError() == GL_NO_ERROR;
+  bool drawable = false;
+  if (made) {
+    GLint previous = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
+    glGenFramebuffers(1, &fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
+    drawable = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
+    glDeleteFramebuffers(1, &fbo);
+  }
+  glBindTexture(GL_TEXTURE_2D, 0);
+  glDeleteTextures(1, &texture);
+  return {made, drawable};
+}
+}  // namespace
+
+void Window::describeGraphics(DeviceInfo& into) const {
+  into.gpu = glText(GL_RENDERER);
+  into.gpuVendor = glText(GL_VENDOR);
+  into.gpuVersion = "OpenGL " + glText(GL_VERSION);
+  GLint largest = 0;
+  glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largest);
+  into.maxTextureSize = largest;
+  const auto [made, drawable] = tryFloatTexture(GL_RGBA32F);
+  into.floatTextures = made;
+  into.floatRenderTargets = drawable;
+}
+
 std::string Window::videoDriver() const {
   const char* d = SDL_GetCurrentVideoDriver();
   return d ? d : "";

@@ -8,6 +8,7 @@
 namespace snow {
 
 class Engine;
+struct DeviceInfo;
 
 struct WindowOptions {
   std::string title = "Snowhaul";
@@ -48,6 +49,9 @@ class Window {
   std::string glDescription() const;
   /// The GL renderer's name ("llvmpipe (LLVM 15.0.6, 256 bits)", a GPU's name...).
   std::string glRenderer() const;
+  /// What the live context says of the graphics device: name, maker, version, the largest
+  /// texture, and whether float textures can be made and drawn into (tried, not assumed).
+  void describeGraphics(DeviceInfo& into) const;
   /// SDL's video driver in use ("x11", "wayland", "offscreen"...).
   std::string videoDriver() const;
 

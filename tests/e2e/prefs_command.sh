@@ -23,7 +23,7 @@ p set Timer string soon 2>/dev/null; [ $? -eq 2 ] || fail "a Timer that is not a
 p delete Load || fail "delete"
 p get Load 2>/dev/null; [ $? -eq 1 ] || fail "a deleted key is still there"
 # The game reads what the tool wrote.
-"$snowhaul" run --data-dir "$data" --quiet --frames 1 >/dev/null || fail "the game does not start on the mended save"
+"$snowhaul" run --data-dir "$data" --quiet --now 2026-12-23T09:00:00 --frames 1 >/dev/null || fail "the game does not start on the mended save"
 [ "$(p get DRVBL)" = "int 1200" ] || fail "the game lost DRVBL"
 # A save that cannot be written is read, and a change is refused rather than lost.
 mkdir "$data/prefs.sqlite-wal"

@@ -6,13 +6,17 @@ snowhaul=$1
 data=$(mktemp -d)
 trap 'rm -rf "$data"' EXIT
 fail() { echo "FAIL: $*"; exit 1; }
-printf 'set-pref Marker int 7\nframes 100000000\n' >"$data/long.script"
+# The print comes after the saved value is set, so its line says the kill may come.
+printf 'set-pref Marker int 7\nprint @BundleDownloader SceneObject name\nframes 100000000\n' >"$data/long.script"
 for sig in TERM INT; do
   "$snowhaul" prefs --data-dir "$data" delete Marker >/dev/null 2>&1
-  "$snowhaul" run --data-dir "$data" --quiet --script "$data/long.script" >"$data/out" 2>"$data/err" &
+  "$snowhaul" run --data-dir "$data" --quiet --now 2026-12-23T08:00:00 --script "$data/long.script" >"$data/out" \
+    2>"$data/err" &
   pid=$!
-  for _ in $(seq 200); do grep -q "^scene:" "$data/out" && break; sleep 0.05; done
-  sleep 0.5
+  until grep -q "SceneObject name = BundleDownloader" "$data/out"; do
+    kill -0 "$pid" 2>/dev/null || fail "SIG$sig: the run ended before it was stopped: $(cat "$data/err")"
+    sleep 0.05
+  done
   kill -s "$sig" "$pid"
   wait "$pid"
   code=$?
