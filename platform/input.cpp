@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <iterator>
 #include <stdexcept>
 #include <string>
 
@@ -179,7 +180,20 @@ std::vector<PointerChange> Input::beginFrame() {
   }
   down_.clear();
   up_.clear();
+  padDown_.clear();
+  padUp_.clear();
   std::vector<PointerChange> changes;
+  // A key or button pressed and released within one frame is held for that frame and released
+  // in the next (a short tap still counts); released and pressed again, it is pressed in the
+  // next. What follows such an event for the same key or button waits with it, in order.
+  std::vector<Event> later;
+  std::set<std::string, std::less<>> keysWaiting, padsWaiting;
+  auto waits = [&](const Event& e, std::set<std::string, std::less<>>& waiting, bool early) {
+    if (!early && !waiting.count(e.key)) return false;
+    waiting.insert(e.key);
+    later.push_back(e);
+    return true;
+  };
   std::size_t taken = 0;
   for (; taken < queue_.size(); ++taken) {
     const Event& e = queue_[taken];
@@ -211,16 +225,26 @@ std::vector<PointerChange> Input::beginFrame() {
           }
         break;
       case Event::Kind::KeyDown:
+        if (waits(e, keysWaiting, up_.count(e.key) > 0)) break;
         if (held_.insert(e.key).second) down_.insert(e.key);
         break;
       case Event::Kind::KeyUp:
+        if (waits(e, keysWaiting, down_.count(e.key) > 0)) break;
         if (held_.erase(e.key)) up_.insert(e.key);
         break;
-      case Event::Kind::PadDown: padHeld_.insert(e.key); break;
-      case Event::Kind::PadUp: padHeld_.erase(e.key); break;
+      case Event::Kind::PadDown:
+        if (waits(e, padsWaiting, padUp_.count(e.key) > 0)) break;
+        if (padHeld_.insert(e.key).second) padDown_.insert(e.key);
+        break;
+      case Event::Kind::PadUp:
+        if (waits(e, padsWaiting, padDown_.count(e.key) > 0)) break;
+        if (padHeld_.erase(e.key)) padUp_.insert(e.key);
+        break;
     }
   }
-  queue_.erase(queue_.begin(), queue_.begin() + static_cast<std::ptrdiff_t>(taken));
+  later.insert(later.end(), std::make_move_iterator(queue_.begin() + static_cast<std::ptrdiff_t>(taken)),
+               std::make_move_iterator(queue_.end()));
+  queue_ = std::move(later);
   if (!touches_.empty()) pointer_ = touches_.front().position;
   return changes;
 }

@@ -89,7 +89,8 @@ class InputActions {
 };
 
 /// Pointer, touch and key state for the frame. The window front end or an input script queue
-/// events; they take effect at the start of the next frame.
+/// events; they take effect at the start of the next frame. Every press counts however short:
+/// one released within the frame it began in is held for that frame and released in the next.
 class Input {
  public:
   /// Reads actions from `actions`, which must outlive it (the engine's registry's table).
@@ -132,6 +133,9 @@ class Input {
   /// A gamepad axis by its game controller name, -1..1 (clamped); holds until set again.
   void setGamepadAxis(const std::string& axis, float value);
   bool gamepadButton(const std::string& button) const { return padHeld_.count(button) > 0; }
+  /// Pressed or released this frame, like keyDown() and keyUp().
+  bool gamepadButtonDown(const std::string& button) const { return padDown_.count(button) > 0; }
+  bool gamepadButtonUp(const std::string& button) const { return padUp_.count(button) > 0; }
   float gamepadAxis(const std::string& axis) const;
 
   /// An action's value this frame: the sum of its sources, clamped to -1..1; 0 for an
@@ -161,7 +165,7 @@ class Input {
   float sourceValue(const InputSource& source) const;
 
   std::set<std::string, std::less<>> held_, down_, up_;
-  std::set<std::string, std::less<>> padHeld_;
+  std::set<std::string, std::less<>> padHeld_, padDown_, padUp_;
   std::map<std::string, float, std::less<>> axes_, padAxes_;
 };
 

@@ -148,5 +148,110 @@ TEST(InputActions, PadButtonsTakeEffectNextFrameAndPointerDragTurnsTheView) {
   EXPECT_EQ(in.action("xRot"), 0);
 }
 
+// Keys and pad buttons as the window queues them: a tap shorter than a frame arrives as a press
+// and a release between two frames.
+struct Switch {
+  const char* what;
+  void (*press)(Input&, bool down);
+  bool (*held)(const Input&);
+  bool (*down)(const Input&);
+  bool (*up)(const Input&);
+};
+const Switch kSwitches[] = {
+    {"key P", [](Input& in, bool d) { d ? in.queueKeyDown("P") : in.queueKeyUp("P"); },
+     [](const Input& in) { return in.key("P"); }, [](const Input& in) { return in.keyDown("P"); },
+     [](const Input& in) { return in.keyUp("P"); }},
+    {"pad back", [](Input& in, bool d) { in.queueGamepadButton("back", d); },
+     [](const Input& in) { return in.gamepadButton("back"); },
+     [](const Input& in) { return in.gamepadButtonDown("back"); },
+     [](const Input& in) { return in.gamepadButtonUp("back"); }},
+};
+
+/// held, pressed this frame, released this frame, and the action a reader sees.
+std::string state(const Switch& s, const Input& in) {
+  return std::string(s.held(in) ? "held" : "-") + (s.down(in) ? " down" : "") + (s.up(in) ? " up" : "") +
+         (in.actionInUse("Autopilot") ? " autopilot" : "");
+}
+
+// The autopilot's switch, as the game declares it.
+constexpr InputSource kSwitchSources[] = {{K::Key, "P", 1}, {K::GamepadButton, "back", 1}};
+InputActions switchActions() {
+  InputActions actions;
+  actions.declare({"Autopilot", "autopilot on or off", kSwitchSources, InputContext::Any});
+  return actions;
+}
+
+TEST(InputEvents, EveryPressCountsHoweverShort) {
+  struct Case {
+    const char* what;
+    std::vector<std::vector<bool>> queued;  // events queued before each frame: true press, false release
+    std::vector<std::string> frames;        // what each frame then shows
+  };
+  const Case cases[] = {
+      {"a tap within one frame", {{true, false}, {}, {}}, {"held down autopilot", "- up", "-"}},
+      {"a press held over frames", {{true}, {}, {false}, {}}, {"held down autopilot", "held autopilot", "- up", "-"}},
+      {"let go and pressed again within one frame",
+       {{true}, {false, true}, {}, {false}},
+       {"held down autopilot", "- up", "held down autopilot", "- up"}},
+      {"two taps within one frame",
+       {{true, false, true, false}, {}, {}, {}, {}},
+       {"held down autopilot", "- up", "held down autopilot", "- up", "-"}},
+  };
+  for (const Switch& sw : kSwitches) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(sw.what) + ": " + c.what);
+      const InputActions actions = switchActions();
+      Input in(actions);
+      for (std::size_t f = 0; f < c.frames.size(); ++f) {
+        if (f < c.queued.size())
+          for (bool down : c.queued[f]) sw.press(in, down);
+        in.beginFrame();
+        EXPECT_EQ(state(sw, in), c.frames[f]) << "frame " << f;
+      }
+    }
+  }
+}
+
+// A reader that switches at each press (as the autopilot's key does) switches once per tap.
+TEST(InputEvents, SixShortTapsAreSixPresses) {
+  for (const Switch& sw : kSwitches) {
+    SCOPED_TRACE(sw.what);
+    const InputActions actions = switchActions();
+    Input in(actions);
+    int presses = 0;
+    bool was = false;
+    for (int frame = 0; frame < 60; ++frame) {
+      if (frame % 10 == 0 && frame < 60) {
+        sw.press(in, true);
+        sw.press(in, false);
+      }
+      in.beginFrame();
+      const bool now = in.actionInUse("Autopilot");
+      presses += now && !was;
+      was = now;
+    }
+    EXPECT_EQ(presses, 6);
+  }
+}
+
+// Other keys and pointers are not held back by a tap that waits.
+TEST(InputEvents, ATapHoldsBackOnlyItsOwnKey) {
+  const InputActions actions = switchActions();
+  Input in(actions);
+  in.queueKeyDown("P");
+  in.queueKeyUp("P");
+  in.queueKeyDown("Up");
+  in.queuePointerDown(1, {10, 10});
+  in.beginFrame();
+  EXPECT_TRUE(in.key("P"));
+  EXPECT_TRUE(in.key("Up"));
+  EXPECT_EQ(in.touchCount(), 1);
+  in.beginFrame();
+  EXPECT_FALSE(in.key("P"));
+  EXPECT_TRUE(in.keyUp("P"));
+  EXPECT_TRUE(in.key("Up"));
+  EXPECT_FALSE(in.keyDown("Up"));
+}
+
 }  // namespace
 }  // namespace snow
