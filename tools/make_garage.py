@@ -25,8 +25,6 @@ def mover(path, open_pos, close_pos, speed=3):
             "closing": True, "lerper": 1, "speed": speed}
 
 
-# --- the garage scene -----------------------------------------------------------------------------
-
 def main_menu():
     items = [("MainGarage", "GARAGE", [call(GE, "SectionPicker", 2), call(GE, "PickStartCar")], GO),
              ("MainOptions", "OPTIONS", [call(GE, "SectionPicker", 1)], BUTTON),
@@ -344,8 +342,6 @@ def garage_scene():
         {"name": "Sun", "rotation": [45, -35, 0], "components": [{"type": "Light", "intensity": 1.1}]},
         showroom(), camera, catalogue, canvas()]}
 
-
-# --- files ------------------------------------------------------------------------------------------
 
 def vehicles_catalogue():
     return [{"Name": v["name"], "engineInfo": v["info"], "_key": v["key"], "price": v["price"],

@@ -26,8 +26,6 @@ MISSIONS_PER_LIST = 16
 AMBULANCE = 3
 
 
-# --- geometry ---------------------------------------------------------------------------------
-
 def r2(v):
     return round(v, 2)
 
@@ -148,7 +146,6 @@ def ray_hits_box(origin, target, box):
     return True
 
 
-# --- the four places ----------------------------------------------------------------------------
 # Each map is one closed road (corners with the radius of their bend) over a terrain made of a
 # smooth `base` the road follows and a `relief` of hills and valleys that rises away from it.
 # Every bend has a radius of at least 30 m, so a 16 m rig with its trailer takes it; the
@@ -513,8 +510,6 @@ class Plan:
         return a * (1 - tz) + b * tz
 
 
-# --- what the maps are made of ----------------------------------------------------------------
-
 WALLS = {0: [[0.62, 0.2, 0.16, 1], [0.85, 0.8, 0.68, 1], [0.55, 0.4, 0.28, 1]],
          1: [[0.5, 0.36, 0.24, 1], [0.72, 0.7, 0.66, 1], [0.45, 0.3, 0.2, 1]],
          2: [[0.9, 0.86, 0.76, 1], [0.62, 0.44, 0.3, 1], [0.8, 0.7, 0.55, 1]],
@@ -666,8 +661,7 @@ def road_meshes(plan):
     return ({"positions": pos, "uvs": uvs, "triangles": tri}, {"positions": dash_pos, "triangles": dash_tri})
 
 
-# --- the level: outcome, markers, carrying rules, weather -------------------------------------
-
+# The level: outcome, markers, carrying rules, weather.
 LEVEL_BG = [0.06, 0.09, 0.14, 0.94]
 BANNER_COLOUR = [0.08, 0.12, 0.2, 0.85]
 BANNER_TEXT = [1, 0.92, 0.55, 1]
@@ -817,7 +811,6 @@ def indicator():
         {"type": "AudioSource", "clip": "KnobEngage", "playOnAwake": False, "volume": 0.6}]}
 
 
-# --- the missions -------------------------------------------------------------------------------
 SPEED_LIMIT = 30    # km/h: a fragile load breaks above twice this, a crash at this speed while carrying
 GAP = 120           # m of road from one mission's finish to the next one's start
 FIRST_START = 80    # m from the spawn point to every list's first starting point
@@ -990,8 +983,6 @@ def mission_set(v, m, name):
             "components": [{"type": "QuestManger", "VehicleName": name, "QuestList": missions(v, m, name)}],
             "children": mission_objects(v, m)}
 
-
-# --- the scene ------------------------------------------------------------------------------------
 
 def ground_objects(plan):
     heights = [round((h - plan.height_min) / (plan.height_max - plan.height_min), 4) for h in plan.heights]
