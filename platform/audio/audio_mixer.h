@@ -4,6 +4,8 @@
 // into stereo sound for an output, the sound device of the window front end. Without an
 // output nobody hears it, so it only keeps each voice's place at a fixed rate; a test that
 // wants to hear what a player would asks for the mix with hearHeadless and measures it.
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -48,6 +50,9 @@ class AudioMixer : public Service {
   /// The output to feed, or nullptr for none; the caller keeps it alive until it detaches.
   void setOutput(AudioOutput* output) { output_ = output; }
   AudioOutput* output() const { return output_; }
+  /// The listener's volume over every source, 0 to 1 (the settings' volume).
+  void setMasterVolume(float v) { masterVolume_ = std::isfinite(v) ? std::clamp(v, 0.0f, 1.0f) : 0.0f; }
+  float masterVolume() const { return masterVolume_; }
   /// Mix and measure without an output too (level, peak), as a player would hear it.
   void hearHeadless(bool on) { hearHeadless_ = on; }
 
@@ -82,6 +87,7 @@ class AudioMixer : public Service {
   std::vector<Ref<AudioSource>> sources_;
   AudioOutput* output_ = nullptr;
   bool hearHeadless_ = false;
+  float masterVolume_ = 1.0f;
   std::vector<float> buffer_;
   double carry_ = 0;  // frames owed to headless mixing
   float level_ = 0, levelLeft_ = 0, levelRight_ = 0, peak_ = 0;

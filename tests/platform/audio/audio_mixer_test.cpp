@@ -77,7 +77,7 @@ TEST_F(AudioMixerTest, VolumeAndMasterVolumeScaleWhatIsHeard) {
   for (Case c : {Case{1, 1, 1}, Case{0.5f, 1, 0.5f}, Case{1, 0.25f, 0.25f}, Case{0.5f, 0.5f, 0.25f}, Case{2, 1, 1},
                  Case{std::nanf(""), 1, 0}}) {
     s.volume = c.volume;
-    engine->render().masterVolume = c.master;
+    mixer().setMasterVolume(c.master);
     runFrames(2);  // the first frame glides from the old gain
     EXPECT_NEAR(mixer().level(), c.expected, 1e-4f) << c.volume << " × " << c.master;
   }
