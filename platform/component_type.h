@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/component.h"
+#include "platform/input.h"
 #include "platform/math.h"
 #include "platform/moment_run.h"
 #include "platform/ref.h"
@@ -235,7 +236,7 @@ class ComponentType {
   void addValue(ValueInfo&& value);
 };
 
-// --- text conversions shared by operations, content and scripts ----------------
+// Text conversions shared by operations, content and scripts.
 
 std::optional<int> parseInt(std::string_view s);
 std::optional<float> parseFloat(std::string_view s);
@@ -275,7 +276,7 @@ struct ArgParser<std::string> {
   static std::string parse(const std::string& s) { return s; }
 };
 
-// --- kinds by C++ type ------------------------------------------------------
+// Field kinds by C++ type.
 
 template <class T>
 struct IsRef : std::false_type {};
@@ -605,12 +606,16 @@ class ComponentRegistry {
     return *t;
   }
   std::vector<const ComponentType*> all() const;
+  /// The input actions the registered classes read; each subsystem declares its own here.
+  InputActions& inputActions() { return inputActions_; }
+  const InputActions& inputActions() const { return inputActions_; }
 
   AssetRegistry& assets() { return *assets_; }
   const AssetRegistry& assets() const { return *assets_; }
 
  private:
   ComponentType& insert(std::unique_ptr<ComponentType> type);
+  InputActions inputActions_;
   std::map<std::string, std::unique_ptr<ComponentType>, std::less<>> byName_;
   std::map<std::type_index, ComponentType*> byCpp_;
   std::unique_ptr<AssetRegistry> assets_;

@@ -230,6 +230,21 @@ void Scene::queueFirstFrame(Component& c) {
   firstFrameQueue_.push_back(&c);
 }
 
+void Scene::listenToInput(Component& owner, std::function<void()> listener) {
+  inputListeners_.push_back({Ref<Component>(&owner), std::move(listener)});
+}
+
+void Scene::runInputListeners() {
+  std::erase_if(inputListeners_, [](const InputListener& l) { return !l.owner; });
+  // By index: a listener may add another, which hears from the next frame on.
+  for (std::size_t i = 0, n = inputListeners_.size(); i < n; ++i) {
+    Component* c = inputListeners_[i].owner.get();
+    if (!c || !c->sceneObject().activeInHierarchy()) continue;
+    const std::function<void()> call = inputListeners_[i].call;  // the list may grow under it
+    guarded(*c, "input", call);
+  }
+}
+
 void Scene::runFirstFrames() {
   // A first-frame moment may activate more components: they start in this same pass.
   for (std::size_t i = 0; i < firstFrameQueue_.size(); ++i) {
@@ -312,8 +327,6 @@ void Scene::walkMoment(MomentList& list, const char* moment) {
   }
   list.walking = false;
 }
-
-// --- moment lists -------------------------------------------------------------
 
 namespace {
 
@@ -469,8 +482,6 @@ void Scene::delist(Component& c) {
   if (c.type_->afterFrameRun) afterFrameList_.remove(c);
   if (c.type_->physicsRun) physicsList_.remove(c);
 }
-
-// --- finds by class ---------------------------------------------------------------
 
 void Scene::indexComponent(Component& c) {
   TypeBucket*& b = bucketOf_[c.type_];

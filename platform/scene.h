@@ -42,7 +42,6 @@ class Scene {
   /// Destroys every child of `parent` (a list rebuilt from copies, say).
   void destroyChildren(SceneObject& parent);
 
-  // --- instancing --------------------------------------------------------------
   /// A copy of `original` and everything below it: components, enabled flags, every declared
   /// field. References into the copied tree point into the copy; others are kept. It goes under
   /// `parent` (nullptr: a root) with the original's local placement, or, with `keepWorld`, its
@@ -62,7 +61,6 @@ class Scene {
   /// Every object, parents before children of the same creation batch.
   const std::vector<std::unique_ptr<SceneObject>>& objects() const { return objects_; }
 
-  // --- lookups ---------------------------------------------------------------
   /// An active object by name, or by path ("Canvas/Panel"), or nullptr.
   SceneObject* find(std::string_view nameOrPath) const;
   /// Any object by path from a root, inactive ones included.
@@ -76,10 +74,15 @@ class Scene {
   template <class T>
   std::vector<T*> findAll() const;
 
-  // --- the engine's walk, in frame order ------------------------------------------
+  // The engine's walk, in frame order.
   /// Brings the scene to life: creation and activation moments, parents first.
   void activate();
   bool live() const { return live_; }
+  /// Calls `listener` at the input step of every frame while `owner` lives and its object is
+  /// active in the hierarchy, enabled or not: a control that sleeps between uses (a gear knob
+  /// gets no frames while idle) still hears its keys and sticks.
+  void listenToInput(Component& owner, std::function<void()> listener);
+  void runInputListeners();
   void runFirstFrames();
   void runPhysicsSteps();
   /// Steps the physics world and delivers the step's trigger entries and collisions.
@@ -179,6 +182,11 @@ class Scene {
   bool pendingDestroy_ = false;
   bool destroyChangesStructure_ = false;  // an object or an interface component is waiting to go
   std::uint64_t structureVersion_ = 0;
+  struct InputListener {
+    Ref<Component> owner;
+    std::function<void()> call;
+  };
+  std::vector<InputListener> inputListeners_;
 };
 
 }  // namespace snow

@@ -75,6 +75,8 @@ class ContentPack {
   /// Compiles every scene not compiled yet, on this thread, and records the version in the check
   /// cache once every scene passed, the classes' checks included; true when all passed so far.
   virtual bool checkAll() const { return true; }
+  /// Returns once the background check of the scenes not asked for has ended, if one runs.
+  virtual void waitForRestOfCheck() const {}
   /// The checked plan of the shared object file named `prefab` in pack.json, or nullptr.
   virtual const content::ScenePlan* prefab(std::string_view /*prefab*/) const { return nullptr; }
   virtual std::vector<std::string> prefabNames() const { return {}; }

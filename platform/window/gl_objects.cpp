@@ -41,8 +41,6 @@ GLuint newTexture(GLint internal, int width, int height, GLenum format, GLenum t
 
 }  // namespace
 
-// --- GlProgram ----------------------------------------------------------------------
-
 GlProgram::~GlProgram() {
   if (id_) glDeleteProgram(id_);
 }
@@ -87,8 +85,6 @@ void GlProgram::setVec4(const char* name, Color c) { glUniform4f(location(name),
 void GlProgram::setFloat(const char* name, float v) { glUniform1f(location(name), v); }
 void GlProgram::setInt(const char* name, int v) { glUniform1i(location(name), v); }
 
-// --- GlMesh -------------------------------------------------------------------------
-
 GlMesh::~GlMesh() {
   if (ibo_) glDeleteBuffers(1, &ibo_);
   if (vbo_) glDeleteBuffers(1, &vbo_);
@@ -130,8 +126,6 @@ void GlMesh::draw() const {
   glBindVertexArray(0);
 }
 
-// --- GlUiStream ---------------------------------------------------------------------
-
 GlUiStream::~GlUiStream() {
   if (vbo_) glDeleteBuffers(1, &vbo_);
   if (vao_) glDeleteVertexArrays(1, &vao_);
@@ -163,8 +157,6 @@ void GlUiStream::draw(const std::vector<UiVertex>& triangles) {
   glBindVertexArray(0);
 }
 
-// --- GlTexture ----------------------------------------------------------------------
-
 GlTexture::~GlTexture() {
   if (id_) glDeleteTextures(1, &id_);
 }
@@ -184,8 +176,6 @@ void GlTexture::bind() const {
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, id_);
 }
-
-// --- GlColorTexture -----------------------------------------------------------------
 
 GlColorTexture::~GlColorTexture() {
   if (id_) glDeleteTextures(1, &id_);
@@ -231,8 +221,6 @@ void GlColorTexture::bind(int unit) const {
   glActiveTexture(GL_TEXTURE0);
 }
 
-// --- GlShadowMap --------------------------------------------------------------------
-
 GlShadowMap::~GlShadowMap() {
   if (fbo_) glDeleteFramebuffers(1, &fbo_);
   if (depth_) glDeleteTextures(1, &depth_);
@@ -268,15 +256,14 @@ void GlShadowMap::bindTexture(int unit) const {
   glActiveTexture(GL_TEXTURE0);
 }
 
-// --- GlFrameTarget ------------------------------------------------------------------
-
 GlFrameTarget::~GlFrameTarget() { release(); }
 
 void GlFrameTarget::release() {
   if (fbo_) glDeleteFramebuffers(1, &fbo_);
   if (color_ && sampled_) glDeleteTextures(1, &color_);
   else if (color_) glDeleteRenderbuffers(1, &color_);
-  if (depth_) glDeleteRenderbuffers(1, &depth_);
+  if (depth_ && sampledDepth_) glDeleteTextures(1, &depth_);
+  else if (depth_) glDeleteRenderbuffers(1, &depth_);
   fbo_ = color_ = depth_ = 0;
   width_ = height_ = 0;
 }
@@ -285,9 +272,11 @@ bool GlFrameTarget::bind(int width, int height) {
   if (fbo_ && (width != width_ || height != height_)) release();
   if (!fbo_) {
     glGenFramebuffers(1, &fbo_);
-    glGenRenderbuffers(1, &depth_);
-    glBindRenderbuffer(GL_RENDERBUFFER, depth_);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
+    if (!sampledDepth_) {
+      glGenRenderbuffers(1, &depth_);
+      glBindRenderbuffer(GL_RENDERBUFFER, depth_);
+      glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
+    }
     glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
     if (sampled_) {
       // Nearest: software GL stretches it over the screen in half the time filtering takes.
@@ -300,7 +289,14 @@ bool GlFrameTarget::bind(int width, int height) {
       glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
       glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color_);
     }
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth_);
+    if (sampledDepth_) {
+      depth_ =
+          newTexture(GL_DEPTH_COMPONENT24, width, height, GL_DEPTH_COMPONENT, GL_FLOAT, GL_NEAREST, GL_CLAMP_TO_EDGE);
+      glBindTexture(GL_TEXTURE_2D, 0);
+      glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, depth_, 0);
+    } else {
+      glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth_);
+    }
     width_ = width;
     height_ = height;
   }
@@ -313,6 +309,12 @@ void GlFrameTarget::unbind() { glBindFramebuffer(GL_FRAMEBUFFER, 0); }
 void GlFrameTarget::bindColor(int unit) const {
   glActiveTexture(static_cast<GLenum>(GL_TEXTURE0 + unit));
   glBindTexture(GL_TEXTURE_2D, sampled_ ? color_ : 0);
+  glActiveTexture(GL_TEXTURE0);
+}
+
+void GlFrameTarget::bindDepth(int unit) const {
+  glActiveTexture(static_cast<GLenum>(GL_TEXTURE0 + unit));
+  glBindTexture(GL_TEXTURE_2D, sampledDepth_ ? depth_ : 0);
   glActiveTexture(GL_TEXTURE0);
 }
 

@@ -7,7 +7,6 @@
 #include <chrono>
 #include <functional>
 #include <set>
-#include <thread>
 
 #include "platform/content/content_cache.h"
 #include "platform/content/scene_check.h"
@@ -233,12 +232,13 @@ TEST_F(CheckCacheTest, OnlyAVersionWhoseEveryScenePassedIsRecorded) {
   }
   EXPECT_TRUE(loadCached()->checkedEarlier());
   {
-    // Every scene compiled (as the background thread does) is not the whole check: the classes'
-    // checks of the scenes not asked for run at the next scene asked for, and then it records.
+    // Left alone, the background check compiles every scene, however long a busy machine takes;
+    // that is not the whole check: the classes' checks of the scenes not asked for run at the
+    // next scene asked for, and then it records.
     std::filesystem::remove(checks.path() / "garage.checked");
-    std::shared_ptr<ContentPack> pack = loadCached();
+    std::shared_ptr<ContentPack> pack = loadCached(RestOfCheck::Background);
     ASSERT_TRUE(pack) << errorText();
-    EXPECT_TRUE(pack->checkAll());
+    pack->waitForRestOfCheck();
     EXPECT_FALSE(recorded());
     EXPECT_EQ(pack->scenesAwaitingClassChecks(), (std::vector<std::string>{"Main", "Map"}));
     engine->scenes().addPack(pack);
