@@ -60,7 +60,7 @@ INSTANTIATE_TEST_SUITE_P(
             kS + "line 3, column 18: syntax error while parsing object key - unexpected '}'; expected string literal"},
         // Nothing but whitespace may follow a document; the parser alone stops at a NUL byte.
         BadCase{"NulAndGarbageAfterTheScene",
-                {{"garage/scenes/S.json", std::string("{\"objects\": []}\n\0\0garbage", 26)}},
+                {{"garage/scenes/S.json", std::string("{\"objects\": []}\n\0\0garbage", 25)}},
                 kS + "line 2, column 1: a NUL byte after the document (only whitespace may follow it)"},
         BadCase{"NulAfterANumber",
                 plus(probe(R"("count": {"$include": "shared/n.json"})"),
