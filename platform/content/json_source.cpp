@@ -93,7 +93,8 @@ std::optional<std::size_t> tooDeep(std::string_view text, int limit) {
 namespace {
 
 // The parser tells where it is only when it fails; this iterator keeps where it has read to, so
-// a duplicate key can say where it is too.
+// a duplicate key can say where it is too. It slows parsing by half, so only a file found to
+// hold a duplicate is parsed with it.
 struct TrackedChars {
   using iterator_category = std::forward_iterator_tag;
   using value_type = char;
@@ -131,7 +132,8 @@ std::size_t openingQuote(std::string_view text, std::size_t end) {
 // An object's key that is already there is a duplicate (the later value wins, as before).
 class DomBuilder {
  public:
-  DomBuilder(std::vector<std::string>& duplicates, std::string_view text, const char* const& readTo)
+  /// `readTo` (when given) follows the parser, so duplicates say where they are.
+  DomBuilder(std::vector<std::string>& duplicates, std::string_view text, const char* const* readTo)
       : duplicates_(duplicates), text_(text), readTo_(readTo) {}
 
   bool null() { return place(Json(nullptr)); }
@@ -149,8 +151,10 @@ class DomBuilder {
     Open& o = stack_.back();
     auto [it, fresh] = o.value->emplace(std::move(k), nullptr);
     if (!fresh) {
-      std::size_t quote = openingQuote(text_, static_cast<std::size_t>(readTo_ - text_.data()));
-      duplicates_.push_back(lineColumn(text_, quote + 1) + ": duplicate key " + inQuotes(it.key()) +
+      std::string where;
+      if (readTo_)
+        where = lineColumn(text_, openingQuote(text_, static_cast<std::size_t>(*readTo_ - text_.data())) + 1);
+      duplicates_.push_back(where + (where.empty() ? "" : ": ") + "duplicate key " + inQuotes(it.key()) +
                             (o.name ? " in " + inQuotes(*o.name) : ""));
     }
     member_ = &it.value();
@@ -201,11 +205,24 @@ class DomBuilder {
 
   std::vector<std::string>& duplicates_;
   std::string_view text_;
-  const char* const& readTo_;  // the parser has read the text up to here
+  const char* const* readTo_;
   std::vector<Open> stack_;
   Json* member_ = nullptr;
   const std::string* memberName_ = nullptr;
 };
+
+// True when `document` parsed; `readTo` (when given) follows the parser.
+bool runParser(DomBuilder& builder, std::string_view document, const char** readTo) {
+  try {
+    if (readTo)
+      return Json::sax_parse(TrackedChars{document.data(), readTo},
+                             TrackedChars{document.data() + document.size(), readTo}, &builder);
+    return Json::sax_parse(document.begin(), document.end(), &builder);
+  } catch (const Json::exception& e) {
+    builder.failure_ = e.what();
+    return false;
+  }
+}
 
 }  // namespace
 
@@ -219,17 +236,20 @@ std::optional<Json> parseJson(std::string_view text, std::string& error, std::ve
   // is an error wherever it is.
   const std::size_t nul = text.find('\0');
   const std::string_view document = text.substr(0, nul);
-  const char* readTo = document.data();
-  DomBuilder builder(duplicates, text, readTo);
-  try {
-    if (Json::sax_parse(TrackedChars{document.data(), &readTo},
-                        TrackedChars{document.data() + document.size(), &readTo}, &builder)) {
-      if (nul == std::string_view::npos) return std::move(builder.root);
-      error = lineColumn(text, nul + 1) + ": a NUL byte after the document (only whitespace may follow it)";
-      return std::nullopt;
-    }
-  } catch (const Json::exception& e) {
-    builder.failure_ = e.what();
+  std::vector<std::string> found;
+  DomBuilder builder(found, text, nullptr);
+  const bool parsed = runParser(builder, document, nullptr);
+  if (!found.empty()) {
+    found.clear();
+    const char* readTo = document.data();
+    DomBuilder placing(found, text, &readTo);
+    runParser(placing, document, &readTo);
+  }
+  duplicates.insert(duplicates.end(), std::make_move_iterator(found.begin()), std::make_move_iterator(found.end()));
+  if (parsed) {
+    if (nul == std::string_view::npos) return std::move(builder.root);
+    error = lineColumn(text, nul + 1) + ": a NUL byte after the document (only whitespace may follow it)";
+    return std::nullopt;
   }
   if (builder.failureByte_ && nul != std::string_view::npos && *builder.failureByte_ > nul) {
     error = lineColumn(text, nul + 1) + ": a NUL byte, which JSON does not allow (a text writes it \\u0000)";
