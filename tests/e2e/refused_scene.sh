@@ -50,6 +50,10 @@ for mass in -2600 0; do
   expect_refused DriveTest \
     "garage/shared/vehicles/vehicle_0.json: Vehicle0/Body: Rigidbody.mass: mass $mass must be more than 0 kg"
 done
+# A mass past anything real, refused by its declared limit.
+break_content shared/vehicles/vehicle_0.json "d['children'][0]['components'][0]['mass'] = 1e38"
+expect_refused DriveTest \
+  "garage/shared/vehicles/vehicle_0.json: Vehicle0/Body: Rigidbody.mass: 1e+38 is above the maximum, 1000000"
 # A mission the map's runner cannot play: its start deep under the terrain.
 break_content shared/missions/map0_vehicle0.json "at(d, 'Mission0/Start')['position'][1] = -100"
 start=Missions/Vehicle0Missions/Mission0/Start
