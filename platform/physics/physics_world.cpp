@@ -27,6 +27,7 @@ PhysicsWorld::Impl::Impl() {
   world->setGravity(toBt(gravity));
   world->getSolverInfo().m_erp = kJointErp;
   anchor = std::make_unique<btRigidBody>(0.0f, nullptr, nullptr);
+  jointKinds = {&kFixedJointKind, &kBallJointKind, &kHingeJointKind, &kDistanceJointKind};
 }
 
 PhysicsWorld::Impl::~Impl() {
@@ -64,6 +65,7 @@ void PhysicsWorld::Impl::warnCollider(ColliderId id, std::string_view call, std:
 
 // The step
 void PhysicsWorld::Impl::step(float dt) {
+  if (dt != lastDt) setBreakThresholds(dt);
   collisionEvents.clear();
   triggerEvents.clear();
   bodies.forEach([&](BodyId, BodyRec& b) {

@@ -110,7 +110,14 @@ void FollowCamera::snap() {
   snapNext_ = false;
 }
 
+void FollowCamera::onDeactivate() {
+  if (scene().hasPhysics()) scene().physics().drawAlong(sceneObject(), nullptr);
+}
+
 void FollowCamera::onAfterFrame() {
+  // Drawn moved with the target's body, so a target drawn between physics steps holds still
+  // in the picture.
+  if (scene().hasPhysics()) scene().physics().drawAlong(sceneObject(), target.get());
   if (!target.get()) return;
   if (snapNext_ || !(damping > 0) || !std::isfinite(damping) || !heading_.isFinite()) return snap();
   // Frame-rate independent: the same share of the swing closes per second at any frame time.

@@ -27,6 +27,8 @@ class FollowCamera : public Component {
 
   static void describe(ClassBuilder<FollowCamera>& b);
   void onActivate() override { snapNext_ = true; }
+  void onDeactivate() override;
+  void onDestroyed() override { onDeactivate(); }
   void onAfterFrame() override;
 
  private:
