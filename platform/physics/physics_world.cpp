@@ -81,7 +81,9 @@ void PhysicsWorld::Impl::step(float dt) {
     // A parked vehicle at rest sleeps: its wheels cost nothing until input or a contact wakes it.
     if (!b.wheels.empty() && !sleeping(b)) driveWheels(b, dt);
   });
+  fitRopes();
   world->stepSimulation(dt, 0, dt);
+  layTautRopes();
   bodies.forEach([&](BodyId id, BodyRec& b) {
     if (b.type != BodyType::Dynamic) return;
     zeroFrozenSpin(b);

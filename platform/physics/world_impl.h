@@ -150,6 +150,11 @@ struct RopeRec {
   std::vector<std::unique_ptr<btRigidBody>> particles;
   std::vector<std::unique_ptr<DistanceConstraint>> links;
   std::array<RopePinRec, 2> pins;
+  // From holder to holder when both ends are held: the rope's pull, one row at most
+  // maxTension whatever the masses, while the chain only has to hang or lie straight.
+  std::unique_ptr<DistanceConstraint> span;
+  std::unique_ptr<btJointFeedback> spanFeedback = std::make_unique<btJointFeedback>();
+  bool taut = false;  // this step
 };
 
 struct WheelRec {
@@ -417,6 +422,14 @@ struct PhysicsWorld::Impl {
 
   // Ropes (world_ropes.cpp)
   void refreshRopePins(BodyRec& b);
+  void rebuildSpan(RopeRec& r);
+  void fitRopes();
+  // m, world: where a held end is held now, and how fast that point moves.
+  btVector3 pinPoint(const RopePinRec& slot) const;
+  btVector3 pinVelocity(const RopePinRec& slot, const btVector3& at) const;
+  void layTautRopes();
+  // Where a pin holds, in its holder's centre-of-mass space, and the holder.
+  btRigidBody* holder(const RopePin& p, btVector3& pivot);
   void unpin(RopeId id, RopeRec& r, int end);
   bool pin(RopeId id, RopeRec& r, int end, const RopePin& p);
 

@@ -36,28 +36,113 @@ Vec3 pointAlong(const std::vector<Vec3>& path, float along) {
 
 }  // namespace
 
+btRigidBody* PhysicsWorld::Impl::holder(const RopePin& p, btVector3& pivot) {
+  pivot = toBt(p.point);
+  if (p.kind == RopePin::Kind::Free) return nullptr;
+  if (p.kind == RopePin::Kind::World) return anchor.get();
+  BodyRec* b = bodies.get(p.body);
+  if (!b) return nullptr;
+  pivot = toBt(p.point - b->com);
+  return b->rigid.get();
+}
+
+btVector3 PhysicsWorld::Impl::pinPoint(const RopePinRec& slot) const {
+  const btPoint2PointConstraint& c = *slot.constraint;
+  return c.getRigidBodyB().getCenterOfMassTransform() * c.getPivotInB();
+}
+
+btVector3 PhysicsWorld::Impl::pinVelocity(const RopePinRec& slot, const btVector3& at) const {
+  const btRigidBody& h = slot.constraint->getRigidBodyB();
+  return h.getVelocityInLocalPoint(at - h.getCenterOfMassPosition());
+}
+
 bool PhysicsWorld::Impl::pin(RopeId id, RopeRec& r, int end, const RopePin& p) {
   unpin(id, r, end);
   RopePinRec& slot = r.pins[static_cast<std::size_t>(end)];
   btRigidBody& particle = end == 0 ? *r.particles.front() : *r.particles.back();
-  btRigidBody* holder = anchor.get();
-  btVector3 pivot = toBt(p.point);
+  btVector3 pivot;
+  btRigidBody* held = holder(p, pivot);
+  if (p.kind != RopePin::Kind::Free && !held) return false;
   if (p.kind == RopePin::Kind::Body) {
     BodyRec* b = bodies.get(p.body);
-    if (!b) return false;
-    holder = b->rigid.get();
-    pivot = toBt(p.point - b->com);
     if (std::find(b->ropes.begin(), b->ropes.end(), id) == b->ropes.end()) b->ropes.push_back(id);
   }
   slot.pin = p;
-  if (p.kind == RopePin::Kind::Free) return true;
-  slot.constraint = std::make_unique<btPoint2PointConstraint>(particle, *holder, btVector3(0, 0, 0), pivot);
-  slot.constraint->setJointFeedback(slot.feedback.get());
-  slot.constraint->setOverrideNumSolverIterations(kRopeIterations);
-  world->addConstraint(slot.constraint.get(), true);
-  particle.activate(true);
-  if (holder != anchor.get()) holder->activate(true);
+  if (held) {
+    slot.constraint = std::make_unique<btPoint2PointConstraint>(particle, *held, btVector3(0, 0, 0), pivot);
+    slot.constraint->setJointFeedback(slot.feedback.get());
+    slot.constraint->setOverrideNumSolverIterations(kRopeIterations);
+    world->addConstraint(slot.constraint.get(), true);
+    particle.activate(true);
+    if (held != anchor.get()) held->activate(true);
+  }
+  rebuildSpan(r);
   return true;
+}
+
+void PhysicsWorld::Impl::rebuildSpan(RopeRec& r) {
+  if (r.span) world->removeConstraint(r.span.get());
+  r.span.reset();
+  *r.spanFeedback = btJointFeedback{};
+  btVector3 pa, pb;
+  btRigidBody* a = holder(r.pins[0].pin, pa);
+  btRigidBody* b = holder(r.pins[1].pin, pb);
+  // Both ends in the world, or on one body: nothing to pull apart.
+  if (!a || !b || a == b) return;
+  r.span = std::make_unique<DistanceConstraint>(*a, *b, pa, pb, r.restLength, true, r.desc.maxTension);
+  r.span->setJointFeedback(r.spanFeedback.get());
+  world->addConstraint(r.span.get(), true);
+}
+
+// Before each step: a rope held at both ends and wound shorter than the distance between them
+// is taut, its pull carried by the span alone; wound longer, its chain takes the rest length
+// and hangs.
+void PhysicsWorld::Impl::fitRopes() {
+  ropes.forEach([&](RopeId, RopeRec& r) {
+    float length = r.restLength;
+    btVector3 a, b;
+    r.taut = false;
+    if (r.pins[0].constraint && r.pins[1].constraint) {
+      a = pinPoint(r.pins[0]);
+      b = pinPoint(r.pins[1]);
+      float apart = (a - b).length();
+      r.taut = r.restLength < apart;
+      if (r.taut) length = apart;
+    }
+    if (r.span) r.span->setRest(r.restLength);
+    float link = length / static_cast<float>(r.links.size());
+    // A taut rope's pull and weight are the span's business, and its points are laid straight
+    // after the step: a straight chain held at both ends would carry any tension at all.
+    for (auto& c : r.links) {
+      c->setRest(link);
+      c->setEnabled(!r.taut);
+    }
+    for (RopePinRec& slot : r.pins)
+      if (slot.constraint) slot.constraint->setEnabled(!r.taut);
+    btVector3 g = r.taut ? btVector3(0, 0, 0) : toBt(gravity);
+    for (auto& p : r.particles) p->setGravity(g);
+  });
+}
+
+// After each step: a taut rope lies straight from holder to holder. Its own weight would bow
+// it by millimetres at its tension, but a chain that long does not settle that straight in a
+// step's solver passes: its points are laid on the line instead, moving as the ends move.
+void PhysicsWorld::Impl::layTautRopes() {
+  ropes.forEach([&](RopeId, RopeRec& r) {
+    if (!r.taut) return;
+    btVector3 a = pinPoint(r.pins[0]), b = pinPoint(r.pins[1]);
+    btVector3 va = pinVelocity(r.pins[0], a), vb = pinVelocity(r.pins[1], b);
+    auto last = static_cast<float>(r.particles.size() - 1);
+    for (std::size_t i = 0; i < r.particles.size(); ++i) {
+      float t = static_cast<float>(i) / last;
+      btRigidBody& p = *r.particles[i];
+      btTransform at(btQuaternion::getIdentity(), a.lerp(b, t));
+      p.setWorldTransform(at);
+      p.setInterpolationWorldTransform(at);
+      p.setLinearVelocity(va.lerp(vb, t));
+      world->updateSingleAabb(&p);
+    }
+  });
 }
 
 void PhysicsWorld::Impl::unpin(RopeId id, RopeRec& r, int end) {
@@ -71,6 +156,7 @@ void PhysicsWorld::Impl::unpin(RopeId id, RopeRec& r, int end) {
     if (BodyRec* b = bodies.get(slot.pin.body); b && !stillHeld) std::erase(b->ropes, id);
   }
   slot.pin = RopePin::free();
+  rebuildSpan(r);
 }
 
 void PhysicsWorld::Impl::refreshRopePins(BodyRec& b) {
@@ -80,6 +166,7 @@ void PhysicsWorld::Impl::refreshRopePins(BodyRec& b) {
     for (RopePinRec& slot : r->pins)
       if (slot.constraint && slot.pin.kind == RopePin::Kind::Body && bodies.get(slot.pin.body) == &b)
         slot.constraint->setPivotB(toBt(slot.pin.point - b.com));
+    rebuildSpan(*r);
   }
 }
 
@@ -145,6 +232,7 @@ void PhysicsWorld::destroyRope(RopeId id) {
   if (!r) return w.warn(kRopeSubject, id.index, id.generation, "destroyRope", Impl::describe("rope", id), "no such rope");
   w.unpin(id, *r, 0);
   w.unpin(id, *r, 1);
+  if (r->span) w.world->removeConstraint(r->span.get());
   for (auto& c : r->links) w.world->removeConstraint(c.get());
   for (auto& p : r->particles) w.world->removeRigidBody(p.get());
   w.ropes.remove(id);
@@ -166,9 +254,9 @@ void PhysicsWorld::setRopeRestLength(RopeId id, float length) {
     return impl_->warn(kRopeSubject, id.index, id.generation, "setRopeRestLength", Impl::describe("rope", id),
                        "a rest length must be a finite number of at least 0");
   r->restLength = length;
-  float link = length / static_cast<float>(r->links.size());
-  for (auto& c : r->links) c->setRest(link);
   for (auto& p : r->particles) p->activate(true);
+  for (const RopePinRec& slot : r->pins)
+    if (slot.pin.kind == RopePin::Kind::Body) impl_->wakeIfAsleep(slot.pin.body);
 }
 
 float PhysicsWorld::ropeLength(RopeId id) const {
@@ -204,6 +292,7 @@ void PhysicsWorld::setRopePin(RopeId id, int end, const RopePin& pin) {
     Vec3 com = pin.kind == RopePin::Kind::Body ? w.bodies.get(pin.body)->com : Vec3{};
     slot.constraint->setPivotB(toBt(pin.point - com));
     (end == 0 ? r->particles.front() : r->particles.back())->activate(true);
+    w.rebuildSpan(*r);
     return;
   }
   w.pin(id, *r, end, pin);
@@ -218,7 +307,10 @@ Vec3 PhysicsWorld::ropeForce(RopeId id, int end) const {
   const RopeRec* r = impl_->ropes.get(id);
   if (!r || (end != 0 && end != 1)) return {};
   const RopePinRec& slot = r->pins[static_cast<std::size_t>(end)];
-  return slot.constraint ? toVec(slot.feedback->m_appliedForceBodyB) : Vec3{};
+  if (!slot.constraint) return {};
+  Vec3 f = toVec(slot.feedback->m_appliedForceBodyB);
+  if (r->span) f += toVec(end == 0 ? r->spanFeedback->m_appliedForceBodyA : r->spanFeedback->m_appliedForceBodyB);
+  return f;
 }
 
 }  // namespace snow
