@@ -25,10 +25,12 @@
 #include "platform/vehicle/steering_wheel_control.h"
 #include "platform/vehicle/touch_driving_controls.h"
 #include "platform/vehicle/vehicle_simulation.h"
+#include "platform/walking_input.h"
 
 namespace snow {
 
 void registerPlatformComponents(ComponentRegistry& r) {
+  declarePlatformInput(r.inputActions());
   r.add<Canvas>("Canvas");
   r.add<MeshRenderer>("MeshRenderer");
   r.add<ShapeRenderer>("ShapeRenderer");
@@ -71,6 +73,11 @@ void registerPlatformComponents(ComponentRegistry& r) {
   r.add<VehicleSimulation>("VehicleSimulation");
   r.add<TouchDrivingControls>("TouchDrivingControls");
   r.add<SteeringWheelControl>("SteeringWheelControl");
+}
+
+void declarePlatformInput(InputActions& actions) {
+  declareDrivingInput(actions);
+  declareWalkingInput(actions);
 }
 
 }  // namespace snow
