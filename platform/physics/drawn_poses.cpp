@@ -15,7 +15,8 @@ const DrawnPoses::Shift* DrawnPoses::carrier(const Transform& t) const {
 Pose DrawnPoses::pose(const Transform& t) const {
   Pose real{t.position(), t.rotation()};
   if (empty()) return real;
-  if (const Shift* s = carrier(t)) return {s->rotation * real.position + s->position, (s->rotation * real.rotation).normalized()};
+  if (const Shift* s = carrier(t))
+    return {s->rotation * real.position + s->position, (s->rotation * real.rotation).normalized()};
   // A follower keeps its own turn (it swings softly) and moves with what it follows.
   if (auto it = followers_.find(&t.sceneObject()); it != followers_.end())
     if (const Shift* s = carrier(*it->second)) {

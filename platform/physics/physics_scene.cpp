@@ -8,9 +8,9 @@
 
 #include "platform/component_type.h"
 #include "platform/log.h"
+#include "platform/physics/body_link.h"
 #include "platform/physics/character_controller.h"
 #include "platform/physics/collider.h"
-#include "platform/physics/body_link.h"
 #include "platform/physics/drawn_poses.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/physics/wheel_collider.h"
@@ -505,8 +505,8 @@ DrawnPoses PhysicsScene::drawnPoses(float share) const {
     Quat a = from.rotation, b = to.rotation;
     if (a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w < 0) a = {-a.x, -a.y, -a.z, -a.w};
     float u = 1 - share;
-    Quat turn = Quat{a.x * u + b.x * share, a.y * u + b.y * share, a.z * u + b.z * share, a.w * u + b.w * share}
-                    .normalized();
+    Quat turn =
+        Quat{a.x * u + b.x * share, a.y * u + b.y * share, a.z * u + b.z * share, a.w * u + b.w * share}.normalized();
     DrawnPoses::Shift s;
     s.rotation = (turn * b.inverse()).normalized();
     s.position = lerp(from.position, to.position, share) - s.rotation * to.position;

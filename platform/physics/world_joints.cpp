@@ -29,8 +29,8 @@ btMatrix3x3 identityBasis(const JointDesc&) { return btMatrix3x3::getIdentity();
 const char* noProblem(const JointDesc&) { return nullptr; }
 
 const char* checkBall(const JointDesc& d) {
-  if (d.useLimits && (d.axis.normalized().lengthSquared() == 0 || d.tiltLimit < 0 || d.tiltLimit > 90 ||
-                      d.lowerLimit > d.upperLimit))
+  if (d.useLimits &&
+      (d.axis.normalized().lengthSquared() == 0 || d.tiltLimit < 0 || d.tiltLimit > 90 || d.lowerLimit > d.upperLimit))
     return "a limited ball joint needs a non-zero axis, lower <= upper and a tilt of 0..90 deg";
   return nullptr;
 }
@@ -108,12 +108,12 @@ const JointKind kFixedJointKind{joint_kind::kFixed, noProblem, identityBasis, ma
 const JointKind kBallJointKind{joint_kind::kBall, checkBall, ballBasis, makeBall, reframeBall, true};
 const JointKind kHingeJointKind{joint_kind::kHinge, checkHinge, hingeBasis, makeHinge, reframeHinge, true};
 // A link does not carry: the far end may hang slack.
-const JointKind kDistanceJointKind{joint_kind::kDistance, checkDistance, identityBasis, makeDistance, reframeDistance,
-                                   false};
+const JointKind kDistanceJointKind{joint_kind::kDistance, checkDistance,   identityBasis,
+                                   makeDistance,          reframeDistance, false};
 }  // namespace bullet_world_records
 
-DistanceConstraint::DistanceConstraint(btRigidBody& a, btRigidBody& b, const btVector3& pivotA,
-                                       const btVector3& pivotB, float rest, bool slack, float maxForce)
+DistanceConstraint::DistanceConstraint(btRigidBody& a, btRigidBody& b, const btVector3& pivotA, const btVector3& pivotB,
+                                       float rest, bool slack, float maxForce)
     // A type of its own: the debug drawer and serializer cast by type and must leave it alone.
     : btTypedConstraint(MAX_CONSTRAINT_TYPE, a, b),
       pivotA_(pivotA),

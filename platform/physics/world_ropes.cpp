@@ -211,9 +211,8 @@ RopeId PhysicsWorld::createRope(const RopeDesc& d) {
     rec.particles.push_back(std::move(p));
   }
   float link = rec.restLength / static_cast<float>(segments);
-  for (int i = 0; i < segments; ++i) {
-    auto c = std::make_unique<DistanceConstraint>(*rec.particles[static_cast<std::size_t>(i)],
-                                                  *rec.particles[static_cast<std::size_t>(i + 1)], btVector3(0, 0, 0),
+  for (std::size_t i = 0; i + 1 < rec.particles.size(); ++i) {
+    auto c = std::make_unique<DistanceConstraint>(*rec.particles[i], *rec.particles[i + 1], btVector3(0, 0, 0),
                                                   btVector3(0, 0, 0), link, true, d.maxTension);
     c->setOverrideNumSolverIterations(kRopeIterations);
     w.world->addConstraint(c.get(), true);
@@ -229,7 +228,8 @@ RopeId PhysicsWorld::createRope(const RopeDesc& d) {
 void PhysicsWorld::destroyRope(RopeId id) {
   Impl& w = *impl_;
   RopeRec* r = w.ropes.get(id);
-  if (!r) return w.warn(kRopeSubject, id.index, id.generation, "destroyRope", Impl::describe("rope", id), "no such rope");
+  if (!r)
+    return w.warn(kRopeSubject, id.index, id.generation, "destroyRope", Impl::describe("rope", id), "no such rope");
   w.unpin(id, *r, 0);
   w.unpin(id, *r, 1);
   if (r->span) w.world->removeConstraint(r->span.get());

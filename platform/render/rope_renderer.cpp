@@ -37,7 +37,9 @@ MeshData RopeRenderer::tube(const std::vector<Vec3>& points) const {
     for (int s = 0; s <= k; ++s) {
       float a = 2 * kPi * static_cast<float>(s) / static_cast<float>(k);
       Vec3 out = normal * std::cos(a) + binormal * std::sin(a);
-      d.vertices.push_back({points[static_cast<std::size_t>(i)] + out * r, out, Color{1, 1, 1, 1},
+      d.vertices.push_back({points[static_cast<std::size_t>(i)] + out * r,
+                            out,
+                            Color{1, 1, 1, 1},
                             {textureScale.x * static_cast<float>(s) / static_cast<float>(k), textureScale.y * along}});
     }
   }

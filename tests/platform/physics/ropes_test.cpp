@@ -203,8 +203,8 @@ TEST_F(RopesTest, WinchRopeWoundToATenthStaysFiniteAndPullsTheTruckWithItsCapOnl
       float energy = 0.5f * kTruckMass * w.linearVelocity(truck).lengthSquared();
       if (loose) energy += 0.5f * w.linearVelocity(hook).lengthSquared();
       for (std::size_t k = 0; k < points.size(); ++k)
-        energy += 0.5f * (r.mass / static_cast<float>(points.size())) *
-                  ((points[k] - before[k]) / kStep).lengthSquared();
+        energy +=
+            0.5f * (r.mass / static_cast<float>(points.size())) * ((points[k] - before[k]) / kStep).lengthSquared();
       worstEnergy = std::max(worstEnergy, energy);
       before = points;
     }
