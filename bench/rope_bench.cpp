@@ -1,8 +1,9 @@
 // The winch's rope: what a step of it costs, and the measurement that chose how it is built.
 //
-// BM_RopeStep: a 30-segment rope (15 m at 0.5 m) between an 8 t truck and a tree, wound taut
-// and slack in turn; the target is under 20 us per 0.02 s step for the rope. BM_EmptyStep is
-// the same world without the rope, so the difference is the rope's own share (CPU column).
+// BM_RopeStepSlack / BM_RopeStepTaut: a 30-segment rope (15.1 m at 0.5 m) between an 8 t truck
+// and a tree, hanging slack or wound taut; the target is under 20 us per 0.02 s step for the
+// rope. BM_EmptyStep is the same world without the rope, so the difference is the rope's own
+// share (CPU column).
 //
 // BM_RopeMethod: one winch scene built three ways, each with 30 segments of a 1 kg rope, its
 // start on an 8 t truck on frictionless ground (so all the rope does to the truck shows as the
@@ -285,22 +286,22 @@ BENCHMARK_TEMPLATE(BM_RopeMethod, SoftRope)->Name("BM_RopeMethod/soft")->Iterati
 BENCHMARK_TEMPLATE(BM_RopeMethod, ChainRope)->Name("BM_RopeMethod/chain")->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(BM_RopeMethod, LinkRope)->Name("BM_RopeMethod/links")->Iterations(3)->Unit(benchmark::kMillisecond);
 
-// The step cost of ours, rope against no rope, on the same truck and tree.
-void ropeStep(benchmark::State& state, bool withRope) {
+// The step cost of ours, rope against no rope, on the same truck and tree: hanging slack at
+// 110 % of the distance (the chain's links solve), taut at a fifth (one capped span).
+enum class Held { None, Slack, Taut };
+void ropeStep(benchmark::State& state, Held held) {
   LinkRope m;
-  if (!withRope) m.w.destroyRope(m.rope);
   const float span = (kTree - kTruckAt - kPinOnTruck).length();
-  int i = 0;
-  for (auto _ : state) {
-    // Half a second taut at a fifth of the distance, half a second slack at 110 %.
-    if (withRope && i % 25 == 0) m.setRest((i / 25) % 2 ? 1.1f * span : 0.2f * span);
-    m.step();
-    ++i;
-  }
+  if (held == Held::None) m.w.destroyRope(m.rope);
+  else m.setRest(held == Held::Slack ? 1.1f * span : 0.2f * span);
+  for (int i = 0; i < 100; ++i) m.step();  // settled
+  for (auto _ : state) m.step();
 }
-void BM_RopeStep(benchmark::State& state) { ropeStep(state, true); }
-void BM_EmptyStep(benchmark::State& state) { ropeStep(state, false); }
-BENCHMARK(BM_RopeStep)->Unit(benchmark::kMicrosecond);
+void BM_RopeStepSlack(benchmark::State& state) { ropeStep(state, Held::Slack); }
+void BM_RopeStepTaut(benchmark::State& state) { ropeStep(state, Held::Taut); }
+void BM_EmptyStep(benchmark::State& state) { ropeStep(state, Held::None); }
+BENCHMARK(BM_RopeStepSlack)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RopeStepTaut)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_EmptyStep)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
