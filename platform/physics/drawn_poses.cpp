@@ -17,12 +17,7 @@ Pose DrawnPoses::pose(const Transform& t) const {
   if (empty()) return real;
   if (const Shift* s = carrier(t))
     return {s->rotation * real.position + s->position, (s->rotation * real.rotation).normalized()};
-  // A follower keeps its own turn (it swings softly) and moves with what it follows.
-  if (auto it = followers_.find(&t.sceneObject()); it != followers_.end())
-    if (const Shift* s = carrier(*it->second)) {
-      Vec3 leader = it->second->position();
-      real.position += s->rotation * leader + s->position - leader;
-    }
+  if (auto it = placed_.find(&t.sceneObject()); it != placed_.end()) return it->second;
   return real;
 }
 

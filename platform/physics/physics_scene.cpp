@@ -101,7 +101,11 @@ struct PhysicsScene::Impl {
   // Changes whenever bodyAt does: a collider's owner may have changed without it moving.
   std::uint64_t layout = 0;
   std::unordered_set<std::string> refused;  // log lines already written
-  std::unordered_map<const SceneObject*, Ref<Transform>> followers;
+  struct Follower {
+    Ref<Transform> self;  // gone with its object
+    Pose at;
+  };
+  std::unordered_map<const SceneObject*, Follower> followers;
 
   explicit Impl(PhysicsScene& s) : self(s) {}
   PhysicsWorld& world() { return self.world_; }
@@ -512,13 +516,14 @@ DrawnPoses PhysicsScene::drawnPoses(float share) const {
     s.position = lerp(from.position, to.position, share) - s.rotation * to.position;
     out.shift(rb->sceneObject(), s);
   }
-  for (auto& [follower, leader] : impl_->followers)
-    if (Transform* l = leader.get()) out.follow(*follower, *l);
+  for (auto& [follower, at] : impl_->followers)
+    if (at.self.get()) out.place(*follower, at.at);
   return out;
 }
 
-void PhysicsScene::drawAlong(const SceneObject& follower, Transform* leader) {
-  if (leader) impl_->followers[&follower] = Ref<Transform>(leader);
+void PhysicsScene::drawFollowerAt(const SceneObject& follower, std::optional<Pose> at) {
+  if (at && at->position.isFinite() && std::isfinite(at->rotation.w + at->rotation.x + at->rotation.y + at->rotation.z))
+    impl_->followers[&follower] = {Ref<Transform>(&follower.transform()), *at};
   else impl_->followers.erase(&follower);
 }
 

@@ -72,8 +72,9 @@ class PhysicsScene {
 
   /// Where bodies are drawn `share` (0..1) of a step past the last step's start.
   DrawnPoses drawnPoses(float share) const;
-  /// `follower` is drawn moved with `leader`'s body (a chase camera); nullptr ends it.
-  void drawAlong(const SceneObject& follower, Transform* leader);
+  /// `follower` (a chase camera, carried by no body) is drawn at `at` this frame: where it
+  /// would be following a body where that is drawn. Nullopt: where it is.
+  void drawFollowerAt(const SceneObject& follower, std::optional<Pose> at);
 
   /// Links (joints, ropes) come and go through these, from their activation moments; a link
   /// added once is made whenever its bodies are in the world.

@@ -48,7 +48,7 @@ class DrawnMotionTest : public test::EngineFixture {
   }
 
   struct Frame {
-    float drawnBox, realBox, drawnCamera;
+    float drawnBox, realBox, drawnCamera, cameraHeight;
   };
   Frame frame() {
     runFrames(1);
@@ -56,7 +56,7 @@ class DrawnMotionTest : public test::EngineFixture {
     builder.build(scene(), kScreen, list);
     EXPECT_EQ(list.draws.size(), 1u);
     return {list.draws.empty() ? 0 : list.draws[0].model.translation().x,
-            scene().find("Cart/Shell")->transform().position().x, list.camera.position.x};
+            scene().find("Cart/Shell")->transform().position().x, list.camera.position.x, list.camera.position.y};
   }
 
   Rigidbody* body = nullptr;
@@ -81,6 +81,28 @@ TEST_F(DrawnMotionTest, ABodyAtConstantSpeedIsDrawnEvenlySpacedAtSixtyFramesASec
   EXPECT_LT(worstCamera, 0.05f);
   // The transforms themselves move by whole steps: one frame in six has none.
   EXPECT_GE(realStill, 9);
+}
+
+// A chase camera that eases its height: climbing, the cart and the world behind it hold still
+// in the picture whether the camera snaps or swings softly.
+TEST_F(DrawnMotionTest, AChaseCameraThatEasesItsHeightHoldsAClimbingBodyStillInThePicture) {
+  constexpr float kClimb = 1.5f;  // m/s
+  for (float damping : {0.0f, 4.0f, 30.0f}) {
+    SCOPED_TRACE(damping);
+    chase->damping = damping;
+    body->setVelocity({kSpeed, kClimb, 0});
+    runSeconds(3);  // the eased height has caught up with the climb
+    Frame last = frame();
+    float worstX = 0, worstY = 0;
+    for (int i = 0; i < 60; ++i) {
+      Frame f = frame();
+      worstX = std::max(worstX, std::fabs(f.drawnCamera - last.drawnCamera - kSpeed / 60) / (kSpeed / 60));
+      worstY = std::max(worstY, std::fabs(f.cameraHeight - last.cameraHeight - kClimb / 60) / (kClimb / 60));
+      last = f;
+    }
+    EXPECT_LT(worstX, 0.05f);
+    EXPECT_LT(worstY, 0.05f);
+  }
 }
 
 TEST_F(DrawnMotionTest, GameLogicReadsTheStepsPosesAndATeleportIsDrawnWhereItLands) {
