@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/in_quotes.h"
 #include "platform/physics/world_impl.h"
 
 namespace snow {
@@ -200,7 +201,7 @@ JointId PhysicsWorld::createJoint(const JointDesc& d) {
   }
   const JointKind* kind = w.jointKind(d.kind);
   if (!kind) {
-    w.warnBody(d.bodyA, "createJoint", "no joint kind is named \"" + d.kind + "\"");
+    w.warnBody(d.bodyA, "createJoint", "no joint kind is named " + inQuotes(d.kind));
     return {};
   }
   if (!isFinite(d.anchor) || !isFinite(d.axis) || !isFinite(d.lowerLimit) || !isFinite(d.upperLimit) ||
