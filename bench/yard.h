@@ -66,10 +66,18 @@ struct Yard {
   }
   /// Puts the vehicle (trailer and all) at `at` facing `headingDeg` about the vertical, at rest.
   void place(Vec3 at, float headingDeg, float pitchDeg = 0) {
+    place(at, Quat::angleAxis(headingDeg, Vec3::up()) * Quat::angleAxis(pitchDeg, Vec3::right()));
+  }
+  void place(Vec3 at, Quat rotation) {
     root->setActive(false);
     root->transform().setPosition(at);
-    root->transform().setRotation(Quat::angleAxis(headingDeg, Vec3::up()) * Quat::angleAxis(pitchDeg, Vec3::right()));
+    root->transform().setRotation(rotation);
     root->setActive(true);
+  }
+  /// On the yard's snow slope (climbing along +z at `gradeDeg`), facing `headingDeg` on it: 0 up
+  /// the slope, 90 across it.
+  void placeOnSlope(Vec3 at, float gradeDeg, float headingDeg) {
+    place(at, Quat::angleAxis(-gradeDeg, Vec3::right()) * Quat::angleAxis(headingDeg, Vec3::up()));
   }
 };
 

@@ -158,6 +158,8 @@ void VehicleSimulation::onCreate() {
   engineRunning_ = tankLevel > 0;
   engineRpm_ = engineRunning_ ? idleRpm : 0;
   lastDirection_ = directionSign();
+  parked_ = true;
+  parkedDirection_ = directionSign();
   if (FollowCamera* cam = followCamera.get(); cam && !cam->target) cam->target = &transform();
 }
 
@@ -322,7 +324,7 @@ float VehicleSimulation::delayedPedal(float pedal, float dt) {
 
 void VehicleSimulation::applyBrakes() {
   float pedal = finiteOr(brakePressure_ * brakeTorque, 0, "brake torque");
-  float parking = canControl && handbrake_ ? finiteOr(handbrakeTorque, 0, "handbrake torque") : 0.0f;
+  float parking = parkingBrake() ? finiteOr(handbrakeTorque, 0, "handbrake torque") : 0.0f;
   float rolling = std::isfinite(rollingResistance) ? std::max(0.0f, rollingResistance) : 0.0f;
   Rigidbody* body = body_.get();
   std::size_t own = frontWheels.size() + rearWheels.size() + extraRearWheels.size();
@@ -438,6 +440,8 @@ void VehicleSimulation::onPhysicsStep() {
   float dt = time().fixedDeltaTime();
   refreshSpeed(*body);
   int dir = directionSign();
+  // Parked as it was left: the first gas or gear change lets the parking brake off.
+  if (parked_ && canControl && (throttleInput_ > 0 || dir != parkedDirection_)) parked_ = false;
   if (dir != lastDirection_) {
     // Each direction starts from its first gear.
     gear_ = 1;
@@ -489,8 +493,11 @@ void VehicleSimulation::onPhysicsStep() {
 
   float engineTorque = 0;
   if (engineRunning_ && clutchIn) {
-    // The limiter cuts the throttle over the last few km/h in the direction of travel.
+    // The limiter cuts the throttle over the last few km/h in the direction of travel; in
+    // reverse at the reverse limit, where there is one.
     float along = forwardSpeed_ * static_cast<float>(dir) >= 0 ? fraction : 0.0f;
+    if (dir < 0 && maxReverseSpeed > 0 && std::isfinite(maxReverseSpeed))
+      along = std::max(along, forwardSpeed_ < 0 ? speed_ / maxReverseSpeed : 0.0f);
     float limiter = clamp01((1.0f - along) / kLimiterBand);
     // Through an engaged clutch the engine turns as fast as the shaft makes it at once: axles
     // spinning up on snow run it into the fuel cut now, not when the smoothed speed catches up.
