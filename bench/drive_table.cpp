@@ -218,9 +218,9 @@ float tiltTable(int car) {
   PhysicsWorld& world = y->scene().physics().world();
   std::vector<WheelCollider*> high;
   for (WheelCollider* w : y->scene().findAll<WheelCollider>())
-    if (Rigidbody* b = w->attachedRigidbody();
-        b && std::find(y->bodies.begin(), y->bodies.end(), b) != y->bodies.end() &&
-        b->transform().inverseTransformPoint(w->transform().position()).x < 0)
+    if (Rigidbody* b = w->attachedRigidbody(); b &&
+                                               std::find(y->bodies.begin(), y->bodies.end(), b) != y->bodies.end() &&
+                                               b->transform().inverseTransformPoint(w->transform().position()).x < 0)
       high.push_back(w);
   // The deck tilts the vehicle's left side up, as gravity turned about its heading.
   for (float deg = 0; deg < 70; deg += 0.04f) {

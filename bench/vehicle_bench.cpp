@@ -385,7 +385,8 @@ struct Peer {
       for (BoxCollider* c : s.findAll<BoxCollider>()) {
         if (c->attachedRigidbody() != rb || c->isTrigger) continue;
         btVector3 half = bt(c->size * 0.5f);
-        btTransform local = atCom.inverse() * pose(c->transform()) * btTransform(btQuaternion::getIdentity(), bt(c->center));
+        btTransform local =
+            atCom.inverse() * pose(c->transform()) * btTransform(btQuaternion::getIdentity(), bt(c->center));
         shapes.push_back(std::make_unique<btBoxShape>(half));
         part.shape->addChildShape(local, shapes.back().get());
         boxes.emplace_back(local, half);
@@ -488,7 +489,8 @@ struct Peer {
   int wheelsDown() const {
     int down = 0;
     for (const Part& p : parts)
-      for (int i = 0; i < p.vehicle->getNumWheels(); ++i) down += p.vehicle->getWheelInfo(i).m_raycastInfo.m_isInContact;
+      for (int i = 0; i < p.vehicle->getNumWheels(); ++i)
+        down += p.vehicle->getWheelInfo(i).m_raycastInfo.m_isInContact;
     return down;
   }
   int wheels() const {

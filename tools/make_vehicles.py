@@ -543,10 +543,17 @@ def canvas():
                     {"name": "Reverse", "rect": {"anchorMin": [0.5, 0], "anchorMax": [0.5, 0], "size": [60, 30],
                                                  "position": [0, 20]},
                      "components": [{"type": "Text", "text": "R", "fontSize": 24, "raycastTarget": False}]}])
+    # The refusal's words, and under them why: how fast it rolls, how slow it must be.
     too_fast = {"name": "TooFast", "active": False,
-                "rect": {"anchorMin": [0.5, 0.5], "anchorMax": [0.5, 0.5], "size": [900, 90], "position": [0, 200]},
-                "components": [{"type": "Image", "color": [0.6, 0.1, 0.08, 0.85], "raycastTarget": False}],
-                "children": [label("STOP BEFORE YOU SHIFT", 48)]}
+                "rect": {"anchorMin": [0.5, 0.5], "anchorMax": [0.5, 0.5], "size": [900, 140], "position": [0, 200]},
+                "components": [{"type": "Image", "color": [0.6, 0.1, 0.08, 0.85], "raycastTarget": False},
+                               {"type": "ShiftRefusal", "reason": "Canvas/TooFast/Reason:Text"}],
+                "children": [
+                    {"name": "Label", "rect": {"anchorMin": [0, 0.4], "anchorMax": [1, 1], "size": [0, 0]},
+                     "components": [{"type": "Text", "text": "STOP BEFORE YOU SHIFT", "fontSize": 48,
+                                     "raycastTarget": False}]},
+                    {"name": "Reason", "rect": {"anchorMin": [0, 0], "anchorMax": [1, 0.4], "size": [0, 0]},
+                     "components": [{"type": "Text", "text": "", "fontSize": 32, "raycastTarget": False}]}]}
     display = {"name": "DriveDisplay",
                "rect": {"anchorMin": [1, 0], "anchorMax": [1, 0], "size": [120, 240], "position": [-340, 250]},
                "children": [

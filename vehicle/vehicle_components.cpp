@@ -9,6 +9,7 @@
 #include "vehicle/KnobVisual.h"
 #include "vehicle/RopeRoot.h"
 #include "vehicle/ShiftKnob.h"
+#include "vehicle/ShiftRefusal.h"
 #include "vehicle/ShiftSizer.h"
 #include "vehicle/StableAxe.h"
 #include "vehicle/TrailerCOMChanger.h"
@@ -20,6 +21,7 @@ namespace snow {
 void registerVehicleComponents(ComponentRegistry& r) {
   r.add<VehicleController>("VehicleController");
   r.add<ShiftKnob>("ShiftKnob");
+  r.add<ShiftRefusal>("ShiftRefusal");
   r.add<KnobVisual>("KnobVisual");
   r.add<ShiftSizer>("ShiftSizer");
   r.add<CarUIPool>("CarUIPool");

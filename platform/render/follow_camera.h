@@ -34,6 +34,8 @@ class FollowCamera : public Component {
   Vec3 targetHeading() const;
   /// Places the camera for this frame; `k` 0..1 is the share of the swing closed now.
   void place(float k, float dt);
+  /// `p` lies inside (or within `clearance` of) a box of the target's own rig.
+  bool insideRig(Vec3 p) const;
   /// m from the target along the way to `wanted` that is free of other objects' colliders.
   float freeLength(Vec3 from, Vec3 wanted) const;
   mutable Vec3 lastHeading_ = Vec3::forward();

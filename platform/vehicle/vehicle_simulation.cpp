@@ -62,7 +62,11 @@ constexpr float kLongestBrakeDelay = 2.0f;
 void VehicleSimulation::setThrottle(float t) { throttleInput_ = std::isfinite(t) ? clamp01(t) : 0.0f; }
 void VehicleSimulation::setBrake(float b) { brakeInput_ = std::isfinite(b) ? clamp01(b) : 0.0f; }
 void VehicleSimulation::setSteering(float s) { steerInput_ = std::isfinite(s) ? std::clamp(s, -1.0f, 1.0f) : 0.0f; }
-void VehicleSimulation::setHandbrake(bool on) { handbrake_ = on; }
+void VehicleSimulation::setHandbrake(bool on) {
+  // The lever let go is the parking brake let off, the one set at start included.
+  if (handbrake_ && !on) parked_ = false;
+  handbrake_ = on;
+}
 
 Rigidbody* VehicleSimulation::rigidbody() const {
   if (Rigidbody* b = body_.get()) return b;

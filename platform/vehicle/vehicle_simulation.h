@@ -130,7 +130,7 @@ class VehicleSimulation : public Component {
   float steeringInput() const { return steerInput_; }
   bool handbrakeInput() const { return handbrake_; }
   /// The parking brake is on: held by the driver, or still set as the vehicle was parked
-  /// (every vehicle starts with it on, until the first gas or gear change).
+  /// (every vehicle starts with it on, until the first gas, gear change or release of the lever).
   bool parkingBrake() const { return canControl && (handbrake_ || parked_); }
   /// deg: the steering limit at the current speed.
   float steeringLimit() const;
