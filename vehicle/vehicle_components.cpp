@@ -19,6 +19,7 @@
 namespace snow {
 
 void registerVehicleComponents(ComponentRegistry& r) {
+  declareKnobInput(r.inputActions());
   r.add<VehicleController>("VehicleController");
   r.add<ShiftKnob>("ShiftKnob");
   r.add<ShiftRefusal>("ShiftRefusal");
