@@ -58,8 +58,8 @@ PHYSICS = [
     # at 85 km/h); r 0.49 (315/70R22.5, E); wheelbase 3.7, track 2.0 [25]/TV; CoM 1.05 m (TV);
     # 67 % on the front axle solo (TV); limiter 85 km/h (TV); tractor turning circle 12-13 m (E).
     # Loads: light combination 12-14 t up to 40 t (EU) [27]: 6-26 t on the trailer; loaded 40 t van
-    # CoM 1.8-2.1 m (TV/E): 1.8, the range's foot, so the maps' cross-slopes at the towing pace of
-    # their bends do not roll it (higher, the loaded rig rolls on map 3).
+    # CoM 1.8-2.1 m (TV/E): 1.8, the range's foot (1.74 once the springs take the load), so the maps'
+    # cross-slopes at the towing pace of their bends do not roll it (at 1.86 it rolls on map 3).
     dict(mass=7200, radius=0.49, track=2.0, com_height=1.05, axle_split=0.67, payload=(6.0, 26.0), loaded_com=1.8,
          axles=[(2.0, "front"), (-1.7, "rear")],
          engine=dict(idleRpm=600, maxEngineRpm=2000, peakTorqueRpm=1100, maxEngineTorque=2500, maxEnginePower=375,
@@ -134,9 +134,9 @@ PHYSICS = [
     # hub-reduction bogie 3.42 (E: 3.4-4.5); r 0.51 (315/80R22.5, E); wheelbase 4.2-4.6 (E); CoM
     # 1.15 m (E); 80 km/h (Swedish timber limit [58]); truck turning circle 18-21 m (E).
     # Loads: the US south's 36.3-39.9 t rigs [57], 10-23 t of logs (40 t in all; Sweden's 60 t would
-    # stall its 19 t drive bogie on the maps' 10 % grades); loaded CoM 2.0-2.4 m (E): 2.0, the range's
-    # foot, as the semi's (higher, the loaded rig rolls on maps 1 and 3).
-    dict(mass=12000, radius=0.51, track=2.0, com_height=1.15, axle_split=0.4, payload=(10.0, 23.0), loaded_com=2.0,
+    # stall its 19 t drive bogie on the maps' 10 % grades); loaded CoM 2.0-2.4 m (E): 2.02, near the
+    # range's foot, as the semi's (at 2.2 the loaded rig rolls on maps 1 and 3).
+    dict(mass=12000, radius=0.51, track=2.0, com_height=1.15, axle_split=0.4, payload=(10.0, 23.0), loaded_com=2.02,
          axles=[(2.4, "front"), (-1.6, "rear"), (-2.95, "extra")],
          engine=dict(idleRpm=600, maxEngineRpm=1900, peakTorqueRpm=1100, maxEngineTorque=2700, maxEnginePower=397,
                      gearRatios=[15.86, 12.33, 9.57, 7.44, 5.87, 4.57, 3.47, 2.70, 2.10, 1.63, 1.29, 1.0],

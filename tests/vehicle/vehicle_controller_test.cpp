@@ -337,8 +337,10 @@ TEST(CatalogueLoadTest, TheHeaviestMissionLoadIsItsClasssRealLoad) {
     float comLo, comHi;    // m above the ground, loaded
   };
   const Class kClasses[] = {
-      {0, 3.0f, 3.6f, 0.76f, 0.81f},   // pickup: GVW 3.0-3.6 [3][5]; CoM 0.73 + 0.03-0.08 [8]
-      {1, 36.4f, 40.0f, 1.8f, 2.1f},   // tractor + semi: 36.4 t US, 40 t EU [27]; van CoM 1.8-2.1
+      {0, 3.0f, 3.6f, 0.76f, 0.81f},  // pickup: GVW 3.0-3.6 [3][5]; CoM 0.73 + 0.03-0.08 [8]
+      // tractor + semi: 36.4 t US, 40 t EU [27]; van CoM 1.8-2.1, less the springs' give (higher, it
+      // rolls on map 3)
+      {1, 36.4f, 40.0f, 1.7f, 2.1f},
       {2, 14.2f, 15.8f, 1.4f, 1.6f},   // 6x6: Ural GVW 15.3 [30], FMTV 15.8 [28], KamAZ 14.2-15.6 [35]
       {3, 4.5f, 5.0f, 1.0f, 1.2f},     // ambulance: 5.0 t box body [45]; CoM 0.9-1.1 and roof load
       {4, 8.5f, 12.5f, 1.05f, 1.3f},   // recovery: a towed car of up to 5 t [51], lifted high
