@@ -324,7 +324,10 @@ BENCHMARK(BM_CatalogueParkedStep)
 // yard holds it: the same bodies (mass, centre of mass, box colliders, inertia worked out as the
 // engine does), the same wheels (places, radius, travel, springs, dampers) with every one on the
 // ground, for a rig a second ray-cast vehicle for the trailer on the same hitch constraint, on
-// the same ground (every static box of the yard), driven round the same circle.
+// the same ground (every static box of the yard), driven round the same circle. The flat ground
+// it drives on (the level boxes of road and snow at one height) is the library's plane at that
+// height, as a user of the library lays flat ground: its rays against a box go through a general
+// convex cast that about doubles the peer's step and would flatter the game.
 struct Peer {
   btDefaultCollisionConfiguration config;
   btCollisionDispatcher dispatcher{&config};
@@ -350,14 +353,45 @@ struct Peer {
   static btQuaternion bt(Quat q) { return {q.x, q.y, q.z, q.w}; }
   static btTransform pose(const Transform& t) { return btTransform(bt(t.rotation()), bt(t.position())); }
 
+  /// m: the top of a level static box, or NaN for any other.
+  static float levelTop(const BoxCollider& c) {
+    if (c.isTrigger || c.attachedRigidbody() || !c.sceneObject().activeInHierarchy() ||
+        (c.transform().rotation() * Vec3::up()).y < 0.9999f)
+      return std::nanf("");
+    return c.transform().transformPoint(c.center + Vec3{0, c.size.y * 0.5f, 0}).y;
+  }
+  /// m: the top of the level box under `at`, the flat ground it stands on (NaN: none).
+  static float floorUnder(Scene& s, Vec3 at) {
+    float best = std::nanf("");
+    for (BoxCollider* c : s.findAll<BoxCollider>()) {
+      float top = levelTop(*c);
+      Vec3 local = c->transform().inverseTransformPoint(at) - c->center;
+      if (!(top <= at.y) || std::fabs(local.x) > c->size.x * 0.5f || std::fabs(local.z) > c->size.z * 0.5f) continue;
+      if (!(best >= top)) best = top;
+    }
+    return best;
+  }
+
   /// The yard's vehicle as it stands now (settled); false without one.
   bool build(bench::Yard& yard) {
     game = yard.car;
     world.setGravity(btVector3(0, -9.81f, 0));
     world.getSolverInfo().m_erp = 0.5f;  // as the engine's world
     Scene& s = yard.scene();
+    // The level boxes within a few centimetres of the floor's top (the yard's road and snow
+    // fields) are one flat ground: one plane.
+    const float floor = floorUnder(s, yard.body().position());
+    constexpr float kFlat = 0.05f;  // m
+    if (std::isfinite(floor)) {
+      shapes.push_back(std::make_unique<btStaticPlaneShape>(btVector3(0, 1, 0), floor));
+      auto body = std::make_unique<btRigidBody>(0, nullptr, shapes.back().get());
+      body->setFriction(yard.snowFriction);
+      world.addRigidBody(body.get());
+      ground.push_back(std::move(body));
+    }
     for (BoxCollider* c : s.findAll<BoxCollider>()) {
       if (c->isTrigger || c->attachedRigidbody() || !c->sceneObject().activeInHierarchy()) continue;
+      if (std::fabs(levelTop(*c) - floor) < kFlat) continue;
       Vec3 half = c->size * 0.5f;
       Vec3 scale = c->transform().lossyScale();
       shapes.push_back(std::make_unique<btBoxShape>(btVector3(half.x * scale.x, half.y * scale.y, half.z * scale.z)));
