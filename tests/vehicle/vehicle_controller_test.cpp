@@ -9,6 +9,7 @@
 #include "platform/physics/joint.h"
 #include "platform/physics/physics_scene.h"
 #include "platform/physics/rigidbody.h"
+#include "platform/physics/wheel_collider.h"
 #include "tests/support/engine_fixture.h"
 #include "vehicle/VehicleController.h"
 
@@ -144,7 +145,7 @@ class CatalogueTest : public ::testing::TestWithParam<Car> {
   }
 };
 
-// Pulling away as its class does, and reversing in one slow gear.
+// Pulling away as its class does, and reversing in one slow gear, no faster than its limit.
 TEST_P(CatalogueTest, AcceleratesLikeItsClassAndReversesInOneGear) {
   auto y = open();
   y->place({bench::kStripX, 0.2f, 0}, 0);
@@ -165,7 +166,9 @@ TEST_P(CatalogueTest, AcceleratesLikeItsClassAndReversesInOneGear) {
     top = std::max(top, r->car->speed());
     ASSERT_EQ(r->car->gear(), 1);
   }
-  EXPECT_LE(top, GetParam().truck ? 15.0f : 60.0f);
+  // The pickup and the ambulance are limited below their gearing's 51 and 39 km/h, as their
+  // class sheets say such vans are: at 25 km/h (E).
+  EXPECT_LE(top, GetParam().truck ? 15.0f : 26.0f);
   EXPECT_GE(top, 4.0f);
 }
 
@@ -404,6 +407,33 @@ TEST(CatalogueRolloverTest, ALoaded6x6ThrownIntoABendTipsUnlessTheSteeringLimitH
       EXPECT_GT(roll, 60.0f) << "without it";
     }
   }
+}
+
+// On full lock at walking pace the 8x8's outer front wheel sweeps its class's 24-28 m circle.
+TEST(CatalogueTurningTest, The8x8TurnsItsClasssCircle) {
+  auto y = bench::openYard(5);
+  ASSERT_TRUE(y);
+  y->place({bench::kStripX, 0.2f, 0}, 0);
+  y->run(1.5f);
+  WheelCollider* outer = y->car->frontWheels.front().get();
+  float lo = 1e9f, hi = -1e9f, turned = 0, prev = heading(*y);
+  for (int i = 0; i < 120 * 50 && std::fabs(turned) < 450; ++i) {
+    float v = y->car->speed();
+    y->controls = {1, true, v < 6 ? 0.4f : 0.0f, v > 8 ? 0.3f : 0.0f, -1, false};
+    y->frame();
+    float h = heading(*y), step = h - prev;
+    while (step > 180) step -= 360;
+    while (step < -180) step += 360;
+    turned += step;
+    prev = h;
+    if (std::fabs(turned) > 90) {  // past the entry: on the circle
+      lo = std::min(lo, outer->state().center.x);
+      hi = std::max(hi, outer->state().center.x);
+    }
+  }
+  EXPECT_GE(std::fabs(turned), 450.0f);
+  EXPECT_GE(hi - lo, 24.0f);
+  EXPECT_LE(hi - lo, 28.0f);
 }
 
 // A vehicle that leaves the world is put back where it last stood, and says so; the yard's
