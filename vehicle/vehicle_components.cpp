@@ -2,9 +2,13 @@
 
 #include "vehicle/AxsSync.h"
 #include "vehicle/CarUIPool.h"
+#include "vehicle/CranePhysc.h"
 #include "vehicle/DistanceJoint3D.h"
 #include "vehicle/DriveTestSpawner.h"
+#include "vehicle/FixCraneOrigin.h"
 #include "vehicle/FrictionJoint3D.h"
+#include "vehicle/GrapplingHook.h"
+#include "vehicle/HookRay.h"
 #include "vehicle/JointFixer.h"
 #include "vehicle/KnobVisual.h"
 #include "vehicle/RopeRoot.h"
@@ -36,6 +40,10 @@ void registerVehicleComponents(ComponentRegistry& r) {
   r.add<StableAxe>("StableAxe");
   r.add<AxsSync>("AxsSync");
   r.add<DriveTestSpawner>("DriveTestSpawner");
+  r.add<HookRay>("HookRay");
+  r.add<CranePhysc>("CranePhysc");
+  r.add<GrapplingHook>("GrapplingHook");
+  r.add<FixCraneOrigin>("FixCraneOrigin");
 }
 
 }  // namespace snow
