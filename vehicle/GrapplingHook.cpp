@@ -28,6 +28,7 @@ void GrapplingHook::describe(ClassBuilder<GrapplingHook>& b) {
 void GrapplingHook::onCreate() {
   auto& rope = sceneObject().addComponent<Rope>();
   rope.resolution = kResolution;
+  rope.maxTension = kMaxTension;
   _rope = &rope;
   auto& r = sceneObject().addComponent<RopeRenderer>();
   r.radius = section;

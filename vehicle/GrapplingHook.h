@@ -17,6 +17,9 @@ class GrapplingHook : public Component {
   static constexpr float kResolution = 0.5f;
   /// kg of a point of the rope, as its control points ask.
   static constexpr float kPointMass = 0.1f;
+  /// N the cable pulls with at most: enough to drag a loose hook home, while the winch's own
+  /// pull hauls the vehicle.
+  static constexpr float kMaxTension = 200;
 
   /// The hook's collider: the rope's end is pinned to it.
   Ref<Collider> myHook;
