@@ -384,6 +384,34 @@ def cargo_centre(ph, looks, rest, tr):
     return [0, r4(height - pool), r4(z)]
 
 
+CRANE_TIP = 2.2  # m above the body's origin, where the cable leaves the crane
+HOOK_MASS = 8    # kg, a recovery hook with its shackle
+# 1/s: a loose hook dragged home by the cable comes at a walking pace rather than flying past.
+HOOK_DRAG = 3
+
+
+def crane_rig(rest, length):
+    """A recovery truck's winch: the crane tip on the body, the cable that leaves it, and the
+    hook with its cable origin, which follows the tip but is not carried by the body, so a
+    hook put on a tree stays there while the truck moves."""
+    tip = [0, CRANE_TIP, r4(-length / 2 + 0.5)]
+    on_body = [{"name": "CranePos", "position": tip},
+               {"name": "Bone_hook_follow", "position": [0, 1.5, r4(-length / 2 - 0.3)]},
+               {"name": "Cable", "position": tip, "components": [
+                   {"type": "GrapplingHook", "myHook": "./CraneOrigin/Hook:SphereCollider",
+                    "character": "./Body:BoxCollider", "section": 0.03}]}]
+    hook = {"name": "Hook", "tag": "Wrench", "components": [
+        {"type": "Rigidbody", "mass": HOOK_MASS, "isKinematic": True, "drag": HOOK_DRAG},
+        {"type": "SphereCollider", "radius": 0.2},
+        {"type": "ShapeRenderer", "size": [0.22, 0.32, 0.12], "offset": [0, -0.12, 0], "color": [0.2, 0.2, 0.22, 1]},
+        {"type": "AudioSource", "playOnAwake": False, "spatialBlend": 1, "minDistance": 4}]}
+    on_root = [{"name": "CraneOrigin", "position": [0, r4(rest + CRANE_TIP), tip[2]], "components": [
+        {"type": "FixCraneOrigin", "CranePos": "./Body/CranePos"},
+        {"type": "AudioSource", "playOnAwake": False, "loop": True, "spatialBlend": 1, "minDistance": 6}],
+        "children": [hook]}]
+    return on_body, on_root
+
+
 def vehicle(index, ph, looks):
     seen = looks_of(index)
     w, h, length = looks["body"]
@@ -462,10 +490,11 @@ def vehicle(index, ph, looks):
         # The load rides on the trailer.
         body["children"] = [c for c in body["children"] if c["name"] != "CargoPool"]
         controller["cargoPool"] = "./Trailer/CargoPool"
-    if ph.get("crane"):
-        body["children"] += [{"name": "CranePos", "position": [0, 2.2, r4(-length / 2 + 0.5)]},
-                             {"name": "Bone_hook_follow", "position": [0, 1.5, r4(-length / 2 - 0.3)]}]
     children = [body] + models
+    if ph.get("crane"):
+        on_body, on_root = crane_rig(rest, length)
+        body["children"] += on_body
+        children += on_root
     rig_length = length
     if tr:
         t = ph["trailer"]
