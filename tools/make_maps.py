@@ -1190,8 +1190,7 @@ def ground_objects(plan):
         {"name": "RoadMarks", "components": [
             {"type": "MeshRenderer", "mesh": f"RoadMarks{plan.m}", "material": "RoadMarking", "castShadows": False}]},
         {"name": "Edges", "children": edges},
-        {"name": "SnowFields", "children": fields},
-        {"name": "SnowHoles", "children": snow_hole_objects(plan)[0]},
+        {"name": "SnowFields", "children": fields + snow_hole_objects(plan)[0]},
         {"name": "Buildings", "children": plan.structures},
         {"name": "Trees", "children": tree_objects(plan) + snow_hole_objects(plan)[1]},
         {"name": "Posts", "children": posts}]

@@ -390,11 +390,12 @@ HOOK_MASS = 8    # kg, a recovery hook with its shackle
 HOOK_DRAG = 3
 
 
-def crane_rig(rest, length):
+def crane_rig(index, rest, length):
     """A recovery truck's winch: the crane tip on the body, the cable that leaves it, and the
     hook with its cable origin, which follows the tip but is not carried by the body, so a
     hook put on a tree stays there while the truck moves."""
     tip = [0, CRANE_TIP, r4(-length / 2 + 0.5)]
+    paints = paints_of(index)
     on_body = [{"name": "CranePos", "position": tip},
                {"name": "Bone_hook_follow", "position": [0, 1.5, r4(-length / 2 - 0.3)]},
                {"name": "Cable", "position": tip, "components": [
@@ -403,7 +404,7 @@ def crane_rig(rest, length):
     hook = {"name": "Hook", "tag": "Wrench", "components": [
         {"type": "Rigidbody", "mass": HOOK_MASS, "isKinematic": True, "drag": HOOK_DRAG},
         {"type": "SphereCollider", "radius": 0.2},
-        {"type": "ShapeRenderer", "size": [0.22, 0.32, 0.12], "offset": [0, -0.12, 0], "color": [0.2, 0.2, 0.22, 1]},
+        shape([0.22, 0.32, 0.12], paints[f"Vehicle{index}Chassis"], [0, -0.12, 0], material=f"Vehicle{index}Chassis"),
         {"type": "AudioSource", "playOnAwake": False, "spatialBlend": 1, "minDistance": 4}]}
     on_root = [{"name": "CraneOrigin", "position": [0, r4(rest + CRANE_TIP), tip[2]], "components": [
         {"type": "FixCraneOrigin", "CranePos": "./Body/CranePos"},
@@ -492,7 +493,7 @@ def vehicle(index, ph, looks):
         controller["cargoPool"] = "./Trailer/CargoPool"
     children = [body] + models
     if ph.get("crane"):
-        on_body, on_root = crane_rig(rest, length)
+        on_body, on_root = crane_rig(index, rest, length)
         body["children"] += on_body
         children += on_root
     rig_length = length

@@ -1,5 +1,7 @@
 #include "vehicle/CranePhysc.h"
 
+#include <algorithm>
+
 #include "platform/audio/audio_source.h"
 #include "platform/engine.h"
 #include "platform/physics/rigidbody.h"
@@ -208,6 +210,9 @@ void CranePhysc::onFrame() {
   }
   if (Distance >= kStowDistance) {
     pulling = true;
+    // At least at the winch's full speed: the slider's last place, often just above 0 as it
+    // was slid back, would leave the hook crawling home at centimetres a second.
+    rope.hookExtendRetractSpeed = std::max(rope.hookExtendRetractSpeed, CranePower);
     if (rope.hasRope()) rope.pullRopeBack();
     playMotor(0, 2);
     if (AudioSource* c = _cableHook.get(); c && !c->isPlaying() && c->oneShotsPlaying() == 0) whoosh();

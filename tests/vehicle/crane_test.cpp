@@ -4,9 +4,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
+#include <sstream>
 
 #include "app/game.h"
 #include "platform/audio/audio_source.h"
+#include "platform/content/check_content.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/physics/rope.h"
@@ -316,6 +319,42 @@ TEST_F(CraneTest, AMissingReferenceFailsTheFrameWithOneLineNamingIt) {
   truck->setVelocity({0, 0, 3});
   runSeconds(0.5);
   EXPECT_GT(truck->position().z, 0.5f);
+}
+
+}  // namespace
+}  // namespace snow::test
+
+namespace snow::test {
+namespace {
+
+TEST(CraneContentTest, ACraneWithoutHookOrOriginIsNamedByTheContentCheck) {
+  TempDir dir;
+  auto write = [&](const std::string& rel, const std::string& text) {
+    auto p = dir.path() / rel;
+    std::filesystem::create_directories(p.parent_path());
+    std::ofstream(p) << text;
+  };
+  write("app/pack.json", R"({"name": "app", "scenes": {}, "assets": []})");
+  write("garage/pack.json", R"({"name": "garage", "scenes": {"Yard": "scenes/Yard.json"}, "assets": []})");
+  write("garage/scenes/Yard.json", R"({"objects": [
+      {"name": "Probe", "components": [{"type": "HookRay"}], "children": [{"name": "Hold"}]},
+      {"name": "Cable", "components": [{"type": "SphereCollider"},
+        {"type": "GrapplingHook", "myHook": "Cable:SphereCollider", "character": "Cable:SphereCollider"}]},
+      {"name": "HookUI", "components": [{"type": "Slider"}]},
+      {"name": "GameEngine", "components": [{"type": "CranePhysc", "HoldPoint": "Probe/Hold",
+        "_grapling": "Cable:GrapplingHook", "_hookray": "Probe:HookRay", "HookUI": "HookUI",
+        "_hookSlider": "HookUI:Slider", "gad": ["HookUI", "HookUI", "HookUI", "HookUI", "HookUI"]}]}]})");
+  EngineConfig cfg;
+  cfg.echoLog = false;
+  Engine engine(cfg);
+  registerGameComponents(engine.registry());
+  std::ostringstream out;
+  EXPECT_EQ(checkContent(dir.path(), engine.registry(), out, &engine), 1);
+  const std::string report = out.str();
+  for (const char* field : {"_Hook", "Origin"})
+    EXPECT_NE(report.find(std::string("garage/scenes/Yard.json: GameEngine: CranePhysc.") + field), std::string::npos)
+        << report;
+  EXPECT_EQ(report.find("HoldPoint"), std::string::npos) << report;
 }
 
 }  // namespace

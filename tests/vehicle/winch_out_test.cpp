@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <vector>
 
@@ -25,11 +26,11 @@ TEST(WinchOutTest, TheRecoveryTruckStuckInASnowHoleIsWoundOutTowardsItsTree) {
   auto engine = startGame("Level_0_lightmap_progress", kRecovery);
   ASSERT_TRUE(engine);
   auto frames = [&](float seconds) {
-    for (int i = 0; i < static_cast<int>(seconds / kFrame + 0.5f); ++i) engine->runFrame(kFrame);
+    for (long i = 0; i < std::lround(seconds / kFrame); ++i) engine->runFrame(kFrame);
   };
   frames(0.5f);
   Scene& s = engine->scene();
-  SceneObject* hole = s.find("Ground/SnowHoles/SnowHole0");
+  SceneObject* hole = s.find("Ground/SnowFields/SnowHole0");
   SceneObject* tree = s.find("Ground/Trees/HoleTree0");
   SceneObject* body = s.find("Vehicle" + std::to_string(kRecovery) + "/Body");
   ASSERT_TRUE(hole && tree && body);
