@@ -811,15 +811,16 @@ def winch_canvas():
         prompt("Take", "TAKE THE HOOK", "GrabHook", g.GO), prompt("HookOn", "HOOK ON THE TREE", "AttachDetach", g.GO),
         prompt("Release", "RELEASE THE HOOK", "ReleaseHook", g.WARN),
         prompt("Drop", "DROP THE HOOK", "ReleaseHook", g.WARN)])
-    slider = g.image("Slider", [0, -25], [600, 80], [0.05, 0.06, 0.08, 1], raycast=True, extra=[
+    slider = g.image("Slider", [0, -25], [580, 80], [0.05, 0.06, 0.08, 1], raycast=True, extra=[
         {"type": "Slider", "fillRect": "Canvas/HookUI/Slider/Fill", "handleRect": "Canvas/HookUI/Slider/Handle"}],
         children=[
             {"name": "Fill", "rect": {"anchorMin": [0, 0], "anchorMax": [0, 1], "size": [0, 0]},
              "components": [{"type": "Image", "color": [0.95, 0.7, 0.15, 1], "raycastTarget": False}]},
             {"name": "Handle", "rect": {"anchorMin": [0, 0], "anchorMax": [0, 1], "size": [56, 20]},
              "components": [{"type": "Image", "color": [0.93, 0.96, 1, 1], "raycastTarget": False}]}])
-    panel = g.image("HookUI", [0, 560], [680, 190], g.PANEL, anchor=(0.5, 0), active=False, children=[
-        g.text("Label", "WINCH: SLIDE TO WIND IN", [0, 55], [640, 50], font=32), slider])
+    # On the left, above the steering buttons: clear of the truck in the view and the pedals.
+    panel = g.image("HookUI", [360, -70], [640, 190], g.PANEL, anchor=(0, 0.5), active=False, children=[
+        g.text("Label", "WINCH: SLIDE TO WIND IN", [0, 55], [620, 50], font=32), slider])
     return [prompts, panel]
 
 
