@@ -622,6 +622,7 @@ class PrefsStore::Writer {
       std::swap(writes, unsaved_);
     }
     keepLastPerKey(writes);
+    errno = 0;  // SQLite says "disk I/O error" for a write the system refused; the system says why
     int rc = runToEnd(c_.begin.get());
     for (std::size_t i = 0; rc == SQLITE_DONE && i < writes.size(); ++i) rc = apply(writes[i]);
     if (rc == SQLITE_DONE) rc = runToEnd(c_.commit.get());
@@ -634,6 +635,8 @@ class PrefsStore::Writer {
       return;
     }
     lastFailure_ = errorText(c_.db.get(), rc);
+    // SQLite says "disk I/O error" for a file that may not grow: the system's word is clearer.
+    if (const int err = errno; err != 0 && (rc & 0xff) != SQLITE_BUSY) lastFailure_ += std::string(": ") + std::strerror(err);
     if (!sqlite3_get_autocommit(c_.db.get())) runToEnd(c_.rollback.get());
     unsaved_ = std::move(writes);
     writes = {};
