@@ -74,7 +74,8 @@ std::string PrefRange::describe() const {
 
 int PrefKey<int>::get(const PrefsStore& p) const {
   // An int saved past 32 bits reads by its key's rule, as any value outside the key's range.
-  if (const std::optional<int64_t> wide = p.outOfRangeInt(name); wide && info && info->range.rule != PrefRange::Rule::Any) {
+  if (const std::optional<int64_t> wide = p.outOfRangeInt(name);
+      wide && info && info->range.rule != PrefRange::Rule::Any) {
     std::string why;
     const auto v = static_cast<double>(*wide);
     const int fixed = static_cast<int>(repaired(info->range, v, why));

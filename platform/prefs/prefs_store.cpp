@@ -522,7 +522,6 @@ class PrefsStore::Writer {
       lock.unlock();
       commitFrames(batch, frames);
       batch.clear();
-      if (walPages_ >= (checkpointer_ ? kWalLimitPages : kCheckpointPages)) checkpointHere();
       lock.lock();
       done_ += static_cast<uint64_t>(frames);
       lastCommit_ = std::chrono::steady_clock::now();
@@ -534,6 +533,12 @@ class PrefsStore::Writer {
         checkpointCv_.notify_one();
       }
       doneCv_.notify_all();
+      if (walPages_ >= (checkpointer_ ? kWalLimitPages : kCheckpointPages)) {
+        // The frames just committed are done: only the next ones wait for this.
+        lock.unlock();
+        checkpointHere();
+        lock.lock();
+      }
     }
     lock.unlock();
     if (!unsaved_.empty()) {
@@ -636,7 +641,8 @@ class PrefsStore::Writer {
     }
     lastFailure_ = errorText(c_.db.get(), rc);
     // SQLite says "disk I/O error" for a file that may not grow: the system's word is clearer.
-    if (const int err = errno; err != 0 && (rc & 0xff) != SQLITE_BUSY) lastFailure_ += std::string(": ") + std::strerror(err);
+    if (const int err = errno; err != 0 && (rc & 0xff) != SQLITE_BUSY)
+      lastFailure_ += std::string(": ") + std::strerror(err);
     if (!sqlite3_get_autocommit(c_.db.get())) runToEnd(c_.rollback.get());
     unsaved_ = std::move(writes);
     writes = {};
@@ -662,8 +668,8 @@ class PrefsStore::Writer {
   int failures_ = 0;
   int walPages_ = 0;  // in the WAL after the last commit
 
-  const bool eager_;     // wake the writer as soon as a frame comes (more than one CPU)
-  DbPtr checkpointer_;   // checkpoint thread only; null: checkpoints run on the writer
+  const bool eager_;    // wake the writer as soon as a frame comes (more than one CPU)
+  DbPtr checkpointer_;  // checkpoint thread only; null: checkpoints run on the writer
   // Shared, under mutex_.
   std::mutex mutex_;
   std::condition_variable wakeCv_, doneCv_, checkpointCv_, passDoneCv_;

@@ -119,11 +119,11 @@ class PrefsStore {
 
   ValueMap values_;
   std::unordered_map<std::string, int64_t, KeyHash, std::equal_to<>> wideInts_;  // see outOfRangeInt()
-  std::vector<Write> frame_;        // this frame's writes, in order
-  std::unique_ptr<Writer> writer_;  // null when nothing is saved
-  Log* log_ = nullptr;              // may be null for inMemory()
-  std::filesystem::path file_;      // empty for inMemory()
-  int lockFd_ = -1;                 // holds the folder for this store; -1 when not held
+  std::vector<Write> frame_;                                                     // this frame's writes, in order
+  std::unique_ptr<Writer> writer_;                                               // null when nothing is saved
+  Log* log_ = nullptr;                                                           // may be null for inMemory()
+  std::filesystem::path file_;                                                   // empty for inMemory()
+  int lockFd_ = -1;  // holds the folder for this store; -1 when not held
   std::string heldBy_;
   // A store on disk that cannot save: why, and the frames whose changes stay in memory.
   std::string notSavedWhy_;

@@ -157,7 +157,7 @@ TEST(PrefKeys, ValuesOutsideTheRangeAreNeverSaved) {
 struct EditedRowCase {
   const char* key;
   const char* value;  // as SQL, in place of the int the game saved
-  int read;         // what the game reads through the key table
+  int read;           // what the game reads through the key table
 };
 
 // A save edited by hand (or by another program) may hold what the game never writes: an int past
@@ -165,9 +165,8 @@ struct EditedRowCase {
 TEST(PrefKeys, RowsEditedInTheFileReadByTheirKeysRule) {
   const EditedRowCase cases[] = {
       {"DRVBL", "1099511627776", INT_MAX},  // 2^40 coins: clamped to the most there can be
-      {"DRVBL", "-1099511627776", 0},
-      {"DRVBL", "NULL", 0},
-      {"CarID", "1099511627776", 0},  // outside reads as absent
+      {"DRVBL", "-1099511627776", 0},      {"DRVBL", "NULL", 0},
+      {"CarID", "1099511627776", 0},       // outside reads as absent
       {"_lut", "1099511627776", INT_MAX},  // any value: still on
   };
   const auto dir = std::filesystem::temp_directory_path() / ("snowhaul-edited-rows-" + std::to_string(getpid()));

@@ -258,8 +258,8 @@ struct StoreCase {
   Kept kept;                                        // values the game sees after opening
   bool setAside;                                    // the file is renamed aside, bytes intact
   bool saving;                                      // changes reach the disk
+  bool saysAgain;                                   // the row stays as it is until the game sets the key
   const char* says;                                 // in exactly one error line; nullptr: no error line
-  bool saysAgain = false;                           // the row stays as it is until the game sets the key
 };
 
 void PrintTo(const StoreCase& c, std::ostream* out) { *out << c.name; }
@@ -379,44 +379,44 @@ TEST_P(PrefsStoreOpenTest, PlayerKeepsWhatCanBeRead) {
 }
 
 const StoreCase kStoreCases[] = {
-    {"Good", [](const fs::path&) {}, Kept::All, false, true, nullptr},
+    {"Good", [](const fs::path&) {}, Kept::All, false, true, false, nullptr},
     // SQLite opens it read-only, and the integrity check passes.
-    {"HeaderWriteVersionByte", [](const fs::path& file) { setByte(file, 18, 0x2e); }, Kept::All, true, true,
+    {"HeaderWriteVersionByte", [](const fs::path& file) { setByte(file, 18, 0x2e); }, Kept::All, true, true, false,
      "was damaged"},
     {"UnknownKind", [](const fs::path& file) { editRaw(file, "UPDATE prefs SET kind = 7 WHERE key = 'key5'"); },
-     Kept::AllButOne, true, true, "carried its 300 readable value(s)"},
+     Kept::AllButOne, true, true, false, "carried its 300 readable value(s)"},
     {"IntWithTextValue", [](const fs::path& file) { editRaw(file, "UPDATE prefs SET kind = 0 WHERE key = 'key5'"); },
-     Kept::AllButOne, true, true, "was damaged"},
+     Kept::AllButOne, true, true, false, "was damaged"},
     // Rows the game can read without setting the file aside: what they hold goes by the key's rule.
     {"IntOutOfRange",
      [](const fs::path& file) { editRaw(file, "UPDATE prefs SET kind = 0, value = 1 << 40 WHERE key = 'key5'"); },
-     Kept::AllButOne, false, true, "key 'key5': int 1099511627776 is past 32 bits, read as 2147483647", true},
+     Kept::AllButOne, false, true, true, "key 'key5': int 1099511627776 is past 32 bits, read as 2147483647"},
     // No value reads as absent; the row goes with the first commit.
     {"IntHoldsNull",
      [](const fs::path& file) { editRaw(file, "UPDATE prefs SET kind = 0, value = NULL WHERE key = 'key5'"); },
-     Kept::AllButOne, false, true, "key 'key5': int holds no value, read as absent"},
+     Kept::AllButOne, false, true, false, "key 'key5': int holds no value, read as absent"},
     {"FloatHoldsNull",
      [](const fs::path& file) { editRaw(file, "UPDATE prefs SET kind = 1, value = NULL WHERE key = 'key5'"); },
-     Kept::AllButOne, false, true, "key 'key5': float holds no value, read as absent"},
+     Kept::AllButOne, false, true, false, "key 'key5': float holds no value, read as absent"},
     {"FloatOutOfRange",
      [](const fs::path& file) { editRaw(file, "UPDATE prefs SET kind = 1, value = 1e300 WHERE key = 'key5'"); },
-     Kept::AllButOne, true, true, "was damaged"},
+     Kept::AllButOne, true, true, false, "was damaged"},
     // What lies past the cut is gone, and so are both ends of the key order here.
     {"TruncatedToHalf", [](const fs::path& file) { fs::resize_file(file, fs::file_size(file) / 2); }, Kept::None, true,
-     true, "nothing in it could be read"},
+     true, false, "nothing in it could be read"},
     {"PageInTheMiddleZeroed",
      [](const fs::path& file) {
        std::string bytes = test::readBytes(file);
        std::fill(bytes.begin() + 6 * 4096, bytes.begin() + 7 * 4096, '\0');
        test::writeBytes(file, bytes);
      },
-     Kept::Some, true, true, "was damaged"},
+     Kept::Some, true, true, false, "was damaged"},
     {"TruncatedWithFramesInWal",
      [](const fs::path& file) {
        editRaw(file, "UPDATE prefs SET value = 'changed' WHERE key = 'key5'", true);
        fs::resize_file(file, fs::file_size(file) / 2);
      },
-     Kept::Some, true, true, "was damaged"},
+     Kept::Some, true, true, false, "was damaged"},
     {"Garbage",
      [](const fs::path& file) {
        std::string bytes(8192, '\0');
@@ -424,26 +424,26 @@ const StoreCase kStoreCases[] = {
        for (char& ch : bytes) ch = static_cast<char>(rng());
        test::writeBytes(file, bytes);
      },
-     Kept::None, true, true, "nothing in it could be read"},
-    {"TruncatedInsideHeader", [](const fs::path& file) { fs::resize_file(file, 60); }, Kept::None, true, true,
+     Kept::None, true, true, false, "nothing in it could be read"},
+    {"TruncatedInsideHeader", [](const fs::path& file) { fs::resize_file(file, 60); }, Kept::None, true, true, false,
      "nothing in it could be read"},
     {"NotOurTable",
      [](const fs::path& file) { editRaw(file, "DROP TABLE prefs; CREATE TABLE prefs (name TEXT, data BLOB)"); },
-     Kept::None, true, true, "nothing in it could be read"},
+     Kept::None, true, true, false, "nothing in it could be read"},
     {"NewerFormat", [](const fs::path& file) { editRaw(file, "PRAGMA user_version = 99"); }, Kept::None, true, true,
-     "unknown format version 99"},
-    {"ReadOnlyFile", [](const fs::path& file) { removeWrite(file); }, Kept::All, false, false, "the save file"},
-    {"ReadOnlyFolder", [](const fs::path& file) { removeWrite(file.parent_path()); }, Kept::All, false, false,
+     false, "unknown format version 99"},
+    {"ReadOnlyFile", [](const fs::path& file) { removeWrite(file); }, Kept::All, false, false, false, "the save file"},
+    {"ReadOnlyFolder", [](const fs::path& file) { removeWrite(file.parent_path()); }, Kept::All, false, false, false,
      "cannot be written (Permission denied); playing on with the 301 saved value(s)"},
     {"ReadOnlyFolderAndNoFile",
      [](const fs::path& file) {
        fs::remove(file);
        removeWrite(file.parent_path());
      },
-     Kept::None, false, false, "playing on from a fresh start"},
+     Kept::None, false, false, false, "playing on from a fresh start"},
     // Not corruption: SQLite cannot open the WAL, the store itself is good.
     {"WalIsAFolder", [](const fs::path& file) { fs::create_directory(file.string() + "-wal"); }, Kept::All, false,
-     false, "-wal' is not a file"},
+     false, false, "-wal' is not a file"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Files, PrefsStoreOpenTest, testing::ValuesIn(kStoreCases),
