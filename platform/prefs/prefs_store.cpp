@@ -359,6 +359,9 @@ struct Connection {
 /// Makes a validated database ready for writing. Empty on success, else what failed.
 std::string prepareForWriting(Connection& c, const fs::path& file, Log& log) {
   sqlite3* db = c.db.get();
+  // A new file only (a file's page size is fixed once written): the rows are small, and each
+  // frame's commit appends the pages it changed to the WAL, so small pages keep that small.
+  if (execute(db, "PRAGMA page_size = 1024") != SQLITE_DONE) return sqlite3_errmsg(db);
   StmtPtr mode = prepare(db, "PRAGMA journal_mode = WAL");
   if (!mode || sqlite3_step(mode.get()) != SQLITE_ROW) return "journal mode: " + std::string(sqlite3_errmsg(db));
   const auto* got = reinterpret_cast<const char*>(sqlite3_column_text(mode.get(), 0));
@@ -411,6 +414,12 @@ DbPtr openCheckpointer(const fs::path& file) {
   return db;
 }
 
+int pageSize(sqlite3* db) {
+  StmtPtr s = prepare(db, "PRAGMA page_size");
+  const int size = s && sqlite3_step(s.get()) == SQLITE_ROW ? sqlite3_column_int(s.get(), 0) : 0;
+  return size > 0 ? size : 4096;
+}
+
 /// CPUs this process may run on. With one, waking the writer for every frame costs two context
 /// switches a frame; the writer is woken only when a frame must wait, and takes both frames.
 int usableCpus() {
@@ -419,14 +428,14 @@ int usableCpus() {
   return sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : 2;
 }
 
-// WAL pages after which a checkpoint is due; and how long without a commit counts as idle, when
+// WAL bytes after which a checkpoint is due; and how long without a commit counts as idle, when
 // whatever is left in the WAL is folded back.
-constexpr int kCheckpointPages = 1000;
+constexpr int64_t kCheckpointBytes = 4 << 20;
 constexpr auto kIdle = std::chrono::milliseconds(250);
 // A checkpoint that runs beside commits folds back all but the frames committed meanwhile, and the
 // WAL starts over only once a checkpoint caught up. Frames as fast as they come never leave it a
-// gap: past this many pages the writer holds its next commit until one has (a few ms, rarely).
-constexpr int kWalLimitPages = 16384;
+// gap: past this size the writer holds its next commit until one has (a few ms, rarely).
+constexpr int64_t kWalLimitBytes = 64 << 20;
 
 }  // namespace
 
@@ -458,10 +467,15 @@ class PrefsStore::Writer {
     }
     const uint64_t need = handing ? handed_ - 1 : handed_;
     if (done_ >= need) {
-      if (handing && eager_ && writerIdle_) wakeCv_.notify_one();
+      const bool wake = handing && eager_ && writerIdle_;
+      lock.unlock();
+      if (wake) wakeCv_.notify_one();
       return;
     }
+    // Unlocked first: on one CPU the woken writer runs at once, and would wait for the lock.
+    lock.unlock();
     wakeCv_.notify_one();
+    lock.lock();
     doneCv_.wait(lock, [&] { return done_ >= need; });
   }
 
@@ -527,18 +541,17 @@ class PrefsStore::Writer {
       lastCommit_ = std::chrono::steady_clock::now();
       ++commitsSincePass_;
       if (walPages_ < pagesAtRequest_) pagesAtRequest_ = 0;  // the WAL started over
-      if (checkpointer_ && walPages_ - pagesAtRequest_ >= kCheckpointPages) {
+      if (checkpointer_ && walPages_ - pagesAtRequest_ >= checkpointPages_) {
         pagesAtRequest_ = walPages_;
         passDue_ = true;
         checkpointCv_.notify_one();
       }
+      // Unlocked first: on one CPU the woken main thread runs at once, and would wait for the lock.
+      lock.unlock();
       doneCv_.notify_all();
-      if (walPages_ >= (checkpointer_ ? kWalLimitPages : kCheckpointPages)) {
-        // The frames just committed are done: only the next ones wait for this.
-        lock.unlock();
-        checkpointHere();
-        lock.lock();
-      }
+      // The frames just committed are done: only the next ones wait for this.
+      if (walPages_ >= (checkpointer_ ? walLimitPages_ : checkpointPages_)) checkpointHere();
+      lock.lock();
     }
     lock.unlock();
     if (!unsaved_.empty()) {
@@ -667,6 +680,9 @@ class PrefsStore::Writer {
   std::string lastFailure_;
   int failures_ = 0;
   int walPages_ = 0;  // in the WAL after the last commit
+  const int pageSize_ = pageSize(c_.db.get());
+  const int checkpointPages_ = static_cast<int>(kCheckpointBytes / pageSize_);
+  const int walLimitPages_ = static_cast<int>(kWalLimitBytes / pageSize_);
 
   const bool eager_;    // wake the writer as soon as a frame comes (more than one CPU)
   DbPtr checkpointer_;  // checkpoint thread only; null: checkpoints run on the writer

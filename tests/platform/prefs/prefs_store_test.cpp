@@ -536,24 +536,25 @@ TEST_F(PrefsFileTest, AKilledGameLeavesTheFolderFree) {
 
 // Checkpoints run beside the commits; they must still fold the WAL back, or it grows with every
 // frame. Frames as fast as they come leave a checkpoint no gap to catch up in, so past its limit
-// (16384 pages) the writer makes one.
+// (64 MiB) the writer makes one.
 TEST_F(PrefsFileTest, TheWalIsFoldedBackWhileTheGamePlays) {
   auto store = openStore();
   ASSERT_TRUE(store);
   const fs::path wal = file().string() + "-wal";
   std::uintmax_t largest = 0;
-  for (int frame = 0; frame < 40000; ++frame) {
+  const int frames = 80000;  // more than the limit's worth of commits, one page each
+  for (int frame = 0; frame < frames; ++frame) {
     store->setString("Trail", std::string(static_cast<std::size_t>(100 + frame % 50), 'x'));
     store->endFrame();
-    if (frame % 500 == 499) {
+    if (frame % 1000 == 999) {
       std::error_code ec;
       largest = std::max(largest, fs::file_size(wal, ec));
     }
   }
-  EXPECT_LT(largest, 18000u * 4120u) << "the WAL is never folded back";
+  EXPECT_LT(largest, (64u << 20) + (4u << 20)) << "the WAL is never folded back";
   store.reset();
   EXPECT_FALSE(fs::exists(wal)) << "closing folds the WAL in";
-  EXPECT_EQ(openStore()->getString("Trail").size(), 100u + 39999 % 50);
+  EXPECT_EQ(openStore()->getString("Trail").size(), 100u + (frames - 1) % 50);
 }
 
 // Runs `body` in a child process (it may change process limits) and returns its exit code.
