@@ -51,7 +51,9 @@ constexpr std::string_view kRunUsage =
     "\n"
     "  --data-dir DIR          keep saved preferences in DIR\n"
     "  --device KEY=VALUE,...  override what the machine reports: cpu-mhz, cpu-count,\n"
-    "                          screen-width, screen-height (whole numbers >= 0), gpu (text)\n"
+    "                          screen-width, screen-height, max-texture-size (whole numbers\n"
+    "                          >= 0), gpu, gpu-vendor, gpu-version (text), float-textures,\n"
+    "                          float-render-targets (0 or 1)\n"
     "  --now TIME              fix the local wall clock at start: YYYY-MM-DDTHH:MM:SS\n"
     "                          (local time) or @UNIXSECONDS\n"
     "  --frame-time S          seconds per frame, more than 0 and at most 1 (default 1/60)\n"
@@ -201,23 +203,6 @@ std::optional<std::string> noPositionals(const SplitArgs& split) {
   return "unexpected argument " + inQuotes(split.positionals.front());
 }
 
-std::optional<std::string> parseDeviceList(std::string_view list, DeviceOverrides& out) {
-  std::size_t pos = 0;
-  while (true) {
-    const auto comma = list.find(',', pos);
-    const std::string_view item =
-        list.substr(pos, comma == std::string_view::npos ? std::string_view::npos : comma - pos);
-    const auto equals = item.find('=');
-    if (equals == std::string_view::npos || equals == 0) {
-      return "--device needs KEY=VALUE items separated by commas, got " + inQuotes(item);
-    }
-    out.emplace_back(std::string(item.substr(0, equals)), std::string(item.substr(equals + 1)));
-    if (comma == std::string_view::npos) break;
-    pos = comma + 1;
-  }
-  return std::nullopt;
-}
-
 std::optional<std::string> wholeNumberAtLeastZero(std::string_view option, std::string_view text, int64_t& out) {
   const auto number = parseWholeNumber(text);
   if (!number) return std::string(option) + " needs a whole number, got " + inQuotes(text);
@@ -316,7 +301,7 @@ std::optional<std::string> parseRunOptions(const std::vector<Option>& options, R
     if (name == "--data-dir") {
       run.dataDir = std::string(value);
     } else if (name == "--device") {
-      error = parseDeviceList(value, run.deviceOverrides);
+      if (auto bad = parseDeviceOverrides(value, run.deviceOverrides)) error = "--device " + *bad;
     } else if (name == "--now") {
       run.nowUnixMicros = parseNowTime(value);
       if (!run.nowUnixMicros) {

@@ -12,6 +12,13 @@
 
 namespace snow {
 
+std::optional<std::string> readHostDevice(DeviceInfo& out) {
+  DeviceInfo info = readDeviceInfo();
+  if (auto error = applyDeviceEnvironment(info)) return error;
+  out = std::move(info);
+  return std::nullopt;
+}
+
 HeadlessStart headlessStart(const RunArgs& a) {
   HeadlessStart start;
   start.dataDir = a.dataDir;
@@ -33,7 +40,11 @@ StartedEngine startHeadlessEngine(const HeadlessStart& start) {
   cfg.echoLog = !start.quiet;
   auto engine = makeGameEngine(cfg);
   if (start.autopilot) engine->services().get<Autopilot>().setOn(true);
-  engine->device() = readDeviceInfo();
+  if (auto err = readHostDevice(engine->device())) {
+    out.error = *err;
+    out.exitCode = 2;
+    return out;
+  }
   if (auto err = applyDeviceOverrides(engine->device(), start.deviceOverrides)) {
     out.error = *err;
     out.exitCode = 2;

@@ -33,6 +33,10 @@ struct StartedEngine {
   int exitCode = 0;
 };
 
+/// What the machine reports, under kDeviceVariable's values when it is set; on a malformed
+/// value, a message naming the variable and the item.
+[[nodiscard]] std::optional<std::string> readHostDevice(DeviceInfo& out);
+
 /// How the run's options say to start.
 HeadlessStart headlessStart(const RunArgs& run);
 

@@ -70,7 +70,7 @@ int play(const PlayArgs& a) {
   cfg.seed = static_cast<std::uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count());
   auto engine = makeGameEngine(cfg);
   if (a.autopilot) engine->services().get<Autopilot>().setOn(true);
-  engine->device() = readDeviceInfo();
+  if (auto error = readHostDevice(engine->device())) return fatal(*error);
   if (!engine->openStore())
     return fatal("the save in " + cfg.dataDir.string() + " is in use by " + engine->prefs().heldElsewhere() +
                  "; close that game first");

@@ -7,13 +7,13 @@
 #include <fstream>
 #include <limits>
 #include <sstream>
-#include <thread>
 
 namespace snow {
 namespace {
 
-constexpr std::array<std::string_view, 5> kOverrideKeys = {"cpu-mhz", "cpu-count", "screen-width", "screen-height",
-                                                           "gpu"};
+constexpr std::array<std::string_view, 10> kOverrideKeys = {
+    "cpu-mhz",    "cpu-count",   "screen-width",     "screen-height",  "gpu",
+    "gpu-vendor", "gpu-version", "max-texture-size", "float-textures", "float-render-targets"};
 
 std::optional<std::string> readWholeFile(const std::string& path) {
   // /proc and /sys files report size 0, so read through the stream rather than by size.
@@ -72,6 +72,40 @@ std::optional<int> parseCount(std::string_view text) {
   return value;
 }
 
+// "0-3,6,8-9" counts 7; nullopt when malformed.
+std::optional<int> countFromOnlineList(std::string_view text) {
+  text = trim(text);
+  if (text.empty()) return std::nullopt;
+  long long count = 0;
+  std::size_t pos = 0;
+  while (pos <= text.size()) {
+    auto comma = text.find(',', pos);
+    if (comma == std::string_view::npos) comma = text.size();
+    const std::string_view item = text.substr(pos, comma - pos);
+    const auto dash = item.find('-');
+    const auto first = parseCount(item.substr(0, dash));
+    const auto last = dash == std::string_view::npos ? first : parseCount(item.substr(dash + 1));
+    if (!first || !last || *last < *first) return std::nullopt;
+    count += *last - *first + 1;
+    if (count > std::numeric_limits<int>::max()) return std::nullopt;
+    pos = comma + 1;
+  }
+  return static_cast<int>(count);
+}
+
+int countProcessorLines(std::string_view text) {
+  int count = 0;
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    auto end = text.find('\n', pos);
+    if (end == std::string_view::npos) end = text.size();
+    const std::string_view line = text.substr(pos, end - pos);
+    if (line.starts_with("processor") && line.find(':') != std::string_view::npos) ++count;
+    pos = end + 1;
+  }
+  return count;
+}
+
 }  // namespace
 
 DeviceInfo readDeviceInfo(const DeviceFiles& files) {
@@ -82,24 +116,59 @@ DeviceInfo readDeviceInfo(const DeviceFiles& files) {
     if (const auto text = readWholeFile(files.cpuInfo)) mhz = mhzFromCpuInfo(*text);
   }
   info.cpuMhz = mhz.value_or(0);
-  info.cpuCount = static_cast<int>(std::thread::hardware_concurrency());
+  std::optional<int> count;
+  if (const auto text = readWholeFile(files.cpuOnline)) count = countFromOnlineList(*text);
+  if (!count) {
+    if (const auto text = readWholeFile(files.cpuInfo)) count = countProcessorLines(*text);
+  }
+  info.cpuCount = count.value_or(0);
   return info;
 }
 
 std::span<const std::string_view> deviceOverrideKeys() { return kOverrideKeys; }
 
+std::optional<std::string> parseDeviceOverrides(std::string_view list, DeviceOverrides& out) {
+  std::size_t pos = 0;
+  while (true) {
+    const auto comma = list.find(',', pos);
+    const std::string_view item =
+        list.substr(pos, comma == std::string_view::npos ? std::string_view::npos : comma - pos);
+    const auto equals = item.find('=');
+    if (equals == std::string_view::npos || equals == 0) {
+      return "needs KEY=VALUE items separated by commas, got \"" + std::string(item) + "\"";
+    }
+    out.emplace_back(std::string(item.substr(0, equals)), std::string(item.substr(equals + 1)));
+    if (comma == std::string_view::npos) break;
+    pos = comma + 1;
+  }
+  return std::nullopt;
+}
+
 std::optional<std::string> applyDeviceOverrides(DeviceInfo& info, const DeviceOverrides& overrides) {
   DeviceInfo changed = info;
   for (const auto& [key, value] : overrides) {
-    if (key == "gpu") {
-      changed.gpu = value;
+    std::string* text = key == "gpu"           ? &changed.gpu
+                        : key == "gpu-vendor"  ? &changed.gpuVendor
+                        : key == "gpu-version" ? &changed.gpuVersion
+                                               : nullptr;
+    if (text) {
+      *text = value;
       continue;
     }
-    int* field = key == "cpu-mhz"         ? &changed.cpuMhz
-                 : key == "cpu-count"     ? &changed.cpuCount
-                 : key == "screen-width"  ? &changed.screenWidth
-                 : key == "screen-height" ? &changed.screenHeight
-                                          : nullptr;
+    bool* flag = key == "float-textures"         ? &changed.floatTextures
+                 : key == "float-render-targets" ? &changed.floatRenderTargets
+                                                 : nullptr;
+    if (flag) {
+      if (value != "0" && value != "1") return "device key " + key + " needs 0 or 1, got \"" + value + "\"";
+      *flag = value == "1";
+      continue;
+    }
+    int* field = key == "cpu-mhz"            ? &changed.cpuMhz
+                 : key == "cpu-count"        ? &changed.cpuCount
+                 : key == "screen-width"     ? &changed.screenWidth
+                 : key == "screen-height"    ? &changed.screenHeight
+                 : key == "max-texture-size" ? &changed.maxTextureSize
+                                             : nullptr;
     if (field == nullptr) {
       std::string known;
       for (const auto name : kOverrideKeys) {
@@ -115,6 +184,16 @@ std::optional<std::string> applyDeviceOverrides(DeviceInfo& info, const DeviceOv
     *field = *number;
   }
   info = std::move(changed);
+  return std::nullopt;
+}
+
+std::optional<std::string> applyDeviceEnvironment(DeviceInfo& info) {
+  const char* given = std::getenv(kDeviceVariable);
+  if (!given || !*given) return std::nullopt;
+  DeviceOverrides overrides;
+  auto error = parseDeviceOverrides(given, overrides);
+  if (!error) error = applyDeviceOverrides(info, overrides);
+  if (error) return std::string(kDeviceVariable) + ": " + *error;
   return std::nullopt;
 }
 

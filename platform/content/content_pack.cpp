@@ -121,6 +121,9 @@ class LoadedPack final : public ContentPack {
     for (const std::string& scene : sceneOrder_) checkAsked(scene);
     return recordIfAllPassed();
   }
+  void waitForRestOfCheck() const override {
+    if (checker_.joinable()) checker_.join();
+  }
   /// Checks the scenes not asked for on a thread of their own, from sources of its own, so an
   /// asked-for scene never waits for it.
   void checkRestInBackground(std::unique_ptr<PackSources> sources) {
@@ -242,7 +245,7 @@ class LoadedPack final : public ContentPack {
   std::filesystem::path cacheDir_;
   std::string label_, hash_;
   std::atomic<bool> stop_{false};
-  std::thread checker_;
+  mutable std::thread checker_;  // joined by waitForRestOfCheck() or the destructor
 };
 
 // "content/garage/" -> "garage": errors name files from the content folder down.

@@ -62,6 +62,8 @@ class ContentPack {
   /// Checks every scene not checked yet, on this thread, and records the version in the check
   /// cache once all passed; true when all passed.
   virtual bool checkAll() const { return true; }
+  /// Returns once the background check of the scenes not asked for has ended, if one runs.
+  virtual void waitForRestOfCheck() const {}
   /// The checked plan of the shared object file named `prefab` in pack.json, or nullptr.
   virtual const content::ScenePlan* prefab(std::string_view /*prefab*/) const { return nullptr; }
   virtual std::vector<std::string> prefabNames() const { return {}; }

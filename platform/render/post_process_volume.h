@@ -6,8 +6,9 @@
 
 namespace snow {
 
-/// Applies a post-processing profile to the picture as far as the front end can: colour
-/// lookup as a colour grade; depth of field (Gaussian or Bokeh) is state the picture ignores.
+/// Applies a post-processing profile to the picture: colour lookup as a colour grade; depth of
+/// field as a blur with distance, Gaussian (from a start to an end distance) or Bokeh (a lens
+/// focused at a distance).
 class PostProcessVolume : public Component {
  public:
   Ref<VolumeProfile> profile;

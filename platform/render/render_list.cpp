@@ -230,6 +230,24 @@ void bounds(const UiItem& item, float* box) {
   for (const UiPoint& p : item.triangles) add(p.position);
 }
 
+// A setting the profile gives, where it makes sense (finite, within its range), else the default.
+float setting(const PostEffect& e, std::string_view key, float fallback, float lowest, float highest) {
+  auto it = e.settings.find(key);
+  if (it == e.settings.end() || !std::isfinite(it->second)) return fallback;
+  return std::clamp(it->second, lowest, highest);
+}
+
+DepthOfFieldItem depthOfField(const PostEffect& e) {
+  DepthOfFieldItem d;
+  d.start = setting(e, "start", d.start, 0, 10000);
+  d.end = std::max(d.start, setting(e, "end", d.end, 0, 10000));
+  d.focusDistance = setting(e, "focusDistance", d.focusDistance, 0.1f, 10000);
+  d.focalLength = setting(e, "focalLength", d.focalLength, 1, 300);
+  d.aperture = setting(e, "aperture", d.aperture, 1, 32);
+  d.maxRadius = setting(e, "maxRadius", d.maxRadius, 0, 0.05f);
+  return d;
+}
+
 }  // namespace
 
 void RenderListBuilder::addUi(Scene& scene, Vec2 screen, RenderList& out) {
@@ -307,6 +325,7 @@ void RenderListBuilder::build(Scene& scene, Vec2 screen, RenderList& out, const 
       out.post.colorLookup = v->effectActive("ColorLookup");
       out.post.depthOfField = v->effectActive("DepthOfField");
       out.post.depthOfFieldMode = v->depthOfFieldMode();
+      if (const PostEffect* dof = v->profile->find("DepthOfField")) out.post.depth = depthOfField(*dof);
       break;
     }
 

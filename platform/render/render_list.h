@@ -99,11 +99,23 @@ struct AmbientItem {
   float probe = 1;
 };
 
+/// How far the world blurs with distance, from the profile's depth-of-field settings.
+struct DepthOfFieldItem {
+  /// Gaussian: sharp nearer than `start`, fully blurred beyond `end` (m).
+  float start = 20, end = 60;
+  /// Bokeh, as a camera lens: in focus at `focusDistance` (m), a `focalLength` (mm) lens at an
+  /// `aperture` (f-number) on a 24 mm high frame.
+  float focusDistance = 10, focalLength = 50, aperture = 5.6f;
+  /// The widest blur, as a share of the screen's height.
+  float maxRadius = 0.008f;
+};
+
 struct PostItem {
   bool colorLookup = false;
   bool depthOfField = false;
   /// "Gaussian" or "Bokeh".
   std::string depthOfFieldMode;
+  DepthOfFieldItem depth;
 };
 
 /// One corner of a user-interface triangle, in screen pixels from the bottom left.
@@ -153,6 +165,8 @@ struct RenderStats {
   bool sceneSkipped = false;
   /// Share of the screen's width and height the 3-D world was drawn at.
   float renderScale = 1;
+  /// The world was blurred by distance on its way to the screen.
+  bool depthOfField = false;
 };
 
 struct RenderList {

@@ -57,6 +57,7 @@ std::vector<std::string> FrameStats::overlay(const RenderStats& d) const {
     std::snprintf(b, sizeof b, "3-D drawn at %.0f %% of the screen's size", d.renderScale * 100);
     lines.push_back(b);
   }
+  if (d.depthOfField) lines.push_back("depth of field");
   lines.push_back("F3: this and bare box colliders");
   return lines;
 }

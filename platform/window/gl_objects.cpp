@@ -276,7 +276,8 @@ void GlFrameTarget::release() {
   if (fbo_) glDeleteFramebuffers(1, &fbo_);
   if (color_ && sampled_) glDeleteTextures(1, &color_);
   else if (color_) glDeleteRenderbuffers(1, &color_);
-  if (depth_) glDeleteRenderbuffers(1, &depth_);
+  if (depth_ && sampledDepth_) glDeleteTextures(1, &depth_);
+  else if (depth_) glDeleteRenderbuffers(1, &depth_);
   fbo_ = color_ = depth_ = 0;
   width_ = height_ = 0;
 }
@@ -285,9 +286,11 @@ bool GlFrameTarget::bind(int width, int height) {
   if (fbo_ && (width != width_ || height != height_)) release();
   if (!fbo_) {
     glGenFramebuffers(1, &fbo_);
-    glGenRenderbuffers(1, &depth_);
-    glBindRenderbuffer(GL_RENDERBUFFER, depth_);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
+    if (!sampledDepth_) {
+      glGenRenderbuffers(1, &depth_);
+      glBindRenderbuffer(GL_RENDERBUFFER, depth_);
+      glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
+    }
     glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
     if (sampled_) {
       // Nearest: software GL stretches it over the screen in half the time filtering takes.
@@ -300,7 +303,14 @@ bool GlFrameTarget::bind(int width, int height) {
       glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
       glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color_);
     }
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth_);
+    if (sampledDepth_) {
+      depth_ =
+          newTexture(GL_DEPTH_COMPONENT24, width, height, GL_DEPTH_COMPONENT, GL_FLOAT, GL_NEAREST, GL_CLAMP_TO_EDGE);
+      glBindTexture(GL_TEXTURE_2D, 0);
+      glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, depth_, 0);
+    } else {
+      glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth_);
+    }
     width_ = width;
     height_ = height;
   }
@@ -313,6 +323,12 @@ void GlFrameTarget::unbind() { glBindFramebuffer(GL_FRAMEBUFFER, 0); }
 void GlFrameTarget::bindColor(int unit) const {
   glActiveTexture(static_cast<GLenum>(GL_TEXTURE0 + unit));
   glBindTexture(GL_TEXTURE_2D, sampled_ ? color_ : 0);
+  glActiveTexture(GL_TEXTURE0);
+}
+
+void GlFrameTarget::bindDepth(int unit) const {
+  glActiveTexture(static_cast<GLenum>(GL_TEXTURE0 + unit));
+  glBindTexture(GL_TEXTURE_2D, sampledDepth_ ? depth_ : 0);
   glActiveTexture(GL_TEXTURE0);
 }
 

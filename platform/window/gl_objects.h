@@ -131,8 +131,9 @@ class GlShadowMap {
 class GlFrameTarget {
  public:
   GlFrameTarget() = default;
-  /// `sampled`: the colour is a texture (nearest filtering) that bindColor() binds.
-  explicit GlFrameTarget(bool sampled) : sampled_(sampled) {}
+  /// `sampled`: the colour is a texture (nearest filtering) that bindColor() binds;
+  /// `sampledDepth`: so is the depth, for bindDepth().
+  explicit GlFrameTarget(bool sampled, bool sampledDepth = false) : sampled_(sampled), sampledDepth_(sampledDepth) {}
   ~GlFrameTarget();
   GlFrameTarget(const GlFrameTarget&) = delete;
   GlFrameTarget& operator=(const GlFrameTarget&) = delete;
@@ -144,10 +145,13 @@ class GlFrameTarget {
   static void unbind();
   /// A sampled target's colour on texture `unit`.
   void bindColor(int unit) const;
+  /// A target with sampled depth: its depth (0 near to 1 far) on texture `unit`.
+  void bindDepth(int unit) const;
 
  private:
   void release();
   bool sampled_ = false;
+  bool sampledDepth_ = false;
   unsigned fbo_ = 0, color_ = 0, depth_ = 0;
   int width_ = 0, height_ = 0;
 };

@@ -9,6 +9,7 @@
 #include "platform/engine.h"
 #include "platform/render_settings.h"
 #include "platform/scene.h"
+#include "platform/window/depth_of_field.h"
 #include "platform/window/gl_objects.h"
 #include "platform/window/resolution_governor.h"
 #include "platform/window/scene_pass.h"
@@ -86,7 +87,10 @@ struct Renderer::Impl {
   GlFrameTarget offscreen;
   // The 3-D world when the pipeline's render scale draws it smaller than the screen.
   GlFrameTarget scaled{true};
+  // The 3-D world with its depth, for the depth of field to blur as it copies it to the screen.
+  GlFrameTarget focused{true, true};
   GlProgram upscale;
+  DepthOfFieldPass depthOfField;
   unsigned emptyVao = 0;
   ResolutionGovernor governor;
   int lastWidth = 0, lastHeight = 0;
@@ -112,6 +116,23 @@ struct Renderer::Impl {
     const int h = std::max(1, static_cast<int>(std::lround(static_cast<float>(height) * scale)));
     GLint screen = 0;
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &screen);
+    if (list.post.depthOfField && focused.bind(w, h)) {
+      glViewport(0, 0, w, h);
+      glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+      scene.draw(list, w, h, shadowDistance, stats);
+      glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(screen));
+      glViewport(0, 0, width, height);
+      glDisable(GL_DEPTH_TEST);
+      glDisable(GL_BLEND);
+      glBindVertexArray(emptyVao);
+      depthOfField.draw(focused, w, h, list.camera, list.post);
+      glBindVertexArray(0);
+      glActiveTexture(GL_TEXTURE0);
+      ++stats.drawCalls;
+      stats.renderScale = scale;
+      stats.depthOfField = true;
+      return;
+    }
     if ((w == width && h == height) || !scaled.bind(w, h)) {
       glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(screen));
       // No smaller buffer to be had: the screen was left for it uncleared.
@@ -180,6 +201,7 @@ std::unique_ptr<Renderer> Renderer::create(Engine& engine, const RenderOptions& 
     error = "upscale shader: " + error;
     return nullptr;
   }
+  if (!impl->depthOfField.init(error)) return nullptr;
   glGenVertexArrays(1, &impl->emptyVao);
   return std::unique_ptr<Renderer>(new Renderer(std::move(impl)));
 }

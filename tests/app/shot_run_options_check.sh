@@ -7,7 +7,7 @@ snowhaul=$1
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
 shot() {
-  if ! "$snowhaul" shot --data-dir "$dir/data" --quiet --size 64x64 --out "$dir/a.png" "$@" >"$dir/out.txt" 2>&1; then
+  if ! "$snowhaul" shot --data-dir "$dir/data" --quiet --now 2026-12-23T09:00:00 --size 64x64 --out "$dir/a.png" "$@" >"$dir/out.txt" 2>&1; then
     cat "$dir/out.txt"
     if grep -q -e "cannot start the video system" -e "cannot open a window" -e "OpenGL" "$dir/out.txt"; then
       echo "shot_run_options_check: no GL context here; skipped"

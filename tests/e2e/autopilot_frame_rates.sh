@@ -12,7 +12,7 @@ for frame_time in 0.1 0.008; do
     # shellcheck disable=SC2086
     "$snowhaul" prefs --data-dir "$data" set $pref >/dev/null
   done
-  "$snowhaul" run --data-dir "$data" --quiet --scene AutopilotYard --autopilot --frame-time "$frame_time" \
+  "$snowhaul" run --data-dir "$data" --quiet --scene AutopilotYard --autopilot --now 2026-12-23T09:00:00 --frame-time "$frame_time" \
     --until-scene Garage --timeout 400 >/dev/null
   for key in M0C0L0 M0C0L1; do
     if [[ $("$snowhaul" prefs --data-dir "$data" get "$key" 2>/dev/null) != "int 1" ]]; then

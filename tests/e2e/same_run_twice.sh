@@ -10,7 +10,7 @@ run() {
   rm -rf "$data" && mkdir -p "$data"
   "$snowhaul" prefs --data-dir "$data" set CarID int 1 >/dev/null
   "$snowhaul" prefs --data-dir "$data" set Fuel1 float 80 >/dev/null
-  "$snowhaul" run --data-dir "$data" --scene DriveTest --seed 7 --script "$script" >"$1" 2>&1
+  "$snowhaul" run --data-dir "$data" --scene DriveTest --seed 7 --now 2026-12-23T09:00:00 --script "$script" >"$1" 2>&1
 }
 run "$data.1"
 run "$data.2"

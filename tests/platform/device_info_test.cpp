@@ -26,6 +26,7 @@ class DeviceFilesTest : public ::testing::Test {
     std::filesystem::create_directories(dir_);
     files_.cpuMaxFreq = (dir_ / "cpuinfo_max_freq").string();
     files_.cpuInfo = (dir_ / "cpuinfo").string();
+    files_.cpuOnline = (dir_ / "online").string();
   }
   void TearDown() override { std::filesystem::remove_all(dir_); }
   void write(const std::string& path, const std::string& text) { std::ofstream(path) << text; }
@@ -62,10 +63,50 @@ TEST_F(DeviceFilesTest, FrequencyComesFromTheFirstSourceThatMakesSense) {
     if (c.cpuInfo) write(files_.cpuInfo, *c.cpuInfo);
     const DeviceInfo info = readDeviceInfo(files_);
     EXPECT_EQ(info.cpuMhz, c.mhz);
-    EXPECT_EQ(info.cpuCount, static_cast<int>(std::thread::hardware_concurrency()));
     EXPECT_EQ(info.screenWidth, 1920);
     EXPECT_EQ(info.screenHeight, 1080);
     EXPECT_EQ(info.gpu, "headless");
+  }
+}
+
+TEST_F(DeviceFilesTest, CountComesFromTheOnlineListElseTheCpuInfo) {
+  struct Case {
+    std::optional<std::string> online;  // absent: no such file
+    std::optional<std::string> cpuInfo;
+    int count;
+  };
+  const Case cases[] = {
+      {"0-14\n", kCpuInfo, 15},  // the online list wins
+      {"0\n", std::nullopt, 1},
+      {"0-3,6,8-9\n", std::nullopt, 7},
+      {std::nullopt, kCpuInfo, 2},  // "processor" lines
+      {"3-1\n", kCpuInfo, 2},
+      {"0-x\n", kCpuInfo, 2},
+      {"0,,2\n", kCpuInfo, 2},
+      {"\n", std::nullopt, 0},
+      {std::nullopt, "model name\t: no processor lines\n", 0},
+      {std::nullopt, std::nullopt, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.online.value_or("(none)") + " / " + c.cpuInfo.value_or("(none)"));
+    std::filesystem::remove(files_.cpuOnline);
+    std::filesystem::remove(files_.cpuInfo);
+    if (c.online) write(files_.cpuOnline, *c.online);
+    if (c.cpuInfo) write(files_.cpuInfo, *c.cpuInfo);
+    EXPECT_EQ(readDeviceInfo(files_).cpuCount, c.count);
+  }
+}
+
+TEST(DeviceInfo, OverrideListsParseOrNameTheBadItem) {
+  DeviceOverrides parsed;
+  ASSERT_FALSE(parseDeviceOverrides("cpu-mhz=1200,gpu=Mali G52,cpu-count=", parsed).has_value());
+  const DeviceOverrides expected = {{"cpu-mhz", "1200"}, {"gpu", "Mali G52"}, {"cpu-count", ""}};
+  EXPECT_EQ(parsed, expected);
+  for (const char* bad : {"cpu-mhz", "cpu-mhz=1,", "=3", ""}) {
+    DeviceOverrides out;
+    const auto error = parseDeviceOverrides(bad, out);
+    ASSERT_TRUE(error.has_value()) << bad;
+    EXPECT_TRUE(error->starts_with("needs KEY=VALUE items separated by commas, got \"")) << *error;
   }
 }
 
@@ -76,6 +117,11 @@ TEST(DeviceInfo, OverridesApplyInOrder) {
                                                  {"screen-width", "1280"},
                                                  {"screen-height", "720"},
                                                  {"gpu", "Adreno 640"},
+                                                 {"gpu-vendor", "Qualcomm"},
+                                                 {"gpu-version", "OpenGL ES 3.0 V@415.0"},
+                                                 {"max-texture-size", "2048"},
+                                                 {"float-textures", "1"},
+                                                 {"float-render-targets", "0"},
                                                  {"cpu-mhz", "0"}});
   ASSERT_FALSE(error.has_value()) << *error;
   EXPECT_EQ(info.cpuMhz, 0);  // the later value wins
@@ -83,7 +129,11 @@ TEST(DeviceInfo, OverridesApplyInOrder) {
   EXPECT_EQ(info.screenWidth, 1280);
   EXPECT_EQ(info.screenHeight, 720);
   EXPECT_EQ(info.gpu, "Adreno 640");
-  EXPECT_EQ(deviceOverrideKeys().size(), 5u);
+  EXPECT_EQ(info.gpuVendor, "Qualcomm");
+  EXPECT_EQ(info.gpuVersion, "OpenGL ES 3.0 V@415.0");
+  EXPECT_EQ(info.maxTextureSize, 2048);
+  EXPECT_TRUE(info.floatTextures);
+  EXPECT_FALSE(info.floatRenderTargets);
 }
 
 TEST(DeviceInfo, BadOverridesNameTheKeyAndChangeNothing) {
@@ -95,7 +145,9 @@ TEST(DeviceInfo, BadOverridesNameTheKeyAndChangeNothing) {
   const Case cases[] = {
       {"cpu-ghz", "3",
        "unknown device key \"cpu-ghz\" (known: cpu-mhz, cpu-count, screen-width, "
-       "screen-height, gpu)"},
+       "screen-height, gpu, gpu-vendor, gpu-version, max-texture-size, float-textures, float-render-targets)"},
+      {"float-textures", "yes", "device key float-textures needs 0 or 1, got \"yes\""},
+      {"max-texture-size", "-4", "device key max-texture-size needs a non-negative whole number, got \"-4\""},
       {"cpu-mhz", "fast", "device key cpu-mhz needs a non-negative whole number, got \"fast\""},
       {"cpu-count", "-1", "device key cpu-count needs a non-negative whole number, got \"-1\""},
       {"screen-width", "12x", "device key screen-width needs a non-negative whole number, got \"12x\""},

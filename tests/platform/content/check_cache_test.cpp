@@ -7,7 +7,6 @@
 #include <chrono>
 #include <functional>
 #include <set>
-#include <thread>
 
 #include "platform/content/content_cache.h"
 #include "platform/engine.h"
@@ -224,11 +223,11 @@ TEST_F(CheckCacheTest, OnlyAVersionWhoseEveryScenePassedIsRecorded) {
   }
   EXPECT_TRUE(loadCached()->checkedEarlier());
   {
-    // Left alone, the background check finishes and records (waited for, boundedly).
+    // Left alone, the background check finishes and records, however long a busy machine takes.
     std::filesystem::remove(checks.path() / "garage.checked");
     auto pack = loadCached(RestOfCheck::Background);
     ASSERT_TRUE(pack) << errorText();
-    for (int i = 0; i < 2000 && !recorded(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    pack->waitForRestOfCheck();
     EXPECT_TRUE(recorded());
   }
 }

@@ -5,13 +5,18 @@
 #include <gtest/gtest.h>
 #include <stb_image.h>
 
+#include <algorithm>
 #include <functional>
 #include <limits>
+#include <map>
 
 #include "platform/asset.h"
 #include "platform/device_info.h"
+#include "platform/input.h"
 #include "platform/physics/collider.h"
+#include "platform/platform_components.h"
 #include "platform/render/camera.h"
+#include "platform/render/post_process_volume.h"
 #include "platform/render/shape_renderer.h"
 #include "platform/render_settings.h"
 #include "platform/ui/graphics.h"
@@ -334,6 +339,120 @@ TEST_F(RendererTest, TheWorldIsDrawnAtTheRenderScaleAndTheUserInterfaceSharpOver
     EXPECT_GE(corner.b, corner.r) << "sky in the corner, " << text(corner);
     EXPECT_TRUE(near(img.at(40, 9), kBlue)) << text(img.at(40, 9));
     EXPECT_FALSE(near(img.at(40, 10), kBlue, 0.2f)) << "the user interface is not scaled";
+  }
+}
+
+// F1 lists every key in a player's words, under the context it works in.
+TEST(KeyHelp, ListsEachContextsKeysInAPlayersWords) {
+  static constexpr InputSource kEscape[] = {{InputSource::Kind::Key, "Escape", 1},
+                                            {InputSource::Kind::GamepadButton, "start", 1}};
+  InputActions actions;
+  declarePlatformInput(actions);
+  actions.declare({"Pause", "pause", kEscape, InputContext::Any});
+  const Input input(actions);
+  const std::vector<std::string> lines = keyHelpLines(input);
+  auto at = [&](const std::string& line) {
+    auto it = std::find(lines.begin(), lines.end(), line);
+    EXPECT_NE(it, lines.end()) << "no line \"" << line << "\"";
+    return it - lines.begin();
+  };
+  EXPECT_LT(at("anywhere"), at("  Escape (pad: Start): pause"));
+  EXPECT_LT(at("  Escape (pad: Start): pause"), at("driving"));
+  EXPECT_LT(at("driving"), at("  Up, W (pad: right trigger): accelerate"));
+  EXPECT_LT(at("  Space (pad: A): handbrake, while held"), at("on foot"));
+  EXPECT_LT(at("on foot"), at("  W, Up, S, Down (pad: left stick): walk forward and back"));
+}
+
+// What the game learns of the graphics device comes from the context it draws with.
+TEST_F(RendererTest, TheGraphicsDeviceIsReadFromTheLiveContext) {
+  DeviceInfo info;
+  window->describeGraphics(info);
+  EXPECT_EQ(info.gpu, window->glRenderer());
+  EXPECT_NE(info.gpuVendor, "headless");
+  EXPECT_TRUE(info.gpuVersion.starts_with("OpenGL 3.3") || info.gpuVersion.starts_with("OpenGL 4")) << info.gpuVersion;
+  EXPECT_GE(info.maxTextureSize, 1024) << "the least a 3.3 context may offer";
+  // Both are part of a 3.3 core context; tried, they must work.
+  EXPECT_TRUE(info.floatTextures);
+  EXPECT_TRUE(info.floatRenderTargets);
+}
+
+// What the post-processing profile does to the picture a player sees: the colour lookup grades
+// the colours; the depth of field blurs what is out of focus and leaves the rest sharp.
+class PostProcessingTest : public RendererTest {
+ protected:
+  void build(bool colorLookup, bool depthOfField, const std::string& mode,
+             std::map<std::string, float, std::less<>> settings) {
+    restart();
+    auto& profile = assets().add<VolumeProfile>("Profile");
+    profile.effects = {{"ColorLookup", colorLookup, {}, ""}, {"DepthOfField", depthOfField, std::move(settings), mode}};
+    scene().createObject("Volume").addComponent<PostProcessVolume>().profile = &profile;
+    scene().createObject("Camera").addComponent<Camera>();
+    // Near, left of centre, 4 m away; far, right of centre, 100 m away, with sky round both.
+    box({-1.2f, 0, 4}, {0.8f, 0.8f, 0.1f}, kRed);
+    box({20, 0, 100}, {30, 30, 1}, kGreen);
+    // Mid grey, above the row the edges are measured on.
+    box({-2, 1.5f, 10}, {1, 1, 0.1f}, {0.5f, 0.5f, 0.5f, 1});
+  }
+  void box(Vec3 at, Vec3 size, Color color) {
+    SceneObject& o = scene().createObject("Box");
+    o.transform().setPosition(at);
+    auto& shape = o.addComponent<ShapeRenderer>();
+    shape.size = size;
+    shape.color = color;
+  }
+  // Pixels along row `y` from x0 to x1 that look like neither end: how wide the edge between is.
+  static int edgeWidth(const RgbImage& img, int y, int x0, int x1) {
+    const Color a = img.at(x0, y), b = img.at(x1, y);
+    int between = 0;
+    for (int x = x0; x <= x1; ++x)
+      if (!near(img.at(x, y), a, 0.06f) && !near(img.at(x, y), b, 0.06f)) ++between;
+    return between;
+  }
+  static constexpr int kRow = kHeight / 2;
+  // Across the near box's left edge (x = 49) and the far box's left edge (x = 84).
+  static constexpr int kNearFrom = 40, kNearTo = 56, kFarFrom = 76, kFarTo = 92;
+};
+
+TEST_F(PostProcessingTest, DepthOfFieldBlursWhatIsOutOfFocusInEitherMode) {
+  build(false, false, "Gaussian", {});
+  const RgbImage sharp = render();
+  EXPECT_FALSE(renderer->stats().depthOfField);
+  ASSERT_TRUE(near(sharp.at(kNearTo, kRow), kRed, 0.5f)) << text(sharp.at(kNearTo, kRow));
+  ASSERT_GT(sharp.at(kFarTo, kRow).g, sharp.at(kFarTo, kRow).r + 0.2f) << text(sharp.at(kFarTo, kRow));
+  EXPECT_LE(edgeWidth(sharp, kRow, kNearFrom, kNearTo), 1);
+  EXPECT_LE(edgeWidth(sharp, kRow, kFarFrom, kFarTo), 1);
+
+  // Gaussian: sharp up to 20 m, fully blurred from 60 m.
+  build(false, true, "Gaussian", {{"start", 20}, {"end", 60}, {"maxRadius", 0.05f}});
+  const RgbImage gaussian = render();
+  EXPECT_TRUE(renderer->stats().depthOfField);
+  EXPECT_LE(edgeWidth(gaussian, kRow, kNearFrom, kNearTo), 1) << "the near box stays sharp";
+  EXPECT_GE(edgeWidth(gaussian, kRow, kFarFrom, kFarTo), 3) << "the far box's edge is blurred";
+  for (int x = kNearFrom; x <= kNearTo; ++x)
+    EXPECT_TRUE(near(gaussian.at(x, kRow), sharp.at(x, kRow), 0.02f)) << x << ": " << text(gaussian.at(x, kRow));
+
+  // Bokeh: a long lens focused on the far box blurs the near one instead.
+  build(false, true, "Bokeh", {{"focusDistance", 100}, {"focalLength", 200}, {"aperture", 1.4f}, {"maxRadius", 0.05f}});
+  const RgbImage bokeh = render();
+  EXPECT_GE(edgeWidth(bokeh, kRow, kNearFrom, kNearTo), 3) << "the near box's edge is blurred";
+  EXPECT_LE(edgeWidth(bokeh, kRow, kFarFrom, kFarTo), 1) << "the far box, in focus, stays sharp";
+
+  // Switched off, the picture is the sharp one again, whatever the mode.
+  build(false, false, "Bokeh", {{"focusDistance", 100}, {"focalLength", 200}, {"aperture", 1.4f}});
+  const RgbImage off = render();
+  EXPECT_EQ(off.pixels, sharp.pixels);
+}
+
+TEST_F(PostProcessingTest, TheColourLookupGradesTheWholePicture) {
+  build(false, false, "Gaussian", {});
+  const RgbImage plain = render();
+  build(true, false, "Gaussian", {});
+  const RgbImage graded = render();
+  // A cooler look: blue up, red down, on the sky and on the grey box alike.
+  for (auto [x, y] : {std::pair{4, 4}, {64, 33}}) {
+    SCOPED_TRACE(std::to_string(x) + ", " + std::to_string(y));
+    const Color before = plain.at(x, y), after = graded.at(x, y);
+    EXPECT_GT(after.b - after.r, before.b - before.r + 0.01f) << text(before) << " -> " << text(after);
   }
 }
 

@@ -7,7 +7,7 @@ snowhaul=$1
 png_check=$2
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
-if ! "$snowhaul" shot --data-dir "$dir/data" --frames 1 --size 320x180 --out "$dir/start.png" >"$dir/out.txt" 2>&1; then
+if ! "$snowhaul" shot --data-dir "$dir/data" --now 2026-12-23T09:00:00 --frames 1 --size 320x180 --out "$dir/start.png" >"$dir/out.txt" 2>&1; then
   cat "$dir/out.txt"
   if grep -q -e "cannot start the video system" -e "cannot open a window" -e "OpenGL" "$dir/out.txt"; then
     echo "shot_check: no GL context here; skipped"
