@@ -11,6 +11,7 @@
 #include "core/prefs_store.h"
 #include "core/timer_stamp.h"
 #include "platform/asset_pack_delivery.h"
+#include "platform/audio/audio_mixer.h"
 #include "platform/device_info.h"
 #include "platform/render_settings.h"
 #include "platform/wall_clock.h"
@@ -191,7 +192,7 @@ TEST_F(StartupTest, ALaterLaunchAppliesTheStoredSettingsAndWritesNothingBeforeRo
   EXPECT_FLOAT_EQ(keys::Audio.get(p2), 0.25f);
   EXPECT_FLOAT_EQ(keys::fuel(3).get(p2), 42.5f);
   EXPECT_EQ(keys::Timer.get(p2), "-8584000000000000000");
-  EXPECT_FLOAT_EQ(engine->render().masterVolume, 0.25f);
+  EXPECT_FLOAT_EQ(AudioMixer::of(*engine).masterVolume(), 0.25f);
   EXPECT_TRUE(profile.find("ColorLookup")->active);
   EXPECT_FALSE(profile.find("DepthOfField")->active);
   EXPECT_FLOAT_EQ(pipeline.shadowDistance, 33);
