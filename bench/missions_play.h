@@ -16,9 +16,11 @@
 #include "missions/Autopilot.h"
 #include "missions/QuestManger.h"
 #include "platform/asset_pack_delivery.h"
+#include "platform/content/content_pack.h"
 #include "platform/device_info.h"
 #include "platform/engine.h"
 #include "platform/scene.h"
+#include "platform/scene_manager.h"
 #include "vehicle/VehicleController.h"
 
 namespace snow::bench {
@@ -82,6 +84,9 @@ inline ListRun playList(int map, int vehicle, bool saveOnDisk, double simCap = 0
       out.error = "cannot start " + std::string(kMapScenes[map]);
       return out;
     }
+    // A fresh data folder's first launch checks the rest of each pack on a thread of its own; the
+    // timed frames come after it, so the save store alone tells disk from memory.
+    for (const auto& pack : engine->scenes().packs()) pack->waitForRestOfCheck();
     Autopilot& pilot = engine->services().get<Autopilot>();
     pilot.setOn(true);
     engine->runFrame(kFrameTime);

@@ -25,6 +25,7 @@
 #include "platform/log.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <sched.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -421,7 +422,7 @@ int pageSize(sqlite3* db) {
 }
 
 /// CPUs this process may run on. With one, waking the writer for every frame costs two context
-/// switches a frame; the writer is woken only when a frame must wait, and takes both frames.
+/// switches a frame; the frame that must wait commits both frames itself.
 int usableCpus() {
   cpu_set_t set;
   CPU_ZERO(&set);
@@ -440,8 +441,9 @@ constexpr int64_t kWalLimitBytes = 64 << 20;
 }  // namespace
 
 /// Owns the connection and commits the handed-over frames: all that are queued when it gets to
-/// them, in one transaction. Checkpoints run on a connection of their own, beside the commits:
-/// in a commit, SQLite's automatic checkpoint would make the frame wait out its fsyncs.
+/// them, in one transaction (on one CPU the main thread does, when a frame must wait). Checkpoints run on a connection
+/// of their own, beside the commits: in a commit, SQLite's automatic checkpoint would make the frame wait out its
+/// fsyncs.
 class PrefsStore::Writer {
  public:
   Writer(Connection c, fs::path file)
@@ -471,6 +473,12 @@ class PrefsStore::Writer {
       lock.unlock();
       if (wake) wakeCv_.notify_one();
       return;
+    }
+    // On one CPU the writer could only run while this thread waits: commit here instead, and spare
+    // both threads a switch. Never a checkpoint: those stay on the writer.
+    if (!eager_ && !connectionBusy_) {
+      commitQueued(lock, false);
+      if (done_ >= need) return;
     }
     // Unlocked first: on one CPU the woken writer runs at once, and would wait for the lock.
     lock.unlock();
@@ -518,40 +526,18 @@ class PrefsStore::Writer {
   }
 
   void run() {
-    std::vector<Write> batch;
     std::unique_lock lock(mutex_);
     for (;;) {
       writerIdle_ = true;
-      wakeCv_.wait(lock, [&] { return stop_ || !queue_.empty(); });
+      wakeCv_.wait(lock, [&] { return !connectionBusy_ && (stop_ || walFull_ || !queue_.empty()); });
       writerIdle_ = false;
-      if (queue_.empty()) break;
-      // Every frame queued so far, whole, in one transaction.
-      const auto frames = static_cast<int>(queue_.size());
-      for (auto& frame : queue_) {
-        batch.insert(batch.end(), std::make_move_iterator(frame.begin()), std::make_move_iterator(frame.end()));
-        frame.clear();
-        if (spare_.size() < 4) spare_.push_back(std::move(frame));
+      if (!queue_.empty()) {
+        commitQueued(lock, true);
+      } else if (walFull_) {
+        checkpointHere(lock);
+      } else {
+        break;
       }
-      queue_.clear();
-      lock.unlock();
-      commitFrames(batch, frames);
-      batch.clear();
-      lock.lock();
-      done_ += static_cast<uint64_t>(frames);
-      lastCommit_ = std::chrono::steady_clock::now();
-      ++commitsSincePass_;
-      if (walPages_ < pagesAtRequest_) pagesAtRequest_ = 0;  // the WAL started over
-      if (checkpointer_ && walPages_ - pagesAtRequest_ >= checkpointPages_) {
-        pagesAtRequest_ = walPages_;
-        passDue_ = true;
-        checkpointCv_.notify_one();
-      }
-      // Unlocked first: on one CPU the woken main thread runs at once, and would wait for the lock.
-      lock.unlock();
-      doneCv_.notify_all();
-      // The frames just committed are done: only the next ones wait for this.
-      if (walPages_ >= (checkpointer_ ? walLimitPages_ : checkpointPages_)) checkpointHere();
-      lock.lock();
     }
     lock.unlock();
     if (!unsaved_.empty()) {
@@ -560,8 +546,50 @@ class PrefsStore::Writer {
     }
   }
 
+  /// Commits every frame queued so far, whole, in one transaction; called with `lock` held and the
+  /// connection free, and returns so. `onWriter`: on the writer thread, which then makes the
+  /// checkpoint the WAL's size asks for; elsewhere the writer is woken for it.
+  void commitQueued(std::unique_lock<std::mutex>& lock, bool onWriter) {
+    connectionBusy_ = true;
+    const auto frames = static_cast<int>(queue_.size());
+    for (auto& frame : queue_) {
+      batch_.insert(batch_.end(), std::make_move_iterator(frame.begin()), std::make_move_iterator(frame.end()));
+      frame.clear();
+      if (spare_.size() < 4) spare_.push_back(std::move(frame));
+    }
+    queue_.clear();
+    lock.unlock();
+    commitFrames(batch_, frames);
+    batch_.clear();
+    lock.lock();
+    connectionBusy_ = false;
+    done_ += static_cast<uint64_t>(frames);
+    lastCommit_ = std::chrono::steady_clock::now();
+    ++commitsSincePass_;
+    if (walPages_ < pagesAtRequest_) pagesAtRequest_ = 0;  // the WAL started over
+    if (checkpointer_ && walPages_ - pagesAtRequest_ >= checkpointPages_) {
+      pagesAtRequest_ = walPages_;
+      passDue_ = true;
+      checkpointCv_.notify_one();
+    }
+    walFull_ = walPages_ >= (checkpointer_ ? walLimitPages_ : checkpointPages_);
+    // Unlocked first: on one CPU the woken thread runs at once, and would wait for the lock.
+    lock.unlock();
+    if (onWriter) doneCv_.notify_all();
+    else if (walFull_) wakeCv_.notify_one();
+    // The frames just committed are done: only the next ones wait for this.
+    lock.lock();
+    if (onWriter && walFull_) checkpointHere(lock);
+  }
+
   /// Checkpoint thread: folds the WAL back when enough of it has piled up, and once the writer is idle.
   void checkpointLoop() {
+    if (!eager_) {
+      // On one CPU a checkpoint gets only time the frames leave; past the WAL's limit the writer
+      // makes one anyway.
+      sched_param none{};
+      pthread_setschedparam(pthread_self(), SCHED_IDLE, &none);
+    }
     std::unique_lock lock(mutex_);
     for (;;) {
       checkpointCv_.wait_for(lock, kIdle, [&] { return stop_ || passDue_; });
@@ -580,17 +608,21 @@ class PrefsStore::Writer {
     }
   }
 
-  /// Writer thread, commits held: a checkpoint with nothing committed beside it, so the next
-  /// commit starts the WAL over.
-  void checkpointHere() {
-    if (checkpointer_) {
-      std::unique_lock lock(mutex_);
-      passDoneCv_.wait(lock, [&] { return !passing_; });
-    }
+  /// Writer thread, `lock` held and the connection free: a checkpoint with nothing committed
+  /// beside it, so the next commit starts the WAL over.
+  void checkpointHere(std::unique_lock<std::mutex>& lock) {
+    connectionBusy_ = true;
+    walFull_ = false;
+    passDoneCv_.wait(lock, [&] { return !passing_; });
+    lock.unlock();
     int log = 0, folded = 0;
-    if (sqlite3_wal_checkpoint_v2(c_.db.get(), nullptr, SQLITE_CHECKPOINT_PASSIVE, &log, &folded) == SQLITE_OK &&
-        log == folded)
-      walPages_ = 0;
+    const bool caughtUp =
+        sqlite3_wal_checkpoint_v2(c_.db.get(), nullptr, SQLITE_CHECKPOINT_PASSIVE, &log, &folded) == SQLITE_OK &&
+        log == folded;
+    lock.lock();
+    if (caughtUp) walPages_ = 0;
+    connectionBusy_ = false;
+    // The main thread may have queued frames meanwhile: this thread commits them next.
   }
 
   /// Keeps the last write per key, in place.
@@ -672,14 +704,15 @@ class PrefsStore::Writer {
     hasMessages_.store(true, std::memory_order_release);
   }
 
-  // Writer thread only.
+  // Whichever thread holds the connection (connectionBusy_): the writer, or on one CPU the main thread.
   Connection c_;
+  std::vector<Write> batch_;
   const fs::path file_;
   std::vector<Write> unsaved_;
   int unsavedFrames_ = 0;  // frames whose writes are in unsaved_
   std::string lastFailure_;
   int failures_ = 0;
-  int walPages_ = 0;  // in the WAL after the last commit
+  int walPages_ = 0;  // in the WAL after the last commit; read under mutex_
   const int pageSize_ = pageSize(c_.db.get());
   const int checkpointPages_ = static_cast<int>(kCheckpointBytes / pageSize_);
   const int walLimitPages_ = static_cast<int>(kWalLimitBytes / pageSize_);
@@ -693,6 +726,8 @@ class PrefsStore::Writer {
   std::vector<std::vector<Write>> spare_;  // emptied frame vectors, so the main thread rarely allocates
   uint64_t handed_ = 0, done_ = 0;         // frames
   bool writerIdle_ = false;
+  bool connectionBusy_ = false;  // a commit or checkpoint is using c_
+  bool walFull_ = false;         // the writer is to checkpoint before the next commit
   bool stop_ = false;
   bool passDue_ = false, passing_ = false;
   int commitsSincePass_ = 0;
