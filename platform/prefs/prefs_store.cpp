@@ -626,16 +626,20 @@ class PrefsStore::Writer {
   }
 
   /// Keeps the last write per key, in place.
-  static void keepLastPerKey(std::vector<Write>& writes) {
+  void keepLastPerKey(std::vector<Write>& writes) {
     if (writes.size() < 2) return;
-    std::vector<bool> keep(writes.size());
-    {
+    keep_.assign(writes.size(), 1);
+    if (writes.size() <= 16) {
+      // A frame or two of a few keys, every frame: no set to build.
+      for (std::size_t i = 0; i < writes.size(); ++i)
+        for (std::size_t j = i + 1; j < writes.size() && keep_[i]; ++j) keep_[i] = writes[i].key != writes[j].key;
+    } else {
       std::unordered_set<std::string_view> seen;
-      for (std::size_t i = writes.size(); i-- > 0;) keep[i] = seen.insert(writes[i].key).second;
+      for (std::size_t i = writes.size(); i-- > 0;) keep_[i] = seen.insert(writes[i].key).second;
     }
     std::size_t out = 0;
     for (std::size_t i = 0; i < writes.size(); ++i)
-      if (keep[i]) {
+      if (keep_[i]) {
         if (out != i) writes[out] = std::move(writes[i]);
         ++out;
       }
@@ -707,6 +711,7 @@ class PrefsStore::Writer {
   // Whichever thread holds the connection (connectionBusy_): the writer, or on one CPU the main thread.
   Connection c_;
   std::vector<Write> batch_;
+  std::vector<char> keep_;  // keepLastPerKey()'s
   const fs::path file_;
   std::vector<Write> unsaved_;
   int unsavedFrames_ = 0;  // frames whose writes are in unsaved_
@@ -797,6 +802,8 @@ std::string openFresh(const fs::path& file, Connection& c, Log& log) {
 namespace {
 
 constexpr const char* kLockName = "prefs.lock";
+constexpr auto kLockPatience = std::chrono::seconds(1);
+constexpr auto kLockPoll = std::chrono::milliseconds(10);
 
 /// The folder's lock: held (fd), held by another process (heldBy), or not to be had (error).
 struct FolderLock {
@@ -813,13 +820,20 @@ FolderLock lockFolder(const fs::path& dir) {
   int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
   if (fd < 0) fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);  // a folder we may not write: locks still work
   if (fd < 0) return {-1, {}, "its lock file " + inQuotes(path) + " cannot be made (" + std::strerror(errno) + ")"};
-  if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+  // `snowhaul prefs` holds it for a moment only: a game that starts meanwhile waits that out.
+  int rc = ::flock(fd, LOCK_EX | LOCK_NB);
+  int err = rc == 0 ? 0 : errno;
+  for (auto waited = std::chrono::milliseconds(0); err == EWOULDBLOCK && waited < kLockPatience; waited += kLockPoll) {
+    std::this_thread::sleep_for(kLockPoll);
+    rc = ::flock(fd, LOCK_EX | LOCK_NB);
+    err = rc == 0 ? 0 : errno;
+  }
+  if (rc == 0) {
     const std::string pid = std::to_string(::getpid()) + "\n";
     const bool noted = ::ftruncate(fd, 0) == 0 && ::pwrite(fd, pid.data(), pid.size(), 0) > 0;
     (void)noted;  // the lock holds without it; the other game's message then names no process
     return {fd, {}, {}};
   }
-  const int err = errno;
   FolderLock out;
   if (err == EWOULDBLOCK) {
     char text[24] = {};

@@ -1,8 +1,10 @@
 #include "platform/prefs/prefs_store.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <linux/capability.h>
 #include <sqlite3.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -532,6 +534,30 @@ TEST_F(PrefsFileTest, AKilledGameLeavesTheFolderFree) {
   ASSERT_TRUE(store);
   EXPECT_TRUE(store->saving());
   EXPECT_EQ(store->heldElsewhere(), "");
+}
+
+// `snowhaul prefs` holds the folder for a moment: a game that starts meanwhile waits it out
+// rather than taking it for another game.
+TEST_F(PrefsFileTest, AMomentsHoldIsWaitedOut) {
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    const int fd = ::open((dir_.path() / "prefs.lock").c_str(), O_RDWR | O_CREAT, 0644);
+    if (fd < 0 || flock(fd, LOCK_EX) != 0 || write(ready[1], "y", 1) != 1) _exit(1);
+    usleep(100'000);
+    _exit(0);
+  }
+  char byte = 0;
+  ASSERT_EQ(read(ready[0], &byte, 1), 1);
+  auto store = openStore();
+  waitpid(pid, nullptr, 0);
+  close(ready[0]);
+  close(ready[1]);
+  ASSERT_TRUE(store);
+  EXPECT_EQ(store->heldElsewhere(), "");
+  EXPECT_TRUE(store->saving());
 }
 
 // Checkpoints run beside the commits; they must still fold the WAL back, or it grows with every
