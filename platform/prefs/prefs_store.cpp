@@ -421,8 +421,7 @@ int pageSize(sqlite3* db) {
   return size > 0 ? size : 4096;
 }
 
-/// CPUs this process may run on. With one, waking the writer for every frame costs two context
-/// switches a frame; the frame that must wait commits both frames itself.
+/// CPUs this process may run on.
 int usableCpus() {
   cpu_set_t set;
   CPU_ZERO(&set);
@@ -433,6 +432,8 @@ int usableCpus() {
 // whatever is left in the WAL is folded back.
 constexpr int64_t kCheckpointBytes = 4 << 20;
 constexpr auto kIdle = std::chrono::milliseconds(250);
+// Frames this far apart (a window's, not an unpaced run's) are handed to the writer as they end.
+constexpr auto kPacedFrame = std::chrono::milliseconds(4);
 // A checkpoint that runs beside commits folds back all but the frames committed meanwhile, and the
 // WAL starts over only once a checkpoint caught up. Frames as fast as they come never leave it a
 // gap: past this size the writer holds its next commit until one has (a few ms, rarely).
@@ -440,14 +441,15 @@ constexpr int64_t kWalLimitBytes = 64 << 20;
 
 }  // namespace
 
-/// Owns the connection and commits the handed-over frames: all that are queued when it gets to
-/// them, in one transaction (on one CPU the main thread does, when a frame must wait). Checkpoints run on a connection
-/// of their own, beside the commits: in a commit, SQLite's automatic checkpoint would make the frame wait out its
-/// fsyncs.
+/// Owns the connection. A frame that must wait for the one before commits both itself, in one
+/// transaction: frames as fast as they come would pay more in waking this thread for each (on one
+/// CPU, in switching to it) than that commit costs. The writer commits paced frames as they come,
+/// and for flush() and close(), and checkpoints. Checkpoints run on a connection of their own, beside the commits: in a
+/// commit, SQLite's automatic checkpoint would make the frame wait out its fsyncs.
 class PrefsStore::Writer {
  public:
   Writer(Connection c, fs::path file)
-      : c_(std::move(c)), file_(std::move(file)), eager_(usableCpus() > 1), checkpointer_(openCheckpointer(file_)) {
+      : c_(std::move(c)), file_(std::move(file)), oneCpu_(usableCpus() == 1), checkpointer_(openCheckpointer(file_)) {
     sqlite3_wal_hook(c_.db.get(), &Writer::onWalCommit, this);  // and no automatic checkpoint
     thread_ = std::thread([this] { run(); });
     if (checkpointer_) checkpointThread_ = std::thread([this] { checkpointLoop(); });
@@ -468,17 +470,19 @@ class PrefsStore::Writer {
       }
     }
     const uint64_t need = handing ? handed_ - 1 : handed_;
+    const auto now = std::chrono::steady_clock::now();
+    const bool paced = now - lastEndFrame_ >= kPacedFrame;
+    lastEndFrame_ = now;
     if (done_ >= need) {
-      const bool wake = handing && eager_ && writerIdle_;
+      // A paced frame leaves the writer time to commit it before the next one ends.
       lock.unlock();
-      if (wake) wakeCv_.notify_one();
+      if (handing && paced) wakeCv_.notify_one();
       return;
     }
-    // On one CPU the writer could only run while this thread waits: commit here instead, and spare
-    // both threads a switch. Never a checkpoint: those stay on the writer.
-    if (!eager_ && !connectionBusy_) {
+    // Never a checkpoint here: those stay off this thread.
+    if (!connectionBusy_) {
       commitQueued(lock, false);
-      if (done_ >= need) return;
+      return;
     }
     // Unlocked first: on one CPU the woken writer runs at once, and would wait for the lock.
     lock.unlock();
@@ -528,9 +532,7 @@ class PrefsStore::Writer {
   void run() {
     std::unique_lock lock(mutex_);
     for (;;) {
-      writerIdle_ = true;
       wakeCv_.wait(lock, [&] { return !connectionBusy_ && (stop_ || walFull_ || !queue_.empty()); });
-      writerIdle_ = false;
       if (!queue_.empty()) {
         commitQueued(lock, true);
       } else if (walFull_) {
@@ -584,7 +586,7 @@ class PrefsStore::Writer {
 
   /// Checkpoint thread: folds the WAL back when enough of it has piled up, and once the writer is idle.
   void checkpointLoop() {
-    if (!eager_) {
+    if (oneCpu_) {
       // On one CPU a checkpoint gets only time the frames leave; past the WAL's limit the writer
       // makes one anyway.
       sched_param none{};
@@ -722,7 +724,7 @@ class PrefsStore::Writer {
   const int checkpointPages_ = static_cast<int>(kCheckpointBytes / pageSize_);
   const int walLimitPages_ = static_cast<int>(kWalLimitBytes / pageSize_);
 
-  const bool eager_;    // wake the writer as soon as a frame comes (more than one CPU)
+  const bool oneCpu_;
   DbPtr checkpointer_;  // checkpoint thread only; null: checkpoints run on the writer
   // Shared, under mutex_.
   std::mutex mutex_;
@@ -730,7 +732,7 @@ class PrefsStore::Writer {
   std::deque<std::vector<Write>> queue_;   // one entry per frame
   std::vector<std::vector<Write>> spare_;  // emptied frame vectors, so the main thread rarely allocates
   uint64_t handed_ = 0, done_ = 0;         // frames
-  bool writerIdle_ = false;
+  std::chrono::steady_clock::time_point lastEndFrame_;
   bool connectionBusy_ = false;  // a commit or checkpoint is using c_
   bool walFull_ = false;         // the writer is to checkpoint before the next commit
   bool stop_ = false;

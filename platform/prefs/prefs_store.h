@@ -21,7 +21,8 @@ struct SaveLoss {
 };
 
 /// The game's one persistent key-value store: everything the game remembers lives here.
-/// Values live in memory; each frame's writes are saved as one transaction by a writer thread.
+/// Values live in memory; each frame's writes are saved whole, at most two frames to a
+/// transaction, and the file's checkpoints run on threads of their own.
 /// Main thread only, except where noted.
 class PrefsStore {
  public:
@@ -71,11 +72,10 @@ class PrefsStore {
   /// later reports of that key are counted, not logged (checked values are read every frame).
   void reportOnce(std::string_view key, std::string_view text) const;
 
-  /// End of a frame: hands the frame's writes to the writer thread, and returns once every
-  /// earlier frame is committed, so a crash loses at most this frame at any frame rate. Frames
-  /// the writer has not reached yet go in one transaction together (whole frames only), so a
-  /// frame waits only when the frame before is still queued. Also writes queued writer-thread
-  /// failures to the log.
+  /// End of a frame: returns once every earlier frame is committed, so a crash loses at most
+  /// this frame at any frame rate. A frame whose predecessor is still queued commits both, in one
+  /// transaction (whole frames only); no checkpoint ever runs here. Also writes queued
+  /// writer-thread failures to the log.
   void endFrame();
   /// Blocks until everything handed over is committed (or failed). A commit survives a crash of
   /// the game; after a power cut the file may fall back to an earlier frame, never to part of one.

@@ -34,7 +34,7 @@ struct KillCase {
   const char* name;
   bool paced;        // 60 frames a second, as in a window; else as fast as it goes, as a headless run
   bool someFlushes;  // flush every fifth frame, so kills also land right after a flush
-  bool oneCpu;       // on one CPU the frame that must wait commits on the main thread
+  bool oneCpu;       // the writer and the checkpoints share the frames' one CPU
 };
 
 void PrintTo(const KillCase& c, std::ostream* out) { *out << c.name; }
