@@ -25,9 +25,9 @@
 #include "platform/log.h"
 
 #include <fcntl.h>
-#include <pthread.h>
 #include <sched.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace snow {
@@ -586,12 +586,9 @@ class PrefsStore::Writer {
 
   /// Checkpoint thread: folds the WAL back when enough of it has piled up, and once the writer is idle.
   void checkpointLoop() {
-    if (oneCpu_) {
-      // On one CPU a checkpoint gets only time the frames leave; past the WAL's limit the writer
-      // makes one anyway.
-      sched_param none{};
-      pthread_setschedparam(pthread_self(), SCHED_IDLE, &none);
-    }
+    // On one CPU a checkpoint barely slows the frames, yet finishes on a busy machine too (an
+    // idle-only thread may never run there, and the writer may wait for it).
+    if (oneCpu_) setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 19);
     std::unique_lock lock(mutex_);
     for (;;) {
       checkpointCv_.wait_for(lock, kIdle, [&] { return stop_ || passDue_; });
