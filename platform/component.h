@@ -44,7 +44,7 @@ class Component : public Object {
   /// Destroyed and waiting to be freed at the end of the frame.
   bool isDestroyed() const { return destroyed_; }
 
-  // --- moments, overridden by behaviours ---------------------------------
+  // Moments, overridden by behaviours.
   /// Once, when its scene object is first active.
   virtual void onCreate() {}
   /// Each time it becomes active and enabled.
@@ -64,7 +64,6 @@ class Component : public Object {
   virtual void onCollision(const Collision&) {}
   virtual void onDestroyed() {}
 
-  // --- services -------------------------------------------------------------
   Time& time() const;
   PrefsStore& prefs() const;
   Log& log() const;

@@ -107,8 +107,6 @@ void Texture::markDirty(Rect r) {
   }
 }
 
-// --- Material -------------------------------------------------------------------------
-
 void Material::describe(ClassBuilder<Material>& b) {
   b.field("shader", &Material::shader_,
           rule::oneOf({std::string(shader_kind::kLit), std::string(shader_kind::kUnlit), std::string(shader_kind::kSky),

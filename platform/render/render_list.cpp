@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/engine.h"
 #include "platform/physics/collider.h"
+#include "platform/physics/drawn_poses.h"
+#include "platform/physics/physics_scene.h"
 #include "platform/render/camera.h"
 #include "platform/render/height_fog.h"
 #include "platform/render/light.h"
@@ -107,11 +110,12 @@ namespace {
 
 Color times(Color a, Color b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
 
-CameraItem cameraItem(const Scene& scene) {
+CameraItem cameraItem(const Scene& scene, const DrawnPoses& poses) {
   CameraItem c;
   if (const Camera* cam = Camera::main(scene)) {
-    c.position = cam->transform().position();
-    c.rotation = cam->transform().rotation();
+    Pose drawn = poses.pose(cam->transform());
+    c.position = drawn.position;
+    c.rotation = drawn.rotation;
     if (std::isfinite(cam->fieldOfView)) c.fieldOfView = std::clamp(cam->fieldOfView, 1.0f, 179.0f);
     if (std::isfinite(cam->nearClip)) c.nearClip = std::max(cam->nearClip, 0.01f);
     if (std::isfinite(cam->farClip)) c.farClip = std::max(cam->farClip, c.nearClip * 2);
@@ -289,7 +293,14 @@ void RenderListBuilder::addUi(Scene& scene, Vec2 screen, RenderList& out) {
 void RenderListBuilder::build(Scene& scene, Vec2 screen, RenderList& out, const RenderListOptions& options) {
   out = RenderList{};
   addUi(scene, screen, out);
-  out.camera = cameraItem(scene);
+  // Bodies (and what rides on them) between their last two physics steps.
+  const DrawnPoses poses =
+      scene.hasPhysics() ? scene.physics().drawnPoses(scene.engine().time().physicsShare()) : DrawnPoses{};
+  auto placed = [&](const Transform& tr) {
+    Pose p = poses.pose(tr);
+    return Mat4::trs(p.position, p.rotation, tr.lossyScale());
+  };
+  out.camera = cameraItem(scene, poses);
   // Nearly all fog at the far clip, so what the clip cuts off has already faded into the sky.
   out.fog.density = 2.0f / std::clamp(out.camera.farClip, 50.0f, 5000.0f);
   if (out.sceneCovered) return;
@@ -333,8 +344,9 @@ void RenderListBuilder::build(Scene& scene, Vec2 screen, RenderList& out, const 
     if (!l->isActiveAndEnabled()) continue;
     LightItem item;
     item.directional = l->type == Light::Type::Directional;
-    item.direction = l->transform().forward().normalized();
-    item.position = l->transform().position();
+    Pose drawn = poses.pose(l->transform());
+    item.direction = (drawn.rotation * Vec3::forward()).normalized();
+    item.position = drawn.position;
     item.color = l->color;
     item.intensity = std::isfinite(l->intensity) ? std::max(l->intensity, 0.0f) : 0.0f;
     item.range = std::isfinite(l->range) ? std::max(l->range, 0.0f) : 0.0f;
@@ -390,8 +402,7 @@ void RenderListBuilder::build(Scene& scene, Vec2 screen, RenderList& out, const 
   for (MeshRenderer* r : scene.findAll<MeshRenderer>()) {
     if (!r->isActiveAndEnabled()) continue;
     const Transform& tr = r->transform();
-    add(r->activeMesh(), r->activeMaterial(), Mat4::trs(tr.position(), tr.rotation(), tr.lossyScale()), r->castShadows,
-        r->receiveShadows);
+    add(r->activeMesh(), r->activeMaterial(), placed(tr), r->castShadows, r->receiveShadows);
   }
 
   if (options.debugColliders) {
