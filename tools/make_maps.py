@@ -469,6 +469,8 @@ class Plan:
             fwd, right = (math.sin(a), math.cos(a)), (math.cos(a), -math.sin(a))
             tx, tz = hx - fwd[0] * 17 + right[0] * 4, hz - fwd[1] * 17 + right[1] * 4
             self.snow_holes.append(dict(x=hx, y=y, z=hz, yaw=hole_yaw, tree=(tx, tz)))
+        if not self.snow_holes:
+            raise ValueError(f"map {self.m}: no room for a snow hole beside any snow field")
 
     def place_bridge(self, s):
         """A footbridge over the road: two towers and a deck."""
