@@ -6,6 +6,7 @@
 #include "platform/input.h"
 #include "platform/platform_components.h"
 #include "platform/prefs/prefs_store.h"
+#include "platform/render/shader_kind.h"
 #include "platform/render_settings.h"
 #include "platform/scene.h"
 #include "platform/scene_manager.h"
@@ -22,6 +23,7 @@ Engine::Engine(EngineConfig config)
       wallClock_(std::make_unique<WallClock>()),
       assets_(std::make_unique<AssetLibrary>()),
       render_(std::make_unique<RenderSettings>()),
+      shaders_(std::make_unique<ShaderRegistry>()),
       input_(std::make_unique<Input>()),
       ui_(std::make_unique<UiEvents>()),
       mainThread_(std::make_unique<MainThreadQueue>()),

@@ -77,42 +77,53 @@ void Texture::resize(int w, int h, Color fillColor) {
   width_ = sanitizeSide(w);
   height_ = sanitizeSide(h);
   pixels_.assign(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_), fillColor);
-  dirty_.clear();
-  whole_ = true;
-  ++version_;
+  written_.clear();
+  wholeSince_ = ++version_;
 }
 
 void Texture::markDirty(Rect r) {
   ++version_;
-  if (whole_) return;
   if (r.width >= width_ && r.height >= height_) {
-    dirty_.clear();
-    whole_ = true;
+    written_.clear();
+    wholeSince_ = version_;
     return;
   }
   // Merge with what it touches, so a brush stroke stays one rectangle.
-  for (std::size_t i = 0; i < dirty_.size();) {
-    if (overlapsOrTouches(dirty_[i], r)) {
-      r = unite(dirty_[i], r);
-      dirty_.erase(dirty_.begin() + static_cast<std::ptrdiff_t>(i));
+  for (std::size_t i = 0; i < written_.size();) {
+    if (overlapsOrTouches(written_[i].rect, r)) {
+      r = unite(written_[i].rect, r);
+      written_.erase(written_.begin() + static_cast<std::ptrdiff_t>(i));
       i = 0;
     } else {
       ++i;
     }
   }
-  dirty_.push_back(r);
-  if (dirty_.size() > kMaxDirtyRects) {
-    dirty_.clear();
-    whole_ = true;
+  written_.push_back({r, version_});
+  if (written_.size() > kMaxDirtyRects) {
+    // The oldest goes: a reader from before it fetches everything.
+    wholeSince_ = std::max(wholeSince_, written_.front().version);
+    written_.erase(written_.begin());
   }
+}
+
+Texture::Changes Texture::changesSince(std::uint64_t seen) const {
+  Changes c;
+  if (seen >= version_) return c;
+  if (seen < wholeSince_) {
+    c.whole = true;
+    return c;
+  }
+  for (const Written& w : written_)
+    if (w.version > seen) c.rects.push_back(w.rect);
+  return c;
 }
 
 // --- Material -------------------------------------------------------------------------
 
 void Material::describe(ClassBuilder<Material>& b) {
-  b.field("shader", &Material::shader_,
-          rule::oneOf({std::string(shader_kind::kLit), std::string(shader_kind::kUnlit), std::string(shader_kind::kSky),
-                       std::string(shader_kind::kParticle)}))
+  // A game registers kinds of its own beside these, so any name is taken; the window draws one
+  // it does not know as "Lit".
+  b.field("shader", &Material::shader_, rule::nonEmpty())
       .field("colors", &Material::colors_)
       .field("floats", &Material::floats_)
       .field("textures", &Material::textures_);

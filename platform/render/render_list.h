@@ -1,10 +1,9 @@
 #pragma once
 // What a frame shows, as plain data: the camera, sky, fog, lights, draw items (mesh, material,
-// placement), particles and the user interface's triangles and labels, in drawing order. The
-// scene's components fill it; the window front end draws it and knows no component class.
+// placement), particles and the user interface's triangles and labels, in drawing order. It is a
+// snapshot of a scene's render world, which the components fill; the window front end draws it
+// and knows no component class.
 #include <cstdint>
-#include <map>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,8 +16,6 @@ namespace snow {
 class Material;
 class Mesh;
 class Scene;
-class Texture;
-class TerrainCollider;
 
 /// A column-major 4x4 matrix (as GL takes it).
 struct Mat4 {
@@ -199,24 +196,15 @@ struct RenderListOptions {
   bool debugColliders = false;
 };
 
-/// Fills render lists from a scene, keeping what it derives between frames (terrain meshes).
+class RenderWorld;
+
+/// Takes snapshots of a scene's render world.
 class RenderListBuilder {
  public:
-  RenderListBuilder();
-  ~RenderListBuilder();
-  RenderListBuilder(const RenderListBuilder&) = delete;
-  RenderListBuilder& operator=(const RenderListBuilder&) = delete;
-
-  /// The scene as it looks on a `screen`-sized picture.
+  /// The world as it looks on a `screen`-sized picture.
+  void build(RenderWorld& world, Vec2 screen, RenderList& out, const RenderListOptions& options = {});
+  /// The scene's render world.
   void build(Scene& scene, Vec2 screen, RenderList& out, const RenderListOptions& options = {});
-
- private:
-  const Mesh& terrainMesh(const TerrainCollider& terrain);
-  void addUi(Scene& scene, Vec2 screen, RenderList& out);
-  struct TerrainCache;
-  std::map<const TerrainCollider*, std::unique_ptr<TerrainCache>> terrains_;
-  std::unique_ptr<Mesh> unitBox_;
-  std::unique_ptr<Material> terrainMaterial_, debugMaterial_;
 };
 
 }  // namespace snow

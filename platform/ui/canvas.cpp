@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "platform/scene_object.h"
+#include "platform/ui/graphic.h"
 
 namespace snow {
 
@@ -10,6 +11,28 @@ void Canvas::describe(ClassBuilder<Canvas>& b) {
   b.field("sortingOrder", &Canvas::sortingOrder)
       .field("referenceResolution", &Canvas::referenceResolution)
       .field("matchWidthOrHeight", &Canvas::matchWidthOrHeight);
+}
+
+namespace {
+
+void addGraphics(const SceneObject& object, std::vector<UiItem>& out) {
+  if (!object.activeInHierarchy()) return;
+  if (const RectTransform* rt = object.rectTransform()) {
+    const UiPlacement place(*rt);
+    for (const auto& c : object.components()) {
+      if (!c->isActiveAndEnabled()) continue;
+      if (const auto* g = dynamic_cast<const Graphic*>(c.get())) g->addUiItems(place, out);
+    }
+  }
+  for (const Transform* child : object.transform().children()) addGraphics(child->sceneObject(), out);
+}
+
+}  // namespace
+
+void Canvas::fillUi(std::vector<UiItem>& items) const {
+  // A canvas inside another is drawn as part of the root's tree.
+  if (transform().parent()) return;
+  addGraphics(sceneObject(), items);
 }
 
 void Canvas::layOut(Vec2 screen) {

@@ -119,7 +119,7 @@ struct Renderer::Impl {
     if (list.post.depthOfField && focused.bind(w, h)) {
       glViewport(0, 0, w, h);
       glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-      scene.draw(list, w, h, shadowDistance, stats);
+      scene.draw(list, w, h, shadowDistance, stats, options.instancing);
       glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(screen));
       glViewport(0, 0, width, height);
       glDisable(GL_DEPTH_TEST);
@@ -137,12 +137,12 @@ struct Renderer::Impl {
       glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(screen));
       // No smaller buffer to be had: the screen was left for it uncleared.
       if (w != width || h != height) glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-      scene.draw(list, width, height, shadowDistance, stats);
+      scene.draw(list, width, height, shadowDistance, stats, options.instancing);
       return;
     }
     glViewport(0, 0, w, h);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    scene.draw(list, w, h, shadowDistance, stats);
+    scene.draw(list, w, h, shadowDistance, stats, options.instancing);
     // Stretched by drawing it as a texture: software GL's blit is several times slower.
     glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(screen));
     glViewport(0, 0, width, height);
@@ -196,7 +196,7 @@ std::unique_ptr<Renderer> Renderer::create(Engine& engine, const RenderOptions& 
   auto impl = std::make_unique<Impl>();
   impl->engine = &engine;
   impl->options = options;
-  if (!impl->scene.init(error) || !impl->ui.init(options.fontPath, engine.log(), error)) return nullptr;
+  if (!impl->scene.init(engine.shaders(), error) || !impl->ui.init(options.fontPath, engine.log(), error)) return nullptr;
   if (!impl->upscale.build(kUpscaleVertex, kUpscaleFragment, error)) {
     error = "upscale shader: " + error;
     return nullptr;

@@ -158,6 +158,7 @@ TEST_F(RenderListTest, ShapeRenderersAreMeshRenderersWithTheirColourAndSize) {
   EXPECT_EQ(list.draws[0].material->getFloat("_Snow"), 1);
   EXPECT_EQ(list.draws[0].material->color(), s.color);
   s.size = {1, 1, 1};
+  s.markChanged();
   list = build();
   EXPECT_FLOAT_EQ(list.draws[0].mesh->boundsMax().z, 0.5f);
 }

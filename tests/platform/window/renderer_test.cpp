@@ -539,12 +539,14 @@ TEST_F(RendererTest, TerrainBelowTheCameraIsSnow) {
   cam.addComponent<Camera>();
   cam.transform().setPosition({50, 20, 50});
   cam.transform().setLocalEulerAngles({90, 0, 0});  // looking straight down
+  // A terrain's look is a mesh of its heights, as the map generator writes it.
+  Mesh heights("Terrain", terrainMesh(std::vector<float>(33 * 33, 0.2f), {100, 10, 100}));
+  Material plain("Terrain");
   SceneObject& ground = scene().createObject("Ground");
-  auto& terrain = ground.addComponent<TerrainCollider>();
-  terrain.resolution = 33;
-  terrain.size = {100, 10, 100};
-  terrain.heights.assign(33 * 33, 0.2f);
-  terrain.rebuild();
+  auto& look = ground.addComponent<MeshRenderer>();
+  look.mesh = &heights;
+  look.sharedMaterial = &plain;
+  look.castShadows = false;
   RgbImage img = render();
   Color centre = img.at(kWidth / 2, kHeight / 2);
   EXPECT_GT(centre.r, 0.75f) << text(centre);
