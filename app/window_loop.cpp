@@ -8,6 +8,7 @@
 
 #include "platform/audio/sdl_audio_output.h"
 #include "platform/device_info.h"
+#include "platform/window/pass_timer.h"
 #include "platform/window/renderer.h"
 #include "platform/window/screenshot_file.h"
 #include "platform/window/window.h"
@@ -57,7 +58,12 @@ void WindowFrontEnd::saveScreenshot() {
   if (renderer_->saveScreenshot(file)) engine_.log().info("screenshot saved: " + file.string());
 }
 
-std::string WindowFrontEnd::frameReport() const { return "frame time over " + stats_.report(); }
+std::string WindowFrontEnd::frameReport() const {
+  std::string out = "frame time over " + stats_.report() + "\nswap and finish: " + present_.report() + "\n" +
+                    scaleReport(scales_);
+  std::string passes = renderer_->passTimes().report();
+  return passes.empty() ? out : out + "\n" + passes;
+}
 
 void WindowFrontEnd::run(const std::function<bool()>& stop) {
   using Clock = std::chrono::steady_clock;
@@ -67,7 +73,11 @@ void WindowFrontEnd::run(const std::function<bool()>& stop) {
     RenderOptions& options = renderer_->options();
     if (keys.toggleStats) showStats_ = options.debugColliders = !showStats_;
     if (keys.toggleHelp) options.helpLines = options.helpLines.empty() ? keyHelpLines() : std::vector<std::string>{};
-    options.overlayLines = showStats_ ? stats_.overlay(renderer_->stats()) : std::vector<std::string>{};
+    options.overlayLines.clear();
+    if (showStats_) {
+      options.overlayLines = stats_.overlay(renderer_->stats());
+      for (std::string& line : renderer_->passTimes().overlay()) options.overlayLines.push_back(std::move(line));
+    }
     if (engine_.quitRequested()) break;
     auto start = Clock::now();
     float dt = std::min(std::chrono::duration<float>(start - last).count(), kMaxFrameTime);
@@ -75,10 +85,14 @@ void WindowFrontEnd::run(const std::function<bool()>& stop) {
     engine_.runFrame(dt);
     // The frame is still in the back buffer until the swap.
     if (keys.screenshot) saveScreenshot();
+    auto drawn = Clock::now();
     window_->swap();
     renderer_->finish();
-    double took = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    auto end = Clock::now();
+    double took = std::chrono::duration<double, std::milli>(end - start).count();
     stats_.add(took);
+    present_.add(std::chrono::duration<double, std::milli>(end - drawn).count());
+    scales_.add(renderer_->stats().renderScale);
     renderer_->frameTook(took);
     // Vsync normally paces the loop; where the driver ignores it, keep to the target rate
     // (or 60 frames a second) instead of spinning.

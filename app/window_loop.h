@@ -39,6 +39,10 @@ class WindowFrontEnd : public GameWindow {
   std::unique_ptr<Window> window_;
   std::unique_ptr<Renderer> renderer_;
   FrameStats stats_;
+  /// The swap and the wait for the GL to finish drawing, ms.
+  FrameStats present_;
+  /// The share of the screen the world was drawn at, frame by frame.
+  FrameStats scales_;
   bool showStats_ = false;
   /// The sound device; null when there is none (the game plays silent).
   std::unique_ptr<SdlAudioOutput> audio_;

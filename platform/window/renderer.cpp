@@ -11,7 +11,8 @@
 #include "platform/scene.h"
 #include "platform/window/depth_of_field.h"
 #include "platform/window/gl_objects.h"
-#include "platform/window/resolution_governor.h"
+#include "platform/window/pass_timer.h"
+#include "platform/window/render_scale_control.h"
 #include "platform/window/scene_pass.h"
 #include "platform/window/screenshot_file.h"
 #include "platform/window/ui_pass.h"
@@ -92,7 +93,8 @@ struct Renderer::Impl {
   GlProgram upscale;
   DepthOfFieldPass depthOfField;
   unsigned emptyVao = 0;
-  ResolutionGovernor governor;
+  RenderScaleControl control;
+  PassTimer timer;
   int lastWidth = 0, lastHeight = 0;
   bool lastOffscreen = false;
 
@@ -100,7 +102,8 @@ struct Renderer::Impl {
   float worldScale(int width, int height) const {
     const RenderPipelineAsset* pipeline = engine->render().pipeline.get();
     float scale = renderScale(pipeline ? pipeline->renderScale : 1.0f);
-    if (options.adaptiveResolution) scale = renderScale(scale * governor.scale());
+    // The pipeline's scale is the lowest the control may go to.
+    if (options.adaptiveResolution) scale = renderScale(std::max(scale, control.scale()));
     bool same = std::lround(static_cast<float>(width) * scale) >= width &&
                 std::lround(static_cast<float>(height) * scale) >= height;
     return same ? 1.0f : scale;
@@ -116,10 +119,12 @@ struct Renderer::Impl {
     const int h = std::max(1, static_cast<int>(std::lround(static_cast<float>(height) * scale)));
     GLint screen = 0;
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &screen);
+    timer.begin("world");
     if (list.post.depthOfField && focused.bind(w, h)) {
       glViewport(0, 0, w, h);
       glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
       scene.draw(list, w, h, shadowDistance, stats, options.instancing);
+      timer.begin("depth of field");
       glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(screen));
       glViewport(0, 0, width, height);
       glDisable(GL_DEPTH_TEST);
@@ -143,6 +148,7 @@ struct Renderer::Impl {
     glViewport(0, 0, w, h);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     scene.draw(list, w, h, shadowDistance, stats, options.instancing);
+    timer.begin("upscale");
     // Stretched by drawing it as a texture: software GL's blit is several times slower.
     glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(screen));
     glViewport(0, 0, width, height);
@@ -164,6 +170,10 @@ struct Renderer::Impl {
     lastWidth = width;
     lastHeight = height;
     const Vec2 screen{static_cast<float>(width), static_cast<float>(height)};
+    timer.begin("list");
+    if (const RenderPipelineAsset* pipeline = engine->render().pipeline.get())
+      control.setFloor(renderScale(pipeline->renderScale));
+    else control.setFloor(1);
     if (engine->hasScene() && width > 0 && height > 0)
       builder.build(engine->scene(), screen, list, {options.debugColliders});
     else list = RenderList{};
@@ -171,6 +181,7 @@ struct Renderer::Impl {
     Color clear = list.sky.horizon;
     glClearColor(clear.r, clear.g, clear.b, 1);
     glClearDepth(1);
+    timer.begin("clear");
     // A world drawn smaller is cleared where it is drawn; it then covers the whole screen.
     if (worldScale(width, height) >= 1 || list.sceneCovered || !engine->hasScene())
       glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -181,6 +192,7 @@ struct Renderer::Impl {
     if (!list.sceneCovered && engine->hasScene()) drawWorld(width, height);
     addTextBox(list, options.helpLines, screen, 1);
     addTextBox(list, options.overlayLines, screen, 0);
+    timer.begin("ui");
     ui.draw(list.ui, width, height, stats);
   }
 };
@@ -214,6 +226,7 @@ void Renderer::draw(int width, int height) {
   GlFrameTarget::unbind();
   impl_->lastOffscreen = false;
   impl_->drawFrame(width, height);
+  impl_->timer.endFrame();
 }
 
 bool Renderer::drawOffscreen(int width, int height) {
@@ -223,12 +236,20 @@ bool Renderer::drawOffscreen(int width, int height) {
   }
   impl_->lastOffscreen = true;
   impl_->drawFrame(width, height);
+  impl_->timer.endFrame();
   return true;
 }
 
 void Renderer::finish() { glFinish(); }
 
-void Renderer::frameTook(double milliseconds) { impl_->governor.frameTook(milliseconds); }
+void Renderer::frameTook(double milliseconds) {
+  // A frame whose world was hidden says nothing about what the world costs.
+  if (impl_->stats.sceneSkipped || !impl_->engine->hasScene()) return;
+  const FrameStats* world = impl_->timer.times().gpu("world");
+  impl_->control.frameTook(milliseconds, world ? world->last() : 0);
+}
+
+const PassTimes& Renderer::passTimes() const { return impl_->timer.times(); }
 
 RgbImage Renderer::capture() const {
   RgbImage img;

@@ -15,6 +15,7 @@
 namespace snow {
 
 class Engine;
+class PassTimes;
 
 struct RenderOptions {
   /// Draws static box colliders that have no renderer as grey boxes.
@@ -23,7 +24,8 @@ struct RenderOptions {
   std::vector<std::string> overlayLines;
   /// Lines shown in a box in the middle of the screen (the key help); empty for none.
   std::vector<std::string> helpLines;
-  /// Lowers the 3-D world's resolution while frames run over their budget (see frameTook).
+  /// Lowers the 3-D world's resolution only while frames run over their budget (see frameTook);
+  /// without it the world is drawn at the pipeline's render scale.
   bool adaptiveResolution = true;
   /// Copies of one mesh with one material go in one draw.
   bool instancing = true;
@@ -65,9 +67,12 @@ class Renderer {
   /// Waits until the GL has carried out everything asked of it (frame timing: software GL
   /// draws behind the calls).
   void finish();
-  /// How long the last whole frame took on screen, ms: with adaptive resolution, frames over
-  /// their budget draw the world smaller, down to half the render scale, and back up.
+  /// How long the last whole frame took on screen, ms: with adaptive resolution the world is
+  /// drawn at full size while frames fit their budget and smaller only while they run over it,
+  /// down to the pipeline's render scale (without it, always at that scale).
   void frameTook(double milliseconds);
+  /// Each pass's times over the frames the GL has finished.
+  const PassTimes& passTimes() const;
   /// The picture last drawn, read back from the buffer it went to.
   RgbImage capture() const;
   /// Writes the picture last drawn as an RGB PNG; false (and a log line) when it cannot.

@@ -1,0 +1,77 @@
+#pragma once
+// How long each pass of a frame takes: the GL's own time for it (a timer query, read back a
+// frame or more later so nothing waits) and the time the calls took to hand it over (software
+// GL shades vertices and bins triangles inside the calls). The F3 overlay and `--stats` show
+// both, so what to cut comes from figures rather than guesses.
+#include <array>
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/window/frame_stats.h"
+
+namespace snow {
+
+/// Every frame's figures of each pass, by name in the order passes first ran.
+class PassTimes {
+ public:
+  /// One frame's figures of one pass, ms: the GL's time and the calls' time.
+  void add(std::string_view pass, double gpuMs, double callsMs);
+  /// The passes' names in the order they first ran.
+  std::vector<std::string> names() const;
+  /// That pass's GL times (or calls' times), or nullptr when it never ran.
+  const FrameStats* gpu(std::string_view pass) const;
+  const FrameStats* calls(std::string_view pass) const;
+
+  /// One line per pass, recent frames: "ui     gpu 3.1 p99 4.0  calls 0.4 ms".
+  std::vector<std::string> overlay() const;
+  /// One line per pass over the whole run: "pass ui: gpu median 3.1 ms, p99 4.0 ms; calls ...".
+  std::string report() const;
+
+ private:
+  struct Pass {
+    std::string name;
+    FrameStats gpu, calls;
+  };
+  const Pass* find(std::string_view name) const;
+  std::vector<Pass> passes_;
+};
+
+/// Times named passes with GL timer queries. Needs the window's context current for every
+/// call; one pass runs at a time (the GL allows no nesting).
+class PassTimer {
+ public:
+  PassTimer() = default;
+  ~PassTimer();
+  PassTimer(const PassTimer&) = delete;
+  PassTimer& operator=(const PassTimer&) = delete;
+
+  /// Starts timing `pass`, ending the one running.
+  void begin(std::string_view pass);
+  /// Ends the pass running, if any.
+  void end();
+  /// Ends the frame's last pass and hands every frame the GL has finished to `times()`.
+  void endFrame();
+
+  PassTimes& times() { return times_; }
+  const PassTimes& times() const { return times_; }
+
+ private:
+  struct Timed {
+    std::string name;
+    unsigned query = 0;
+    double callsMs = 0;
+  };
+  // Frames still in the GL's hands; a full ring waits for its oldest.
+  static constexpr std::size_t kFrames = 4;
+  void collect(bool wait);
+  std::array<std::vector<Timed>, kFrames> frames_;
+  std::size_t head_ = 0, pending_ = 0;
+  std::vector<unsigned> spare_;
+  bool running_ = false;
+  double started_ = 0;
+  PassTimes times_;
+};
+
+}  // namespace snow
