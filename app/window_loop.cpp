@@ -73,6 +73,7 @@ void WindowFrontEnd::run(const std::function<bool()>& stop) {
     RenderOptions& options = renderer_->options();
     if (keys.toggleStats) showStats_ = options.debugColliders = !showStats_;
     if (keys.toggleHelp) options.helpLines = options.helpLines.empty() ? keyHelpLines() : std::vector<std::string>{};
+    options.finishEachPass = showStats_ || timePassesWhole_;
     options.overlayLines.clear();
     if (showStats_) {
       options.overlayLines = stats_.overlay(renderer_->stats());

@@ -30,6 +30,7 @@ class WindowFrontEnd : public GameWindow {
   /// and bare box colliders; F1 the keys in use.
   void run(const std::function<bool()>& stop) override;
   std::string frameReport() const override;
+  void timePassesWhole() override { timePassesWhole_ = true; }
 
  private:
   WindowFrontEnd(Engine& engine, std::unique_ptr<Window> window, std::unique_ptr<Renderer> renderer);
@@ -43,7 +44,7 @@ class WindowFrontEnd : public GameWindow {
   FrameStats present_;
   /// The share of the screen the world was drawn at, frame by frame.
   FrameStats scales_;
-  bool showStats_ = false;
+  bool showStats_ = false, timePassesWhole_ = false;
   /// The sound device; null when there is none (the game plays silent).
   std::unique_ptr<SdlAudioOutput> audio_;
 };

@@ -22,14 +22,14 @@ std::string fixed(double v) {
 
 }  // namespace
 
-void PassTimes::add(std::string_view pass, double gpuMs, double callsMs) {
+void PassTimes::add(std::string_view pass, double gpuMs, double wallMs) {
   auto it = std::find_if(passes_.begin(), passes_.end(), [&](const Pass& p) { return p.name == pass; });
   if (it == passes_.end()) {
     passes_.push_back({std::string(pass), {}, {}});
     it = passes_.end() - 1;
   }
   it->gpu.add(gpuMs);
-  it->calls.add(callsMs);
+  it->wall.add(wallMs);
 }
 
 std::vector<std::string> PassTimes::names() const {
@@ -48,9 +48,9 @@ const FrameStats* PassTimes::gpu(std::string_view pass) const {
   return p ? &p->gpu : nullptr;
 }
 
-const FrameStats* PassTimes::calls(std::string_view pass) const {
+const FrameStats* PassTimes::wall(std::string_view pass) const {
   const Pass* p = find(pass);
-  return p ? &p->calls : nullptr;
+  return p ? &p->wall : nullptr;
 }
 
 std::vector<std::string> PassTimes::overlay() const {
@@ -58,8 +58,8 @@ std::vector<std::string> PassTimes::overlay() const {
   for (const Pass& p : passes_) {
     std::string name = p.name;
     name.resize(std::max<std::size_t>(name.size(), 8), ' ');
-    lines.push_back(name + "gpu " + fixed(p.gpu.recentPercentile(50)) + " p99 " + fixed(p.gpu.recentPercentile(99)) +
-                    "  calls " + fixed(p.calls.recentPercentile(50)) + " ms");
+    lines.push_back(name + "wall " + fixed(p.wall.recentPercentile(50)) + " p99 " +
+                    fixed(p.wall.recentPercentile(99)) + "  gpu " + fixed(p.gpu.recentPercentile(50)) + " ms");
   }
   return lines;
 }
@@ -68,9 +68,9 @@ std::string PassTimes::report() const {
   std::string out;
   for (const Pass& p : passes_) {
     if (!out.empty()) out += '\n';
-    out += "pass " + p.name + ": gpu median " + fixed(p.gpu.percentile(50)) + " ms, p99 " +
-           fixed(p.gpu.percentile(99)) + " ms; calls median " + fixed(p.calls.percentile(50)) + " ms, p99 " +
-           fixed(p.calls.percentile(99)) + " ms";
+    out += "pass " + p.name + ": wall median " + fixed(p.wall.percentile(50)) + " ms, p99 " +
+           fixed(p.wall.percentile(99)) + " ms; gpu median " + fixed(p.gpu.percentile(50)) + " ms, p99 " +
+           fixed(p.gpu.percentile(99)) + " ms";
   }
   return out;
 }
@@ -99,7 +99,8 @@ void PassTimer::begin(std::string_view pass) {
 void PassTimer::end() {
   if (!running_) return;
   glEndQuery(GL_TIME_ELAPSED);
-  frames_[(head_ + pending_) % kFrames].back().callsMs = nowMs() - started_;
+  if (finish_) glFinish();
+  frames_[(head_ + pending_) % kFrames].back().wallMs = nowMs() - started_;
   running_ = false;
 }
 
@@ -133,11 +134,11 @@ void PassTimer::collect(bool wait) {
         gpuMs.push_back(0);
         it = merged.end() - 1;
       } else {
-        it->callsMs += t.callsMs;
+        it->wallMs += t.wallMs;
       }
       gpuMs[static_cast<std::size_t>(it - merged.begin())] += static_cast<double>(ns) / 1e6;
     }
-    for (std::size_t i = 0; i < merged.size(); ++i) times_.add(merged[i].name, gpuMs[i], merged[i].callsMs);
+    for (std::size_t i = 0; i < merged.size(); ++i) times_.add(merged[i].name, gpuMs[i], merged[i].wallMs);
     frame.clear();
     head_ = (head_ + 1) % kFrames;
     --pending_;

@@ -1,8 +1,10 @@
 #pragma once
 // How long each pass of a frame takes: the GL's own time for it (a timer query, read back a
-// frame or more later so nothing waits) and the time the calls took to hand it over (software
-// GL shades vertices and bins triangles inside the calls). The F3 overlay and `--stats` show
-// both, so what to cut comes from figures rather than guesses.
+// frame or more later so nothing waits) and the wall time on the calling thread, from the
+// pass's first call to its last, or, when each pass is finished, to the GL having drawn it.
+// Software GL draws a whole batch tile by tile with every pass interleaved, which its queries
+// cannot part: there only finished passes tell what each costs. The F3 overlay and `--stats`
+// show both, so what to cut comes from figures rather than guesses.
 #include <array>
 #include <cstddef>
 #include <string>
@@ -16,23 +18,24 @@ namespace snow {
 /// Every frame's figures of each pass, by name in the order passes first ran.
 class PassTimes {
  public:
-  /// One frame's figures of one pass, ms: the GL's time and the calls' time.
-  void add(std::string_view pass, double gpuMs, double callsMs);
+  /// One frame's figures of one pass, ms: the GL's time and the wall time.
+  void add(std::string_view pass, double gpuMs, double wallMs);
   /// The passes' names in the order they first ran.
   std::vector<std::string> names() const;
-  /// That pass's GL times (or calls' times), or nullptr when it never ran.
+  /// That pass's GL times (or wall times), or nullptr when it never ran.
   const FrameStats* gpu(std::string_view pass) const;
-  const FrameStats* calls(std::string_view pass) const;
+  const FrameStats* wall(std::string_view pass) const;
 
-  /// One line per pass, recent frames: "ui     gpu 3.1 p99 4.0  calls 0.4 ms".
+  /// One line per pass, recent frames: "ui      wall 3.1 p99 4.0  gpu 0.4 ms".
   std::vector<std::string> overlay() const;
-  /// One line per pass over the whole run: "pass ui: gpu median 3.1 ms, p99 4.0 ms; calls ...".
+  /// One line per pass over the whole run: "pass ui: wall median 3.1 ms, p99 4.0 ms; gpu ...".
+  /// Empty when nothing was timed.
   std::string report() const;
 
  private:
   struct Pass {
     std::string name;
-    FrameStats gpu, calls;
+    FrameStats gpu, wall;
   };
   const Pass* find(std::string_view name) const;
   std::vector<Pass> passes_;
@@ -53,6 +56,9 @@ class PassTimer {
   void end();
   /// Ends the frame's last pass and hands every frame the GL has finished to `times()`.
   void endFrame();
+  /// Waits for the GL to draw each pass before the next begins, so wall times are each pass's
+  /// whole cost (the frame then loses the overlap of handing over one pass and drawing another).
+  void finishEachPass(bool on) { finish_ = on; }
 
   PassTimes& times() { return times_; }
   const PassTimes& times() const { return times_; }
@@ -61,7 +67,7 @@ class PassTimer {
   struct Timed {
     std::string name;
     unsigned query = 0;
-    double callsMs = 0;
+    double wallMs = 0;
   };
   // Frames still in the GL's hands; a full ring waits for its oldest.
   static constexpr std::size_t kFrames = 4;
@@ -69,7 +75,7 @@ class PassTimer {
   std::array<std::vector<Timed>, kFrames> frames_;
   std::size_t head_ = 0, pending_ = 0;
   std::vector<unsigned> spare_;
-  bool running_ = false;
+  bool running_ = false, finish_ = false;
   double started_ = 0;
   PassTimes times_;
 };

@@ -167,6 +167,7 @@ struct Renderer::Impl {
 
   void drawFrame(int width, int height) {
     stats = {};
+    timer.finishEachPass(options.finishEachPass);
     lastWidth = width;
     lastHeight = height;
     const Vec2 screen{static_cast<float>(width), static_cast<float>(height)};
@@ -215,6 +216,7 @@ std::unique_ptr<Renderer> Renderer::create(Engine& engine, const RenderOptions& 
   }
   if (!impl->depthOfField.init(error)) return nullptr;
   glGenVertexArrays(1, &impl->emptyVao);
+  impl->scene.timeWith(&impl->timer);
   return std::unique_ptr<Renderer>(new Renderer(std::move(impl)));
 }
 
@@ -245,7 +247,9 @@ void Renderer::finish() { glFinish(); }
 void Renderer::frameTook(double milliseconds) {
   // A frame whose world was hidden says nothing about what the world costs.
   if (impl_->stats.sceneSkipped || !impl_->engine->hasScene()) return;
-  const FrameStats* world = impl_->timer.times().gpu("world");
+  // Only a finished pass's wall time is the world's whole cost; the GL's own figure otherwise.
+  const PassTimes& t = impl_->timer.times();
+  const FrameStats* world = impl_->options.finishEachPass ? t.wall("world") : t.gpu("world");
   impl_->control.frameTook(milliseconds, world ? world->last() : 0);
 }
 

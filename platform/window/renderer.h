@@ -27,6 +27,8 @@ struct RenderOptions {
   /// Lowers the 3-D world's resolution only while frames run over their budget (see frameTook);
   /// without it the world is drawn at the pipeline's render scale.
   bool adaptiveResolution = true;
+  /// Each pass is drawn to the end before the next (see PassTimer::finishEachPass).
+  bool finishEachPass = false;
   /// Copies of one mesh with one material go in one draw.
   bool instancing = true;
   /// The TrueType font of every label; read on first use.

@@ -16,6 +16,7 @@
 #include "platform/render/material.h"
 #include "platform/render/mesh.h"
 #include "platform/render/shader_kind.h"
+#include "platform/window/pass_timer.h"
 
 namespace snow {
 
@@ -375,6 +376,7 @@ void ScenePass::draw(const RenderList& list, int width, int height, float shadow
     if (key == shadowKey_) {
       shadows = true;
     } else {
+      if (timer_) timer_->begin("shadow");
       GLint previous = 0;
       glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
       shadowKey_.clear();
@@ -416,6 +418,7 @@ void ScenePass::draw(const RenderList& list, int width, int height, float shadow
     }
   }
 
+  if (timer_) timer_->begin("world");
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LESS);
   glDepthMask(GL_TRUE);
@@ -530,6 +533,7 @@ void ScenePass::draw(const RenderList& list, int width, int height, float shadow
   }
 
   // The sky last among the opaque: only the pixels nothing else covered run its shader.
+  if (timer_) timer_->begin("sky");
   glDepthFunc(GL_LEQUAL);
   glDepthMask(GL_FALSE);
   if (GlProgram* sky = skyVariant(list.post.colorLookup)) {
@@ -547,6 +551,7 @@ void ScenePass::draw(const RenderList& list, int width, int height, float shadow
 
   GlProgram* particles = list.particles.empty() ? nullptr : particleVariant(list.post.colorLookup);
   if (particles) {
+    if (timer_) timer_->begin("particles");
     GlProgram& particles_ = *particles;
     glEnable(GL_PROGRAM_POINT_SIZE);
     glEnable(GL_BLEND);

@@ -14,6 +14,7 @@
 namespace snow {
 
 class Mesh;
+class PassTimer;
 class ShaderRegistry;
 class Texture;
 struct ShaderKind;
@@ -33,6 +34,8 @@ class ScenePass {
   /// copies of one mesh and material go in one draw.
   void draw(const RenderList& list, int width, int height, float shadowDistance, RenderStats& stats,
             bool instancing = true);
+  /// Times its parts ("shadow", "world", "sky", "particles") with `timer` from now on; null for none.
+  void timeWith(PassTimer* timer) { timer_ = timer; }
 
  private:
   template <class Key, class Gl>
@@ -62,6 +65,7 @@ class ScenePass {
   const KindLayout& layout(const ShaderKind& kind);
   std::map<const ShaderKind*, KindLayout> layouts_;
   const ShaderRegistry* kinds_ = nullptr;
+  PassTimer* timer_ = nullptr;
   const ShaderKind* lit_ = nullptr;
   GlProgram depth_, depthInstanced_;
   std::map<std::pair<const ShaderKind*, unsigned>, std::unique_ptr<GlProgram>> variants_;
