@@ -59,8 +59,8 @@ void WindowFrontEnd::saveScreenshot() {
 }
 
 std::string WindowFrontEnd::frameReport() const {
-  std::string out = "frame time over " + stats_.report() + "\nswap and finish: " + present_.report() + "\n" +
-                    scaleReport(scales_);
+  std::string out =
+      "frame time over " + stats_.report() + "\nswap and finish: " + present_.report() + "\n" + scaleReport(scales_);
   std::string passes = renderer_->passTimes().report();
   return passes.empty() ? out : out + "\n" + passes;
 }

@@ -30,6 +30,13 @@ void PassTimes::add(std::string_view pass, double gpuMs, double wallMs) {
   }
   it->gpu.add(gpuMs);
   it->wall.add(wallMs);
+  it->frame = frames_ + 1;
+}
+
+double PassTimes::latest(std::string_view pass, bool wall) const {
+  const Pass* p = find(pass);
+  if (!p || p->frame != frames_) return 0;
+  return wall ? p->wall.last() : p->gpu.last();
 }
 
 std::vector<std::string> PassTimes::names() const {
@@ -58,8 +65,8 @@ std::vector<std::string> PassTimes::overlay() const {
   for (const Pass& p : passes_) {
     std::string name = p.name;
     name.resize(std::max<std::size_t>(name.size(), 8), ' ');
-    lines.push_back(name + "wall " + fixed(p.wall.recentPercentile(50)) + " p99 " +
-                    fixed(p.wall.recentPercentile(99)) + "  gpu " + fixed(p.gpu.recentPercentile(50)) + " ms");
+    lines.push_back(name + "wall " + fixed(p.wall.recentPercentile(50)) + " p99 " + fixed(p.wall.recentPercentile(99)) +
+                    "  gpu " + fixed(p.gpu.recentPercentile(50)) + " ms");
   }
   return lines;
 }
@@ -139,6 +146,7 @@ void PassTimer::collect(bool wait) {
       gpuMs[static_cast<std::size_t>(it - merged.begin())] += static_cast<double>(ns) / 1e6;
     }
     for (std::size_t i = 0; i < merged.size(); ++i) times_.add(merged[i].name, gpuMs[i], merged[i].wallMs);
+    times_.endFrame();
     frame.clear();
     head_ = (head_ + 1) % kFrames;
     --pending_;

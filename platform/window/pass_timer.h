@@ -20,6 +20,10 @@ class PassTimes {
  public:
   /// One frame's figures of one pass, ms: the GL's time and the wall time.
   void add(std::string_view pass, double gpuMs, double wallMs);
+  /// Ends a frame: the passes added since are the latest frame's.
+  void endFrame() { ++frames_; }
+  /// That pass's figure in the latest frame ended, ms (wall time or the GL's); 0 when it did not run.
+  double latest(std::string_view pass, bool wall) const;
   /// The passes' names in the order they first ran.
   std::vector<std::string> names() const;
   /// That pass's GL times (or wall times), or nullptr when it never ran.
@@ -36,9 +40,11 @@ class PassTimes {
   struct Pass {
     std::string name;
     FrameStats gpu, wall;
+    std::size_t frame = 0;
   };
   const Pass* find(std::string_view name) const;
   std::vector<Pass> passes_;
+  std::size_t frames_ = 0;
 };
 
 /// Times named passes with GL timer queries. Needs the window's context current for every

@@ -8,7 +8,8 @@ namespace snow {
 namespace {
 
 double median(std::array<double, RenderScaleControl::kWindow> v, std::size_t n) {
-  std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(n / 2), v.begin() + static_cast<std::ptrdiff_t>(n));
+  std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(n / 2),
+                   v.begin() + static_cast<std::ptrdiff_t>(n));
   return v[n / 2];
 }
 

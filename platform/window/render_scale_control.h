@@ -3,8 +3,8 @@
 // fit their budget; only while they run over it does the scale step down, by what the world's
 // own pass says a smaller picture saves (software GL pays for the user interface, the logic and
 // the vertices whatever the scale), never below the pipeline's render scale, the lowest the
-// player accepts. It steps back up once the frames a larger picture would take still fit. The
-// user interface is never scaled.
+// player accepts (and at most down to half, however high that is). It steps back up once the frames a larger picture
+// would take still fit. The user interface is never scaled.
 #include <array>
 #include <cstddef>
 
@@ -27,7 +27,9 @@ class RenderScaleControl {
   /// third frame on, so a slow start is short.
   static constexpr std::size_t kWindow = 9, kFirst = 3;
 
-  /// The lowest scale it may use (the pipeline's render scale), 0..1; the scale keeps to it.
+  /// However high the pipeline's render scale, frames over budget may take the world down to this.
+  static constexpr float kLowestFloor = 0.5f;
+  /// The lowest scale it may use, 0..1; the scale keeps to it.
   void setFloor(float floor);
   /// How long the last whole frame took and, of that, the world's pass (ms; 0 when unknown:
   /// then the whole frame is taken to be the world's, which pays by area); moves the scale for

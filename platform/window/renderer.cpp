@@ -103,7 +103,7 @@ struct Renderer::Impl {
     const RenderPipelineAsset* pipeline = engine->render().pipeline.get();
     float scale = renderScale(pipeline ? pipeline->renderScale : 1.0f);
     // The pipeline's scale is the lowest the control may go to.
-    if (options.adaptiveResolution) scale = renderScale(std::max(scale, control.scale()));
+    if (options.adaptiveResolution) scale = renderScale(control.scale());
     bool same = std::lround(static_cast<float>(width) * scale) >= width &&
                 std::lround(static_cast<float>(height) * scale) >= height;
     return same ? 1.0f : scale;
@@ -120,9 +120,10 @@ struct Renderer::Impl {
     GLint screen = 0;
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &screen);
     timer.begin("world");
+    // Only depth is cleared for the world: its sky covers every pixel nothing nearer did.
     if (list.post.depthOfField && focused.bind(w, h)) {
       glViewport(0, 0, w, h);
-      glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+      glClear(GL_DEPTH_BUFFER_BIT);
       scene.draw(list, w, h, shadowDistance, stats, options.instancing);
       timer.begin("depth of field");
       glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(screen));
@@ -140,13 +141,13 @@ struct Renderer::Impl {
     }
     if ((w == width && h == height) || !scaled.bind(w, h)) {
       glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(screen));
-      // No smaller buffer to be had: the screen was left for it uncleared.
-      if (w != width || h != height) glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+      glViewport(0, 0, width, height);
+      glClear(GL_DEPTH_BUFFER_BIT);
       scene.draw(list, width, height, shadowDistance, stats, options.instancing);
       return;
     }
     glViewport(0, 0, w, h);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glClear(GL_DEPTH_BUFFER_BIT);
     scene.draw(list, w, h, shadowDistance, stats, options.instancing);
     timer.begin("upscale");
     // Stretched by drawing it as a texture: software GL's blit is several times slower.
@@ -172,9 +173,8 @@ struct Renderer::Impl {
     lastHeight = height;
     const Vec2 screen{static_cast<float>(width), static_cast<float>(height)};
     timer.begin("list");
-    if (const RenderPipelineAsset* pipeline = engine->render().pipeline.get())
-      control.setFloor(renderScale(pipeline->renderScale));
-    else control.setFloor(1);
+    const RenderPipelineAsset* pipeline = engine->render().pipeline.get();
+    control.setFloor(std::min(renderScale(pipeline ? pipeline->renderScale : 1.0f), RenderScaleControl::kLowestFloor));
     if (engine->hasScene() && width > 0 && height > 0)
       builder.build(engine->scene(), screen, list, {options.debugColliders});
     else list = RenderList{};
@@ -182,10 +182,12 @@ struct Renderer::Impl {
     Color clear = list.sky.horizon;
     glClearColor(clear.r, clear.g, clear.b, 1);
     glClearDepth(1);
-    timer.begin("clear");
-    // A world drawn smaller is cleared where it is drawn; it then covers the whole screen.
-    if (worldScale(width, height) >= 1 || list.sceneCovered || !engine->hasScene())
+    // The world (its sky, its upscale or its depth of field) or a user interface that hides it
+    // covers every pixel: only a screen with neither is cleared.
+    if (!engine->hasScene() || (list.sceneCovered && list.ui.empty())) {
+      timer.begin("clear");
       glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
     if (width <= 0 || height <= 0) return;
     stats.uiSkippedCovered = list.uiSkippedCovered;
     stats.culled = list.culled;
@@ -209,7 +211,8 @@ std::unique_ptr<Renderer> Renderer::create(Engine& engine, const RenderOptions& 
   auto impl = std::make_unique<Impl>();
   impl->engine = &engine;
   impl->options = options;
-  if (!impl->scene.init(engine.shaders(), error) || !impl->ui.init(options.fontPath, engine.log(), error)) return nullptr;
+  if (!impl->scene.init(engine.shaders(), error) || !impl->ui.init(options.fontPath, engine.log(), error))
+    return nullptr;
   if (!impl->upscale.build(kUpscaleVertex, kUpscaleFragment, error)) {
     error = "upscale shader: " + error;
     return nullptr;
@@ -217,6 +220,7 @@ std::unique_ptr<Renderer> Renderer::create(Engine& engine, const RenderOptions& 
   if (!impl->depthOfField.init(error)) return nullptr;
   glGenVertexArrays(1, &impl->emptyVao);
   impl->scene.timeWith(&impl->timer);
+  impl->depthOfField.timeWith(&impl->timer);
   return std::unique_ptr<Renderer>(new Renderer(std::move(impl)));
 }
 
@@ -247,13 +251,17 @@ void Renderer::finish() { glFinish(); }
 void Renderer::frameTook(double milliseconds) {
   // A frame whose world was hidden says nothing about what the world costs.
   if (impl_->stats.sceneSkipped || !impl_->engine->hasScene()) return;
-  // Only a finished pass's wall time is the world's whole cost; the GL's own figure otherwise.
+  // What the world's size pays for: its meshes, its sky and the depth of field's gather. Only
+  // a finished pass's wall time is its whole cost; the GL's own figure otherwise.
   const PassTimes& t = impl_->timer.times();
-  const FrameStats* world = impl_->options.finishEachPass ? t.wall("world") : t.gpu("world");
-  impl_->control.frameTook(milliseconds, world ? world->last() : 0);
+  double world = 0;
+  for (const char* pass : {"world", "sky", "blur"}) world += t.latest(pass, impl_->options.finishEachPass);
+  impl_->control.frameTook(milliseconds, world);
 }
 
 const PassTimes& Renderer::passTimes() const { return impl_->timer.times(); }
+
+RenderScaleControl& Renderer::scaleControl() { return impl_->control; }
 
 RgbImage Renderer::capture() const {
   RgbImage img;

@@ -16,6 +16,7 @@ namespace snow {
 
 class Engine;
 class PassTimes;
+class RenderScaleControl;
 
 struct RenderOptions {
   /// Draws static box colliders that have no renderer as grey boxes.
@@ -71,10 +72,13 @@ class Renderer {
   void finish();
   /// How long the last whole frame took on screen, ms: with adaptive resolution the world is
   /// drawn at full size while frames fit their budget and smaller only while they run over it,
-  /// down to the pipeline's render scale (without it, always at that scale).
+  /// down to the pipeline's render scale or half, whichever is lower (without it, always at
+  /// the pipeline's scale).
   void frameTook(double milliseconds);
   /// Each pass's times over the frames the GL has finished.
   const PassTimes& passTimes() const;
+  /// What decides the world's size from frame to frame (frameTook feeds it).
+  RenderScaleControl& scaleControl();
   /// The picture last drawn, read back from the buffer it went to.
   RgbImage capture() const;
   /// Writes the picture last drawn as an RGB PNG; false (and a log line) when it cannot.

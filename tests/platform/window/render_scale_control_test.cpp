@@ -1,57 +1,76 @@
-#include "platform/window/resolution_governor.h"
+#include "platform/window/render_scale_control.h"
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <limits>
+#include <string>
+#include <vector>
 
 namespace snow {
 namespace {
 
-constexpr double kBudget = ResolutionGovernor::kBudgetMs;
+constexpr double kBudget = RenderScaleControl::kBudgetMs;
 
-void feed(ResolutionGovernor& g, double ms, int frames) {
-  for (int i = 0; i < frames; ++i) g.frameTook(ms);
+/// A stretch of frames, each `frame` ms long, the world's pass `world` ms of it at full size
+/// (drawn smaller, the world's share shrinks with the picture's area).
+struct Run {
+  double frame, world;
+  int frames;
+};
+
+struct Case {
+  const char* name;
+  float floor;
+  std::vector<Run> runs;
+  float scale;
+};
+
+// Frames are fed as the window would see them: the world's part follows the scale in use.
+float play(RenderScaleControl& c, const std::vector<Run>& runs) {
+  for (const Run& r : runs)
+    for (int i = 0; i < r.frames; ++i) {
+      const double area = static_cast<double>(c.scale()) * c.scale();
+      const double world = r.world * area;
+      c.frameTook(r.frame - r.world + world, world);
+    }
+  return c.scale();
 }
 
-TEST(ResolutionGovernor, SlowFramesLowerTheWorldsResolutionDownToItsFloorAndRoomRaisesIt) {
-  ResolutionGovernor steady;
-  feed(steady, kBudget, 200);
-  EXPECT_EQ(steady.scale(), 1) << "on budget: full resolution";
-  feed(steady, 2 * kBudget, 4);
-  EXPECT_EQ(steady.scale(), 1) << "the median of nine frames decides";
-  feed(steady, 2 * kBudget, 1);
-  EXPECT_LT(steady.scale(), 1);
-
-  // Twice the budget is four times the pixels' worth: 0.7 of the size in a step, from the
-  // third slow frame of a start.
-  ResolutionGovernor g;
-  feed(g, 2 * kBudget, 2);
-  EXPECT_EQ(g.scale(), 1);
-  feed(g, 2 * kBudget, 1);
-  EXPECT_NEAR(g.scale(), 0.707f, 0.01f);
-  feed(g, 2 * kBudget, 200);
-  EXPECT_FLOAT_EQ(g.scale(), ResolutionGovernor::kFloor);
-  // Between the two marks nothing moves; with room to spare it climbs, a step per 30 frames.
-  feed(g, kBudget, 200);
-  EXPECT_FLOAT_EQ(g.scale(), ResolutionGovernor::kFloor);
-  feed(g, kBudget / 2, 35);
-  EXPECT_NEAR(g.scale(), ResolutionGovernor::kFloor + 0.05f, 1e-5);
-  feed(g, kBudget / 2, 1000);
-  EXPECT_EQ(g.scale(), 1);
-}
-
-TEST(ResolutionGovernor, HiccupsAndNonsenseMoveNothing) {
-  ResolutionGovernor g;
-  feed(g, kBudget, 20);
-  // A machine that stalls now and then (a save, another program): single long frames.
-  for (int i = 0; i < 50; ++i) {
-    g.frameTook(500);
-    feed(g, kBudget, 5);
+TEST(RenderScaleControl, StepsDownOnlyWhileFramesRunOverBudgetAndBackUpWhenTheyFit) {
+  const Case cases[] = {
+      {"fits: full size", 0.4f, {{15, 10, 300}}, 1},
+      {"just over budget: where the frame just fits", 0.4f, {{18, 10, 300}}, 0.93f},
+      {"twice the budget, all of it the world: to where the area fits", 0.4f, {{2 * kBudget, 2 * kBudget, 300}}, 0.70f},
+      {"over budget, the world too small a part to matter: stays sharp", 0.4f, {{40, 1, 300}}, 1},
+      {"never below the floor", 0.5f, {{200, 190, 300}}, 0.5f},
+      {"a floor of 1 keeps full size", 1, {{60, 50, 300}}, 1},
+      {"up again once the larger picture fits", 0.4f, {{30, 25, 100}, {12, 6, 2000}}, 1},
+      {"up only as far as it fits with room", 0.4f, {{30, 25, 100}, {17, 10, 2000}}, 0.88f},
+      {"hiccups move nothing", 0.4f, {{14, 8, 20}, {500, 8, 1}, {14, 8, 5}, {500, 8, 1}, {14, 8, 5}}, 1},
+      {"unknown world, frames that do not improve: down to the floor", 0.4f, {{2 * kBudget, 0, 300}}, 0.4f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RenderScaleControl control;
+    control.setFloor(c.floor);
+    EXPECT_NEAR(play(control, c.runs), c.scale, 0.011f);
   }
+}
+
+TEST(RenderScaleControl, TheFloorHoldsAtOnceAndNonsenseMovesNothing) {
+  RenderScaleControl c;
+  c.setFloor(0.3f);
+  play(c, {{200, 190, 300}});
+  EXPECT_NEAR(c.scale(), 0.3f, 1e-5);
+  c.setFloor(0.6f);
+  EXPECT_NEAR(c.scale(), 0.6f, 1e-5) << "a raised render scale applies at once";
+  c.setFloor(std::numeric_limits<float>::quiet_NaN());
+  EXPECT_EQ(c.scale(), 1) << "a floor that is not a number is full size";
+  RenderScaleControl steady;
+  steady.setFloor(0.4f);
   for (double nonsense : {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(), -5.0})
-    feed(g, nonsense, 20);
-  EXPECT_EQ(g.scale(), 1);
+    for (int i = 0; i < 20; ++i) steady.frameTook(nonsense, nonsense);
+  EXPECT_EQ(steady.scale(), 1);
 }
 
 }  // namespace
