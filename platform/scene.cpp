@@ -13,7 +13,10 @@
 namespace snow {
 
 Scene::Scene(Engine& engine, std::string name, int buildIndex)
-    : engine_(&engine), name_(std::move(name)), buildIndex_(buildIndex), renderWorld_(std::make_unique<RenderWorld>()) {}
+    : engine_(&engine),
+      name_(std::move(name)),
+      buildIndex_(buildIndex),
+      renderWorld_(std::make_unique<RenderWorld>()) {}
 
 Scene::~Scene() {
   // Components may look at each other while going: free children before parents is not
