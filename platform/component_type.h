@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/component.h"
+#include "platform/input.h"
 #include "platform/math.h"
 #include "platform/moment_run.h"
 #include "platform/ref.h"
@@ -597,9 +598,13 @@ class ComponentRegistry {
     return *t;
   }
   std::vector<const ComponentType*> all() const;
+  /// The input actions the registered classes read; each subsystem declares its own here.
+  InputActions& inputActions() { return inputActions_; }
+  const InputActions& inputActions() const { return inputActions_; }
 
  private:
   ComponentType& insert(std::unique_ptr<ComponentType> type);
+  InputActions inputActions_;
   std::map<std::string, std::unique_ptr<ComponentType>, std::less<>> byName_;
   std::map<std::type_index, ComponentType*> byCpp_;
 };

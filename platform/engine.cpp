@@ -24,7 +24,7 @@ Engine::Engine(EngineConfig config)
       assets_(std::make_unique<AssetLibrary>()),
       render_(std::make_unique<RenderSettings>()),
       shaders_(std::make_unique<ShaderRegistry>()),
-      input_(std::make_unique<Input>()),
+      input_(std::make_unique<Input>(registry_.inputActions())),
       ui_(std::make_unique<UiEvents>()),
       mainThread_(std::make_unique<MainThreadQueue>()),
       services_(std::make_unique<ServiceRegistry>(log_)),
@@ -90,6 +90,7 @@ void Engine::runFrame(float unscaledDt) {
   Vec2 screen{static_cast<float>(device_->screenWidth), static_cast<float>(device_->screenHeight)};
   ui_->layOut(s, screen);
   ui_->dispatch(s, input_->beginFrame(), input_.get());
+  s.runInputListeners();
 
   s.runFirstFrames();
 

@@ -5,7 +5,8 @@
 //   1. clocks advance (game time by the time scale, real time by the frame)
 //   2. services' onFrameStart, then the work other threads posted to the main-thread queue
 //      runs, in the order posted (finished content deliveries, ad and review callbacks)
-//   3. input: queued pointer, touch and key events are applied and routed to the user interface
+//   3. input: queued pointer, touch and key events are applied and routed to the user interface,
+//      then components listening to input hear it (enabled or not; Scene::listenToInput)
 //   4. first-frame moments of components that became active since the last frame
 //   5. physics steps: for each whole fixed step of game time owed, every onPhysicsStep, then the
 //      world steps, then the trigger entries and collisions of that step are delivered, then

@@ -236,6 +236,21 @@ void Scene::queueFirstFrame(Component& c) {
   firstFrameQueue_.push_back(&c);
 }
 
+void Scene::listenToInput(Component& owner, std::function<void()> listener) {
+  inputListeners_.push_back({Ref<Component>(&owner), std::move(listener)});
+}
+
+void Scene::runInputListeners() {
+  std::erase_if(inputListeners_, [](const InputListener& l) { return !l.owner; });
+  // By index: a listener may add another, which hears from the next frame on.
+  for (std::size_t i = 0, n = inputListeners_.size(); i < n; ++i) {
+    Component* c = inputListeners_[i].owner.get();
+    if (!c || !c->sceneObject().activeInHierarchy()) continue;
+    const std::function<void()> call = inputListeners_[i].call;  // the list may grow under it
+    guarded(*c, "input", call);
+  }
+}
+
 void Scene::runFirstFrames() {
   // A first-frame moment may activate more components: they start in this same pass.
   for (std::size_t i = 0; i < firstFrameQueue_.size(); ++i) {

@@ -5,13 +5,16 @@
 #include <gtest/gtest.h>
 #include <stb_image.h>
 
+#include <algorithm>
 #include <functional>
 #include <limits>
 #include <map>
 
 #include "platform/asset.h"
 #include "platform/device_info.h"
+#include "platform/input.h"
 #include "platform/physics/collider.h"
+#include "platform/platform_components.h"
 #include "platform/render/camera.h"
 #include "platform/render/post_process_volume.h"
 #include "platform/render/shape_renderer.h"
@@ -337,6 +340,40 @@ TEST_F(RendererTest, TheWorldIsDrawnAtTheRenderScaleAndTheUserInterfaceSharpOver
     EXPECT_TRUE(near(img.at(40, 9), kBlue)) << text(img.at(40, 9));
     EXPECT_FALSE(near(img.at(40, 10), kBlue, 0.2f)) << "the user interface is not scaled";
   }
+}
+
+// F1 lists every key in a player's words, under the context it works in.
+TEST(KeyHelp, ListsEachContextsKeysInAPlayersWords) {
+  static constexpr InputSource kEscape[] = {{InputSource::Kind::Key, "Escape", 1},
+                                            {InputSource::Kind::GamepadButton, "start", 1}};
+  InputActions actions;
+  declarePlatformInput(actions);
+  actions.declare({"Pause", "pause", kEscape, InputContext::Any});
+  const Input input(actions);
+  const std::vector<std::string> lines = keyHelpLines(input);
+  auto at = [&](const std::string& line) {
+    auto it = std::find(lines.begin(), lines.end(), line);
+    EXPECT_NE(it, lines.end()) << "no line \"" << line << "\"";
+    return it - lines.begin();
+  };
+  EXPECT_LT(at("anywhere"), at("  Escape (pad: Start): pause"));
+  EXPECT_LT(at("  Escape (pad: Start): pause"), at("driving"));
+  EXPECT_LT(at("driving"), at("  Up, W (pad: right trigger): accelerate"));
+  EXPECT_LT(at("  Space (pad: A): handbrake, while held"), at("on foot"));
+  EXPECT_LT(at("on foot"), at("  W, Up, S, Down (pad: left stick): walk forward and back"));
+}
+
+// What the game learns of the graphics device comes from the context it draws with.
+TEST_F(RendererTest, TheGraphicsDeviceIsReadFromTheLiveContext) {
+  DeviceInfo info;
+  window->describeGraphics(info);
+  EXPECT_EQ(info.gpu, window->glRenderer());
+  EXPECT_NE(info.gpuVendor, "headless");
+  EXPECT_TRUE(info.gpuVersion.starts_with("OpenGL 3.3") || info.gpuVersion.starts_with("OpenGL 4")) << info.gpuVersion;
+  EXPECT_GE(info.maxTextureSize, 1024) << "the least a 3.3 context may offer";
+  // Both are part of a 3.3 core context; tried, they must work.
+  EXPECT_TRUE(info.floatTextures);
+  EXPECT_TRUE(info.floatRenderTargets);
 }
 
 // What the post-processing profile does to the picture a player sees: the colour lookup grades
