@@ -53,7 +53,6 @@ class RenderSettings;
 class Scene;
 class SceneManager;
 class ServiceRegistry;
-class ShaderRegistry;
 class UiEvents;
 class WallClock;
 struct DeviceInfo;
@@ -95,8 +94,6 @@ class Engine {
   /// Work other threads hand to the main thread (any thread may post).
   MainThreadQueue& mainThread() { return *mainThread_; }
   RenderSettings& render() { return *render_; }
-  /// Shader kinds by name; a game folder adds its own before the window starts.
-  ShaderRegistry& shaders() { return *shaders_; }
   DeviceInfo& device() { return *device_; }
   WallClock& wallClock() { return *wallClock_; }
   std::mt19937& random() { return random_; }
@@ -135,7 +132,6 @@ class Engine {
   std::unique_ptr<WallClock> wallClock_;
   std::unique_ptr<AssetLibrary> assets_;
   std::unique_ptr<RenderSettings> render_;
-  std::unique_ptr<ShaderRegistry> shaders_;
   std::unique_ptr<Input> input_;
   std::unique_ptr<UiEvents> ui_;
   std::unique_ptr<MainThreadQueue> mainThread_;
