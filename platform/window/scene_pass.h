@@ -33,6 +33,8 @@ class ScenePass {
   /// copies of one mesh and material go in one draw.
   void draw(const RenderList& list, int width, int height, float shadowDistance, RenderStats& stats,
             bool instancing = true);
+  /// World to clip space for the list's camera on a `width` x `height` picture.
+  static Mat4 viewProjection(const CameraItem& camera, int width, int height);
 
  private:
   template <class Key, class Gl>
