@@ -72,6 +72,15 @@ class UiSource {
   ~UiSource() = default;
 };
 
+/// A user interface placed in the world: its items in its own units, and where those go.
+class WorldUiSource {
+ public:
+  virtual void fillWorldUi(RenderList::WorldUi& batch) const = 0;
+
+ protected:
+  ~WorldUiSource() = default;
+};
+
 class CameraSource {
  public:
   /// Tagged as the main camera: preferred over the others.
@@ -119,6 +128,7 @@ class RenderWorld {
   RenderHandle addLight(const LightSource& source, std::uint64_t order);
   RenderHandle addParticles(const ParticleSource& source, std::uint64_t order);
   RenderHandle addUi(const UiSource& source, std::uint64_t order);
+  RenderHandle addWorldUi(const WorldUiSource& source, std::uint64_t order);
   RenderHandle addCamera(const CameraSource& source, std::uint64_t order);
   RenderHandle addEnvironment(const EnvironmentSource& source, std::uint64_t order);
   /// Frees an entry of any of those kinds.
@@ -181,6 +191,7 @@ class RenderWorld {
   std::vector<Entry<LightSource>> lights_;
   std::vector<Entry<ParticleSource>> particles_;
   std::vector<Entry<UiSource>> ui_;
+  std::vector<Entry<WorldUiSource>> worldUi_;
   std::vector<Entry<CameraSource>> cameras_;
   std::vector<Entry<EnvironmentSource>> environment_;
   RenderHandle nextEntry_ = 1;

@@ -111,6 +111,18 @@ struct Renderer::Impl {
 
   // The 3-D world into the bound buffer, at the pipeline's render scale: fewer pixels shaded,
   // then stretched over the screen; the user interface stays sharp on top.
+  // The 3-D world and the user interfaces placed in it, into the bound buffer.
+  void world(int w, int h, float shadowDistance) {
+    scene.draw(list, w, h, shadowDistance, stats, options.instancing);
+    if (list.worldUi.empty()) return;
+    timer.begin("world ui");
+    const Mat4 viewProj = ScenePass::viewProjection(list.camera, w, h);
+    glEnable(GL_BLEND);
+    for (const RenderList::WorldUi& canvas : list.worldUi)
+      ui.drawInWorld(canvas.items, viewProj * canvas.placement, stats);
+    glDisable(GL_BLEND);
+  }
+
   void drawWorld(int width, int height) {
     const RenderPipelineAsset* pipeline = engine->render().pipeline.get();
     const float shadowDistance = pipeline ? pipeline->shadowDistance : 50.0f;
@@ -124,7 +136,7 @@ struct Renderer::Impl {
     if (list.post.depthOfField && focused.bind(w, h)) {
       glViewport(0, 0, w, h);
       glClear(GL_DEPTH_BUFFER_BIT);
-      scene.draw(list, w, h, shadowDistance, stats, options.instancing);
+      world(w, h, shadowDistance);
       timer.begin("depth of field");
       glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(screen));
       glViewport(0, 0, width, height);
@@ -143,12 +155,12 @@ struct Renderer::Impl {
       glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(screen));
       glViewport(0, 0, width, height);
       glClear(GL_DEPTH_BUFFER_BIT);
-      scene.draw(list, width, height, shadowDistance, stats, options.instancing);
+      world(width, height, shadowDistance);
       return;
     }
     glViewport(0, 0, w, h);
     glClear(GL_DEPTH_BUFFER_BIT);
-    scene.draw(list, w, h, shadowDistance, stats, options.instancing);
+    world(w, h, shadowDistance);
     timer.begin("upscale");
     // Stretched by drawing it as a texture: software GL's blit is several times slower.
     glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(screen));

@@ -36,6 +36,8 @@ class ScenePass {
             bool instancing = true);
   /// Times its parts ("shadow", "world", "sky", "particles") with `timer` from now on; null for none.
   void timeWith(PassTimer* timer) { timer_ = timer; }
+  /// World to clip space for the list's camera on a `width` x `height` picture.
+  static Mat4 viewProjection(const CameraItem& camera, int width, int height);
 
  private:
   template <class Key, class Gl>
