@@ -64,8 +64,9 @@ void WindowFrontEnd::saveScreenshot() {
 }
 
 std::string WindowFrontEnd::frameReport() const {
-  std::string out =
-      "frame time over " + stats_.report() + "\nswap and finish: " + present_.report() + "\n" + scaleReport(scales_);
+  std::string out = "frame time over " + stats_.report() + " (" + std::to_string(passByPassFrames_) +
+                    " more drawn pass by pass to time each pass)\nswap and finish: " + present_.report() + "\n" +
+                    scaleReport(scales_);
   std::string passes = renderer_->passTimes().report();
   return passes.empty() ? out : out + "\n" + passes;
 }
@@ -79,7 +80,8 @@ void WindowFrontEnd::run(const std::function<bool()>& stop) {
     if (keys.toggleStats) showStats_ = options.debugColliders = !showStats_;
     if (keys.toggleHelp)
       options.helpLines = options.helpLines.empty() ? keyHelpLines(engine_.input()) : std::vector<std::string>{};
-    options.finishEachPass = showStats_ || timePassesWhole_;
+    // Every pass's figures take frames drawn pass by pass: more of them while someone reads them.
+    options.passByPassEvery = showStats_ || timePassesWhole_ ? kPassByPassWatched : kPassByPassPlaying;
     options.overlayLines.clear();
     if (showStats_) {
       options.overlayLines = stats_.overlay(renderer_->stats());
@@ -97,9 +99,14 @@ void WindowFrontEnd::run(const std::function<bool()>& stop) {
     renderer_->finish();
     auto end = Clock::now();
     double took = std::chrono::duration<double, std::milli>(end - start).count();
-    stats_.add(took);
-    present_.add(std::chrono::duration<double, std::milli>(end - drawn).count());
-    scales_.add(renderer_->stats().renderScale);
+    // A frame drawn pass by pass measured its passes; the frame figures are the others'.
+    if (renderer_->lastFramePassByPass()) {
+      ++passByPassFrames_;
+    } else {
+      stats_.add(took);
+      present_.add(std::chrono::duration<double, std::milli>(end - drawn).count());
+      scales_.add(renderer_->stats().renderScale);
+    }
     renderer_->frameTook(took);
     // Vsync normally paces the loop; where the driver ignores it, keep to the target rate
     // (or 60 frames a second) instead of spinning.

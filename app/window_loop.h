@@ -45,9 +45,14 @@ class WindowFrontEnd : public GameWindow {
   /// The share of the screen the world was drawn at, frame by frame.
   FrameStats scales_;
   bool showStats_ = false, timePassesWhole_ = false;
+  std::size_t passByPassFrames_ = 0;
   /// The sound device; null when there is none (the game plays silent).
   std::unique_ptr<SdlAudioOutput> audio_;
 };
+
+/// One frame in this many is drawn pass by pass (RenderOptions::passByPassEvery) while the
+/// pass figures are watched (F3, `--stats`), and otherwise.
+inline constexpr int kPassByPassWatched = 20, kPassByPassPlaying = 120;
 
 /// Longest frame time handed to the engine, s: after a stall (a dragged window, a debugger)
 /// the game takes one long step instead of leaping ahead.

@@ -29,14 +29,22 @@ void PassTimes::add(std::string_view pass, double gpuMs, double wallMs) {
     it = passes_.end() - 1;
   }
   it->gpu.add(gpuMs);
-  it->wall.add(wallMs);
   it->frame = frames_ + 1;
+  if (wallMs < 0) return;
+  it->wall.add(wallMs);
+  it->wholeFrame = wholeFrames_ + 1;
+}
+
+void PassTimes::endFrame(bool passByPass) {
+  ++frames_;
+  if (passByPass) ++wholeFrames_;
 }
 
 double PassTimes::latest(std::string_view pass, bool wall) const {
   const Pass* p = find(pass);
-  if (!p || p->frame != frames_) return 0;
-  return wall ? p->wall.last() : p->gpu.last();
+  if (!p) return 0;
+  if (wall) return p->wholeFrame == wholeFrames_ && wholeFrames_ > 0 ? p->wall.last() : 0;
+  return p->frame == frames_ ? p->gpu.last() : 0;
 }
 
 std::vector<std::string> PassTimes::names() const {
@@ -76,7 +84,8 @@ std::string PassTimes::report() const {
   for (const Pass& p : passes_) {
     if (!out.empty()) out += '\n';
     out += "pass " + p.name + ": wall median " + fixed(p.wall.percentile(50)) + " ms, p99 " +
-           fixed(p.wall.percentile(99)) + " ms; gpu median " + fixed(p.gpu.percentile(50)) + " ms, p99 " +
+           fixed(p.wall.percentile(99)) + " ms over " + std::to_string(p.wall.count()) +
+           " frames drawn pass by pass; gpu median " + fixed(p.gpu.percentile(50)) + " ms, p99 " +
            fixed(p.gpu.percentile(99)) + " ms";
   }
   return out;
@@ -97,7 +106,7 @@ void PassTimer::begin(std::string_view pass) {
     query = spare_.back();
     spare_.pop_back();
   }
-  frames_[(head_ + pending_) % kFrames].push_back({std::string(pass), query, 0});
+  frames_[(head_ + pending_) % kFrames].push_back({std::string(pass), query, 0, finish_});
   glBeginQuery(GL_TIME_ELAPSED, query);
   running_ = true;
   started_ = nowMs();
@@ -145,8 +154,9 @@ void PassTimer::collect(bool wait) {
       }
       gpuMs[static_cast<std::size_t>(it - merged.begin())] += static_cast<double>(ns) / 1e6;
     }
-    for (std::size_t i = 0; i < merged.size(); ++i) times_.add(merged[i].name, gpuMs[i], merged[i].wallMs);
-    times_.endFrame();
+    const bool whole = !merged.empty() && merged.front().whole;
+    for (std::size_t i = 0; i < merged.size(); ++i) times_.add(merged[i].name, gpuMs[i], whole ? merged[i].wallMs : -1);
+    times_.endFrame(whole);
     frame.clear();
     head_ = (head_ + 1) % kFrames;
     --pending_;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "platform/engine.h"
 #include "platform/render_settings.h"
@@ -96,6 +97,10 @@ struct Renderer::Impl {
   RenderScaleControl control;
   PassTimer timer;
   int lastWidth = 0, lastHeight = 0;
+  // Frames drawn; whether the last was drawn pass by pass, and at what scale the last such was.
+  std::uint64_t frames = 0;
+  bool passByPass = false;
+  float passByPassScale = 1;
   bool lastOffscreen = false;
 
   // The share of the screen the world is drawn at this frame; 1 when it is too small to matter.
@@ -180,7 +185,9 @@ struct Renderer::Impl {
 
   void drawFrame(int width, int height) {
     stats = {};
-    timer.finishEachPass(options.finishEachPass);
+    const auto every = static_cast<std::uint64_t>(std::max(0, options.passByPassEvery));
+    passByPass = every > 0 && frames++ % every == 0;
+    timer.passByPass(passByPass);
     lastWidth = width;
     lastHeight = height;
     const Vec2 screen{static_cast<float>(width), static_cast<float>(height)};
@@ -264,15 +271,27 @@ void Renderer::finish() { glFinish(); }
 void Renderer::frameTook(double milliseconds) {
   // A frame whose world was hidden says nothing about what the world costs.
   if (impl_->stats.sceneSkipped || !impl_->engine->hasScene()) return;
-  // What the world's size pays for: its meshes, its sky and the depth of field's gather. Only
-  // a finished pass's wall time is its whole cost; the GL's own figure otherwise.
-  const PassTimes& t = impl_->timer.times();
+  Impl& d = *impl_;
+  // Drawn pass by pass, it took longer than it would have: it measured, and says nothing of the frame.
+  if (d.passByPass) {
+    d.passByPassScale = d.stats.renderScale;
+    return;
+  }
+  // What the world's size pays for: its meshes, its sky and the depth of field's gather, from
+  // the last frame drawn pass by pass, by area at the scale in use now.
+  const PassTimes& t = d.timer.times();
   double world = 0;
-  for (const char* pass : {"world", "sky", "blur"}) world += t.latest(pass, impl_->options.finishEachPass);
-  impl_->control.frameTook(milliseconds, world);
+  for (const char* pass : {"world", "sky", "blur"}) world += t.latest(pass, true);
+  // Until a frame drawn pass by pass has said what the world costs (the first frames also build
+  // shaders), nothing is known to judge by.
+  if (world <= 0) return;
+  const double now = static_cast<double>(d.stats.renderScale) / d.passByPassScale;
+  d.control.frameTook(milliseconds, world * now * now);
 }
 
 const PassTimes& Renderer::passTimes() const { return impl_->timer.times(); }
+
+bool Renderer::lastFramePassByPass() const { return impl_->passByPass; }
 
 RenderScaleControl& Renderer::scaleControl() { return impl_->control; }
 

@@ -28,8 +28,10 @@ struct RenderOptions {
   /// Lowers the 3-D world's resolution only while frames run over their budget (see frameTook);
   /// without it the world is drawn at the pipeline's render scale.
   bool adaptiveResolution = true;
-  /// Each pass is drawn to the end before the next (see PassTimer::finishEachPass).
-  bool finishEachPass = false;
+  /// Every this many frames (the first among them), one is drawn pass by pass for each pass's
+  /// time (see PassTimer::passByPass), which is also what the render scale control learns the
+  /// world's cost from; 0: never.
+  int passByPassEvery = 120;
   /// Copies of one mesh with one material go in one draw.
   bool instancing = true;
   /// The TrueType font of every label; read on first use.
@@ -77,6 +79,8 @@ class Renderer {
   void frameTook(double milliseconds);
   /// Each pass's times over the frames the GL has finished.
   const PassTimes& passTimes() const;
+  /// The last frame drawn was drawn pass by pass (slower than the others: a measurement).
+  bool lastFramePassByPass() const;
   /// What decides the world's size from frame to frame (frameTook feeds it).
   RenderScaleControl& scaleControl();
   /// The picture last drawn, read back from the buffer it went to.

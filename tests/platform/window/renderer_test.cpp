@@ -464,7 +464,7 @@ TEST_F(RendererTest, WhatAFrameLeavesOutChangesNoPixel) {
 
 // The figures `--stats` prints and the F3 overlay shows come from every pass the frame drew.
 TEST_F(RendererTest, EveryPassOfAFrameIsTimed) {
-  renderer->options().finishEachPass = true;
+  renderer->options().passByPassEvery = 1;
   scene().createObject("Camera").addComponent<Camera>();
   scene().createObject("Thing").addComponent<ShapeRenderer>().color = kRed;
   image(canvas(), {}, {40, 40}, kBlue);
