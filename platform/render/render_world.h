@@ -113,7 +113,6 @@ class RenderWorld {
   RenderWorld(const RenderWorld&) = delete;
   RenderWorld& operator=(const RenderWorld&) = delete;
 
-  // --- mesh instances -----------------------------------------------------------
   /// A new instance placed at `follows` (world placement, then the desc's offset); `source` fills
   /// it before the next snapshot and whenever it asks again, and so do the sources of the other
   /// instances following that transform whenever one comes or goes.
@@ -123,7 +122,7 @@ class RenderWorld {
   void removeMeshInstance(RenderHandle instance);
   std::size_t meshInstanceCount() const { return liveInstances_; }
 
-  // --- the few read at every snapshot --------------------------------------------
+  // The few read at every snapshot.
   /// `order` is the component's place in scene order, which decides among several.
   RenderHandle addLight(const LightSource& source, std::uint64_t order);
   RenderHandle addParticles(const ParticleSource& source, std::uint64_t order);
@@ -134,7 +133,6 @@ class RenderWorld {
   /// Frees an entry of any of those kinds.
   void remove(RenderHandle entry);
 
-  // --- transforms ---------------------------------------------------------------
   /// A transform moved (it and everything below it); Transform calls it on the first move since
   /// the last snapshot. Returns its place in the list of moved transforms.
   std::size_t noteMoved(Transform& t);
@@ -144,7 +142,6 @@ class RenderWorld {
   /// physics steps, say).
   static Mat4 placementOf(const Transform& t);
 
-  // --- snapshots ----------------------------------------------------------------
   /// Brings the instances up to date: what asked to be refreshed, what moved.
   void sync();
   /// The camera's view of the world, built fresh into `out` for a `screen`-sized picture.
