@@ -13,6 +13,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/physics/drawn_poses.h"
 #include "platform/render/render_list.h"
 
 namespace snow {
@@ -46,7 +47,8 @@ class MeshInstanceSource {
 /// Entries read at every snapshot, in scene order.
 class LightSource {
  public:
-  virtual void fillLight(LightItem& light) const = 0;
+  /// `poses`: where things are drawn this frame (between physics steps).
+  virtual void fillLight(LightItem& light, const DrawnPoses& poses) const = 0;
 
  protected:
   ~LightSource() = default;
@@ -85,7 +87,7 @@ class CameraSource {
  public:
   /// Tagged as the main camera: preferred over the others.
   virtual bool isMainCamera() const = 0;
-  virtual void fillCamera(CameraItem& camera) const = 0;
+  virtual void fillCamera(CameraItem& camera, const DrawnPoses& poses) const = 0;
 
  protected:
   ~CameraSource() = default;
@@ -113,7 +115,6 @@ class RenderWorld {
   RenderWorld(const RenderWorld&) = delete;
   RenderWorld& operator=(const RenderWorld&) = delete;
 
-  // --- mesh instances -----------------------------------------------------------
   /// A new instance placed at `follows` (world placement, then the desc's offset); `source` fills
   /// it before the next snapshot and whenever it asks again, and so do the sources of the other
   /// instances following that transform whenever one comes or goes.
@@ -123,7 +124,7 @@ class RenderWorld {
   void removeMeshInstance(RenderHandle instance);
   std::size_t meshInstanceCount() const { return liveInstances_; }
 
-  // --- the few read at every snapshot --------------------------------------------
+  // The few read at every snapshot.
   /// `order` is the component's place in scene order, which decides among several.
   RenderHandle addLight(const LightSource& source, std::uint64_t order);
   RenderHandle addParticles(const ParticleSource& source, std::uint64_t order);
@@ -134,21 +135,20 @@ class RenderWorld {
   /// Frees an entry of any of those kinds.
   void remove(RenderHandle entry);
 
-  // --- transforms ---------------------------------------------------------------
   /// A transform moved (it and everything below it); Transform calls it on the first move since
   /// the last snapshot. Returns its place in the list of moved transforms.
   std::size_t noteMoved(Transform& t);
   /// A moved transform goes away before the snapshot looked at it.
   void forgetMoved(std::size_t slot);
-  /// The placement a followed transform is drawn at: one place to change it (a pose between two
-  /// physics steps, say).
+  /// The placement a followed transform has.
   static Mat4 placementOf(const Transform& t);
 
-  // --- snapshots ----------------------------------------------------------------
-  /// Brings the instances up to date: what asked to be refreshed, what moved.
-  void sync();
-  /// The camera's view of the world, built fresh into `out` for a `screen`-sized picture.
-  void snapshot(Vec2 screen, RenderList& out, bool debug = false);
+  /// Brings the instances up to date: what asked to be refreshed, what moved, and what is drawn
+  /// away from where it is (`poses`: bodies between their last two physics steps).
+  void sync(const DrawnPoses& poses = {});
+  /// The camera's view of the world, built fresh into `out` for a `screen`-sized picture, with
+  /// things where `poses` draws them.
+  void snapshot(Vec2 screen, RenderList& out, bool debug = false, const DrawnPoses& poses = {});
 
   /// A unit box and a plain grey material, for debugging aids.
   const Mesh& unitBox() const { return *unitBox_; }
@@ -179,6 +179,7 @@ class RenderWorld {
   Instance* instance(RenderHandle h);
   void unfollow(const Transform* t, std::uint32_t slot);
   void place(Instance& in);
+  void placeDrawn(const Transform& t, const DrawnPoses& poses);
   void compactMoved();
 
   std::vector<Instance> instances_;
@@ -187,6 +188,8 @@ class RenderWorld {
   std::vector<RenderHandle> refreshQueue_;
   std::unordered_map<const Transform*, std::vector<std::uint32_t>> followers_;
   std::vector<Transform*> moved_;
+  /// Instances drawn away from their placement at the last snapshot.
+  std::vector<std::uint32_t> displaced_;
   std::size_t movedHoles_ = 0;
   std::vector<Entry<LightSource>> lights_;
   std::vector<Entry<ParticleSource>> particles_;

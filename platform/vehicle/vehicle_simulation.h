@@ -27,7 +27,7 @@ enum class SteeringMode { TouchButtons, SteeringWheel, Tilt };
 
 class VehicleSimulation : public Component {
  public:
-  // --- set-up, from the content --------------------------------------------------
+  // Set-up, from the content.
   /// Front axle wheels (steered).
   std::vector<Ref<WheelCollider>> frontWheels;
   /// Rear axle wheels.
@@ -89,7 +89,7 @@ class VehicleSimulation : public Component {
   Ref<AudioSource> tyreSound;
   Ref<FollowCamera> followCamera;
 
-  // --- state the game sets and reads --------------------------------------------------
+  // State the game sets and reads.
   /// Fuel units in the tank; at 0 or less there is no throttle and the engine stops.
   float tankLevel = 100;
   /// 1 forward, 0 neutral, -1 reverse: multiplies the drive torque.
@@ -102,7 +102,7 @@ class VehicleSimulation : public Component {
   /// The driver may drive (off while walking).
   bool canControl = true;
 
-  // --- inputs from the touch driving controls (or keys) ----------------------------------
+  // Inputs from the touch driving controls (or keys).
   /// 0..1.
   void setThrottle(float t);
   /// 0..1.
@@ -111,7 +111,7 @@ class VehicleSimulation : public Component {
   void setSteering(float s);
   void setHandbrake(bool on);
 
-  // --- what the simulation reports ------------------------------------------------------
+  // What the simulation reports.
   /// km/h, the body's speed, refreshed each physics step.
   float speed() const { return speed_; }
   /// m/s along the body's heading, refreshed each physics step; negative while rolling backwards.
@@ -150,6 +150,7 @@ class VehicleSimulation : public Component {
   void onCreate() override;
   void onFrame() override;
   void onPhysicsStep() override;
+  void onDestroyed() override;
   void onCollision(const Collision& c) override;
 
  private:
@@ -187,6 +188,7 @@ class VehicleSimulation : public Component {
   float fullTorque(float rpm) const;
   /// Keeps the last safe poses of the vehicle and whatever it tows; puts them back after a fall.
   void watchFall(Rigidbody& body);
+  void reportFalls();
   /// The empty tank is said once each time a drive is tried with it.
   void noteEmptyTank();
   /// Said after "the tank is empty" (the game names its save key).
@@ -213,6 +215,8 @@ class VehicleSimulation : public Component {
   int gear_ = 1, lastDirection_ = 0;
   float shaftRpm_ = 0;
   int recoveries_ = 0;
+  int unreportedFalls_ = 0;    // falls since the last line about them
+  float sinceFallReport_ = 0;  // s since that line
   bool tankNoted_ = false;
   /// s the clutch stays open for the gear change under way.
   float shiftTimer_ = 0;

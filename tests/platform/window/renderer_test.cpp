@@ -796,7 +796,8 @@ TEST_F(RendererTest, RepeatedTreesDrawInAFewInstancedDrawsAndLookTheSame) {
   constexpr int kTrees = 170;
   for (int i = 0; i < kTrees; ++i) {
     SceneObject& tree = scene().createObject("Tree");
-    tree.transform().setPosition({static_cast<float>(i % 17) * 3 - 24, 2, static_cast<float>(i / 17) * 4});
+    const int row = i / 17, column = i % 17;
+    tree.transform().setPosition({static_cast<float>(column) * 3 - 24, 2, static_cast<float>(row) * 4});
     tree.transform().setLocalEulerAngles({0, 0, 90});  // stood up
     tree.transform().setLocalScale({4, 1, 1});
     auto& look = tree.addComponent<MeshRenderer>();
