@@ -20,7 +20,11 @@ WindowFrontEnd::WindowFrontEnd(Engine& engine, std::unique_ptr<Window> window, s
       window_(std::move(window)),
       renderer_(std::move(renderer)),
       audio_(SdlAudioOutput::open(engine)) {
-  engine_.onRender = [this] { renderer_->draw(window_->drawableWidth(), window_->drawableHeight()); };
+  engine_.onRender = [this] {
+    auto start = std::chrono::steady_clock::now();
+    renderer_->draw(window_->drawableWidth(), window_->drawableHeight());
+    drawMs_ = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  };
 }
 
 WindowFrontEnd::~WindowFrontEnd() {
@@ -65,8 +69,10 @@ void WindowFrontEnd::saveScreenshot() {
 
 std::string WindowFrontEnd::frameReport() const {
   std::string out = "frame time over " + stats_.report() + " (" + std::to_string(passByPassFrames_) +
-                    " more drawn pass by pass to time each pass)\nswap and finish: " + present_.report() + "\n" +
-                    scaleReport(scales_);
+                    " more drawn pass by pass to time each pass)\ngame logic: " + logic_.report() +
+                    "\ndrawing calls: " + calls_.report() + "\nswap and finish: " + present_.report() + "\n" +
+                    scaleReport(scales_) + "\nlast frame: " + std::to_string(renderer_->stats().drawCalls) +
+                    " draw calls, " + std::to_string(renderer_->stats().triangles) + " triangles";
   std::string passes = renderer_->passTimes().report();
   return passes.empty() ? out : out + "\n" + passes;
 }
@@ -91,6 +97,7 @@ void WindowFrontEnd::run(const std::function<bool()>& stop) {
     auto start = Clock::now();
     float dt = std::min(std::chrono::duration<float>(start - last).count(), kMaxFrameTime);
     last = start;
+    drawMs_ = 0;
     engine_.runFrame(dt);
     // The frame is still in the back buffer until the swap.
     if (keys.screenshot) saveScreenshot();
@@ -104,6 +111,8 @@ void WindowFrontEnd::run(const std::function<bool()>& stop) {
       ++passByPassFrames_;
     } else {
       stats_.add(took);
+      logic_.add(std::chrono::duration<double, std::milli>(drawn - start).count() - drawMs_);
+      calls_.add(drawMs_);
       present_.add(std::chrono::duration<double, std::milli>(end - drawn).count());
       scales_.add(renderer_->stats().renderScale);
     }

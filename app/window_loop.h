@@ -40,8 +40,10 @@ class WindowFrontEnd : public GameWindow {
   std::unique_ptr<Window> window_;
   std::unique_ptr<Renderer> renderer_;
   FrameStats stats_;
-  /// The swap and the wait for the GL to finish drawing, ms.
-  FrameStats present_;
+  /// A frame's parts, ms: the engine's frame but its drawing, the drawing's calls (software GL
+  /// shades vertices in them), the swap and the wait for the GL to finish drawing.
+  FrameStats logic_, calls_, present_;
+  double drawMs_ = 0;
   /// The share of the screen the world was drawn at, frame by frame.
   FrameStats scales_;
   bool showStats_ = false, timePassesWhole_ = false;
