@@ -29,8 +29,9 @@ void RenderScaleControl::restart() {
   calm_ = 0;
 }
 
-void RenderScaleControl::frameTook(double frameMs, double worldMs) {
+void RenderScaleControl::frameTook(double frameMs, double worldMs, double stretchMs) {
   if (!std::isfinite(frameMs) || frameMs < 0) return;
+  if (std::isfinite(stretchMs) && stretchMs > 0) stretch_ = stretchMs;
   if (!std::isfinite(worldMs) || worldMs <= 0) worldMs = frameMs;
   frames_[count_ % kWindow] = frameMs;
   worlds_[count_ % kWindow] = std::min(worldMs, frameMs);
@@ -38,24 +39,28 @@ void RenderScaleControl::frameTook(double frameMs, double worldMs) {
   const std::size_t n = std::min(count_, kWindow);
   if (n < kFirst) return;
   const double frame = median(frames_, n), world = median(worlds_, n);
-  // The world's pass costs by area; the rest of the frame stays whatever the scale.
-  const double perArea = world / (static_cast<double>(scale_) * scale_);
-  const double rest = frame - world;
+  // The world's passes cost by area and a world drawn smaller is stretched over the screen; the
+  // rest of the frame stays whatever the scale.
+  const auto s = static_cast<double>(scale_);
+  const double perArea = world / (s * s);
+  const double rest = frame - world - (scale_ < 1 ? stretch_ : 0.0);
+  auto cost = [&](float t) { return rest + perArea * t * t + (t < 1 ? stretch_ : 0.0); };
   if (frame > kBudgetMs) {
     calm_ = 0;
     if (scale_ <= floor_) return;
-    const double fitArea = (kBudgetMs - rest) / perArea;
+    const double fitArea = (kBudgetMs - rest - stretch_) / perArea;
     const float fit = fitArea > 0 ? static_cast<float>(std::sqrt(fitArea)) : 0.0f;
     const float target = std::max(floor_, std::min(scale_ - kStep, fit));
     // A frame that is slow for other reasons than the world's pixels keeps its sharp world.
-    if (perArea * (scale_ * scale_ - target * target) < frame * kWorth) return;
+    if (frame - cost(target) < frame * kWorth) return;
     scale_ = target;
     // The frames measured so far were drawn larger: judge the next ones afresh.
     restart();
     return;
   }
-  const float next = std::min(1.0f, scale_ + kStep);
-  if (scale_ < 1 && rest + perArea * next * next < kBudgetMs * kRoom) {
+  // Full size at once when it fits: there the stretch is saved, which a step up does not.
+  const float next = cost(1) < kBudgetMs * kRoom ? 1.0f : std::min(1.0f, scale_ + kStep);
+  if (scale_ < 1 && cost(next) < kBudgetMs * kRoom) {
     if (++calm_ >= kCalmFrames) {
       scale_ = next;
       restart();

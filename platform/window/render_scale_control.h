@@ -31,16 +31,18 @@ class RenderScaleControl {
   static constexpr float kLowestFloor = 0.5f;
   /// The lowest scale it may use, 0..1; the scale keeps to it.
   void setFloor(float floor);
-  /// How long the last whole frame took and, of that, the world's pass (ms; 0 when unknown:
+  /// How long the last whole frame took and, of that, the world's passes (ms; 0 when unknown:
   /// then the whole frame is taken to be the world's, which pays by area); moves the scale for
-  /// the next frame.
-  void frameTook(double frameMs, double worldMs = 0);
+  /// the next frame. `stretchMs`, when above 0, is what stretching a smaller world over the
+  /// screen costs (kept until told again): below full size a frame pays it, at full size not.
+  void frameTook(double frameMs, double worldMs = 0, double stretchMs = 0);
   /// The share of the screen's width and height to draw the next frame's world at, floor..1.
   float scale() const { return scale_; }
 
  private:
   void restart();
   float scale_ = 1, floor_ = 0;
+  double stretch_ = 0;
   std::array<double, kWindow> frames_{}, worlds_{};
   std::size_t count_ = 0;
   int calm_ = 0;

@@ -286,7 +286,7 @@ void Renderer::frameTook(double milliseconds) {
   // shaders), nothing is known to judge by.
   if (world <= 0) return;
   const double now = static_cast<double>(d.stats.renderScale) / d.passByPassScale;
-  d.control.frameTook(milliseconds, world * now * now);
+  d.control.frameTook(milliseconds, world * now * now, t.latest("upscale", true));
 }
 
 const PassTimes& Renderer::passTimes() const { return impl_->timer.times(); }

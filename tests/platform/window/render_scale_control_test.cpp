@@ -11,10 +11,11 @@ namespace {
 
 constexpr double kBudget = RenderScaleControl::kBudgetMs;
 
-/// A stretch of frames, each `frame` ms long, the world's pass `world` ms of it at full size
-/// (drawn smaller, the world's share shrinks with the picture's area).
+/// A stretch of frames, each `frame` ms long at full size, the world's passes `world` ms of it
+/// (drawn smaller, the world's share shrinks with the picture's area, and stretching it over the
+/// screen costs `stretch` ms more).
 struct Run {
-  double frame, world;
+  double frame, world, stretch;
   int frames;
 };
 
@@ -30,24 +31,29 @@ float play(RenderScaleControl& c, const std::vector<Run>& runs) {
   for (const Run& r : runs)
     for (int i = 0; i < r.frames; ++i) {
       const double area = static_cast<double>(c.scale()) * c.scale();
-      const double world = r.world * area;
-      c.frameTook(r.frame - r.world + world, world);
+      const double world = r.world * area, stretch = c.scale() < 1 ? r.stretch : 0;
+      c.frameTook(r.frame - r.world + world + stretch, world, stretch);
     }
   return c.scale();
 }
 
 TEST(RenderScaleControl, StepsDownOnlyWhileFramesRunOverBudgetAndBackUpWhenTheyFit) {
   const Case cases[] = {
-      {"fits: full size", 0.4f, {{15, 10, 300}}, 1},
-      {"just over budget: where the frame just fits", 0.4f, {{18, 10, 300}}, 0.93f},
-      {"twice the budget, all of it the world: to where the area fits", 0.4f, {{2 * kBudget, 2 * kBudget, 300}}, 0.70f},
-      {"over budget, the world too small a part to matter: stays sharp", 0.4f, {{40, 1, 300}}, 1},
-      {"never below the floor", 0.5f, {{200, 190, 300}}, 0.5f},
-      {"a floor of 1 keeps full size", 1, {{60, 50, 300}}, 1},
-      {"up again once the larger picture fits", 0.4f, {{30, 25, 100}, {12, 6, 2000}}, 1},
-      {"up only as far as it fits with room", 0.4f, {{30, 25, 100}, {17, 10, 2000}}, 0.88f},
-      {"hiccups move nothing", 0.4f, {{14, 8, 20}, {500, 8, 1}, {14, 8, 5}, {500, 8, 1}, {14, 8, 5}}, 1},
-      {"unknown world, frames that do not improve: down to the floor", 0.4f, {{2 * kBudget, 0, 300}}, 0.4f},
+      {"fits: full size", 0.4f, {{15, 10, 0, 300}}, 1},
+      {"just over budget: where the frame just fits", 0.4f, {{18, 10, 0, 300}}, 0.93f},
+      {"twice the budget, all of it the world: to where the area fits",
+       0.4f,
+       {{2 * kBudget, 2 * kBudget, 0, 300}},
+       0.70f},
+      {"over budget, the world too small a part to matter: stays sharp", 0.4f, {{40, 1, 0, 300}}, 1},
+      {"over, paying for the stretch too once it knows it", 0.4f, {{20, 10, 2, 300}}, 0.68f},
+      {"never below the floor", 0.5f, {{200, 190, 0, 300}}, 0.5f},
+      {"a floor of 1 keeps full size", 1, {{60, 50, 0, 300}}, 1},
+      {"up again once the larger picture fits", 0.4f, {{30, 25, 0, 100}, {12, 6, 0, 2000}}, 1},
+      {"up only as far as it fits with room", 0.4f, {{30, 25, 0, 100}, {17, 10, 0, 2000}}, 0.88f},
+      {"up to full size where leaving the stretch out makes it fit", 0.4f, {{30, 25, 3, 100}, {14.5, 10, 3, 2000}}, 1},
+      {"hiccups move nothing", 0.4f, {{14, 8, 0, 20}, {500, 8, 0, 1}, {14, 8, 0, 5}, {500, 8, 0, 1}, {14, 8, 0, 5}}, 1},
+      {"unknown world, frames that do not improve: down to the floor", 0.4f, {{2 * kBudget, 0, 0, 300}}, 0.4f},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -60,7 +66,7 @@ TEST(RenderScaleControl, StepsDownOnlyWhileFramesRunOverBudgetAndBackUpWhenTheyF
 TEST(RenderScaleControl, TheFloorHoldsAtOnceAndNonsenseMovesNothing) {
   RenderScaleControl c;
   c.setFloor(0.3f);
-  play(c, {{200, 190, 300}});
+  play(c, {{200, 190, 0, 300}});
   EXPECT_NEAR(c.scale(), 0.3f, 1e-5);
   c.setFloor(0.6f);
   EXPECT_NEAR(c.scale(), 0.6f, 1e-5) << "a raised render scale applies at once";
