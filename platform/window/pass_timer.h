@@ -27,6 +27,8 @@ class PassTimes {
   /// That pass's GL time in the latest frame, or its wall time in the latest frame drawn pass by
   /// pass, ms; 0 when it did not run there.
   double latest(std::string_view pass, bool wall) const;
+  /// Frames drawn pass by pass so far.
+  std::size_t passByPassFrames() const { return wholeFrames_; }
   /// The passes' names in the order they first ran.
   std::vector<std::string> names() const;
   /// That pass's GL times (or wall times), or nullptr when it never ran.

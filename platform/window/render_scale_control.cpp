@@ -13,6 +13,8 @@ double median(std::array<double, RenderScaleControl::kWindow> v, std::size_t n) 
   return v[n / 2];
 }
 
+double area(float s) { return static_cast<double>(s) * s; }
+
 }  // namespace
 
 void RenderScaleControl::setFloor(float floor) {
@@ -29,33 +31,46 @@ void RenderScaleControl::restart() {
   calm_ = 0;
 }
 
-void RenderScaleControl::frameTook(double frameMs, double worldMs, double stretchMs) {
+void RenderScaleControl::worldTook(float scale, double worldMs, double stretchMs) {
+  if (!std::isfinite(worldMs) || worldMs < 0 || !std::isfinite(scale) || scale <= 0 || scale > 1) return;
+  if (std::isfinite(stretchMs) && stretchMs > 0 && scale < 1) stretch_ = stretchMs;
+  if (latest_.ms >= 0 && std::fabs(area(latest_.scale) - area(scale)) > 0.02) other_ = latest_;
+  latest_ = {scale, worldMs};
+}
+
+double RenderScaleControl::worldAt(float t, double frame) const {
+  if (latest_.ms < 0) return frame * area(t) / area(scale_);
+  const double all = latest_.ms / area(latest_.scale);
+  double perArea = all;
+  if (other_.ms >= 0)
+    perArea = std::clamp((latest_.ms - other_.ms) / (area(latest_.scale) - area(other_.scale)), 0.0, all);
+  return latest_.ms + perArea * (area(t) - area(latest_.scale));
+}
+
+void RenderScaleControl::frameTook(double frameMs) {
   if (!std::isfinite(frameMs) || frameMs < 0) return;
-  if (std::isfinite(stretchMs) && stretchMs > 0) stretch_ = stretchMs;
-  if (!std::isfinite(worldMs) || worldMs <= 0) worldMs = frameMs;
   frames_[count_ % kWindow] = frameMs;
-  worlds_[count_ % kWindow] = std::min(worldMs, frameMs);
   ++count_;
   const std::size_t n = std::min(count_, kWindow);
   if (n < kFirst) return;
-  const double frame = median(frames_, n), world = median(worlds_, n);
-  // The world's passes cost by area and a world drawn smaller is stretched over the screen; the
-  // rest of the frame stays whatever the scale.
-  const auto s = static_cast<double>(scale_);
-  const double perArea = world / (s * s);
-  const double rest = frame - world - (scale_ < 1 ? stretch_ : 0.0);
-  auto cost = [&](float t) { return rest + perArea * t * t + (t < 1 ? stretch_ : 0.0); };
+  const double frame = median(frames_, n);
+  // The frame at another scale: the world's part moves, the stretch comes or goes, the rest stays.
+  const double rest = frame - std::min(frame, worldAt(scale_, frame)) - (scale_ < 1 ? stretch_ : 0.0);
+  auto cost = [&](float t) { return rest + worldAt(t, frame) + (t < 1 ? stretch_ : 0.0); };
   if (frame > kBudgetMs) {
     calm_ = 0;
-    if (scale_ <= floor_) return;
-    const double fitArea = (kBudgetMs - rest - stretch_) / perArea;
-    const float fit = fitArea > 0 ? static_cast<float>(std::sqrt(fitArea)) : 0.0f;
-    const float target = std::max(floor_, std::min(scale_ - kStep, fit));
-    // A frame that is slow for other reasons than the world's pixels keeps its sharp world.
-    if (frame - cost(target) < frame * kWorth) return;
-    scale_ = target;
-    // The frames measured so far were drawn larger: judge the next ones afresh.
-    restart();
+    // The largest scale a step or more below whose frame fits, or the floor.
+    float target = std::max(floor_, scale_ - kStep);
+    while (target - kStep >= floor_ && cost(target) > kBudgetMs) target -= kStep;
+    if (cost(target) > kBudgetMs) target = floor_;
+    if (scale_ > floor_ && frame - cost(target) >= frame * kWorth) {
+      scale_ = target;
+      restart();
+    } else if (scale_ < 1 && cost(1) <= frame * (1 + kWorth)) {
+      // Smaller saves nothing here: the world may as well be sharp.
+      scale_ = 1;
+      restart();
+    }
     return;
   }
   // Full size at once when it fits: there the stretch is saved, which a step up does not.

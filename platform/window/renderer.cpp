@@ -101,6 +101,7 @@ struct Renderer::Impl {
   std::uint64_t frames = 0;
   bool passByPass = false;
   float passByPassScale = 1;
+  std::size_t passByPassSeen = 0;
   bool lastOffscreen = false;
 
   // The share of the screen the world is drawn at this frame; 1 when it is too small to matter.
@@ -272,21 +273,22 @@ void Renderer::frameTook(double milliseconds) {
   // A frame whose world was hidden says nothing about what the world costs.
   if (impl_->stats.sceneSkipped || !impl_->engine->hasScene()) return;
   Impl& d = *impl_;
+  // What the world's size pays for, from each frame drawn pass by pass as its figures come
+  // back: its meshes, its sky and the depth of field's gather, and the stretch over the screen.
+  const PassTimes& t = d.timer.times();
+  if (t.passByPassFrames() != d.passByPassSeen) {
+    d.passByPassSeen = t.passByPassFrames();
+    double world = 0;
+    for (const char* pass : {"world", "world ui", "sky", "blur"}) world += t.latest(pass, true);
+    d.control.worldTook(d.passByPassScale, world, t.latest("upscale", true));
+  }
   // Drawn pass by pass, it took longer than it would have: it measured, and says nothing of the frame.
   if (d.passByPass) {
     d.passByPassScale = d.stats.renderScale;
     return;
   }
-  // What the world's size pays for: its meshes, its sky and the depth of field's gather, from
-  // the last frame drawn pass by pass, by area at the scale in use now.
-  const PassTimes& t = d.timer.times();
-  double world = 0;
-  for (const char* pass : {"world", "sky", "blur"}) world += t.latest(pass, true);
-  // Until a frame drawn pass by pass has said what the world costs (the first frames also build
-  // shaders), nothing is known to judge by.
-  if (world <= 0) return;
-  const double now = static_cast<double>(d.stats.renderScale) / d.passByPassScale;
-  d.control.frameTook(milliseconds, world * now * now, t.latest("upscale", true));
+  // Until the world has been measured (the first frames also build shaders), nothing to judge by.
+  if (d.passByPassSeen > 0) d.control.frameTook(milliseconds);
 }
 
 const PassTimes& Renderer::passTimes() const { return impl_->timer.times(); }

@@ -394,7 +394,9 @@ TEST_F(RendererTest, TheWorldIsDrawnAtTheRenderScaleAndTheUserInterfaceSharpOver
     if (c.slowFrames)
       for (int i = 0; i < 60; ++i) {
         render();
-        renderer->scaleControl().frameTook(3 * RenderScaleControl::kBudgetMs, 3 * RenderScaleControl::kBudgetMs);
+        RenderScaleControl& control = renderer->scaleControl();
+        control.worldTook(control.scale(), 3 * RenderScaleControl::kBudgetMs * control.scale() * control.scale());
+        control.frameTook(3 * RenderScaleControl::kBudgetMs * control.scale() * control.scale());
       }
     RgbImage img = render();
     EXPECT_FLOAT_EQ(renderer->stats().renderScale, c.drawn);
