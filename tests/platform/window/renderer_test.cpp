@@ -390,13 +390,13 @@ TEST_F(RendererTest, TheWorldIsDrawnAtTheRenderScaleAndTheUserInterfaceSharpOver
     // A blue bar across the top whose edge is exactly at row 10.
     image(canvas(), {0, 40}, {kWidth, 10}, kBlue);
     render();
-    // Frames three times the budget, all of it the world's: its area must shrink.
+    // Frames three times the budget whatever the scale, most of it a world that pays by area.
     if (c.slowFrames)
       for (int i = 0; i < 60; ++i) {
         render();
         RenderScaleControl& control = renderer->scaleControl();
-        control.worldTook(control.scale(), 3 * RenderScaleControl::kBudgetMs * control.scale() * control.scale());
-        control.frameTook(3 * RenderScaleControl::kBudgetMs * control.scale() * control.scale());
+        control.worldTook(control.scale(), 2.5 * RenderScaleControl::kBudgetMs * control.scale() * control.scale());
+        control.frameTook(3 * RenderScaleControl::kBudgetMs);
       }
     RgbImage img = render();
     EXPECT_FLOAT_EQ(renderer->stats().renderScale, c.drawn);
