@@ -28,14 +28,23 @@ void RenderScaleControl::setFloor(float floor) {
 
 void RenderScaleControl::restart() {
   count_ = 0;
-  calm_ = 0;
+  calm_ = sharp_ = 0;
 }
 
 void RenderScaleControl::worldTook(float scale, double worldMs, double stretchMs) {
   if (!std::isfinite(worldMs) || worldMs < 0 || !std::isfinite(scale) || scale <= 0 || scale > 1) return;
   if (std::isfinite(stretchMs) && stretchMs > 0 && scale < 1) stretch_ = stretchMs;
-  if (latest_.ms >= 0 && std::fabs(area(latest_.scale) - area(scale)) > 0.02) other_ = latest_;
-  latest_ = {scale, worldMs};
+  if (latest_.ms >= 0 && std::fabs(area(latest_.scale) - area(scale)) > 0.02) {
+    other_ = latest_;
+    latest_ = {};
+  }
+  latest_.scale = scale;
+  latest_.recent[latest_.count++ % latest_.recent.size()] = worldMs;
+  const std::size_t n = std::min(latest_.count, latest_.recent.size());
+  std::array<double, 5> sorted = latest_.recent;
+  std::nth_element(sorted.begin(), sorted.begin() + static_cast<std::ptrdiff_t>(n / 2),
+                   sorted.begin() + static_cast<std::ptrdiff_t>(n));
+  latest_.ms = sorted[n / 2];
 }
 
 double RenderScaleControl::worldAt(float t, double frame) const {
@@ -67,9 +76,13 @@ void RenderScaleControl::frameTook(double frameMs) {
       scale_ = target;
       restart();
     } else if (scale_ < 1 && cost(1) <= frame * (1 + kWorth)) {
-      // Smaller saves nothing here: the world may as well be sharp.
-      scale_ = 1;
-      restart();
+      // Smaller saves nothing here: the world may as well be sharp, once that holds a while.
+      if (++sharp_ >= kCalmFrames) {
+        scale_ = 1;
+        restart();
+      }
+    } else {
+      sharp_ = 0;
     }
     return;
   }

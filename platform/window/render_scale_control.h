@@ -45,9 +45,13 @@ class RenderScaleControl {
   float scale() const { return scale_; }
 
  private:
+  // The median of the latest measurements at one scale: one frame drawn pass by pass on a busy
+  // machine says little.
   struct Sample {
     float scale = 0;
     double ms = -1;
+    std::array<double, 5> recent{};
+    std::size_t count = 0;
   };
   void restart();
   /// The world's cost at scale `t` (ms), from the samples; `frame` stands in for it unmeasured.
@@ -58,7 +62,7 @@ class RenderScaleControl {
   Sample latest_, other_;
   std::array<double, kWindow> frames_{};
   std::size_t count_ = 0;
-  int calm_ = 0;
+  int calm_ = 0, sharp_ = 0;
 };
 
 }  // namespace snow
