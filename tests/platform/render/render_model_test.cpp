@@ -226,6 +226,8 @@ TEST_F(RenderContentTest, BadRenderAssetsAreNamedWithFileAndField) {
       {R"({"textures": {"T": {"colour": [0, 0, 0]}}})", "",
        at + "textures.T.colour: unknown key (did you mean \"color\"?)"},
       {R"({"materials": {"M": {"shader": ""}}})", "", at + "materials.M.shader: must not be empty"},
+      {R"({"materials": {"M": {"shader": "Glass"}}})", "",
+       at + "materials.M.shader: \"Glass\" is not one of Lit, Unlit, Sky, Particle"},
       {R"({"materials": {"M": {"floats": {"_Snow": "deep"}}}})", "",
        at + "materials.M.floats._Snow: expected a number, got \"deep\""},
       {R"({"materials": {"M": {"colors": {"_Color": [1, 1, 2]}}}})", "",
