@@ -1,8 +1,9 @@
 // What each catalogue vehicle does, headless, in the test-drive yard as the game loads it:
 // pulling away, top speed, braking on road and snow, turning circle, starting on the yard's
-// snow slope, reversing, a steering tap at top speed and cornering at the limit; pulling away
-// and braking again loaded with the heaviest cargo its missions give (the body's mass times the
-// largest MassMultipler of the vehicle's mission lists, as the mission runner applies it).
+// snow slope, parked on it (across and facing up, either brake), reversing, a steering tap at top speed, cornering at
+// the limit and the tilt at which it would roll over; pulling away and braking again loaded with
+// the heaviest cargo its missions give (the largest MassMultipler of the vehicle's mission lists,
+// loaded as the mission runner loads it: on a rig's trailer).
 // Prints one Markdown table (the README's "What each truck does").
 //
 //   drive_table [VEHICLE...]     (catalogue indices; all seven by default)
@@ -10,12 +11,13 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "bench/yard.h"
+#include "platform/physics/physics_scene.h"
+#include "platform/physics/physics_world.h"
+#include "platform/physics/wheel_collider.h"
 
 namespace snow::bench {
 namespace {
@@ -56,36 +58,14 @@ void settle(Yard& y, float seconds = 2) {
   y.run(seconds);
 }
 
-/// The largest MassMultipler in the mission lists of vehicle `car` (1 without any). The lists
-/// are valid content (the tests check them), so reading the numbers after the key is enough.
-float heaviestLoad(int car) {
-  float most = 1;
-  std::string suffix = "_vehicle" + std::to_string(car) + ".json";
-  const std::string key = "\"MassMultipler\"";
-  std::error_code ec;
-  std::filesystem::path dir = findContentDir() / "garage" / "shared" / "missions";
-  for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) {
-    std::string file = entry.path().filename().string();
-    if (file.size() < suffix.size() || file.compare(file.size() - suffix.size(), suffix.size(), suffix) != 0) continue;
-    std::ifstream in(entry.path());
-    std::stringstream text;
-    text << in.rdbuf();
-    std::string all = text.str();
-    for (std::size_t at = all.find(key); at != std::string::npos; at = all.find(key, at + key.size())) {
-      std::size_t colon = all.find(':', at + key.size());
-      if (colon == std::string::npos) break;
-      float value = std::strtof(all.c_str() + colon + 1, nullptr);
-      if (std::isfinite(value)) most = std::max(most, value);
-    }
-  }
-  return most;
-}
-
 struct Row {
   std::string name;
-  float load = 1, t50Loaded = -1, brakeLoaded = -1;
+  float load = 1, massLoaded = 0, t50Loaded = -1, brakeLoaded = -1;
+  float acrossHand = 0, acrossFoot = 0, upHand = 0, upFoot = 0, rollover = -1;
+  float latGLoaded = 0, rollLoaded = 0;
+  bool tippedLoaded = false;
   float massT = 0, t30 = -1, t50 = -1, top = 0, brakeRoad = -1, brakeSnow = -1, circle = -1;
-  float hillAwd = 0, hillRwd = 0, parkSlide = 0, reverse = 0, tapYaw = 0, tapSpeed = 0, latG = 0, roll = 0;
+  float hillAwd = 0, hillRwd = 0, reverse = 0, tapYaw = 0, tapSpeed = 0, latG = 0, roll = 0;
   bool tipped = false;
 };
 
@@ -110,12 +90,17 @@ void accelerate(int car, Row& row) {
   }
 }
 
-/// s from a standstill to 50 km/h with the body's mass times `load` (-1: never).
-float loadedTo50(int car, float load) {
+/// s from a standstill to 50 km/h with a load of `load` on board (-1: never); `massT`: the
+/// whole rig's tonnes then.
+float loadedTo50(int car, float load, float* massT) {
   auto y = openYard(car);
   y->place({kStripX, 0.2f, 0}, 0);
-  y->body().mass *= load;
+  y->carry(load);
   settle(*y);
+  if (massT) {
+    *massT = 0;
+    for (Rigidbody* b : y->bodies) *massT += b->mass / 1000;
+  }
   drive(*y, 1, true, 1, 0, 0, false);
   for (int i = 0; i < 120 * 50; ++i) {
     y->frame();
@@ -128,7 +113,7 @@ float loadedTo50(int car, float load) {
 float brakeFrom50(int car, float x, float load = 1) {
   auto y = openYard(car);
   y->place({x, 0.2f, 0}, 0);
-  y->body().mass *= load;
+  if (load != 1) y->carry(load);
   settle(*y);
   drive(*y, 1, true, 1, 0, 0, false);
   for (int i = 0; i < 120 * 50 && y->car->speed() < 50; ++i) y->frame();
@@ -167,20 +152,59 @@ float turningCircle(int car) {
 
 /// m gained in 12 s of full throttle from a standstill held by the parking brake half-way up
 /// the yard's snow slope (negative: slid back).
-float hillStart(int car, bool allAxles, float* parkSlide) {
+float hillStart(int car, bool allAxles) {
   auto y = openYard(car);
   Vec3 at = onSlope(kSlopeLength / 2);
   y->place(at + Vec3{0, 0.3f, 0}, 0, -slopeAngleDeg());
   drive(*y, 0, allAxles, 0, 0, 0, true);
   y->run(2);
-  Vec3 held = y->body().position();
-  y->run(8);
-  if (parkSlide) *parkSlide = (y->body().position() - held).length();
   Vec3 from = y->body().position();
   Vec3 up = Vec3{0, std::sin(std::atan(kSlopeGrade)), std::cos(std::atan(kSlopeGrade))};
   drive(*y, 1, allAxles, 1, 0, 0, false);
   y->run(12);
   return dot(y->body().position() - from, up);
+}
+
+/// m it drifts in 20 s parked in the middle of the yard's snow slope, in neutral, held by the
+/// parking brake (`hand`) or the foot brake, facing `headingDeg` on it (0 up the slope, 90 across).
+float parked(int car, float headingDeg, bool hand) {
+  auto y = openYard(car);
+  y->placeOnSlope(onSlope(kSlopeLength / 2) + Vec3{0, 0.3f, 0}, slopeAngleDeg(), headingDeg);
+  // The lever pulled and let go: on the foot brake alone, without the parking brake set at start.
+  drive(*y, 0, true, 0, 1, 0, true);
+  y->frame();
+  drive(*y, 0, true, 0, hand ? 0.0f : 1.0f, 0, hand);
+  y->run(2);
+  Vec3 held = y->body().position();
+  y->run(20);
+  return (y->body().position() - held).length();
+}
+
+/// The static rollover threshold (g): the tilt table's, tan of the tilt at which the last wheel
+/// on the high side leaves the ground, braked on a deck that does not let it slide.
+float tiltTable(int car) {
+  auto y = openYard(car);
+  addStrip(y->scene(), "TiltDeck", -2000, 3.0f);
+  y->place({-2000, 0.2f, 0}, 0);
+  drive(*y, 0, true, 0, 1, 0, true);
+  y->run(2);
+  PhysicsWorld& world = y->scene().physics().world();
+  std::vector<WheelCollider*> high;
+  for (WheelCollider* w : y->scene().findAll<WheelCollider>())
+    if (Rigidbody* b = w->attachedRigidbody(); b &&
+                                               std::find(y->bodies.begin(), y->bodies.end(), b) != y->bodies.end() &&
+                                               b->transform().inverseTransformPoint(w->transform().position()).x < 0)
+      high.push_back(w);
+  // The deck tilts the vehicle's left side up, as gravity turned about its heading.
+  for (float deg = 0; deg < 70; deg += 0.04f) {
+    float a = deg * kDeg2Rad;
+    world.setGravity({kG * std::sin(a), -kG * std::cos(a), 0});
+    y->frame();
+    bool lifted = !high.empty();
+    for (WheelCollider* w : high) lifted = lifted && w->state().suspensionForce <= 0;
+    if (lifted) return std::tan(a);
+  }
+  return -1;
 }
 
 float reverseTop(int car) {
@@ -231,9 +255,11 @@ float steeringTap(int car, float& atSpeed) {
 
 /// Most lateral acceleration (g) and body roll (deg) holding full lock from 50 km/h (or the top
 /// speed, if lower) on the road, with the steering's speed limit lifted so the tyres are the
-/// limit; tipped when the body went past 60° of roll.
-void cornering(int car, float top, Row& row) {
+/// limit; tipped when the body went past 60° of roll. The acceleration is the path's, across
+/// the velocity, over 0.2 s: speed times yaw rate would count the turn-in's swing of the body.
+void cornering(int car, float top, Row& row, float load = 1) {
   auto y = openYard(car);
+  if (load != 1) y->carry(load);
   y->car->steerLateralAccel = 0;
   y->car->highSpeedSteerAngle = y->car->maxSteerAngle;
   y->place({kStripX, 0.2f, 100}, 0);
@@ -241,14 +267,22 @@ void cornering(int car, float top, Row& row) {
   float target = std::min(50.0f, top - 3);
   drive(*y, 1, true, 1, 0, 0, false);
   for (int i = 0; i < 120 * 50 && y->car->speed() < target; ++i) y->frame();
+  constexpr int kSpan = 10;  // frames
+  std::vector<Vec3> seen;
   for (int i = 0; i < 6 * 50; ++i) {
     float v = y->car->speed();
     drive(*y, 1, true, v < target ? 1.0f : 0.0f, 0, 1, false);
     y->frame();
     Vec3 vel = y->body().velocity();
-    Vec3 w = y->bodies.front()->angularVelocity();
-    float lat = std::sqrt(vel.x * vel.x + vel.z * vel.z) * std::fabs(w.y) / kG;
-    if (i > 25) row.latG = std::max(row.latG, lat);
+    vel.y = 0;
+    seen.push_back(vel);
+    if (seen.size() > kSpan) {
+      Vec3 before = seen[seen.size() - 1 - kSpan];
+      Vec3 accel = (vel - before) / (kSpan * kDt);
+      Vec3 mid = (vel + before) * 0.5f;
+      float speed = mid.length();
+      if (speed > 1) row.latG = std::max(row.latG, std::fabs(mid.x * accel.z - mid.z * accel.x) / speed / kG);
+    }
     Vec3 up = y->body().rotation() * Vec3::up();
     float roll = std::acos(std::clamp(up.y, -1.0f, 1.0f)) * kRad2Deg;
     row.roll = std::max(row.roll, roll);
@@ -279,10 +313,13 @@ int main(int argc, char** argv) {
     for (int i = 0; i < kCatalogueSize; ++i) cars.push_back(i);
   std::printf(
       "| # | vehicle | mass t | 0-30 s | 0-50 s | top km/h | brake 50-0 road m | brake 50-0 snow m | "
-      "turning circle m | hill start snow AWD / RWD m in 12 s | parked on slope slides m | reverse km/h | "
+      "turning circle m | hill start snow AWD / RWD m in 12 s | "
+      "parked on the slope, drift m in 20 s: across, handbrake / foot brake; facing up, handbrake / foot brake | "
+      "reverse km/h | "
       "yaw after tap deg (at km/h) | lateral g at the limit, 50 km/h full lock | roll deg | "
-      "loaded: cargo x | 0-50 s | brake 50-0 road m |\n");
-  std::printf("|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|\n");
+      "static rollover threshold g | loaded: cargo x | mass t | 0-50 s | brake 50-0 road m | "
+      "lateral g at the limit (roll deg) |\n");
+  std::printf("|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|\n");
   for (int car : cars) {
     auto probe = openYard(car);
     if (!probe) {
@@ -296,21 +333,36 @@ int main(int argc, char** argv) {
     r.brakeRoad = brakeFrom50(car, kStripX);
     r.brakeSnow = brakeFrom50(car, kSnowStripX);
     r.circle = turningCircle(car);
-    r.hillAwd = hillStart(car, true, &r.parkSlide);
-    r.hillRwd = hillStart(car, false, nullptr);
+    r.hillAwd = hillStart(car, true);
+    r.hillRwd = hillStart(car, false);
     r.reverse = reverseTop(car);
     r.tapYaw = steeringTap(car, r.tapSpeed);
     cornering(car, r.top, r);
-    r.load = heaviestLoad(car);
-    r.t50Loaded = loadedTo50(car, r.load);
+    r.acrossHand = parked(car, 90, true);
+    r.acrossFoot = parked(car, 90, false);
+    r.upHand = parked(car, 0, true);
+    r.upFoot = parked(car, 0, false);
+    r.rollover = tiltTable(car);
+    r.load = missionLoads(car).heaviest;
+    r.t50Loaded = loadedTo50(car, r.load, &r.massLoaded);
     r.brakeLoaded = brakeFrom50(car, kStripX, r.load);
+    Row corner;
+    cornering(car, r.top, corner, r.load);
+    r.latGLoaded = corner.latG;
+    r.rollLoaded = corner.roll;
+    r.tippedLoaded = corner.tipped;
     std::printf(
-        "| %d | %s | %s | %s | %s | %s | %s | %s | %s | %s / %s | %s | %s | %s (%s) | %s%s | %s | %s | %s | %s |\n",
+        "| %d | %s | %s | %s | %s | %s | %s | %s | %s | %s / %s | %s / %s; %s / %s | %s | %s (%s) | %s%s | %s | %s | "
+        "%s | "
+        "%s | %s | %s | %s%s (%s) |\n",
         car, r.name.c_str(), num(r.massT).c_str(), num(r.t30).c_str(), num(r.t50).c_str(), num(r.top, 0).c_str(),
         num(r.brakeRoad).c_str(), num(r.brakeSnow).c_str(), num(r.circle).c_str(), signedNum(r.hillAwd).c_str(),
-        signedNum(r.hillRwd).c_str(), num(r.parkSlide, 2).c_str(), num(r.reverse, 0).c_str(), num(r.tapYaw, 0).c_str(),
+        signedNum(r.hillRwd).c_str(), num(r.acrossHand, 2).c_str(), num(r.acrossFoot, 2).c_str(),
+        num(r.upHand, 2).c_str(), num(r.upFoot, 2).c_str(), num(r.reverse, 0).c_str(), num(r.tapYaw, 0).c_str(),
         num(r.tapSpeed, 0).c_str(), num(r.latG, 2).c_str(), r.tipped ? " (tipped)" : "", num(r.roll, 1).c_str(),
-        num(r.load, 2).c_str(), num(r.t50Loaded).c_str(), num(r.brakeLoaded).c_str());
+        num(r.rollover, 2).c_str(), num(r.load, 2).c_str(), num(r.massLoaded).c_str(), num(r.t50Loaded).c_str(),
+        num(r.brakeLoaded).c_str(), num(r.latGLoaded, 2).c_str(), r.tippedLoaded ? " tipped" : "",
+        num(r.rollLoaded, 0).c_str());
     std::fflush(stdout);
   }
   return 0;

@@ -24,6 +24,7 @@
 #include "platform/scene.h"
 #include "platform/scene_manager.h"
 #include "platform/vehicle/vehicle_simulation.h"
+#include "vehicle/VehicleController.h"
 
 namespace snow {
 namespace {
@@ -275,6 +276,14 @@ struct CatalogueDrive {
     s.runPhysicsSteps();
     s.stepPhysicsWorld(kStep);
   }
+  int wheelsDown() const {
+    int n = 0;
+    for (WheelCollider* w : yard->scene().findAll<WheelCollider>())
+      if (Rigidbody* b = w->attachedRigidbody();
+          b && std::find(yard->bodies.begin(), yard->bodies.end(), b) != yard->bodies.end())
+        n += w->isGrounded() ? 1 : 0;
+    return n;
+  }
   void report(benchmark::State& state) {
     state.SetLabel(yard->root->name);
     state.counters["speed_kmh"] = yard->car->speed();
@@ -311,81 +320,241 @@ BENCHMARK(BM_CatalogueParkedStep)
     ->Iterations(2000)
     ->Unit(benchmark::kMicrosecond);
 
-// The peer: a plain ray-cast vehicle of the physics library, four wheels on an 8 t box, on a
-// flat static box as the yard's road is, driving the same kind of circle. Its tuning follows
-// the library's demo with the suspension force raised for the mass.
+// The peer: plain ray-cast vehicles of the physics library made from catalogue vehicle N as the
+// yard holds it: the same bodies (mass, centre of mass, box colliders, inertia worked out as the
+// engine does), the same wheels (places, radius, travel, springs, dampers) with every one on the
+// ground, for a rig a second ray-cast vehicle for the trailer on the same hitch constraint, on
+// the same ground (every static box of the yard), driven round the same circle. The flat ground
+// it drives on (the level boxes of road and snow at one height) is the library's plane at that
+// height, as a user of the library lays flat ground: its rays against a box go through a general
+// convex cast that about doubles the peer's step and would flatter the game.
 struct Peer {
   btDefaultCollisionConfiguration config;
   btCollisionDispatcher dispatcher{&config};
   btDbvtBroadphase broadphase;
   btSequentialImpulseConstraintSolver solver;
   btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
-  btBoxShape groundShape{btVector3(2000, 0.5f, 2000)};
-  btRigidBody ground{0, nullptr, &groundShape};
-  btBoxShape chassisShape{btVector3(1.25f, 0.5f, 3.0f)};
-  btCompoundShape compound;
-  btDefaultMotionState motion{btTransform(btQuaternion::getIdentity(), btVector3(0, 1.1f, 0))};
-  std::unique_ptr<btRigidBody> chassis;
-  btRaycastVehicle::btVehicleTuning tuning;
+  std::vector<std::unique_ptr<btCollisionShape>> shapes;
+  std::vector<std::unique_ptr<btRigidBody>> ground;
+  struct Part {
+    std::unique_ptr<btCompoundShape> shape;
+    std::unique_ptr<btRigidBody> body;
+    std::unique_ptr<btRaycastVehicle> vehicle;
+    std::vector<int> steered;
+    bool driven = false;
+    float mass = 0;
+  };
+  std::vector<Part> parts;
   std::unique_ptr<btDefaultVehicleRaycaster> raycaster;
-  std::unique_ptr<btRaycastVehicle> vehicle;
+  std::unique_ptr<btGeneric6DofConstraint> hitch;
+  const VehicleController* game = nullptr;
 
-  Peer() {
+  static btVector3 bt(Vec3 v) { return {v.x, v.y, v.z}; }
+  static btQuaternion bt(Quat q) { return {q.x, q.y, q.z, q.w}; }
+  static btTransform pose(const Transform& t) { return btTransform(bt(t.rotation()), bt(t.position())); }
+
+  /// m: the top of a level static box, or NaN for any other.
+  static float levelTop(const BoxCollider& c) {
+    if (c.isTrigger || c.attachedRigidbody() || !c.sceneObject().activeInHierarchy() ||
+        (c.transform().rotation() * Vec3::up()).y < 0.9999f)
+      return std::nanf("");
+    return c.transform().transformPoint(c.center + Vec3{0, c.size.y * 0.5f, 0}).y;
+  }
+  /// m: the top of the level box under `at`, the flat ground it stands on (NaN: none).
+  static float floorUnder(Scene& s, Vec3 at) {
+    float best = std::nanf("");
+    for (BoxCollider* c : s.findAll<BoxCollider>()) {
+      float top = levelTop(*c);
+      Vec3 local = c->transform().inverseTransformPoint(at) - c->center;
+      if (!(top <= at.y) || std::fabs(local.x) > c->size.x * 0.5f || std::fabs(local.z) > c->size.z * 0.5f) continue;
+      if (!(best >= top)) best = top;
+    }
+    return best;
+  }
+
+  /// The yard's vehicle as it stands now (settled); false without one.
+  bool build(bench::Yard& yard) {
+    game = yard.car;
     world.setGravity(btVector3(0, -9.81f, 0));
-    ground.setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(0, -0.5f, 0)));
-    world.addRigidBody(&ground);
-    compound.addChildShape(btTransform(btQuaternion::getIdentity(), btVector3(0, 0.5f, 0)), &chassisShape);
-    float mass = 8000;
-    btVector3 inertia;
-    compound.calculateLocalInertia(mass, inertia);
-    chassis =
-        std::make_unique<btRigidBody>(btRigidBody::btRigidBodyConstructionInfo(mass, &motion, &compound, inertia));
-    chassis->setActivationState(DISABLE_DEACTIVATION);
-    world.addRigidBody(chassis.get());
-    tuning.m_maxSuspensionForce = 1e6f;
-    tuning.m_suspensionStiffness = 20;
-    tuning.m_suspensionDamping = 2.3f;
-    tuning.m_suspensionCompression = 4.4f;
+    world.getSolverInfo().m_erp = 0.5f;  // as the engine's world
+    Scene& s = yard.scene();
+    // The level boxes within a few centimetres of the floor's top (the yard's road and snow
+    // fields) are one flat ground: one plane.
+    const float floor = floorUnder(s, yard.body().position());
+    constexpr float kFlat = 0.05f;  // m
+    if (std::isfinite(floor)) {
+      shapes.push_back(std::make_unique<btStaticPlaneShape>(btVector3(0, 1, 0), floor));
+      auto body = std::make_unique<btRigidBody>(0, nullptr, shapes.back().get());
+      body->setFriction(yard.snowFriction);
+      world.addRigidBody(body.get());
+      ground.push_back(std::move(body));
+    }
+    for (BoxCollider* c : s.findAll<BoxCollider>()) {
+      if (c->isTrigger || c->attachedRigidbody() || !c->sceneObject().activeInHierarchy()) continue;
+      if (std::fabs(levelTop(*c) - floor) < kFlat) continue;
+      Vec3 half = c->size * 0.5f;
+      Vec3 scale = c->transform().lossyScale();
+      shapes.push_back(std::make_unique<btBoxShape>(btVector3(half.x * scale.x, half.y * scale.y, half.z * scale.z)));
+      btTransform at = pose(c->transform()) * btTransform(btQuaternion::getIdentity(), bt(c->center));
+      auto body = std::make_unique<btRigidBody>(0, nullptr, shapes.back().get());
+      body->setWorldTransform(at);
+      body->setFriction(c->friction);
+      world.addRigidBody(body.get());
+      ground.push_back(std::move(body));
+    }
     raycaster = std::make_unique<btDefaultVehicleRaycaster>(&world);
-    vehicle = std::make_unique<btRaycastVehicle>(tuning, chassis.get(), raycaster.get());
-    vehicle->setCoordinateSystem(0, 1, 2);
-    world.addAction(vehicle.get());
-    for (float z : {2.0f, -2.0f})
-      for (float x : {-1.05f, 1.05f})
-        vehicle->addWheel(btVector3(x, 0, z), btVector3(0, -1, 0), btVector3(-1, 0, 0), 0.6f, 0.5f, tuning, z > 0);
-    for (int i = 0; i < 100; ++i) world.stepSimulation(kStep, 0, kStep);
+    for (Rigidbody* rb : yard.bodies) {
+      Part part;
+      part.mass = rb->mass;
+      part.driven = rb == &yard.body();
+      Vec3 com = rb->centerOfMass();
+      btTransform frame = pose(rb->transform());
+      btTransform atCom = frame * btTransform(btQuaternion::getIdentity(), bt(com));
+      part.shape = std::make_unique<btCompoundShape>();
+      // Inertia as the engine works it out: each box carries mass by its volume.
+      std::vector<std::pair<btTransform, btVector3>> boxes;
+      float volume = 0;
+      for (BoxCollider* c : s.findAll<BoxCollider>()) {
+        if (c->attachedRigidbody() != rb || c->isTrigger) continue;
+        btVector3 half = bt(c->size * 0.5f);
+        btTransform local =
+            atCom.inverse() * pose(c->transform()) * btTransform(btQuaternion::getIdentity(), bt(c->center));
+        shapes.push_back(std::make_unique<btBoxShape>(half));
+        part.shape->addChildShape(local, shapes.back().get());
+        boxes.emplace_back(local, half);
+        volume += 8 * half.x() * half.y() * half.z();
+      }
+      btMatrix3x3 tensor(0, 0, 0, 0, 0, 0, 0, 0, 0);
+      for (const auto& [local, half] : boxes) {
+        float m = rb->mass * 8 * half.x() * half.y() * half.z() / volume;
+        btVector3 e = half * 2;
+        btVector3 d(m / 12 * (e.y() * e.y() + e.z() * e.z()), m / 12 * (e.x() * e.x() + e.z() * e.z()),
+                    m / 12 * (e.x() * e.x() + e.y() * e.y()));
+        btMatrix3x3 rot = local.getBasis();
+        btMatrix3x3 rotated = rot * btMatrix3x3(d.x(), 0, 0, 0, d.y(), 0, 0, 0, d.z()) * rot.transpose();
+        btVector3 o = local.getOrigin();
+        for (int r = 0; r < 3; ++r)
+          for (int k = 0; k < 3; ++k) tensor[r][k] += rotated[r][k] + m * ((r == k ? o.length2() : 0.0f) - o[r] * o[k]);
+      }
+      btVector3 inertia(tensor[0][0], tensor[1][1], tensor[2][2]);
+      part.body = std::make_unique<btRigidBody>(
+          btRigidBody::btRigidBodyConstructionInfo(rb->mass, nullptr, part.shape.get(), inertia));
+      part.body->setWorldTransform(atCom);
+      part.body->setLinearVelocity(bt(rb->velocity()));
+      part.body->setDamping(0, 0.1f);
+      part.body->setActivationState(DISABLE_DEACTIVATION);
+      world.addRigidBody(part.body.get());
+      btRaycastVehicle::btVehicleTuning tuning;
+      part.vehicle = std::make_unique<btRaycastVehicle>(tuning, part.body.get(), raycaster.get());
+      part.vehicle->setCoordinateSystem(0, 1, 2);
+      world.addAction(part.vehicle.get());
+      for (WheelCollider* w : s.findAll<WheelCollider>()) {
+        if (w->attachedRigidbody() != rb) continue;
+        // The library's springs and dampers are per kilogram of the chassis.
+        tuning.m_suspensionStiffness = w->spring / rb->mass;
+        tuning.m_suspensionDamping = w->damper / rb->mass;
+        tuning.m_suspensionCompression = w->damper / rb->mass;
+        tuning.m_maxSuspensionTravelCm = w->suspensionDistance * 100;
+        tuning.m_maxSuspensionForce = 1e7f;
+        tuning.m_frictionSlip = yard.snowFriction;
+        Vec3 top = rb->transform().inverseTransformPoint(w->transform().position()) - com;
+        bool steered = std::any_of(game->frontWheels.begin(), game->frontWheels.end(),
+                                   [&](const Ref<WheelCollider>& f) { return f.get() == w; });
+        btWheelInfo& info = part.vehicle->addWheel(bt(top), btVector3(0, -1, 0), btVector3(-1, 0, 0),
+                                                   w->suspensionDistance, w->radius, tuning, steered);
+        info.m_rollInfluence = 1;
+        if (steered) part.steered.push_back(part.vehicle->getNumWheels() - 1);
+      }
+      parts.push_back(std::move(part));
+    }
+    if (parts.empty()) return false;
+    // The same hitch: the limited ball joint's six-axis constraint, in the same frames.
+    for (BallJoint* j : s.findAll<BallJoint>()) {
+      Rigidbody* a = j->getComponent<Rigidbody>();
+      Rigidbody* b = j->connectedBody.get();
+      if (parts.size() < 2 || !a || !b || !j->useLimits) continue;
+      auto partOf = [&](Rigidbody* r) -> Part* {
+        for (std::size_t i = 0; i < yard.bodies.size(); ++i)
+          if (yard.bodies[i] == r) return &parts[i];
+        return nullptr;
+      };
+      Part* pa = partOf(a);
+      Part* pb = partOf(b);
+      if (!pa || !pb) continue;
+      btVector3 x = bt(j->transform().rotation() * j->axis).normalized(), y, z;
+      btPlaneSpace1(x, y, z);
+      btMatrix3x3 basis(x.x(), y.x(), z.x(), x.y(), y.y(), z.y(), x.z(), y.z(), z.z());
+      btTransform worldFrame(basis, bt(j->transform().transformPoint(j->anchor)));
+      btTransform fa = pa->body->getWorldTransform().inverse() * worldFrame;
+      btTransform fb = pb->body->getWorldTransform().inverse() * worldFrame;
+      hitch = std::make_unique<btGeneric6DofConstraint>(*pa->body, *pb->body, fa, fb, true);
+      hitch->setLinearLowerLimit(btVector3(0, 0, 0));
+      hitch->setLinearUpperLimit(btVector3(0, 0, 0));
+      float tilt = j->tiltLimit * kDeg2Rad;
+      hitch->setAngularLowerLimit(btVector3(j->minAngle * kDeg2Rad, -tilt, -tilt));
+      hitch->setAngularUpperLimit(btVector3(j->maxAngle * kDeg2Rad, tilt, tilt));
+      hitch->setOverrideNumSolverIterations(2);
+      world.addConstraint(hitch.get(), !j->enableCollision);
+    }
+    for (int i = 0; i < 50; ++i) world.stepSimulation(kStep, 0, kStep);
+    return true;
   }
   ~Peer() {
-    world.removeAction(vehicle.get());
-    world.removeRigidBody(chassis.get());
-    world.removeRigidBody(&ground);
+    if (hitch) world.removeConstraint(hitch.get());
+    for (Part& p : parts) {
+      world.removeAction(p.vehicle.get());
+      world.removeRigidBody(p.body.get());
+    }
+    for (auto& g : ground) world.removeRigidBody(g.get());
   }
-  /// The driver's inputs for the next step: about 25 km/h on a gentle circle.
+  /// The driver's inputs for the next step: about 25 km/h, steered as the game's vehicle is.
   void drive() {
-    float kmh = std::fabs(vehicle->getCurrentSpeedKmHour());
-    float force = std::clamp((25.0f - kmh) * 4000.0f, 0.0f, 20000.0f);
-    vehicle->applyEngineForce(force, 2);
-    vehicle->applyEngineForce(force, 3);
-    vehicle->setSteeringValue(0.15f, 0);
-    vehicle->setSteeringValue(0.15f, 1);
+    for (Part& p : parts) {
+      float kmh = std::fabs(p.vehicle->getCurrentSpeedKmHour());
+      int n = p.vehicle->getNumWheels();
+      float force = p.driven ? std::clamp((25.0f - kmh) * 0.15f, 0.0f, 1.0f) * 0.3f * p.mass * 9.81f / n : 0.0f;
+      for (int i = 0; i < n; ++i) p.vehicle->applyEngineForce(force, i);
+      for (int i : p.steered) p.vehicle->setSteeringValue(game->frontSteerAngle() * kDeg2Rad, i);
+    }
   }
   void step() { world.stepSimulation(kStep, 0, kStep); }
+  int wheelsDown() const {
+    int down = 0;
+    for (const Part& p : parts)
+      for (int i = 0; i < p.vehicle->getNumWheels(); ++i)
+        down += p.vehicle->getWheelInfo(i).m_raycastInfo.m_isInContact;
+    return down;
+  }
+  int wheels() const {
+    int n = 0;
+    for (const Part& p : parts) n += p.vehicle->getNumWheels();
+    return n;
+  }
   void report(benchmark::State& state, const char* prefix = "") {
     std::string p(prefix);
-    state.counters[p + "speed_kmh"] = vehicle->getCurrentSpeedKmHour();
-    state.counters[p + "height"] = chassis->getCenterOfMassPosition().y();
-    state.counters[p + "up_y"] = chassis->getWorldTransform().getBasis().getColumn(1).y();
-    int down = 0;
-    for (int i = 0; i < 4; ++i) down += vehicle->getWheelInfo(i).m_raycastInfo.m_isInContact ? 1 : 0;
-    state.counters[p + "wheels_down"] = down;
+    state.counters[p + "speed_kmh"] = parts.front().vehicle->getCurrentSpeedKmHour();
+    state.counters[p + "up_y"] = parts.front().body->getWorldTransform().getBasis().getColumn(1).y();
+    state.counters[p + "wheels_down"] = wheelsDown();
+    state.counters[p + "wheels"] = wheels();
   }
 };
 
-void BM_RaycastVehiclePeer(benchmark::State& state) {
+void BM_CataloguePeerStep(benchmark::State& state) {
+  CatalogueDrive run;
+  if (!run.open(static_cast<int>(state.range(0)), false)) {
+    state.SkipWithError("cannot open the yard");
+    return;
+  }
   Peer peer;
+  if (!peer.build(*run.yard)) {
+    state.SkipWithError("no vehicle to copy");
+    return;
+  }
   std::vector<double> us;
   us.reserve(static_cast<size_t>(state.max_iterations));
   for (auto _ : state) {
+    run.drive();
+    run.step();
     peer.drive();
     auto t0 = Clock::now();
     peer.step();
@@ -394,12 +563,15 @@ void BM_RaycastVehiclePeer(benchmark::State& state) {
   reportSamples(state, us, "");
   peer.report(state);
 }
-BENCHMARK(BM_RaycastVehiclePeer)->Iterations(5000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CataloguePeerStep)
+    ->DenseRange(0, bench::kCatalogueSize - 1)
+    ->Iterations(5000)
+    ->Unit(benchmark::kMicrosecond);
 
 // Catalogue vehicle N and the peer stepped strictly in turns, so a busy machine slows both
 // alike and each step finds the caches as the other left them (stepping one twice in a row
 // would split its steps into a warm and a cold half, and the median would hop between them):
-// `ratio` is the vehicle's median step over the peer's, the figure to hold against 1.2.
+// `ratio` is the vehicle's median step over its peer's, the figure to hold at or under 0.8.
 void BM_CatalogueBesidePeer(benchmark::State& state) {
   CatalogueDrive run;
   if (!run.open(static_cast<int>(state.range(0)), false)) {
@@ -407,6 +579,10 @@ void BM_CatalogueBesidePeer(benchmark::State& state) {
     return;
   }
   Peer peer;
+  if (!peer.build(*run.yard)) {
+    state.SkipWithError("no vehicle to copy");
+    return;
+  }
   std::vector<double> own, theirs;
   own.reserve(static_cast<size_t>(state.max_iterations));
   theirs.reserve(static_cast<size_t>(state.max_iterations));
@@ -415,16 +591,23 @@ void BM_CatalogueBesidePeer(benchmark::State& state) {
     step();
     return micros(Clock::now() - t0);
   };
+  double down = 0, peerDown = 0;
   for (auto _ : state) {
     run.drive();
     peer.drive();
     own.push_back(timed([&] { run.step(); }));
     theirs.push_back(timed([&] { peer.step(); }));
+    down += run.wheelsDown();
+    peerDown += peer.wheelsDown();
   }
+  // Mean wheels on the ground over the run: both stand on all of theirs.
+  state.counters["wheels_down"] = down / static_cast<double>(own.size());
+  state.counters["peer_wheels_down_mean"] = peerDown / static_cast<double>(theirs.size());
   reportSamples(state, own, "");
   reportSamples(state, theirs, "peer_");
   state.counters["ratio"] = state.counters["median_us"] / state.counters["peer_median_us"];
   run.report(state);
+  peer.report(state, "peer_");
 }
 BENCHMARK(BM_CatalogueBesidePeer)
     ->DenseRange(0, bench::kCatalogueSize - 1)

@@ -4,9 +4,13 @@
 // need more room than the yard has. Shared by the cost benchmark and the driving table.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -66,12 +70,56 @@ struct Yard {
   }
   /// Puts the vehicle (trailer and all) at `at` facing `headingDeg` about the vertical, at rest.
   void place(Vec3 at, float headingDeg, float pitchDeg = 0) {
+    place(at, Quat::angleAxis(headingDeg, Vec3::up()) * Quat::angleAxis(pitchDeg, Vec3::right()));
+  }
+  void place(Vec3 at, Quat rotation) {
     root->setActive(false);
     root->transform().setPosition(at);
-    root->transform().setRotation(Quat::angleAxis(headingDeg, Vec3::up()) * Quat::angleAxis(pitchDeg, Vec3::right()));
+    root->transform().setRotation(rotation);
     root->setActive(true);
   }
+  /// Puts a mission's load (`factor`, a MassMultipler) on board as the mission runner does, a
+  /// frame on: a trailer sets its own centre of mass in its first.
+  void carry(float factor) {
+    engine->runFrame(0.02f);
+    car->carryCargo(factor, true);
+  }
+  /// On the yard's snow slope (climbing along +z at `gradeDeg`), facing `headingDeg` on it: 0 up
+  /// the slope, 90 across it.
+  void placeOnSlope(Vec3 at, float gradeDeg, float headingDeg) {
+    place(at, Quat::angleAxis(-gradeDeg, Vec3::right()) * Quat::angleAxis(headingDeg, Vec3::up()));
+  }
 };
+
+/// The lightest and heaviest MassMultipler of catalogue vehicle `carId`'s mission lists (1 and 1
+/// without any). The lists are valid content (the tests check them), so reading the number after
+/// each key is enough.
+struct LoadRange {
+  float lightest = 1, heaviest = 1;
+};
+inline LoadRange missionLoads(int carId) {
+  LoadRange r{1e9f, 0};
+  const std::string suffix = "_vehicle" + std::to_string(carId) + ".json", key = "\"MassMultipler\"";
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(findContentDir() / "garage/shared/missions", ec)) {
+    std::string file = entry.path().filename().string();
+    if (file.size() < suffix.size() || file.compare(file.size() - suffix.size(), suffix.size(), suffix) != 0) continue;
+    std::ifstream in(entry.path());
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string all = text.str();
+    for (std::size_t at = all.find(key); at != std::string::npos; at = all.find(key, at + key.size())) {
+      std::size_t colon = all.find(':', at + key.size());
+      if (colon == std::string::npos) break;
+      float value = std::strtof(all.c_str() + colon + 1, nullptr);
+      if (!std::isfinite(value)) continue;
+      r.lightest = std::min(r.lightest, value);
+      r.heaviest = std::max(r.heaviest, value);
+    }
+  }
+  if (r.heaviest == 0) r = {1, 1};
+  return r;
+}
 
 inline float colliderFriction(Scene& s, const char* path, float fallback) {
   if (SceneObject* o = s.findPath(path))

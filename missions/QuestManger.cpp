@@ -234,7 +234,7 @@ void QuestManger::Arrived() {
       VehicleController& c = need(_car, "_car");
       if (Transform* pool = c.cargoPool.get())
         for (Transform* piece : pool->children()) piece->sceneObject().setActive(false);
-      if (body) body->mass /= factor;
+      c.carryCargo(factor, false);
       if (HumanCarryLicence* hcl = _hcl.get()) hcl->sceneObject().setActive(false);
       c.carrying = false;
     }
@@ -252,10 +252,8 @@ void QuestManger::Arrived() {
                                         std::to_string(pool->childCount()) + ")"
                                   : " (VehicleController.cargoPool is not set)"));
       }
-      if (body) {
-        body->mass *= factor;
-        body->setVelocity({0, 0, 0});
-      }
+      c.carryCargo(factor, true);
+      if (body) body->setVelocity({0, 0, 0});
       HumanCarryLicence& hcl = need(_hcl, "_hcl");
       hcl.Licence = q.LicenceType;
       hcl.Ambulance = q.Ambulence;

@@ -956,6 +956,16 @@ def mission_objects(v, m):
     return out
 
 
+def mass_multiplier(v, j):
+    """Mission j's load on vehicle v: from the lightest to the heaviest real load of its class
+    (make_vehicles.PHYSICS "payload") in four steps, as a factor of the vehicle's own mass (a
+    rig's load rides on its trailer, but the factor is still of the tractor's mass)."""
+    ph = make_vehicles.PHYSICS[v]
+    lo, hi = ph["payload"]
+    load = lo + (hi - lo) * (j % 4) / 3
+    return round(1.0 + load * 1000 / ph["mass"], 3)
+
+
 def missions(v, m, name):
     """Vehicle v's (called name) missions on map m, in play order."""
     out = []
@@ -965,7 +975,7 @@ def missions(v, m, name):
             "QuestName": f"{name} Mission {j + 1}",
             "Description": f"Licence Type : {lic}",
             "StartingPoint": f"./Mission{j}/Start", "Nodes": f"./Mission{j}/Nodes",
-            "MassMultipler": 1.0 if v == AMBULANCE else round(1.0 + 0.1 * (j % 4), 2),
+            "MassMultipler": mass_multiplier(v, j),
             "StartingChat": "", "FinalChat": "",
             "StartWithSnow": j % 3 == 2, "EndWithSnow": j % 3 == 2,
             "_StormType": "Storm" if j % 6 == 5 else "Snow",

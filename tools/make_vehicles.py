@@ -27,7 +27,9 @@ STATIC_COMPRESSION = 0.12
 # Sources are the numbered references of ../shared/vehicle-classes.md's class tables ([n]);
 # E marks an estimate made there. Masses kg, lengths m (z forward from the body's centre),
 # torque N·m at peakTorqueRpm, power kW, speeds km/h. com_height is above the ground, axle_split
-# the share of the weight on the front axle(s). brake_g is the deceleration the brakes ask of
+# the share of the weight on the front axle(s). payload: the lightest and the heaviest real load of
+# the class (t), which the missions carry (tools/make_maps.py); loaded_com: the centre of mass's
+# height with the heaviest on board (of the whole rig, for a rig), where the load's own mass is put. brake_g is the deceleration the brakes ask of
 # each wheel's load (load-sensing, trailer included); steer_g the forgiving cornering full lock
 # asks for at speed. Air brakes act AIR_BRAKE_LAG s after the pedal (the lag of the braking
 # estimates in vehicle-classes.md's notes, after [67]); hydraulic ones (pickup, ambulance) at once.
@@ -38,11 +40,14 @@ PHYSICS = [
     # crew and fuel; engine 280 kW / 637 N·m at 3,500 [2][3][5]; gears [1]; final drive 3.55 (R);
     # r 0.40 (E, 275/65R18); wheelbase 3.68, track 1.72 (R); CoM 0.73 m [8]; split 57/43 (TV);
     # governed ≈170 km/h (E); turning circle ≈15 m (R/E).
-    dict(mass=2600, radius=0.40, track=1.72, com_height=0.73, axle_split=0.57,
+    # Payload 0.69-1.51 t [3][5], taken 0.3-0.9 t with crew and kit aboard (E); +0.03-0.08 m of CoM with
+    # a bed load [8] E; reverse limited lower than its gearing's 51 km/h (E): 25 km/h (E).
+    dict(mass=2600, radius=0.40, track=1.72, com_height=0.73, axle_split=0.57, payload=(0.3, 0.9), loaded_com=0.79,
          axles=[(1.90, "front"), (-1.78, "rear")],
          engine=dict(idleRpm=650, maxEngineRpm=6000, peakTorqueRpm=3500, maxEngineTorque=637, maxEnginePower=280,
                      gearRatios=[4.696, 2.985, 2.146, 1.769, 1.520, 1.275, 1.0, 0.854, 0.689, 0.636],
                      reverseRatio=4.866, finalDrive=3.55, shiftUpRpm=5500, shiftDownRpm=2300, maxSpeed=170,
+                     maxReverseSpeed=25,
                      maxSteerAngle=34, highSpeedSteerAngle=3, steerLateralAccel=6.0,
                      rollingResistance=0.011, airDrag=0.9),  # Cd 0.45 × 3.3 m² [64]
          # 50-0 dry 12-14 m (E, 0.85 g with ABS on a grippier road): on the yard's μ 0.8 more than
@@ -52,7 +57,10 @@ PHYSICS = [
     # 2,500 N·m [17]; ZF 12AS direct drive ratios, R 14.68 (R); final drive 2.64 (E: 2.61 gives 1,200 rpm
     # at 85 km/h); r 0.49 (315/70R22.5, E); wheelbase 3.7, track 2.0 [25]/TV; CoM 1.05 m (TV);
     # 67 % on the front axle solo (TV); limiter 85 km/h (TV); tractor turning circle 12-13 m (E).
-    dict(mass=7200, radius=0.49, track=2.0, com_height=1.05, axle_split=0.67,
+    # Loads: light combination 12-14 t up to 40 t (EU) [27]: 6-26 t on the trailer; loaded 40 t van
+    # CoM 1.8-2.1 m (TV/E): 1.8, the range's foot (1.74 once the springs take the load), so the maps'
+    # cross-slopes at the towing pace of their bends do not roll it (at 1.86 it rolls on map 3).
+    dict(mass=7200, radius=0.49, track=2.0, com_height=1.05, axle_split=0.67, payload=(6.0, 26.0), loaded_com=1.8,
          axles=[(2.0, "front"), (-1.7, "rear")],
          engine=dict(idleRpm=600, maxEngineRpm=2000, peakTorqueRpm=1100, maxEngineTorque=2500, maxEnginePower=375,
                      gearRatios=[15.86, 12.33, 9.57, 7.44, 5.87, 4.57, 3.47, 2.70, 2.10, 1.63, 1.29, 1.0],
@@ -61,14 +69,17 @@ PHYSICS = [
                      rollingResistance=0.006, airDrag=3.9),  # Cd 0.65 × 10 m² [64] [25]
          brake_g=0.7, air_brakes=True,
          # Curtainsider semi-trailer 6.5 t (E: 6-7 t), kingpin 0.3 m ahead of the drive axle, its
-         # empty CoM 1.3 m up (E), 385/65R22.5 tyres (E); a fifth wheel turns ±85°, tilts ±12°.
+         # empty CoM 1.3 m up (E), 385/65R22.5 tyres (E); a fifth wheel turns ±85°, tilts ±12°. A load
+         # puts this share of its weight on the kingpin: 11.5 t on the drive axle at 40 t (E).
          trailer=dict(kind="semi", mass=6500, length=9.0, radius=0.5, kingpin=-1.4, overhang=1.2,
-                      axles=[-2.4, -3.7], com_height=1.3, com_z=0.0, turn=85, tilt=12)),
+                      axles=[-2.4, -3.7], com_height=1.3, com_z=0.0, turn=85, tilt=12, cargo_on_hitch=0.23)),
     # 6x6 off-road hauler (class 2): Ural-4320. Kerb 9.1 t [30] plus crew; 177 kW, 880 N·m at 1,300 (R);
     # 5-speed 5.26/2.90/1.52 [31], 1.00/0.66, R 5.48 (R); final drive 6.77 [32] × transfer high 1.30
     # [30][34]; r 0.585 [32]; wheelbase 3.525 + 1.40 [34]; CoM 1.25 m (E); 45/55 empty (E); 82 km/h
     # [30]; turning circle 22-25 m (E).
-    dict(mass=9300, radius=0.585, track=2.0, com_height=1.25, axle_split=0.45,
+    # Payload 4.5-6 t (FMTV 4.54 t [28], Ural 6 t [30]), taken 2-6 t; CoM 1.2-1.3 m empty, 1.4-1.6 m
+    # loaded (E): 1.3 and 1.5, so that loaded it tips near the class's 0.5-0.6 g.
+    dict(mass=9300, radius=0.585, track=2.0, com_height=1.3, axle_split=0.45, payload=(2.0, 6.0), loaded_com=1.5,
          axles=[(2.6, "front"), (-0.925, "rear"), (-2.325, "extra")],
          engine=dict(idleRpm=600, maxEngineRpm=2100, peakTorqueRpm=1300, maxEngineTorque=880, maxEnginePower=177,
                      gearRatios=[5.26, 2.90, 1.52, 1.0, 0.66], reverseRatio=5.48, finalDrive=8.80,
@@ -80,11 +91,14 @@ PHYSICS = [
     # V6 140 kW [44], 440 N·m at 1,400-2,400 (R); 7G-Tronic with R1 3.416 (R, [47]); final drive
     # 4.18 (R: 3.9-4.4); r 0.35 (205/75R16C, E); wheelbase 3.665, track 1.7 (R); CoM 1.0 m (E);
     # 45/55 (E); ≈140 km/h (E); turning circle 13.5-16 m (E).
-    dict(mass=4200, radius=0.35, track=1.7, com_height=1.0, axle_split=0.45,
+    # CoM 1.1 m: the box body and roof load raise it to the top of 0.9-1.1 m (E), static ≈0.8 g;
+    # payload: patient, crew and kit up to the 5.0 t box body's gross [45], 0.1-0.8 t (E). Reverse
+    # limited lower than its gearing's 39 km/h (E): 25 km/h (E).
+    dict(mass=4200, radius=0.35, track=1.7, com_height=1.1, axle_split=0.45, payload=(0.1, 0.8), loaded_com=1.15,
          axles=[(1.9, "front"), (-1.765, "rear")],
          engine=dict(idleRpm=700, maxEngineRpm=4200, peakTorqueRpm=1900, maxEngineTorque=440, maxEnginePower=140,
                      gearRatios=[4.377, 2.859, 1.921, 1.368, 1.0, 0.820, 0.728], reverseRatio=3.416, finalDrive=4.18,
-                     shiftUpRpm=3800, shiftDownRpm=1700, maxSpeed=140,
+                     shiftUpRpm=3800, shiftDownRpm=1700, maxSpeed=140, maxReverseSpeed=25,
                      maxSteerAngle=33, highSpeedSteerAngle=3, steerLateralAccel=5.0,
                      rollingResistance=0.010, airDrag=1.5),  # Cd 0.45 × 5.5 m² [64]
          brake_g=0.8),
@@ -92,7 +106,8 @@ PHYSICS = [
     # 700 N·m at 1,200-1,750 (R); ZF 6-speed class ratios, R 6.1 (R); final drive 4.5 (E: 3.9-4.9);
     # r 0.38 (E); wheelbase 3.8, track 1.75 (E); CoM 1.05 m (E); 50/50 (E); 90 km/h limiter (TV);
     # turning circle 13-15 m (E).
-    dict(mass=7500, radius=0.38, track=1.75, com_height=1.05, axle_split=0.5,
+    # Loads: a towed or lifted car of 1-3 t (E: tows up to 5 t [51]), held high (E: 1.2 m loaded).
+    dict(mass=7500, radius=0.38, track=1.75, com_height=1.05, axle_split=0.5, payload=(1.0, 3.0), loaded_com=1.2,
          axles=[(2.2, "front"), (-1.6, "rear")],
          engine=dict(idleRpm=600, maxEngineRpm=2600, peakTorqueRpm=1400, maxEngineTorque=700, maxEnginePower=132,
                      gearRatios=[6.75, 3.60, 2.13, 1.39, 1.0, 0.78], reverseRatio=6.1, finalDrive=4.5,
@@ -104,19 +119,24 @@ PHYSICS = [
     # [42]; HEMTT's HT740D 3.69/2.02/1.38/1.00, R 6.04 [39]; axle and hub reduction 7.0 (E: 7-8);
     # r 0.62 [42]; CoM 1.35 m (E); 55/45 over the two front axles and the tandem (E), here one
     # steered axle of four, so 30 % on it; 70 km/h [42]; turning circle 24-28 m (E).
-    dict(mass=14000, radius=0.62, track=2.05, com_height=1.35, axle_split=0.3,
+    # Payload 4-10 t (HEMTT A4 11.7 t [38]; T813 at 22 t, E); CoM 1.3-1.4 m empty, 1.5-1.8 m loaded
+    # (E): 1.4 and 1.65. Turning circle 24-28 m (E): 28° of lock.
+    dict(mass=14000, radius=0.62, track=2.05, com_height=1.4, axle_split=0.3, payload=(4.0, 10.0), loaded_com=1.65,
          axles=[(3.0, "front"), (-0.5, "rear"), (-1.9, "extra"), (-3.2, "extra")],
          engine=dict(idleRpm=600, maxEngineRpm=2100, peakTorqueRpm=1300, maxEngineTorque=990, maxEnginePower=199,
                      gearRatios=[3.69, 2.02, 1.38, 1.0], reverseRatio=6.04, finalDrive=7.0,
                      shiftUpRpm=1900, shiftDownRpm=900, maxSpeed=70,
-                     maxSteerAngle=24, highSpeedSteerAngle=4, steerLateralAccel=3.5,
+                     maxSteerAngle=28, highSpeedSteerAngle=4, steerLateralAccel=3.5,
                      rollingResistance=0.008, airDrag=3.6),  # Cd 0.8 × 7.5 m² [64]
          brake_g=0.6, air_brakes=True),  # 50-0 dry 22-28 m (E) with the air brakes' lag
     # Timber truck 6x4 with drawbar trailer (class 6): 540 hp Scania with crane, 14.2 t reported [54],
     # taken as 12 t (E: 9-10 t without the crane); 397 kW, 2,700 N·m [54]; 12-speed of class 1 (TV, R);
     # hub-reduction bogie 3.42 (E: 3.4-4.5); r 0.51 (315/80R22.5, E); wheelbase 4.2-4.6 (E); CoM
     # 1.15 m (E); 80 km/h (Swedish timber limit [58]); truck turning circle 18-21 m (E).
-    dict(mass=12000, radius=0.51, track=2.0, com_height=1.15, axle_split=0.4,
+    # Loads: the US south's 36.3-39.9 t rigs [57], 10-23 t of logs (40 t in all; Sweden's 60 t would
+    # stall its 19 t drive bogie on the maps' 10 % grades); loaded CoM 2.0-2.4 m (E): 2.02, near the
+    # range's foot, as the semi's (at 2.2 the loaded rig rolls on maps 1 and 3).
+    dict(mass=12000, radius=0.51, track=2.0, com_height=1.15, axle_split=0.4, payload=(10.0, 23.0), loaded_com=2.02,
          axles=[(2.4, "front"), (-1.6, "rear"), (-2.95, "extra")],
          engine=dict(idleRpm=600, maxEngineRpm=1900, peakTorqueRpm=1100, maxEngineTorque=2700, maxEnginePower=397,
                      gearRatios=[15.86, 12.33, 9.57, 7.44, 5.87, 4.57, 3.47, 2.70, 2.10, 1.63, 1.29, 1.0],
@@ -127,7 +147,7 @@ PHYSICS = [
          # Centre-axle log trailer 5 t (E: 4-7 t) on a 2 m drawbar; turns ±60° before its front
          # would meet the truck's rear, tilts ±20°.
          trailer=dict(kind="drawbar", mass=5000, length=7.5, radius=0.51, drawbar=2.0,
-                      axles=[-0.6, 0.6], com_height=1.2, com_z=0.3, turn=60, tilt=20)),
+                      axles=[-0.6, 0.6], com_height=1.2, com_z=0.3, turn=60, tilt=20, cargo_on_hitch=0.0)),
 ]
 
 # How each vehicle looks: colour and body size (width, height, length).
@@ -346,6 +366,24 @@ def cargo_pieces(index, w, length):
     return [piece("Crates", crates), piece("Logs", logs), piece("Tank", tank), piece("Patient", patient)]
 
 
+def cargo_centre(ph, looks, rest, tr):
+    """Where the heaviest load's own mass centres, from the cargo pool (see vehicle()), so that on
+    board it puts the centre of mass at its class's loaded height."""
+    load = ph["payload"][1] * 1000
+    if not tr:
+        pool = rest + 0.9
+        height = ((ph["mass"] + load) * ph["loaded_com"] - ph["mass"] * ph["com_height"]) / load
+        return [0, r4(height - pool), 0]
+    t = ph["trailer"]
+    pool = origin_height(t["radius"]) + (0.75 if t["kind"] == "semi" else 0.45) + looks["trailer"][1]
+    total = ph["mass"] + t["mass"] + load
+    height = (total * ph["loaded_com"] - ph["mass"] * ph["com_height"] - t["mass"] * t["com_height"]) / load
+    za = sum(t["axles"]) / len(t["axles"])
+    # Far enough forward of the trailer's axles that the kingpin takes its share of the load.
+    z = za - t["cargo_on_hitch"] * (za - tr["hitch"])
+    return [0, r4(height - pool), r4(z)]
+
+
 def vehicle(index, ph, looks):
     seen = looks_of(index)
     w, h, length = looks["body"]
@@ -378,6 +416,7 @@ def vehicle(index, ph, looks):
                   "tyreSound": f"./Body/{AUDIO}/Tyres", "followCamera": "./CarCamRig",
                   "cargoPool": "./Body/CargoPool", "driveType": "Rear", "direction": 0}
     controller.update(ph["engine"])
+    controller["cargoCentre"] = cargo_centre(ph, looks, rest, tr)
     # Brakes at full pedal ask brake_g of a wheel carrying its share of the weight; the parking
     # brake holds with the same, on every wheel.
     brake = ph["brake_g"] * weight / wheels * radius
@@ -394,7 +433,7 @@ def vehicle(index, ph, looks):
         body_colliders = [{"type": "BoxCollider", "size": [w, r4(h * 0.55), length], "center": [0, r4(h * 0.3 + 0.1), 0],
                            "friction": 0.5}]
     body = {
-        "name": "Body", "layer": VEHICLE_LAYER, "position": [0, r4(rest + 0.05), 0],
+        "name": "Body", "layer": VEHICLE_LAYER, "position": [0, r4(rest), 0],
         "components": [
             {"type": "Rigidbody", "mass": ph["mass"], "automaticCenterOfMass": False,
              "centerOfMass": com, "angularDrag": 0.1}] + body_colliders + [
@@ -439,7 +478,7 @@ def vehicle(index, ph, looks):
         deck = 0.75 if t["kind"] == "semi" else 0.45
         trailer_wheels = [f"./Trailer/Wheel{i}{s}" for i in range(len(tr["axles"])) for s in "LR"]
         children.append({
-            "name": "Trailer", "layer": VEHICLE_LAYER, "position": [0, r4(trest + 0.05), r4(tr["centre"])],
+            "name": "Trailer", "layer": VEHICLE_LAYER, "position": [0, r4(trest), r4(tr["centre"])],
             "components": [
                 {"type": "Rigidbody", "mass": t["mass"], "angularDrag": 0.1},
                 {"type": "BoxCollider", "size": [tw, th, tl], "center": [0, r4(deck + th / 2), 0], "friction": 0.5},
@@ -506,10 +545,17 @@ def canvas():
                     {"name": "Reverse", "rect": {"anchorMin": [0.5, 0], "anchorMax": [0.5, 0], "size": [60, 30],
                                                  "position": [0, 20]},
                      "components": [{"type": "Text", "text": "R", "fontSize": 24, "raycastTarget": False}]}])
+    # The refusal's words, and under them why: how fast it rolls, how slow it must be.
     too_fast = {"name": "TooFast", "active": False,
-                "rect": {"anchorMin": [0.5, 0.5], "anchorMax": [0.5, 0.5], "size": [900, 90], "position": [0, 200]},
-                "components": [{"type": "Image", "color": [0.6, 0.1, 0.08, 0.85], "raycastTarget": False}],
-                "children": [label("STOP BEFORE YOU SHIFT", 48)]}
+                "rect": {"anchorMin": [0.5, 0.5], "anchorMax": [0.5, 0.5], "size": [900, 140], "position": [0, 200]},
+                "components": [{"type": "Image", "color": [0.6, 0.1, 0.08, 0.85], "raycastTarget": False},
+                               {"type": "ShiftRefusal", "reason": "Canvas/TooFast/Reason:Text"}],
+                "children": [
+                    {"name": "Label", "rect": {"anchorMin": [0, 0.4], "anchorMax": [1, 1], "size": [0, 0]},
+                     "components": [{"type": "Text", "text": "STOP BEFORE YOU SHIFT", "fontSize": 48,
+                                     "raycastTarget": False}]},
+                    {"name": "Reason", "rect": {"anchorMin": [0, 0], "anchorMax": [1, 0.4], "size": [0, 0]},
+                     "components": [{"type": "Text", "text": "", "fontSize": 32, "raycastTarget": False}]}]}
     display = {"name": "DriveDisplay",
                "rect": {"anchorMin": [1, 0], "anchorMax": [1, 0], "size": [120, 240], "position": [-340, 250]},
                "children": [

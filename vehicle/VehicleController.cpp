@@ -1,12 +1,14 @@
 #include "vehicle/VehicleController.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "core/chosen_vehicle.h"
 #include "core/prefs_store.h"
 #include "platform/audio/audio_source.h"
 #include "platform/engine.h"
 #include "platform/physics/physics_events.h"
+#include "platform/physics/rigidbody.h"
 #include "platform/physics/wheel_collider.h"
 #include "platform/render/camera.h"
 #include "platform/scene.h"
@@ -34,6 +36,7 @@ void VehicleController::describe(ClassBuilder<VehicleController>& b) {
       .field("carrying", &VehicleController::carrying)
       .field("speedLimit", &VehicleController::speedLimit)
       .field("cargoPool", &VehicleController::cargoPool)
+      .field("cargoCentre", &VehicleController::cargoCentre)
       .check(checkSetUp);
 }
 
@@ -115,6 +118,46 @@ std::string VehicleController::emptyTankDetail() const {
   return "saved fuel \"" + keys::fuel(car).name + "\" of vehicle " + std::to_string(car) + " is " +
          formatFloat(tankLevel) + "; a fresh game fills it at start-up, or set it with `snowhaul prefs set " +
          keys::fuel(car).name + " float 100`";
+}
+
+Rigidbody* VehicleController::cargoBody() const {
+  if (Transform* pool = cargoPool.get())
+    if (Rigidbody* b = pool->sceneObject().getComponentInParent<Rigidbody>()) return b;
+  return rigidbody();
+}
+
+void VehicleController::carryCargo(float factor, bool load) {
+  Rigidbody* own = rigidbody();
+  Rigidbody* body = cargoBody();
+  if (!own || !body || !(factor > 0) || !std::isfinite(factor)) return;
+  if (!emptyKnown_) {
+    emptyKnown_ = true;
+    emptyMass_ = body->mass;
+    emptyCentre_ = body->centerOfMass();
+  }
+  float before = body->mass;
+  if (body == own) {
+    body->mass = load ? before * factor : before / factor;
+  } else {
+    // A rig's load rides on its trailer: on the tractor it would give the drive axle a grip and
+    // the rig a braking that no loaded rig has.
+    float weight = (factor - 1) * own->mass;
+    body->mass = std::max(emptyMass_, before + (load ? weight : -weight));
+  }
+  if (!(before > 0) || body->mass == before) return;
+  // Load-levelling springs (air suspension): the wheels under the load stand at their ride height.
+  float ratio = body->mass / before;
+  for (const auto* group : {&frontWheels, &rearWheels, &extraRearWheels, &trailerWheels})
+    for (const Ref<WheelCollider>& ref : *group)
+      if (WheelCollider* w = ref.get(); w && w->attachedRigidbody() == body) {
+        w->spring *= ratio;
+        w->damper *= ratio;
+      }
+  float cargo = std::max(0.0f, body->mass - emptyMass_);
+  Vec3 at = emptyCentre_;
+  if (Transform* pool = cargoPool.get())
+    at = body->transform().inverseTransformPoint(pool->transformPoint(cargoCentre));
+  body->setCenterOfMass((emptyCentre_ * emptyMass_ + at * cargo) / (emptyMass_ + cargo));
 }
 
 void VehicleController::countDistance(float kmh, float stepSeconds) { distanceDriven += kmh * stepSeconds; }

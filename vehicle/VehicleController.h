@@ -26,6 +26,9 @@ class VehicleController : public VehicleSimulation {
   float speedLimit = 0;
   /// Its children are the cargo pieces.
   Ref<Transform> cargoPool;
+  /// m from the cargo pool's origin, in its space, to where a load's own mass centres: a load
+  /// moves the centre of mass of the body it rides on there by its share of the mass.
+  Vec3 cargoCentre{0, 0.5f, 0};
 
   void onCreate() override;
   void onFrame() override;
@@ -39,11 +42,22 @@ class VehicleController : public VehicleSimulation {
   /// The crash rule: a hard collision (with contact points) while carrying at `speedLimit` km/h
   /// or more fails the level through the first "GameEngine" in the scene.
   void crashRule(const Collision& c);
+  /// The body the cargo rides on: the one the cargo pool is on (a trailer's), else the vehicle's.
+  Rigidbody* cargoBody() const;
+  /// A load of (`factor` - 1) times the vehicle's own mass comes on board (`load`) or goes off.
+  /// On the vehicle's own body its mass is multiplied or divided by `factor`; on a trailer the
+  /// same weight is added to or taken from the trailer, never below its own. The load's mass
+  /// sits at `cargoCentre`, and the springs under it take it at their ride height.
+  void carryCargo(float factor, bool load);
   /// Adds one step of driving at `kmh` to the distance counter.
   void countDistance(float kmh, float stepSeconds);
 
  private:
   std::string emptyTankDetail() const override;
+  /// The cargo body as built, taken before its first load.
+  bool emptyKnown_ = false;
+  float emptyMass_ = 0;
+  Vec3 emptyCentre_;
 };
 
 /// The saved steering method: 0 touch buttons, 1 steering wheel, 2 tilt; false for any other value.

@@ -9,6 +9,7 @@
 #include "vehicle/KnobVisual.h"
 #include "vehicle/RopeRoot.h"
 #include "vehicle/ShiftKnob.h"
+#include "vehicle/ShiftRefusal.h"
 #include "vehicle/ShiftSizer.h"
 #include "vehicle/StableAxe.h"
 #include "vehicle/TrailerCOMChanger.h"
@@ -21,6 +22,7 @@ void registerVehicleComponents(ComponentRegistry& r) {
   declareKnobInput(r.inputActions());
   r.add<VehicleController>("VehicleController");
   r.add<ShiftKnob>("ShiftKnob");
+  r.add<ShiftRefusal>("ShiftRefusal");
   r.add<KnobVisual>("KnobVisual");
   r.add<ShiftSizer>("ShiftSizer");
   r.add<CarUIPool>("CarUIPool");

@@ -50,8 +50,8 @@ TyreOutput solveTyre(const TyreInput& in, float angularVelocity) {
   {
     // In the curves' linear part the implicit step is as good as exact: one substep does.
     float denom = std::max(std::fabs(in.forwardSpeed), kLowSpeed);
-    float kappa = (angularVelocity * in.radius - in.forwardSpeed - in.forwardOffset) / denom;
-    float alpha = (in.sideSpeed + in.sideOffset) / denom;
+    float kappa = (angularVelocity * in.radius - in.forwardSpeed) / denom;
+    float alpha = in.sideSpeed / denom;
     bool calm = std::fabs(kappa) < kCalmShare * in.forward.extremumSlip &&
                 std::fabs(alpha) < kCalmShare * in.sideways.extremumSlip &&
                 in.brakeTorque < kCalmBrake * in.normalLoad * in.radius &&
@@ -71,8 +71,8 @@ TyreOutput solveTyre(const TyreInput& in, float angularVelocity) {
   float k = r * r / inertia + 1.0f / mx;
 
   float om = angularVelocity;
-  float vx = in.forwardSpeed + in.forwardOffset;
-  float vy = in.sideSpeed + in.sideOffset;
+  float vx = in.forwardSpeed;
+  float vy = in.sideSpeed;
   float sumFx = 0, sumFy = 0;
   for (int i = 0; i < n; ++i) {
     float denom = std::max(std::fabs(vx), kLowSpeed);
@@ -138,7 +138,7 @@ TyreOutput solveTyre(const TyreInput& in, float angularVelocity) {
   out.forwardForce = sumFx / static_cast<float>(n);
   out.sideForce = sumFy / static_cast<float>(n);
   out.angularVelocity = om;
-  out.forwardSpeedAfter = vx - in.forwardOffset;
+  out.forwardSpeedAfter = vx;
   return out;
 }
 

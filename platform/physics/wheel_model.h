@@ -15,9 +15,6 @@ struct TyreInput {
   float grip = 1;          ///< ground friction: scales both curves
   float forwardSpeed = 0;  ///< m/s, contact patch over the ground along the wheel's heading
   float sideSpeed = 0;     ///< m/s, along the wheel's right
-  /// m/s added to the speeds the tyre works against: a standing tyre that has been pushed
-  /// off where it stood is pulled back, so a parked truck does not creep down a slope.
-  float forwardOffset = 0, sideOffset = 0;
   /// m/s² the contact patch gains along the heading from everything but this tyre (gravity on a
   /// slope, a trailer's pull), so the spin the tyre settles on matches the ground it will meet.
   float forwardAccel = 0;

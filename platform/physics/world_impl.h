@@ -485,9 +485,10 @@ struct PhysicsWorld::Impl {
 
   void driveWheels(BodyRec& b, float dt);
 
-  // How far a standing tyre has been pushed from where it stood: (along, across, 0) in m.
-  btVector3 holdOffset(WheelRec& w, const BodyRec* ground, const btVector3& fwd, const btVector3& side, float vx,
-                       float vy, float load);
+  // Static grip at a standing tyre's contact patch, blended into its slip forces `fx`, `fy` (N).
+  void holdContact(WheelRec& w, const btRigidBody& body, const btVector3& rel, const BodyRec* ground,
+                   const btVector3& fwd, const btVector3& side, float vx, float vy, float load, float grip,
+                   int grounded, float dt, float& fx, float& fy);
 
   // Model pose after the step: the body has moved, the suspension length is this step's.
   void poseWheels(BodyRec& b, float dt);

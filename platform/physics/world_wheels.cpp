@@ -14,11 +14,13 @@ namespace {
 constexpr int kTyreSubsteps = 8;
 // Bump stop when a wheel is pushed past full compression, relative to the spring.
 constexpr float kBumpStopFactor = 5.0f;
-// A tyre slower than this over the ground holds on to where it stands (lengthwise only
-// while braked); pulled further than the deflection, it lets go.
-constexpr float kStickSpeed = 0.1f;        // m/s
-constexpr float kStickDeflection = 0.05f;  // m
-constexpr float kStickBias = 0.3f;         // share of the offset taken back per step
+// Static grip: below this speed over the ground a tyre's force blends from its slip curves
+// towards a stiff spring-damper at the contact patch (across always, lengthwise while the brake
+// holds the wheel still), so a parked truck stays where it stands instead of creeping.
+constexpr float kStaticSpeed = 1.0f;  // m/s: no static part from here up
+// The spring takes back this share of the patch's deflection each step; the damper stops the
+// patch in one step, and the ground's pull along the slope is held outright.
+constexpr float kStaticBias = 0.2f;
 // Brake torque, over load × radius, from which a standing wheel holds where it stands.
 constexpr float kHoldBrake = 0.05f;
 // Tyres grip less per newton the harder they are pressed: about 10 % less at twice the static
@@ -149,12 +151,9 @@ void PhysicsWorld::Impl::driveWheels(BodyRec& b, float dt) {
     btVector3 side = n.cross(fwd);
 
     float vx = velocity.dot(fwd), vy = velocity.dot(side);
-    btVector3 offset = holdOffset(w, ground, fwd, side, vx, vy, force);
 
     TyreInput in;
     in.dt = dt;
-    in.forwardOffset = kStickBias * offset.x() / dt;
-    in.sideOffset = kStickBias * offset.y() / dt;
     in.substeps = kTyreSubsteps;
     in.normalLoad = force;
     float loadShare = staticLoad > 0 ? force / staticLoad : 1.0f;
@@ -179,10 +178,13 @@ void PhysicsWorld::Impl::driveWheels(BodyRec& b, float dt) {
     in.sideways = d.sidewaysFriction;
     TyreOutput out = solveTyre(in, w.omega);
     w.omega = out.angularVelocity;
+    float fx = out.forwardForce, fy = out.sideForce;
+    if (dynamic) holdContact(w, body, rel, ground, fwd, side, vx, vy, force, in.grip, grounded, dt, fx, fy);
+    else w.anchored = false;
 
     // The spring pushes along the ground's normal: along the body's up it would push a pitched
     // truck along flat ground, and a parked one would creep.
-    btVector3 total = n * force + fwd * out.forwardForce + side * out.sideForce;
+    btVector3 total = n * force + fwd * fx + side * fy;
     if (dynamic) body.applyForce(total, rel);
     if (groundBody && ground->type == BodyType::Dynamic) {
       groundBody->applyForce(-total, groundRel);
@@ -201,9 +203,16 @@ void PhysicsWorld::Impl::driveWheels(BodyRec& b, float dt) {
   }
 }
 
-// How far a standing tyre has been pushed from where it stood: (along, across, 0) in m.
-btVector3 PhysicsWorld::Impl::holdOffset(WheelRec& w, const BodyRec* ground, const btVector3& fwd,
-                                         const btVector3& side, float vx, float vy, float load) {
+// Static grip at the contact patch, blended into the slip forces (fx, fy) below kStaticSpeed.
+void PhysicsWorld::Impl::holdContact(WheelRec& w, const btRigidBody& body, const btVector3& rel, const BodyRec* ground,
+                                     const btVector3& fwd, const btVector3& side, float vx, float vy, float load,
+                                     float grip, int grounded, float dt, float& fx, float& fy) {
+  float speed = std::sqrt(vx * vx + vy * vy);
+  float blend = 1.0f - speed / kStaticSpeed;
+  if (blend <= 0 || dt <= 0 || load <= 0) {
+    w.anchored = false;
+    return;
+  }
   // Static ground (nearly always) is its own frame: no transforms to work through.
   btTransform groundFrame = ground ? originTransform(*ground) : btTransform::getIdentity();
   btTransform fromWorld = ground ? groundFrame.inverse() : groundFrame;
@@ -215,16 +224,33 @@ btVector3 PhysicsWorld::Impl::holdOffset(WheelRec& w, const BodyRec* ground, con
     w.anchor = inGround(p);
   }
   btVector3 e = p - (ground ? groundFrame * w.anchor : w.anchor);
-  float ex = e.dot(fwd), ey = e.dot(side);
-  bool slow = std::fabs(vx) < kStickSpeed;
-  // Only a real brake holds lengthwise: the drag of rolling resistance does not pin a wheel.
-  bool braked = w.brake > kHoldBrake * load * w.desc.radius;
-  if (!(slow && braked && w.omega == 0)) ex = 0;
-  if (!(slow && std::fabs(vy) < kStickSpeed)) ey = 0;
-  if (ex * ex + ey * ey > kStickDeflection * kStickDeflection) ex = ey = 0;
+  // Lengthwise only a brake that holds the wheel still grips: a rolling wheel rolls on, and
+  // the drag of rolling resistance does not pin it.
+  const WheelDesc& d = w.desc;
+  bool held = w.omega == 0 && w.brake > kHoldBrake * load * d.radius;
+  float ex = held ? e.dot(fwd) : 0.0f, ey = e.dot(side);
+  // Each body holds itself: what it tows holds itself too, and the hitch joins them.
+  float mx = shareMass(body, rel, fwd, grounded), my = shareMass(body, rel, side, grounded);
+  btVector3 g = toBt(gravity);
+  float sx = held ? -mx * (vx / dt + kStaticBias * ex / (dt * dt) + g.dot(fwd)) : 0.0f;
+  float sy = -my * (vy / dt + kStaticBias * ey / (dt * dt) + g.dot(side));
+  // No more than the tyre's peak grip, and lengthwise no more than the brake holds: past that
+  // it slides, and the patch starts again from where it is.
+  float capX = load * grip * d.forwardFriction.extremumValue * d.forwardFriction.stiffness;
+  float capY = load * grip * d.sidewaysFriction.extremumValue * d.sidewaysFriction.stiffness;
+  if (held) capX = std::min(capX, w.brake / d.radius);
+  float q = (capX > 0 ? sx * sx / (capX * capX) : 0.0f) + (capY > 0 ? sy * sy / (capY * capY) : 0.0f);
+  if (capY <= 0) sy = 0;
+  if (q > 1) {
+    float s = 1.0f / std::sqrt(q);
+    sx *= s;
+    sy *= s;
+    ex = ey = 0;
+  }
   // The anchor follows the contact in every direction it is not holding.
   w.anchor = inGround(p - fwd * ex - side * ey);
-  return {ex, ey, 0};
+  if (held) fx += blend * (sx - fx);
+  fy += blend * (sy - fy);
 }
 
 // Model pose after the step: the body has moved, the suspension length is this step's.

@@ -17,6 +17,8 @@ namespace {
 constexpr float kRecovery = 1.5f, kPitchRaise = 6;
 // rad: the steepest it looks down on the target; m: no obstacle.
 constexpr float kMaxPitch = 80 * kDeg2Rad, kNoLimit = 1e9f;
+// rad per try: how the camera rises over the target's own rig when it would stand inside it.
+constexpr float kRiseStep = 2 * kDeg2Rad;
 }  // namespace
 
 void FollowCamera::describe(ClassBuilder<FollowCamera>& b) {
@@ -56,6 +58,19 @@ float FollowCamera::freeLength(Vec3 from, Vec3 wanted) const {
     return std::max(0.0f, hit.distance - std::max(0.0f, clearance));
   }
   return length;
+}
+
+bool FollowCamera::insideRig(Vec3 p) const {
+  float margin = std::max(0.0f, clearance);
+  for (const BoxCollider* c : target->root()->sceneObject().getComponentsInChildren<BoxCollider>()) {
+    if (c->isTrigger) continue;
+    Vec3 local = c->transform().inverseTransformPoint(p) - c->center;
+    Vec3 half = c->size * 0.5f;
+    if (std::fabs(local.x) < half.x + margin && std::fabs(local.y) < half.y + margin &&
+        std::fabs(local.z) < half.z + margin)
+      return true;
+  }
+  return false;
 }
 
 std::optional<Pose> FollowCamera::place(Swing& s, const Pose& target, float k, float dt) const {
@@ -98,6 +113,14 @@ std::optional<Pose> FollowCamera::place(Swing& s, const Pose& target, float k, f
   else s.boom += (free - s.boom) * (1.0f - std::exp(-kRecovery * dt));
   s.boom = std::min(s.boom, reach);
   Vec3 p = reach > 1e-4f ? look + (wanted - look) * (s.boom / reach) : wanted;
+  // Its own rig never blocks the view, but the camera never stands inside it either (a trailer
+  // swung round beside the cab): it rises over it, at once.
+  while (s.pitch < kMaxPitch && insideRig(p)) {
+    s.pitch = std::min(kMaxPitch, s.pitch + kRiseStep);
+    Vec3 w = wantedAt(s.pitch);
+    float r = (w - look).length();
+    p = r > 1e-4f ? look + (w - look) * (std::min(s.boom, r) / r) : w;
+  }
   if (!p.isFinite()) return std::nullopt;
   Pose out{p, transform().rotation()};
   if ((look - p).lengthSquared() > 1e-6f) out.rotation = Quat::lookRotation(look - p, Vec3::up());

@@ -51,6 +51,8 @@ class FollowCamera : public Component {
   /// Where the camera stands for this frame behind a target at `target`; `k` 0..1 is the share
   /// of the swing closed now. Empty when nothing finite comes of it.
   std::optional<Pose> place(Swing& s, const Pose& target, float k, float dt) const;
+  /// `p` lies inside (or within `clearance` of) a box of the target's own rig.
+  bool insideRig(Vec3 p) const;
   /// m from the target along the way to `wanted` that is free of other objects' colliders.
   float freeLength(Vec3 from, Vec3 wanted) const;
   mutable Swing swing_;

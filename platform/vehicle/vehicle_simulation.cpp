@@ -65,7 +65,11 @@ constexpr float kLongestBrakeDelay = 2.0f;
 void VehicleSimulation::setThrottle(float t) { throttleInput_ = std::isfinite(t) ? clamp01(t) : 0.0f; }
 void VehicleSimulation::setBrake(float b) { brakeInput_ = std::isfinite(b) ? clamp01(b) : 0.0f; }
 void VehicleSimulation::setSteering(float s) { steerInput_ = std::isfinite(s) ? std::clamp(s, -1.0f, 1.0f) : 0.0f; }
-void VehicleSimulation::setHandbrake(bool on) { handbrake_ = on; }
+void VehicleSimulation::setHandbrake(bool on) {
+  // The lever let go is the parking brake let off, the one set at start included.
+  if (handbrake_ && !on) parked_ = false;
+  handbrake_ = on;
+}
 
 Rigidbody* VehicleSimulation::rigidbody() const {
   if (Rigidbody* b = body_.get()) return b;
@@ -161,6 +165,8 @@ void VehicleSimulation::onCreate() {
   engineRunning_ = tankLevel > 0;
   engineRpm_ = engineRunning_ ? idleRpm : 0;
   lastDirection_ = directionSign();
+  parked_ = true;
+  parkedDirection_ = directionSign();
   if (FollowCamera* cam = followCamera.get(); cam && !cam->target) cam->target = &transform();
 }
 
@@ -325,7 +331,7 @@ float VehicleSimulation::delayedPedal(float pedal, float dt) {
 
 void VehicleSimulation::applyBrakes() {
   float pedal = finiteOr(brakePressure_ * brakeTorque, 0, "brake torque");
-  float parking = canControl && handbrake_ ? finiteOr(handbrakeTorque, 0, "handbrake torque") : 0.0f;
+  float parking = parkingBrake() ? finiteOr(handbrakeTorque, 0, "handbrake torque") : 0.0f;
   float rolling = std::isfinite(rollingResistance) ? std::max(0.0f, rollingResistance) : 0.0f;
   Rigidbody* body = body_.get();
   std::size_t own = frontWheels.size() + rearWheels.size() + extraRearWheels.size();
@@ -448,6 +454,8 @@ void VehicleSimulation::onPhysicsStep() {
   float dt = time().fixedDeltaTime();
   refreshSpeed(*body);
   int dir = directionSign();
+  // Parked as it was left: the first gas or gear change lets the parking brake off.
+  if (parked_ && canControl && (throttleInput_ > 0 || dir != parkedDirection_)) parked_ = false;
   if (dir != lastDirection_) {
     // Each direction starts from its first gear.
     gear_ = 1;
@@ -499,8 +507,11 @@ void VehicleSimulation::onPhysicsStep() {
 
   float engineTorque = 0;
   if (engineRunning_ && clutchIn) {
-    // The limiter cuts the throttle over the last few km/h in the direction of travel.
+    // The limiter cuts the throttle over the last few km/h in the direction of travel; in
+    // reverse at the reverse limit, where there is one.
     float along = forwardSpeed_ * static_cast<float>(dir) >= 0 ? fraction : 0.0f;
+    if (dir < 0 && maxReverseSpeed > 0 && std::isfinite(maxReverseSpeed))
+      along = std::max(along, forwardSpeed_ < 0 ? speed_ / maxReverseSpeed : 0.0f);
     float limiter = clamp01((1.0f - along) / kLimiterBand);
     // Through an engaged clutch the engine turns as fast as the shaft makes it at once: axles
     // spinning up on snow run it into the fuel cut now, not when the smoothed speed catches up.

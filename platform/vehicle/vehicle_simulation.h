@@ -71,6 +71,8 @@ class VehicleSimulation : public Component {
   float steerRate = 60;
   /// km/h.
   float maxSpeed = 90;
+  /// km/h backwards at which the limiter cuts in (0: only the engine's governor in reverse).
+  float maxReverseSpeed = 0;
   /// Rolling resistance coefficient (of the weight) and air drag (N per (m/s)²).
   float rollingResistance = 0.012f;
   float airDrag = 4.0f;
@@ -127,6 +129,9 @@ class VehicleSimulation : public Component {
   /// -1..1 as given by the controls (before the control flag and the limit).
   float steeringInput() const { return steerInput_; }
   bool handbrakeInput() const { return handbrake_; }
+  /// The parking brake is on: held by the driver, or still set as the vehicle was parked
+  /// (every vehicle starts with it on, until the first gas, gear change or release of the lever).
+  bool parkingBrake() const { return canControl && (handbrake_ || parked_); }
   /// deg: the steering limit at the current speed.
   float steeringLimit() const;
   /// deg: the front wheels' steer angle.
@@ -212,6 +217,9 @@ class VehicleSimulation : public Component {
   std::size_t pedalHead_ = 0;
   float ratedMass_ = 0;  // kg the body had as built: the brakes' loads are given for it
   bool handbrake_ = false, engineRunning_ = true;
+  /// Set at creation, let off by the first gas or change of direction.
+  bool parked_ = true;
+  int parkedDirection_ = 0;
   int gear_ = 1, lastDirection_ = 0;
   float shaftRpm_ = 0;
   int recoveries_ = 0;
@@ -271,6 +279,7 @@ void VehicleSimulation::describeSimulation(ClassBuilder<C>& b) {
       .field("steerLateralAccel", &VehicleSimulation::steerLateralAccel)
       .field("steerRate", &VehicleSimulation::steerRate)
       .field("maxSpeed", &VehicleSimulation::maxSpeed)
+      .field("maxReverseSpeed", &VehicleSimulation::maxReverseSpeed)
       .field("rollingResistance", &VehicleSimulation::rollingResistance)
       .field("airDrag", &VehicleSimulation::airDrag)
       .field("frontBias", &VehicleSimulation::frontBias)
@@ -301,7 +310,8 @@ void VehicleSimulation::describeSimulation(ClassBuilder<C>& b) {
       .value("recoveries", [](const VehicleSimulation& v) { return v.recoveries(); })
       .value("engineRunning", [](const VehicleSimulation& v) { return v.engineRunning(); })
       .value("steeringInput", [](const VehicleSimulation& v) { return v.steeringInput(); })
-      .value("handbrakeInput", [](const VehicleSimulation& v) { return v.handbrakeInput(); });
+      .value("handbrakeInput", [](const VehicleSimulation& v) { return v.handbrakeInput(); })
+      .value("parkingBrake", [](const VehicleSimulation& v) { return v.parkingBrake(); });
 }
 
 }  // namespace snow

@@ -289,6 +289,10 @@ TEST_F(MapContentTest, ListsPlayThroughOnEveryMap) {
     auto* body = player->getComponent<Rigidbody>();
     auto* trigger = scene().findPath("QuestTrigger")->getComponent<TaskTrigger>();
     const float mass = body->mass;
+    // A rig's load rides on its trailer: the tractor's own mass stays, the trailer takes the extra.
+    Rigidbody* cargo = car->cargoBody();
+    ASSERT_TRUE(cargo);
+    const float cargoMass = cargo->mass;
     TriggerEntry entry;
     entry.otherObject = player;
     run(2.2, 10);
@@ -308,12 +312,18 @@ TEST_F(MapContentTest, ListsPlayThroughOnEveryMap) {
         run(0.3, 10);
         if (needle && needle->LoadCargo) {
           EXPECT_TRUE(car->cargoPool->child(needle->CargoNo)->sceneObject().activeSelf());
-          EXPECT_FLOAT_EQ(body->mass, mass * q.MassMultipler);
+          if (cargo == body) {
+            EXPECT_FLOAT_EQ(body->mass, mass * q.MassMultipler);
+          } else {
+            EXPECT_FLOAT_EQ(body->mass, mass);
+            EXPECT_FLOAT_EQ(cargo->mass, cargoMass + mass * (q.MassMultipler - 1));
+          }
           EXPECT_EQ(hcl(qm).sceneObject().activeSelf(), q.LicenceType != Licences::B);
           EXPECT_FALSE(q.ObjectBeforeStart->activeSelf());
         }
         if (needle && needle->HideCarho) {
           EXPECT_FLOAT_EQ(body->mass, mass);
+          EXPECT_FLOAT_EQ(cargo->mass, cargoMass);
           EXPECT_FALSE(hcl(qm).sceneObject().activeSelf());
           for (int c = 0; c < car->cargoPool->childCount(); ++c)
             EXPECT_FALSE(car->cargoPool->child(c)->sceneObject().activeSelf());

@@ -18,11 +18,13 @@
 #include "platform/prefs/prefs_store.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/graphics.h"
+#include "platform/ui/text.h"
 #include "tests/support/engine_fixture.h"
 #include "tests/support/game_fixture.h"
 #include "vehicle/CarUIPool.h"
 #include "vehicle/KnobVisual.h"
 #include "vehicle/ShiftKnob.h"
+#include "vehicle/ShiftRefusal.h"
 #include "vehicle/VehicleController.h"
 
 namespace snow::test {
@@ -98,6 +100,11 @@ class ShiftKnobTest : public EngineFixture {
     knob->_ssound = &panel.addComponent<AudioSource>();
     knob->_clips = {&click, &engage, &nearMiss};
     knob->TooFast = &scene().createObject("TooFast", &canvas, true);
+    SceneObject& reasonAt = scene().createObject("Reason", knob->TooFast.get(), true);
+    reason = &reasonAt.addComponent<Text>();
+    auto& refusal = knob->TooFast->addComponent<ShiftRefusal>();
+    refusal.reason = reason;
+    refusal.vehicle = vehicle;
     knob->TooFast->setActive(false);
     car.setActive(true);
     panel.setActive(true);
@@ -144,6 +151,7 @@ class ShiftKnobTest : public EngineFixture {
   VehicleController* vehicle = nullptr;
   CarUIPool* pool = nullptr;
   ShiftKnob* knob = nullptr;
+  Text* reason = nullptr;
   Transform* brakeAt = nullptr;
 };
 
@@ -193,6 +201,10 @@ TEST_F(ShiftKnobTest, GrabsAreTakenOnlyBelowSevenKmh) {
   build(false);
   EXPECT_TRUE(ShiftKnob::grabAllowed(6.9f));
   EXPECT_FALSE(ShiftKnob::grabAllowed(7.0f));
+  // A refusal says why, as the speed it sees.
+  EXPECT_EQ(ShiftRefusal::reasonAt(36.4f), "ROLLING AT 36 KM/H: BRAKE BELOW 7 KM/H");
+  EXPECT_EQ(ShiftRefusal::reasonAt(7.0f), "ROLLING AT 7 KM/H: BRAKE BELOW 7 KM/H");
+  EXPECT_EQ(ShiftRefusal::reasonAt(6.9f), "BELOW 7 KM/H NOW: SHIFT AGAIN");
   knob->StartMove();
   EXPECT_TRUE(knob->moving);
 }
@@ -207,6 +219,7 @@ TEST_F(ShiftKnobTest, ARefusedGrabShowsTheWarningForThreeSecondsFromTheLastRefus
   knob->StartMove();
   EXPECT_FALSE(knob->moving);
   EXPECT_TRUE(knob->TooFast->activeSelf());
+  EXPECT_EQ(reason->text, ShiftRefusal::reasonAt(vehicle->speed())) << "says why";
   EXPECT_EQ(knob->_ssound->playCount(), sounds + 1);
   EXPECT_EQ(sounded(), &nearMiss);
   knob->StopMove();  // the finger lifts: no clunk of a shift that never happened
@@ -218,6 +231,9 @@ TEST_F(ShiftKnobTest, ARefusedGrabShowsTheWarningForThreeSecondsFromTheLastRefus
   knob->StartMove();  // again: the three seconds start anew
   runSeconds(2);
   EXPECT_TRUE(knob->TooFast->activeSelf());
+  vehicle->rigidbody()->setVelocity({0, 0, 1});
+  runFrames(2);
+  EXPECT_EQ(reason->text, "BELOW 7 KM/H NOW: SHIFT AGAIN") << "follows the speed while shown";
   runSeconds(1.2);
   EXPECT_FALSE(knob->TooFast->activeSelf());
   EXPECT_EQ(vehicle->direction, 1);

@@ -9,6 +9,7 @@
 #include "platform/physics/joint.h"
 #include "platform/physics/physics_scene.h"
 #include "platform/physics/rigidbody.h"
+#include "platform/physics/wheel_collider.h"
 #include "tests/support/engine_fixture.h"
 #include "vehicle/VehicleController.h"
 
@@ -144,7 +145,7 @@ class CatalogueTest : public ::testing::TestWithParam<Car> {
   }
 };
 
-// Pulling away as its class does, and reversing in one slow gear.
+// Pulling away as its class does, and reversing in one slow gear, no faster than its limit.
 TEST_P(CatalogueTest, AcceleratesLikeItsClassAndReversesInOneGear) {
   auto y = open();
   y->place({bench::kStripX, 0.2f, 0}, 0);
@@ -165,19 +166,22 @@ TEST_P(CatalogueTest, AcceleratesLikeItsClassAndReversesInOneGear) {
     top = std::max(top, r->car->speed());
     ASSERT_EQ(r->car->gear(), 1);
   }
-  EXPECT_LE(top, GetParam().truck ? 15.0f : 60.0f);
+  // The pickup and the ambulance are limited below their gearing's 51 and 39 km/h, as their
+  // class sheets say such vans are: at 25 km/h (E).
+  EXPECT_LE(top, GetParam().truck ? 15.0f : 26.0f);
   EXPECT_GE(top, 4.0f);
 }
 
 // From 50 km/h on the road with full brakes it stops within its class's distance, empty or
-// carrying the heaviest cargo of its missions (the body's mass times 1.3, as the mission runner
-// loads it): the brakes press harder with the load. Loaded, it pulls away slower.
+// carrying the heaviest cargo of its missions (loaded as the mission runner loads it): the
+// brakes press harder with the load. Loaded, it pulls away slower.
 TEST_P(CatalogueTest, StopsFrom50LikeItsClassEmptyOrLoaded) {
   float t50[2] = {0, 0};
-  for (float load : {1.0f, 1.3f}) {
+  const float heaviest = bench::missionLoads(GetParam().index).heaviest;
+  for (float load : {1.0f, heaviest}) {
     auto y = open();
     y->place({bench::kStripX, 0.2f, 0}, 0);
-    y->body().mass *= load;
+    if (load > 1) y->carry(load);
     y->run(1.5f);
     y->controls = {1, true, 1, 0, 0, false};
     float t = 0;
@@ -192,6 +196,57 @@ TEST_P(CatalogueTest, StopsFrom50LikeItsClassEmptyOrLoaded) {
     EXPECT_LE(stop, GetParam().stopHi) << "load " << load;
   }
   EXPECT_GT(t50[1], t50[0] * 1.05f) << "the load slows it";
+}
+
+// Parked in the middle of the yard's 18 % snow slope (grip 0.35, twice the pull), across it or
+// facing up, on the parking brake or on the foot brake alone: it stays where it stands. On ice it
+// cannot, and slides.
+TEST_P(CatalogueTest, StaysParkedOnASlopeItsGripCanHold) {
+  for (float facing : {90.0f, 0.0f})
+    for (bool hand : {true, false}) {
+      auto y = open();
+      y->placeOnSlope(onSlope(45), slopeAngle() * kRad2Deg, facing);
+      y->controls = {0, true, 0, 1, 0, true};
+      y->frame();  // the lever pulled, then let go for the foot brake: the parking brake is off
+      y->controls = {0, true, 0, hand ? 0.0f : 1.0f, 0, hand};
+      y->run(2);
+      if (!hand) {
+        ASSERT_FALSE(y->car->parkingBrake()) << "the lever let go lets the parking brake off";
+      }
+      Vec3 held = y->body().position();
+      y->run(20);
+      EXPECT_LT((y->body().position() - held).length(), 0.1f)
+          << (facing == 0 ? "facing up" : "across") << (hand ? ", handbrake" : ", foot brake");
+    }
+  auto y = open();
+  y->scene().findPath("Ground/SnowSlope")->getComponent<BoxCollider>()->friction = 0.1f;
+  y->placeOnSlope(onSlope(45), slopeAngle() * kRad2Deg, 90);
+  y->controls = {0, true, 0, 1, 0, true};
+  y->run(2);
+  Vec3 held = y->body().position();
+  y->run(3);
+  EXPECT_GT((y->body().position() - held).length(), 1.0f) << "on ice across the slope";
+}
+
+// Spawned as a player finds it: standing on its wheels, a trailer straight behind, the parking
+// brake on and nothing rolling until the first gas, which lets it off.
+TEST_P(CatalogueTest, StartsAtRestParkedAndStraight) {
+  auto y = open();
+  Vec3 spawned = y->body().position();
+  for (int i = 0; i < 150; ++i) y->engine->runFrame(0.02f);  // nobody touches anything
+  EXPECT_LT(y->car->speed(), 0.1f);
+  EXPECT_TRUE(y->car->parkingBrake());
+  Vec3 moved = y->body().position() - spawned;
+  EXPECT_LT(std::hypot(moved.x, moved.z), 0.05f) << "rolled";
+  EXPECT_LT(std::fabs(moved.y), 0.1f) << "dropped onto its springs";
+  for (std::size_t i = 1; i < y->bodies.size(); ++i) {
+    Vec3 a = y->body().rotation() * Vec3::forward(), b = y->bodies[i]->rotation() * Vec3::forward();
+    EXPECT_GT(dot(a, b), std::cos(1 * kDeg2Rad)) << "trailer straight behind";
+  }
+  y->controls = {1, true, 1, 0, 0, false};
+  y->run(1);
+  EXPECT_FALSE(y->car->parkingBrake());
+  EXPECT_GT(y->car->speed(), 1.0f);
 }
 
 // Half-way up the yard's snow slope: the parking brake holds it; all axles pull it away
@@ -273,6 +328,112 @@ TEST(CatalogueTrailerTest, TheTrailerNeverFoldsThroughTheTruck) {
     EXPECT_LT(most, limit + 5) << "vehicle " << car;
     EXPECT_GT(most, 20.0f) << "vehicle " << car << " turned its trailer";
   }
+}
+
+// The missions' loads are its class's real ones (../shared/vehicle-classes.md): the heaviest
+// brings the whole vehicle to its class's loaded mass and its centre of mass to the class's loaded
+// height; a rig carries it on its trailer, the tractor keeps its own mass.
+TEST(CatalogueLoadTest, TheHeaviestMissionLoadIsItsClasssRealLoad) {
+  struct Class {
+    int index;
+    float massLo, massHi;  // t, the whole vehicle loaded
+    float comLo, comHi;    // m above the ground, loaded
+  };
+  const Class kClasses[] = {
+      {0, 3.0f, 3.6f, 0.76f, 0.81f},  // pickup: GVW 3.0-3.6 [3][5]; CoM 0.73 + 0.03-0.08 [8]
+      // tractor + semi: 36.4 t US, 40 t EU [27]; van CoM 1.8-2.1, less the springs' give (higher, it
+      // rolls on map 3)
+      {1, 36.4f, 40.0f, 1.7f, 2.1f},
+      {2, 14.2f, 15.8f, 1.4f, 1.6f},   // 6x6: Ural GVW 15.3 [30], FMTV 15.8 [28], KamAZ 14.2-15.6 [35]
+      {3, 4.5f, 5.0f, 1.0f, 1.2f},     // ambulance: 5.0 t box body [45]; CoM 0.9-1.1 and roof load
+      {4, 8.5f, 12.5f, 1.05f, 1.3f},   // recovery: a towed car of up to 5 t [51], lifted high
+      {5, 18.0f, 25.7f, 1.5f, 1.8f},   // 8x8: payload up to HEMTT A4's 11.7 t [38]; CoM 1.5-1.8
+      {6, 36.3f, 40.0f, 2.0f, 2.4f}};  // timber: US south 36.3-39.9 t [57]; CoM 2.0-2.4
+  for (const Class& c : kClasses) {
+    SCOPED_TRACE("vehicle " + std::to_string(c.index));
+    auto y = bench::openYard(c.index);
+    ASSERT_TRUE(y);
+    y->place({bench::kStripX, 0.2f, 0}, 0);
+    const float own = y->body().mass;
+    const bench::LoadRange loads = bench::missionLoads(c.index);
+    EXPECT_GT(loads.lightest, 1.0f);
+    y->carry(loads.heaviest);
+    y->run(3);
+    float mass = 0, moment = 0;
+    for (Rigidbody* b : y->bodies) {
+      mass += b->mass;
+      moment += b->mass * b->worldCenterOfMass().y;
+    }
+    EXPECT_GE(mass / 1000, c.massLo);
+    EXPECT_LE(mass / 1000, c.massHi + 0.05f);  // the multiplier's rounding
+    EXPECT_GE(moment / mass, c.comLo);
+    EXPECT_LE(moment / mass, c.comHi);
+    if (y->bodies.size() > 1) {
+      EXPECT_FLOAT_EQ(y->body().mass, own) << "a rig's load rides on its trailer";
+    }
+    // Unloaded, it is as it was.
+    y->car->carryCargo(loads.heaviest, false);
+    float after = 0;
+    for (Rigidbody* b : y->bodies) after += b->mass;
+    EXPECT_NEAR(after / 1000, mass / 1000 - own * (loads.heaviest - 1) / 1000, 1e-3f);
+  }
+}
+
+// Thrown into a bend too fast, a loaded 6x6 tips over as its class does (real threshold 0.5-0.6
+// g); the steering's speed limit keeps the same driver's full lock upright.
+TEST(CatalogueRolloverTest, ALoaded6x6ThrownIntoABendTipsUnlessTheSteeringLimitHoldsIt) {
+  for (bool limited : {false, true}) {
+    auto y = bench::openYard(2);
+    ASSERT_TRUE(y);
+    y->carry(bench::missionLoads(2).heaviest);
+    if (!limited) {
+      y->car->steerLateralAccel = 0;
+      y->car->highSpeedSteerAngle = y->car->maxSteerAngle;
+    }
+    y->place({bench::kStripX, 0.2f, 100}, 0);
+    y->run(1.5f);
+    y->controls = {1, true, 1, 0, 0, false};
+    for (int i = 0; i < 60 * 50 && y->car->speed() < 50; ++i) y->frame();
+    y->controls.steer = 1;
+    float roll = 0;
+    for (int i = 0; i < 6 * 50; ++i) {
+      y->controls.throttle = y->car->speed() < 50 ? 1.0f : 0.0f;
+      y->frame();
+      roll = std::max(roll, std::acos(std::clamp((y->body().rotation() * Vec3::up()).y, -1.0f, 1.0f)) * kRad2Deg);
+    }
+    if (limited) {
+      EXPECT_LT(roll, 15.0f) << "with the steering's speed limit";
+    } else {
+      EXPECT_GT(roll, 60.0f) << "without it";
+    }
+  }
+}
+
+// On full lock at walking pace the 8x8's outer front wheel sweeps its class's 24-28 m circle.
+TEST(CatalogueTurningTest, The8x8TurnsItsClasssCircle) {
+  auto y = bench::openYard(5);
+  ASSERT_TRUE(y);
+  y->place({bench::kStripX, 0.2f, 0}, 0);
+  y->run(1.5f);
+  WheelCollider* outer = y->car->frontWheels.front().get();
+  float lo = 1e9f, hi = -1e9f, turned = 0, prev = heading(*y);
+  for (int i = 0; i < 120 * 50 && std::fabs(turned) < 450; ++i) {
+    float v = y->car->speed();
+    y->controls = {1, true, v < 6 ? 0.4f : 0.0f, v > 8 ? 0.3f : 0.0f, -1, false};
+    y->frame();
+    float h = heading(*y), step = h - prev;
+    while (step > 180) step -= 360;
+    while (step < -180) step += 360;
+    turned += step;
+    prev = h;
+    if (std::fabs(turned) > 90) {  // past the entry: on the circle
+      lo = std::min(lo, outer->state().center.x);
+      hi = std::max(hi, outer->state().center.x);
+    }
+  }
+  EXPECT_GE(std::fabs(turned), 450.0f);
+  EXPECT_GE(hi - lo, 24.0f);
+  EXPECT_LE(hi - lo, 28.0f);
 }
 
 // A vehicle that leaves the world is put back where it last stood, and says so; the yard's

@@ -83,6 +83,26 @@ TEST_F(FollowCameraTest, ItsOwnTrailerDoesNotPullItIn) {
   EXPECT_NEAR(camera().z, -follow->distance, 1e-3f);
 }
 
+// A trailer swung or stood where the camera would be: the camera stands outside every box of
+// the rig it follows, still looking at the truck.
+TEST_F(FollowCameraTest, ItNeverStandsInsideItsOwnRig) {
+  auto* trailer = scene().findPath("Rig/Trailer");
+  ASSERT_TRUE(trailer);
+  for (Vec3 at : {Vec3{0, 0, -14}, Vec3{-6, 0, -10}}) {
+    trailer->transform().setPosition(at);
+    trailer->getComponent<BoxCollider>()->size = {4, 12, 9};
+    runFrames(30);
+    for (BoxCollider* c : scene().findPath("Rig")->getComponentsInChildren<BoxCollider>()) {
+      Vec3 local = c->transform().inverseTransformPoint(camera()) - c->center;
+      Vec3 half = c->size * 0.5f;
+      EXPECT_FALSE(std::fabs(local.x) < half.x && std::fabs(local.y) < half.y && std::fabs(local.z) < half.z)
+          << c->sceneObject().name << " with the trailer at " << at.z;
+    }
+    Vec3 look = (truck->position() - camera()).normalized();
+    EXPECT_GT(dot(follow->transform().forward(), look), 0.9f);
+  }
+}
+
 TEST_F(FollowCameraTest, AWallBehindKeepsItOnTheTrucksSideWithTheTruckInView) {
   for (float z : {-16.0f, -11.0f, -5.0f}) {  // behind the camera's place, behind the trailer, at the tail
     SCOPED_TRACE(z);

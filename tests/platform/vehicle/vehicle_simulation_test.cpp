@@ -375,6 +375,8 @@ TEST_F(VehicleTest, BrakesFollowThePedalAfterTheirDelay) {
   for (float delay : {0.0f, 0.45f}) {
     Truck t = addTruck(0, {delay * 100, 1.0f, 0}, {}, [&](VehicleSimulation& v) { v.brakeDelay = delay; });
     settle(t, 1);
+    t.sim->setHandbrake(true);  // pulled and let go: off with the parking brake it starts with
+    t.sim->setHandbrake(false);
     run(1);  // the release has gone through
     ASSERT_EQ(t.sim->brakePressure(), 0.0f) << delay;
     int lag = static_cast<int>(std::lround(delay / kStep));
