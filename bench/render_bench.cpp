@@ -9,7 +9,10 @@
 
 #include "app/engine_setup.h"
 #include "platform/engine.h"
+#include "platform/physics/physics_scene.h"
 #include "platform/render/camera.h"
+#include "platform/scene.h"
+#include "platform/scene_object.h"
 #include "platform/transform.h"
 #include "platform/window/renderer.h"
 #include "platform/window/window.h"
@@ -50,6 +53,8 @@ void BM_MapFrameTrees(benchmark::State& state) {
           camera->farClip = 2000;
           camera->transform().setPosition({0, 450, -420});
           camera->transform().lookAt({0, 0, 0});
+          // Drawn where it stands, not where it last followed the truck to.
+          started.engine->scene().physics().drawFollowerAt(camera->sceneObject(), std::nullopt);
         }
         auto frame = [&] {
           (void)renderer->drawOffscreen(1280, 720);

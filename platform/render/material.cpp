@@ -5,6 +5,8 @@
 #include <cmath>
 
 #include "platform/asset_type.h"
+#include "platform/component_type.h"
+#include "platform/in_quotes.h"
 
 namespace snow {
 
@@ -119,12 +121,20 @@ Texture::Changes Texture::changesSince(std::uint64_t seen) const {
 }
 
 void Material::describe(ClassBuilder<Material>& b) {
-  // A game registers kinds of its own beside these, so any name is taken; the window draws one
-  // it does not know as "Lit".
   b.field("shader", &Material::shader_, rule::nonEmpty())
       .field("colors", &Material::colors_)
       .field("floats", &Material::floats_)
-      .field("textures", &Material::textures_);
+      .field("textures", &Material::textures_)
+      // The kinds the window draws meshes with are the registry's (a game folder adds its own);
+      // skies and particles it draws itself.
+      .finish([](Material& m, AssetFinish& f) {
+        const ShaderRegistry& kinds = f.registry().shaderKinds();
+        if (kinds.find(m.shader_) || m.shader_ == shader_kind::kSky || m.shader_ == shader_kind::kParticle) return;
+        std::string known;
+        for (const auto& k : kinds.all()) known += k->name + ", ";
+        f.fail("shader", inQuotes(m.shader_) + " is not one of " + known + std::string(shader_kind::kSky) + ", " +
+                             std::string(shader_kind::kParticle));
+      });
 }
 
 void Material::setShader(std::string s) {

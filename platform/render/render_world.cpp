@@ -29,6 +29,28 @@ RenderWorld::RenderWorld()
   debugMaterial_->setColor({0.55f, 0.57f, 0.60f, 1});
 }
 
+const Mesh& RenderWorld::sharedSolid(SolidShape shape, Vec3 size, Vec3 offset) {
+  if (!size.isFinite()) size = Vec3::one();
+  if (!offset.isFinite()) offset = {};
+  auto& slot = solids_[{static_cast<float>(shape), size.x, size.y, size.z, offset.x, offset.y, offset.z}];
+  if (!slot) {
+    slot = Mesh::generate("Shape", shape, size);
+    MeshData d = slot->data();
+    for (MeshVertex& v : d.vertices) v.position += offset;
+    slot->setData(std::move(d));
+  }
+  return *slot;
+}
+
+Material& RenderWorld::sharedPlain(const std::string& name, Color color) {
+  auto& slot = plains_[{name, {color.r, color.g, color.b, color.a}}];
+  if (!slot) {
+    slot = std::make_unique<Material>(name);
+    slot->setColor(color);
+  }
+  return *slot;
+}
+
 RenderWorld::~RenderWorld() {
   // Transforms still listed as moved outlive the world only in a scene's last moments.
   for (Transform* t : moved_)

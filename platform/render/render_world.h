@@ -8,12 +8,16 @@
 // happen, so a snapshot re-places only what moved. Lights, particle batches, user-interface
 // batches and the camera and environment are the few whose values code sets freely each frame:
 // the snapshot reads them from their sources, and only a drawn frame pays for that.
+#include <array>
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
 #include "platform/physics/drawn_poses.h"
+#include "platform/render/mesh.h"
 #include "platform/render/render_list.h"
 
 namespace snow {
@@ -150,6 +154,12 @@ class RenderWorld {
   /// things where `poses` draws them.
   void snapshot(Vec2 screen, RenderList& out, bool debug = false, const DrawnPoses& poses = {});
 
+  /// A generated solid of that size, moved by `offset`, and a plain material of that colour,
+  /// shared by every component of the scene that asks for the same (so copies draw together).
+  /// They last as long as the world.
+  const Mesh& sharedSolid(SolidShape shape, Vec3 size, Vec3 offset);
+  Material& sharedPlain(const std::string& name, Color color);
+
   /// A unit box and a plain grey material, for debugging aids.
   const Mesh& unitBox() const { return *unitBox_; }
   const Material& debugMaterial() const { return *debugMaterial_; }
@@ -198,6 +208,8 @@ class RenderWorld {
   std::vector<Entry<CameraSource>> cameras_;
   std::vector<Entry<EnvironmentSource>> environment_;
   RenderHandle nextEntry_ = 1;
+  std::map<std::array<float, 7>, std::unique_ptr<Mesh>> solids_;
+  std::map<std::pair<std::string, std::array<float, 4>>, std::unique_ptr<Material>> plains_;
   std::unique_ptr<Mesh> unitBox_;
   std::unique_ptr<Material> debugMaterial_;
 };

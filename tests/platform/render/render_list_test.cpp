@@ -162,6 +162,31 @@ TEST_F(RenderListTest, ShapeRenderersAreMeshRenderersWithTheirColourAndSize) {
   s.markChanged();
   list = build();
   EXPECT_FLOAT_EQ(list.draws[0].mesh->boundsMax().z, 0.5f);
+
+  // Posts of one look share a mesh and a material (one instanced draw); another colour does not.
+  std::vector<ShapeRenderer*> posts;
+  for (int i = 0; i < 3; ++i) {
+    auto& post = scene().createObject("Post").addComponent<ShapeRenderer>();
+    post.size = {0.1f, 1.6f, 0.1f};
+    post.color = i < 2 ? Color{0.95f, 0.45f, 0.1f, 1} : Color{1, 1, 1, 1};
+    post.transform().setPosition({static_cast<float>(10 + i), 0, 0});
+    posts.push_back(&post);
+  }
+  list = build();
+  const DrawItem* a = itemAt(list, {10, 0, 0});
+  const DrawItem* b = itemAt(list, {11, 0, 0});
+  const DrawItem* c = itemAt(list, {12, 0, 0});
+  ASSERT_TRUE(a && b && c);
+  EXPECT_EQ(a->mesh, b->mesh);
+  EXPECT_EQ(a->material, b->material);
+  EXPECT_EQ(a->mesh, c->mesh);
+  EXPECT_NE(a->material, c->material);
+  EXPECT_EQ(c->material->color(), (Color{1, 1, 1, 1}));
+  // Snow on one post whitens that post alone.
+  posts[0]->material().setFloat("_Snow", 1);
+  list = build();
+  EXPECT_EQ(itemAt(list, {10, 0, 0})->material->getFloat("_Snow"), 1);
+  EXPECT_EQ(itemAt(list, {11, 0, 0})->material->getFloat("_Snow"), 0);
 }
 
 TEST_F(RenderListTest, LightsSkyFogProbeAndPostProcessingComeFromTheirComponents) {

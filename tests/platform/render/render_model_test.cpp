@@ -151,14 +151,22 @@ TEST(Mesh, GeneratedSolidsFitTheirSizeWithOutwardNormals) {
   }
 }
 
-class RenderContentTest : public test::ContentFixture {};
+// A game folder's shader kind beside the engine's, which its materials may name.
+class RenderContentTest : public test::ContentFixture {
+ protected:
+  void registerComponents(ComponentRegistry& r) override {
+    ContentFixture::registerComponents(r);
+    r.shaderKinds().add({.name = "Glow", .vertex = "", .fragment = "", .properties = {}, .defines = {}});
+  }
+};
 
 TEST_F(RenderContentTest, MaterialsMeshesAndTexturesComeFromAssetFilesAndScenesNameThem) {
   write({{"garage/pack.json", R"({"name": "garage", "scenes": {"S": "scenes/S.json"}, "assets": ["assets.json"]})"},
          // Materials written before the textures they name: kinds are read in their own order.
          {"garage/assets.json", R"({
            "materials": {"Snowfield": {"shader": "Lit", "colors": {"_Color": [0.9, 0.9, 1, 1]},
-                                       "floats": {"_Snow": 1}, "textures": {"_HeightMap": "Height"}}},
+                                       "floats": {"_Snow": 1}, "textures": {"_HeightMap": "Height"}},
+                         "Lamp": {"shader": "Glow"}},
            "textures": {"Height": {"width": 128, "height": 64, "color": [0, 0, 0.5, 0], "float": true}},
            "meshes": {"Wheel": {"shape": "Cylinder", "size": [0.4, 1, 1], "segments": 12, "color": [0.1, 0.1, 0.1]},
                       "Ramp": {"file": "models/ramp.json"},
@@ -179,6 +187,8 @@ TEST_F(RenderContentTest, MaterialsMeshesAndTexturesComeFromAssetFilesAndScenesN
   const std::vector<Color>& pixels = m->getTexture("_HeightMap")->pixels();
   ASSERT_EQ(pixels.size(), 128u * 64u);
   EXPECT_EQ(pixels.back(), (Color{0, 0, 0.5f, 0}));
+  ASSERT_TRUE(pack->assets().find<Material>("Lamp"));
+  EXPECT_EQ(pack->assets().find<Material>("Lamp")->shader(), "Glow");
   const Mesh* wheel = pack->assets().find<Mesh>("Wheel");
   ASSERT_TRUE(wheel);
   EXPECT_NEAR(wheel->boundsMax().x, 0.2f, 1e-4f);
@@ -226,6 +236,8 @@ TEST_F(RenderContentTest, BadRenderAssetsAreNamedWithFileAndField) {
       {R"({"textures": {"T": {"colour": [0, 0, 0]}}})", "",
        at + "textures.T.colour: unknown key (did you mean \"color\"?)"},
       {R"({"materials": {"M": {"shader": ""}}})", "", at + "materials.M.shader: must not be empty"},
+      {R"({"materials": {"M": {"shader": "Glass"}}})", "",
+       at + "materials.M.shader: \"Glass\" is not one of Lit, Unlit, Glow, Sky, Particle"},
       {R"({"materials": {"M": {"floats": {"_Snow": "deep"}}}})", "",
        at + "materials.M.floats._Snow: expected a number, got \"deep\""},
       {R"({"materials": {"M": {"colors": {"_Color": [1, 1, 2]}}}})", "",

@@ -167,6 +167,7 @@ class RendererTest : public test::EngineFixture {
  protected:
   std::unique_ptr<Window> window;
   std::unique_ptr<Renderer> renderer;
+  std::unique_ptr<Mesh> shapes = Mesh::generate("Box", SolidShape::Box);
 };
 
 // Pixels are counted from the top left; the canvas from the bottom left. The centre is (80, 45).
@@ -819,6 +820,38 @@ TEST_F(RendererTest, RepeatedTreesDrawInAFewInstancedDrawsAndLookTheSame) {
   for (std::size_t i = 0; i < single.pixels.size(); ++i)
     differ += std::abs(int{single.pixels[i]} - int{instanced.pixels[i]}) > 8 ? 1 : 0;
   EXPECT_LT(differ, single.pixels.size() / 200) << "a tree looks the same drawn either way";
+}
+
+TEST_F(RendererTest, ASecondReaderOfATextureSeesWhatWasPaintedAfterTheFirstTookIt) {
+  SceneObject& cam = scene().createObject("Camera");
+  cam.addComponent<Camera>();
+  Texture canvasTexture("Painted", 64, 64, {1, 1, 1, 1});
+  Material painted("Painted", "Unlit");
+  painted.setTexture(material_property::kBaseMap, &canvasTexture);
+  SceneObject& wall = scene().createObject("Wall");
+  wall.transform().setPosition({0, 0, 3});
+  wall.transform().setLocalScale({10, 10, 0.1f});
+  auto& look = wall.addComponent<MeshRenderer>();
+  look.mesh = shapes.get();
+  look.sharedMaterial = &painted;
+  // The window and a second reader (a screenshot's own renderer) each hold a copy.
+  std::string error;
+  auto second = Renderer::create(*engine, {}, error);
+  ASSERT_TRUE(second) << error;
+  const auto secondPicture = [&] {
+    EXPECT_TRUE(second->drawOffscreen(kWidth, kHeight));
+    return second->capture().at(kWidth / 2, kHeight / 2);
+  };
+  const Color before = render().at(kWidth / 2, kHeight / 2);
+  EXPECT_TRUE(near(before, {1, 1, 1, 1}, 0.1f)) << text(before);
+  EXPECT_TRUE(near(secondPicture(), {1, 1, 1, 1}, 0.1f));
+  // All but the middle column: two rectangles to upload, not the whole texture (a box has no
+  // texture coordinates of its own: it shows the corner texels).
+  canvasTexture.setPixels(0, 0, 32, 64, std::vector<Color>(32 * 64, kRed));
+  canvasTexture.setPixels(33, 0, 31, 64, std::vector<Color>(31 * 64, kRed));
+  EXPECT_TRUE(near(render().at(kWidth / 2, kHeight / 2), kRed, 0.1f)) << "the window took the stroke";
+  const Color seen = secondPicture();
+  EXPECT_TRUE(near(seen, kRed, 0.1f)) << "and the second reader still gets it, " << text(seen);
 }
 
 TEST_F(RendererTest, ScreenshotsAreOpaqueRgbPngsOfWhatWasDrawn) {
