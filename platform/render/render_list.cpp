@@ -54,7 +54,7 @@ const LightItem* RenderList::sun() const {
 }
 
 void RenderListBuilder::build(RenderWorld& world, Vec2 screen, RenderList& out, const RenderListOptions& options) {
-  world.snapshot(screen, out, options.debugColliders);
+  world.snapshot(screen, out, options.debugColliders, options.lodBias);
 }
 
 void RenderListBuilder::build(Scene& scene, Vec2 screen, RenderList& out, const RenderListOptions& options) {

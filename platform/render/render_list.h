@@ -41,6 +41,8 @@ struct DrawItem {
   float radius = 0;
   /// Inside the camera's view; an item outside it is listed only to cast its shadow.
   bool visible = true;
+  /// The level of detail `mesh` is drawn at (0 the full mesh; see mesh_detail.h).
+  int detailLevel = 0;
 };
 
 struct LightItem {
@@ -194,6 +196,8 @@ bool inView(const CameraItem& camera, float aspect, Vec3 centre, float radius);
 struct RenderListOptions {
   /// Static box colliders without a renderer, drawn as grey boxes.
   bool debugColliders = false;
+  /// The quality settings' level-of-detail bias: how far meshes keep their detail.
+  float lodBias = 1;
 };
 
 class RenderWorld;

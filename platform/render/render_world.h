@@ -137,8 +137,9 @@ class RenderWorld {
   // --- snapshots ----------------------------------------------------------------
   /// Brings the instances up to date: what asked to be refreshed, what moved.
   void sync();
-  /// The camera's view of the world, built fresh into `out` for a `screen`-sized picture.
-  void snapshot(Vec2 screen, RenderList& out, bool debug = false);
+  /// The camera's view of the world, built fresh into `out` for a `screen`-sized picture; each
+  /// mesh at the detail level its size on screen and the level-of-detail `lodBias` choose.
+  void snapshot(Vec2 screen, RenderList& out, bool debug = false, float lodBias = 1);
 
   /// A unit box and a plain grey material, for debugging aids.
   const Mesh& unitBox() const { return *unitBox_; }

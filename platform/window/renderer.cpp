@@ -165,7 +165,7 @@ struct Renderer::Impl {
     lastHeight = height;
     const Vec2 screen{static_cast<float>(width), static_cast<float>(height)};
     if (engine->hasScene() && width > 0 && height > 0)
-      builder.build(engine->scene(), screen, list, {options.debugColliders});
+      builder.build(engine->scene(), screen, list, {options.debugColliders, engine->render().lodBias});
     else list = RenderList{};
     glViewport(0, 0, width, height);
     Color clear = list.sky.horizon;
