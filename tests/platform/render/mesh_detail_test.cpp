@@ -59,7 +59,9 @@ TEST(MeshDetail, EachLevelHasAboutHalfTheTrianglesOfTheOneBeforeAndKeepsTheShape
         EXPECT_GE(m.triangleCount() * 10, previous * 2);
       } else {
         EXPECT_LE(m.triangleCount(), previous);
-        if (level == 1) EXPECT_LT(m.triangleCount(), previous);
+        if (level == 1) {
+          EXPECT_LT(m.triangleCount(), previous);
+        }
       }
       previous = m.triangleCount();
       // Still the same solid: as big, centred where it was, every face turned outwards.
