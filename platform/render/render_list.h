@@ -71,6 +71,8 @@ struct CameraItem {
   /// deg, vertical.
   float fieldOfView = 60;
   float nearClip = 0.3f, farClip = 1000;
+  /// Edges blend with what is behind them rather than stepping from pixel to pixel.
+  bool antiAliasing = false;
 };
 
 /// The sky's gradient, already tinted.
@@ -166,6 +168,8 @@ struct RenderStats {
   float renderScale = 1;
   /// The world was blurred by distance on its way to the screen.
   bool depthOfField = false;
+  /// Samples a pixel the world was drawn with when anti-aliased; 0 when it was not.
+  int antiAliasingSamples = 0;
 };
 
 struct RenderList {

@@ -33,12 +33,16 @@ class ScenePass {
   /// copies of one mesh and material go in one draw.
   void draw(const RenderList& list, int width, int height, float shadowDistance, RenderStats& stats,
             bool instancing = true);
+  /// Mip levels dropped from every texture it draws with (the quality settings' texture
+  /// limit); a change uploads them again at their new size.
+  void setTextureLimit(int limit) { textureLimit_ = limit; }
 
  private:
   template <class Key, class Gl>
   struct Cached {
     std::shared_ptr<LifeToken> life;
     std::uint64_t version = 0;
+    int limit = 0;
     Gl gl;
     bool seen = false;
   };
@@ -62,6 +66,7 @@ class ScenePass {
   const KindLayout& layout(const ShaderKind& kind);
   std::map<const ShaderKind*, KindLayout> layouts_;
   const ShaderRegistry* kinds_ = nullptr;
+  int textureLimit_ = 0;
   const ShaderKind* lit_ = nullptr;
   GlProgram depth_, depthInstanced_;
   std::map<std::pair<const ShaderKind*, unsigned>, std::unique_ptr<GlProgram>> variants_;
