@@ -110,8 +110,9 @@ void Mesh::describe(ClassBuilder<Mesh>& b) {
       .field("heights", &Mesh::heights_, rule::range(0, 1))
       .check([](const Mesh& m, std::vector<FieldProblem>& problems) {
         if (int{!m.shape_.empty()} + int{!m.file_.empty()} + int{!m.heights_.empty()} != 1)
-          problems.push_back({"", "a mesh needs one of \"shape\" (one of Box, Cylinder, Sphere, Plane), \"file\" "
-                                  "or \"heights\""});
+          problems.push_back({"",
+                              "a mesh needs one of \"shape\" (one of Box, Cylinder, Sphere, Plane), \"file\" "
+                              "or \"heights\""});
         const auto side = static_cast<std::size_t>(std::lround(std::sqrt(static_cast<double>(m.heights_.size()))));
         if (!m.heights_.empty() && (side < 2 || side * side != m.heights_.size()))
           problems.push_back({"heights", std::to_string(m.heights_.size()) + " samples do not make a square grid"});

@@ -72,7 +72,7 @@ Simplified simplify(const MeshData& in, std::size_t indexCount, std::size_t targ
   const float* positions = &out.vertices.front().position.x;
   out.indices.resize(indexCount);
   const std::size_t n = meshopt_simplify(out.indices.data(), welded.data(), indexCount, positions, unique,
-                                   sizeof(MeshVertex), target, error, 0, nullptr);
+                                         sizeof(MeshVertex), target, error, 0, nullptr);
   out.indices.resize(n);
   return out;
 }
@@ -108,7 +108,8 @@ MeshData simplifiedMesh(const MeshData& in, float share) {
   result.vertices.reserve(s.indices.size());
   result.indices.reserve(s.indices.size());
   for (std::size_t i = 0; i + 2 < s.indices.size(); i += 3) {
-    const MeshVertex &a = s.vertices[s.indices[i]], &b = s.vertices[s.indices[i + 1]], &c = s.vertices[s.indices[i + 2]];
+    const MeshVertex &a = s.vertices[s.indices[i]], &b = s.vertices[s.indices[i + 1]],
+                     &c = s.vertices[s.indices[i + 2]];
     Vec3 normal = cross(b.position - a.position, c.position - a.position).normalized();
     if (normal.lengthSquared() == 0) continue;  // collapsed to a sliver
     // Facing the way the surface there faced before: the corners' summed normals say which way.

@@ -39,8 +39,8 @@ std::vector<Color> reducedPixels(const Texture& t, int limit, Texture::Rect r) {
       Color sum{0, 0, 0, 0};
       for (int sy = y0; sy < y1; ++sy)
         for (int sx = x0; sx < x1; ++sx) {
-          const Color& c = px[static_cast<std::size_t>(sy) * static_cast<std::size_t>(t.width()) +
-                              static_cast<std::size_t>(sx)];
+          const Color& c =
+              px[static_cast<std::size_t>(sy) * static_cast<std::size_t>(t.width()) + static_cast<std::size_t>(sx)];
           sum = {sum.r + c.r, sum.g + c.g, sum.b + c.b, sum.a + c.a};
         }
       const float n = static_cast<float>((x1 - x0) * (y1 - y0));

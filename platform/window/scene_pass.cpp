@@ -6,12 +6,12 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <map>
-#include <tuple>
 #include <glm/glm.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/quaternion.hpp>
 #include <glm/gtc/type_ptr.hpp>
+#include <map>
+#include <tuple>
 
 #include "platform/render/material.h"
 #include "platform/render/mesh.h"
@@ -160,7 +160,8 @@ bool ScenePass::init(const ShaderRegistry& kinds, std::string& error) {
     error = "no \"Lit\" shader kind";
     return false;
   }
-  std::string depthVertex = withPlacement(kDepthVertex), depthInstanced = withPlacement(kDepthVertex, "#define INSTANCED\n");
+  std::string depthVertex = withPlacement(kDepthVertex),
+              depthInstanced = withPlacement(kDepthVertex, "#define INSTANCED\n");
   if (!depth_.build(depthVertex.c_str(), kDepthFragment, error) ||
       !depthInstanced_.build(depthInstanced.c_str(), kDepthFragment, error)) {
     error = "shadow shader: " + error;
@@ -496,8 +497,8 @@ void ScenePass::draw(const RenderList& list, int width, int height, float shadow
     for (std::size_t i = 0; i < kind->properties.size(); ++i)
       if (shows(kind->properties[i], m)) materialBits |= l.propertyBits[i];
     const bool single = b.items.size() == 1;
-    const unsigned bits = frameBits | materialBits | (shadows && b.first->receiveShadows ? kShadow : 0u) |
-                          (single ? 0u : kInstanced);
+    const unsigned bits =
+        frameBits | materialBits | (shadows && b.first->receiveShadows ? kShadow : 0u) | (single ? 0u : kInstanced);
     GlProgram* p = use(*kind, bits);
     if (!p) continue;
     if (p != program || &m != lastMaterial) {

@@ -105,11 +105,20 @@ TEST(MeshDetail, TheBiasSetsHowSmallOnScreenAMeshMustBeToLoseDetail) {
     int level;
   };
   const Case cases[] = {
-      {0.5f, 1, 0},  {0.2f, 1, 1},   {0.08f, 1, 2},  {0.01f, 1, 3},
+      {0.5f, 1, 0},
+      {0.2f, 1, 1},
+      {0.08f, 1, 2},
+      {0.01f, 1, 3},
       // A lower bias drops detail nearer, a higher one keeps it further.
-      {0.5f, 0.4f, 1}, {0.2f, 0.4f, 2}, {0.08f, 2, 1}, {0.01f, 100, 0},
+      {0.5f, 0.4f, 1},
+      {0.2f, 0.4f, 2},
+      {0.08f, 2, 1},
+      {0.01f, 100, 0},
       // Nonsense shares and biases draw the whole mesh or the least of it, never fail.
-      {INFINITY, 1, 0}, {NAN, 1, 0}, {0.5f, 0, 3}, {0.5f, -1, 3},
+      {INFINITY, 1, 0},
+      {NAN, 1, 0},
+      {0.5f, 0, 3},
+      {0.5f, -1, 3},
   };
   for (const Case& c : cases) EXPECT_EQ(detailLevelFor(c.share, c.bias), c.level) << c.share << " at bias " << c.bias;
 }
