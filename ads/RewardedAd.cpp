@@ -1,5 +1,8 @@
 #include "ads/RewardedAd.h"
 
+#include <algorithm>
+
+#include "core/chosen_vehicle.h"
 #include "core/prefs_store.h"
 #include "missions/QuestManger.h"
 #include "platform/ads/rewarded_video.h"
@@ -71,7 +74,8 @@ void RewardedAd::rewarded(const std::string& type, double amount) {
   if (RewardType == 0) {
     if (VehicleController* car = scene().findFirst<VehicleController>()) {
       car->tankLevel += kFuelReward;
-      keys::fuel(keys::CarId.get(prefs())).set(prefs(), car->tankLevel);
+      // The tank may stand over full until its next fuel step; the save holds a full tank at most.
+      keys::fuel(chosenVehicle(prefs())).set(prefs(), std::min(car->tankLevel, keys::kFullTank));
     }
   } else if (QuestManger* qm = scene().findFirst<QuestManger>()) {
     qm->ApplyExtra();

@@ -1,7 +1,5 @@
 #include "app/engine_setup.h"
 
-#include <cstdlib>
-
 #include "app/game.h"
 #include "core/BundleDownloader.h"
 #include "missions/Autopilot.h"
@@ -13,12 +11,7 @@ namespace snow {
 
 std::optional<std::string> readHostDevice(DeviceInfo& out) {
   DeviceInfo info = readDeviceInfo();
-  if (const char* given = std::getenv(kDeviceVariable); given && *given) {
-    DeviceOverrides overrides;
-    auto error = parseDeviceOverrides(given, overrides);
-    if (!error) error = applyDeviceOverrides(info, overrides);
-    if (error) return std::string(kDeviceVariable) + ": " + *error;
-  }
+  if (auto error = applyDeviceEnvironment(info)) return error;
   out = std::move(info);
   return std::nullopt;
 }

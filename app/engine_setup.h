@@ -33,10 +33,6 @@ struct StartedEngine {
   int exitCode = 0;
 };
 
-/// The environment variable that stands in for the machine's report, as `--device` takes it:
-/// tests set it, so every run of the game sees one device whatever machine it runs on.
-inline constexpr const char* kDeviceVariable = "SNOWHAUL_DEVICE";
-
 /// What the machine reports, under kDeviceVariable's values when it is set; on a malformed
 /// value, a message naming the variable and the item.
 [[nodiscard]] std::optional<std::string> readHostDevice(DeviceInfo& out);

@@ -42,8 +42,13 @@ std::unique_ptr<WindowFrontEnd> WindowFrontEnd::open(Engine& engine, std::string
   auto renderer = Renderer::create(engine, {}, error);
   if (!renderer) return nullptr;
   engine.log().info("window: " + window->glDescription());
-  // What draws the game is the machine's GPU as far as the game's quality choice goes.
-  engine.device().gpu = window->glRenderer();
+  // What draws the game is the machine's graphics device as far as the game's choices go; a
+  // device given in the environment still has the last word.
+  window->describeGraphics(engine.device());
+  if (auto wrong = applyDeviceEnvironment(engine.device())) {
+    error = *wrong;
+    return nullptr;
+  }
   // The first frame lays the canvases out for the screen the player sees.
   window->pumpEvents(engine);
   return std::unique_ptr<WindowFrontEnd>(new WindowFrontEnd(engine, std::move(window), std::move(renderer)));
@@ -66,7 +71,8 @@ void WindowFrontEnd::run(const std::function<bool()>& stop) {
     FrontEndKeys keys = window_->pumpEvents(engine_);
     RenderOptions& options = renderer_->options();
     if (keys.toggleStats) showStats_ = options.debugColliders = !showStats_;
-    if (keys.toggleHelp) options.helpLines = options.helpLines.empty() ? keyHelpLines() : std::vector<std::string>{};
+    if (keys.toggleHelp)
+      options.helpLines = options.helpLines.empty() ? keyHelpLines(engine_.input()) : std::vector<std::string>{};
     options.overlayLines = showStats_ ? stats_.overlay(renderer_->stats()) : std::vector<std::string>{};
     if (engine_.quitRequested()) break;
     auto start = Clock::now();

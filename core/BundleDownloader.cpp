@@ -6,6 +6,7 @@
 #include "core/scene_flow.h"
 #include "core/timer_stamp.h"
 #include "platform/asset_pack_delivery.h"
+#include "platform/audio/audio_mixer.h"
 #include "platform/device_info.h"
 #include "platform/engine.h"
 #include "platform/render_settings.h"
@@ -91,7 +92,7 @@ void BundleDownloader::onFirstFrame() {
 void BundleDownloader::applyStoredSettings() {
   PrefsStore& p = prefs();
   RenderSettings& r = engine().render();
-  r.masterVolume = keys::Audio.get(p);
+  AudioMixer::of(engine()).setMasterVolume(keys::Audio.get(p));
   effect("ColorLookup").active = keys::Lut.get(p) > 0;
   effect("DepthOfField").active = keys::Bloom.get(p) > 0;
   rpasset->shadowDistance = keys::ShadowDistance.get(p);
@@ -144,7 +145,7 @@ void BundleDownloader::writeFirstRunSettings() {
   rpasset->shadowDistance = v.shadowDistanceNow;
   r.lodBias = v.lodNow;
   rpasset->renderScale = engine().device().screenHeight >= 730 ? 0.33f : 0.5f;
-  r.masterVolume = 1.0f;
+  AudioMixer::of(engine()).setMasterVolume(1.0f);
   saveFirstRunState(prefs(), engine().device(), engine().wallClock().nowUnixMicros(), false);
 }
 

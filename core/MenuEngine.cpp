@@ -1,5 +1,6 @@
 #include "core/MenuEngine.h"
 
+#include "core/prefs_store.h"
 #include "core/scene_flow.h"
 #include "platform/engine.h"
 #include "platform/scene.h"
@@ -7,17 +8,26 @@
 
 namespace snow {
 
+void MenuEngine::Level::describe(ClassBuilder<Level>& b) {
+  b.field("Scene", &Level::Scene, rule::nonEmpty()).field("Key", &Level::Key, rule::nonEmpty());
+}
+
 void MenuEngine::describe(ClassBuilder<MenuEngine>& b) {
   b.field("PauseMenu", &MenuEngine::PauseMenu)
       .field("Settings", &MenuEngine::Settings)
       .field("Menu", &MenuEngine::Menu)
+      .field("Levels", &MenuEngine::Levels)
+      .field("NextLevelButton", &MenuEngine::NextLevelButton)
       .operation("TogglePause", &MenuEngine::TogglePause)
       .operation("ToggleOptions", &MenuEngine::ToggleOptions)
       .operation("Restart", &MenuEngine::Restart)
       .operation("NextLevel", &MenuEngine::NextLevel);
 }
 
-void MenuEngine::onFirstFrame() { time().setTargetFrameRate(60); }
+void MenuEngine::onFirstFrame() {
+  time().setTargetFrameRate(60);
+  showNextLevel();
+}
 
 void MenuEngine::TogglePause() {
   if (time().timeScale() != 1) {
@@ -26,6 +36,7 @@ void MenuEngine::TogglePause() {
   } else {
     time().setTimeScale(0);
     PauseMenu->setActive(true);
+    showNextLevel();  // a map bought since the scene began (the garage's own menu)
   }
 }
 
@@ -36,13 +47,38 @@ void MenuEngine::ToggleOptions() {
 
 void MenuEngine::Restart() { openThroughLoading(engine(), scene().name()); }
 
-void MenuEngine::NextLevel() {
+int MenuEngine::levelIndex(std::string_view name) const {
+  for (std::size_t i = 0; i < Levels.size(); ++i)
+    if (Levels[i].Scene == name) return static_cast<int>(i);
+  return -1;
+}
+
+std::optional<std::string> MenuEngine::nextLevel() const {
   const auto& order = engine().scenes().buildOrder();
-  int i = engine().scenes().buildIndexOf(scene().name());
-  // The last scene has no next one: the garage is where the player can choose again.
-  std::string next = i >= 0 && i + 1 < static_cast<int>(order.size()) ? order[static_cast<std::size_t>(i) + 1]
-                                                                      : std::string(scenes::kGarage);
-  openThroughLoading(engine(), next);
+  const int current = engine().scenes().buildIndexOf(scene().name());
+  // A scene outside the build order (the test-drive yard) goes back to where the player chooses.
+  if (current < 0) return std::string(scenes::kGarage);
+  for (std::size_t i = static_cast<std::size_t>(current) + 1; i < order.size(); ++i) {
+    const int map = levelIndex(order[i]);
+    if (map < 0 || keys::owned(Levels[static_cast<std::size_t>(map)].Key).exists(prefs())) return order[i];
+  }
+  return std::nullopt;
+}
+
+void MenuEngine::showNextLevel() {
+  if (SceneObject* b = NextLevelButton.get()) b->setActive(nextLevel().has_value());
+}
+
+void MenuEngine::NextLevel() {
+  const std::optional<std::string> next = nextLevel();
+  if (!next) {
+    log().info("NextLevel: no level the player owns follows " + scene().name());
+    showNextLevel();
+    return;
+  }
+  // The map's runner composes its progress keys from "_map": it must name the map played.
+  if (const int map = levelIndex(*next); map >= 0) keys::Map.set(prefs(), map);
+  openThroughLoading(engine(), *next);
 }
 
 }  // namespace snow

@@ -6,10 +6,17 @@
 #include "core/SceneLink.h"
 #include "core/TutorialOrLoading.h"
 #include "core/loadinng.h"
+#include "platform/input.h"
 
 namespace snow {
+namespace {
+constexpr InputSource kPause[] = {{InputSource::Kind::Key, "Escape", 1},
+                                  {InputSource::Kind::GamepadButton, "start", 1}};
+constexpr InputAction kPauseAction{"Pause", "pause", kPause, InputContext::Any};
+}  // namespace
 
 void registerCoreComponents(ComponentRegistry& r) {
+  r.inputActions().declare(kPauseAction);
   r.add<BundleDownloader>("BundleDownloader");
   r.add<loadinng>("loadinng");
   r.add<LoaderBarImageController>("LoaderBarImageController");

@@ -58,46 +58,52 @@ struct PrefKeyInfo {
 // A composed key's name is a pattern: each <part> is a decimal number, and its constant is a
 // function of those numbers (keys::fuel(3) is "Fuel3"). Ranges: anyValue(), clamped(min, max),
 // orAbsent(min, max), timerStamp(). Keys are grouped: settings, scene flow, progress.
-#define SNOWHAUL_SAVED_KEYS(KEY)                                                                                 \
-  /* Start-up and settings */                                                                                    \
-  KEY(OpenedOnceNew, Int, "OpenedOnceNew", "1", anyValue(),                                                      \
-      "first-run marker: the first-run defaults have been written")                                              \
-  KEY(Audio, Float, "_audio", "1", clamped(0, 1), "master volume, 0 to 1")                                       \
-  /* The sensitivity sliders stay well inside 0 to 10. */                                                        \
-  KEY(LookSens, Float, "_looksens", "1", clamped(0, 10), "touch-look sensitivity")                               \
-  KEY(SensorSens, Float, "_sensorsens", "1", clamped(0, 10), "tilt-steering sensitivity")                        \
-  KEY(Steer, Int, "_steer", "0", orAbsent(0, 2), "steering method: 0 touch buttons, 1 steering wheel, 2 tilt")   \
-  /* On/off flags: some readers take "on" as above 0, others as exactly 1: any int keeps its meaning. */         \
-  KEY(Lut, Int, "_lut", "0|1", anyValue(), "colour-lookup post effect on (by processor class)")                  \
-  KEY(Shadow, Int, "_shadow", "0|1", anyValue(), "real-time shadows on")                                         \
-  KEY(Bloom, Int, "_bloom", "0|1", anyValue(), "depth-of-field post effect on")                                  \
-  KEY(Aa, Int, "_aa", "0|1", anyValue(), "camera anti-aliasing on")                                              \
-  KEY(ShadowDistance, Float, "_sdistance", "10|15", clamped(0, 1000), "shadow distance, metres")                 \
-  KEY(RenderScale, Float, "_rscale", "0.4|0.33", clamped(0.1, 2), "render scale (by screen height)")             \
-  KEY(Lod, Float, "_lod", "0.35|0.6", clamped(0, 5), "level-of-detail bias")                                     \
-  KEY(TextureQuality, Int, "_tq", "2", clamped(0, 4), "texture resolution steps dropped (0 = full)")             \
-  KEY(Snow, Int, "_snow", "0|1", anyValue(), "full deformable snow set-up on")                                   \
-  KEY(Preset, Float, "preset", "0|3|4", clamped(0, 4), "position of the quality-preset slider")                  \
-  KEY(QualityLimit, Int, "_qlimit", "1|2|3", orAbsent(1, 3), "highest quality preset this device may choose")    \
-  KEY(CantSnow, Int, "cantSnow", "absent", anyValue(), "the graphics interface cannot run the full snow set-up") \
-  /* Scene flow */                                                                                               \
-  KEY(TutoOrLoad, Int, "TutoOrLoad", "absent|1", orAbsent(0, 1), "1 = the driving course is still to be played") \
-  KEY(Load, String, "Load", "absent", anyValue(), "scene the loading scene opens next")                          \
-  /* Garage and progress */                                                                                      \
-  KEY(Coins, Int, "DRVBL", "absent", clamped(0, INT_MAX), "coin balance")                                        \
-  KEY(CarId, Int, "CarID", "absent", orAbsent(0, INT_MAX), "vehicle chosen for the map about to be played")      \
-  KEY(Map, Int, "_map", "absent", orAbsent(0, 3), "selected map")                                                \
-  KEY(selectedMission, Int, "C<vehicle>M<map>", "absent", orAbsent(0, INT_MAX),                                  \
-      "selected (next) mission of that vehicle on that map")                                                     \
-  KEY(missionCompleted, Int, "M<map>C<vehicle>L<mission>", "absent", anyValue(),                                 \
-      "that mission completed with that vehicle")                                                                \
-  KEY(fuel, Float, "Fuel<vehicle>", "100", clamped(0, 100),                                                      \
-      "fuel of that vehicle, 0 to 100 (vehicles 0 to 6 on the first start)")                                     \
-  KEY(Timer, String, "Timer", "*", timerStamp(), "time of the last fuel bookkeeping")                            \
-  KEY(StartVehicle, Int, "CRVHC", "0", orAbsent(0, INT_MAX), "vehicle the garage starts with")                   \
-  KEY(Wheel, Int, "_Whl", "absent", orAbsent(0, INT_MAX), "tyre style")                                          \
-  KEY(Rim, Int, "_Rim", "absent", orAbsent(0, INT_MAX), "rim style")                                             \
-  KEY(VideoWatched, Int, "wathed", "absent", anyValue(), "the tutorial video has been watched")                  \
+#define SNOWHAUL_SAVED_KEYS(KEY)                                                                                   \
+  /* A key whose readers give every value a meaning (1 or any other, a cap compared with <=, a step that wraps, */ \
+  /* "any other value changes nothing") takes any value: a range would change what those readers do. */            \
+  /* Start-up and settings */                                                                                      \
+  KEY(OpenedOnceNew, Int, "OpenedOnceNew", "1", anyValue(),                                                        \
+      "first-run marker: the first-run defaults have been written")                                                \
+  KEY(Audio, Float, "_audio", "1", clamped(0, 1), "master volume, 0 to 1")                                         \
+  /* The sensitivity sliders stay well inside 0 to 10. */                                                          \
+  KEY(LookSens, Float, "_looksens", "1", clamped(0, 10), "touch-look sensitivity")                                 \
+  KEY(SensorSens, Float, "_sensorsens", "1", clamped(0, 10), "tilt-steering sensitivity")                          \
+  KEY(Steer, Int, "_steer", "0", anyValue(),                                                                       \
+      "steering method: 0 touch buttons, 1 steering wheel, 2 tilt; any other value changes nothing")               \
+  /* On/off flags: some readers take "on" as above 0, others as exactly 1: any int keeps its meaning. */           \
+  KEY(Lut, Int, "_lut", "0|1", anyValue(), "colour-lookup post effect on (by processor class)")                    \
+  KEY(Shadow, Int, "_shadow", "0|1", anyValue(), "real-time shadows on")                                           \
+  KEY(Bloom, Int, "_bloom", "0|1", anyValue(), "depth-of-field post effect on")                                    \
+  KEY(Aa, Int, "_aa", "0|1", anyValue(), "camera anti-aliasing on")                                                \
+  KEY(ShadowDistance, Float, "_sdistance", "10|15", clamped(0, 1000), "shadow distance, metres")                   \
+  KEY(RenderScale, Float, "_rscale", "0.4|0.33", clamped(0.1, 2), "render scale (by screen height)")               \
+  KEY(Lod, Float, "_lod", "0.35|0.6", clamped(0, 5), "level-of-detail bias")                                       \
+  KEY(TextureQuality, Int, "_tq", "2", clamped(0, 4), "texture resolution steps dropped (0 = full)")               \
+  KEY(Snow, Int, "_snow", "0|1", anyValue(), "full deformable snow set-up on")                                     \
+  KEY(Preset, Float, "preset", "0|3|4", clamped(0, 4), "position of the quality-preset slider")                    \
+  KEY(QualityLimit, Int, "_qlimit", "1|2|3", anyValue(),                                                           \
+      "highest quality preset this device may choose (compared, never looked up)")                                 \
+  KEY(CantSnow, Int, "cantSnow", "absent", anyValue(), "the graphics interface cannot run the full snow set-up")   \
+  /* Scene flow */                                                                                                 \
+  KEY(TutoOrLoad, Int, "TutoOrLoad", "absent|1", anyValue(),                                                       \
+      "1 (or absent) = the driving course is still to be played; any other value = the garage")                    \
+  KEY(Load, String, "Load", "absent", anyValue(), "scene the loading scene opens next")                            \
+  /* Garage and progress */                                                                                        \
+  KEY(Coins, Int, "DRVBL", "absent", clamped(0, INT_MAX), "coin balance")                                          \
+  KEY(CarId, Int, "CarID", "absent", orAbsent(0, INT_MAX),                                                         \
+      "vehicle chosen for the map about to be played (one outside the catalogue is vehicle 0)")                    \
+  KEY(Map, Int, "_map", "absent", orAbsent(0, 3), "selected map")                                                  \
+  KEY(selectedMission, Int, "C<vehicle>M<map>", "absent", anyValue(),                                              \
+      "selected (next) mission of that vehicle on that map; the list's length once all are done")                  \
+  KEY(missionCompleted, Int, "M<map>C<vehicle>L<mission>", "absent", anyValue(),                                   \
+      "that mission completed with that vehicle")                                                                  \
+  KEY(fuel, Float, "Fuel<vehicle>", "100", clamped(0, 100),                                                        \
+      "fuel of that vehicle, 0 to 100 (vehicles 0 to 6 on the first start)")                                       \
+  KEY(Timer, String, "Timer", "*", timerStamp(), "time of the last fuel bookkeeping")                              \
+  KEY(StartVehicle, Int, "CRVHC", "0", orAbsent(0, INT_MAX), "vehicle the garage starts with")                     \
+  KEY(Wheel, Int, "_Whl", "absent", anyValue(), "tyre style (a step wraps any value into the list)")               \
+  KEY(Rim, Int, "_Rim", "absent", anyValue(), "rim style (a step wraps any value into the list)")                  \
+  KEY(VideoWatched, Int, "wathed", "absent", anyValue(), "the tutorial video has been watched")                    \
   KEY(ShowedReview, Int, "_showedPop", "absent", anyValue(), "the store review prompt was shown")
 
 /// A saved key of one kind. Reads and writes go through its row's range.

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "core/prefs_store.h"
+#include "core/chosen_vehicle.h"
 #include "missions/QuestManger.h"
 #include "missions/mission_checks.h"
 #include "platform/log.h"
@@ -38,18 +38,13 @@ void CarSpawner::checkSetUp(const CarSpawner& s, std::vector<FieldProblem>& prob
 }
 
 void CarSpawner::onCreate() {
-  int n = keys::CarId.get(prefs());
   int vehicles = transform().childCount();
   if (vehicles == 0) {
     log().error("CarSpawner: " + sceneObject().path() + " has no vehicles");
     return;
   }
-  if (n < 0 || n >= vehicles) {
-    // Never an empty map: the first vehicle stands in.
-    log().error("CarSpawner: \"CarID\" " + std::to_string(n) + " names no vehicle of " + sceneObject().path() +
-                " (it holds " + std::to_string(vehicles) + "); spawning vehicle 0");
-    n = 0;
-  }
+  // Never an empty map: the first vehicle stands in for one the catalogue does not hold.
+  int n = settleChosenVehicle(prefs(), log(), vehicles, "CarSpawner " + sceneObject().path());
   if (Maps && n < Maps->childCount()) Maps->child(n)->sceneObject().setActive(true);
   else log().error("CarSpawner: no mission set " + std::to_string(n) + " under Maps");
   Transform& car = *transform().child(n);

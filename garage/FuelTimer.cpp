@@ -5,6 +5,7 @@
 
 #include "core/prefs_store.h"
 #include "core/timer_stamp.h"
+#include "garage/GarageEngine.h"
 #include "platform/engine.h"
 #include "platform/wall_clock.h"
 
@@ -39,7 +40,10 @@ void FuelTimer::onFirstFrame() {
   }
   extraFuel = static_cast<float>(elapsed) * kAwayRefill;
   log().info("extra fuel " + formatFloat(extraFuel));
-  InitFuel(keys::StartVehicle.get(prefs()));
+  // The garage's own reading, so that the clock and the vehicle shown agree on a start vehicle
+  // the catalogue does not hold.
+  const GarageEngine* garage = scene().findFirst<GarageEngine>();
+  InitFuel(garage ? garage->startVehicle() : keys::StartVehicle.get(prefs()));
 }
 
 void FuelTimer::InitFuel(int TruckNo) { startRoutine(loadFuel(TruckNo)); }

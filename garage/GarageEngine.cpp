@@ -1,9 +1,11 @@
 #include "garage/GarageEngine.h"
 
+#include <algorithm>
 #include <array>
 #include <map>
 #include <stdexcept>
 
+#include "core/MenuEngine.h"
 #include "core/prefs_store.h"
 #include "core/scene_flow.h"
 #include "garage/CarSpawner.h"
@@ -212,6 +214,26 @@ void GarageEngine::checkSetUp(const GarageEngine& g, std::vector<FieldProblem>& 
   least("Icons", g.Icons.size(), 4);
   least("MapAvatars", g.MapAvatars.size(), g.MapLister.size());
   checkAgainstMaps(g, problems);
+  checkNextLevels(g, problems);
+}
+
+void GarageEngine::checkNextLevels(const GarageEngine& g, std::vector<FieldProblem>& problems) {
+  for (const MenuEngine* menu : authoredComponents<MenuEngine>(g.scene())) {
+    const std::string where = menu->sceneObject().path() + " (MenuEngine).Levels";
+    if (menu->Levels.size() != g.MapLister.size())
+      problems.push_back({"MapLister", where + " holds " + std::to_string(menu->Levels.size()) +
+                                           " maps for the catalogue's " + std::to_string(g.MapLister.size())});
+    for (std::size_t i = 0; i < std::min(menu->Levels.size(), g.MapLister.size()); ++i) {
+      const MenuEngine::Level& level = menu->Levels[i];
+      const std::string field = "MapLister." + std::to_string(i);
+      if (i < kMapScenes.size() && level.Scene != kMapScenes[i])
+        problems.push_back({field, where + "." + std::to_string(i) + " is the scene \"" + level.Scene + "\", but map " +
+                                       std::to_string(i) + " plays " + std::string(kMapScenes[i])});
+      if (const Text* title = g.MapLister[i].Title.get(); title && level.Key != title->text)
+        problems.push_back({field, where + "." + std::to_string(i) + " keys map " + std::to_string(i) + " as \"" +
+                                       level.Key + "\", but its title is \"" + title->text + "\""});
+    }
+  }
 }
 
 void GarageEngine::checkAgainstMaps(const GarageEngine& g, std::vector<FieldProblem>& problems) {
@@ -377,14 +399,16 @@ void GarageEngine::ChangeCar(int CarNo) {
   if (_ft) _ft->InitFuel(CARID);
 }
 
+int GarageEngine::startVehicle() const {
+  const int saved = keys::StartVehicle.get(prefs());
+  if (saved >= 0 && saved < static_cast<int>(Vehicles.size())) return saved;
+  log().errorOnce("Garage CRVHC", "Garage: \"CRVHC\" is " + std::to_string(saved) + ", but there are only " +
+                                      std::to_string(Vehicles.size()) + " vehicles; showing vehicle 0");
+  return 0;
+}
+
 void GarageEngine::PickStartCar() {
-  CARID = keys::StartVehicle.get(prefs());
-  // A start vehicle that names no vehicle of the catalogue starts with the first.
-  if (CARID < 0 || CARID >= static_cast<int>(Vehicles.size())) {
-    log().error("Garage: \"CRVHC\" is " + std::to_string(CARID) + ", but there are only " +
-                std::to_string(Vehicles.size()) + " vehicles; showing vehicle 0");
-    CARID = 0;
-  }
+  CARID = startVehicle();
   ChangeCar(CARID);
 }
 

@@ -140,6 +140,9 @@ class GarageEngine : public Component {
   void ChangeStep(int x);
   void ChangeCar(int CarNo);
   void PickStartCar();
+  /// "CRVHC" as an index of `Vehicles`: one the catalogue does not hold is vehicle 0 (said once),
+  /// for the vehicle shown and the fuel clock alike.
+  int startVehicle() const;
   void OpenCarDialog();
   void UnlockLicenceWithButton(int x);
   void LicenceBuyDialog();
@@ -170,6 +173,8 @@ class GarageEngine : public Component {
   /// Each list of vehicle v on map m against the list the map's scene plays for v (length,
   /// order, names, prices, licences), when the content check offers the map scenes.
   static void checkAgainstMaps(const GarageEngine& g, std::vector<FieldProblem>& problems);
+  /// The pause menu's maps (NEXT LEVEL opens only owned ones) are the catalogue's, key for key.
+  static void checkNextLevels(const GarageEngine& g, std::vector<FieldProblem>& problems);
 
   /// The missions of vehicle `car` on map `map`, or nullptr when the catalogue has none there.
   const std::vector<QuestManger::Quests>* missions(int map, int car) const;

@@ -24,6 +24,10 @@ namespace snow {
 
 namespace {
 
+constexpr InputSource kSwitch[] = {{InputSource::Kind::Key, "P", 1}, {InputSource::Kind::GamepadButton, "back", 1}};
+constexpr InputAction kSwitchAction{"Autopilot", "autopilot on or off (it drives through the on-screen controls)",
+                                    kSwitch, InputContext::Any};
+
 Vec2 flat(Vec3 v) { return {v.x, v.y}; }
 
 bool bindsOperation(const CallList& calls, std::string_view op) {
@@ -132,6 +136,8 @@ bool Autopilot::tapButton(const char* operation) {
   }
   return false;
 }
+
+void declareAutopilotInput(InputActions& actions) { actions.declare(kSwitchAction); }
 
 void Autopilot::onFrameStart() {
   // Its key switches it at the press (read here, before this frame's input, one frame late).

@@ -13,6 +13,7 @@
 namespace snow {
 
 class Engine;
+class InputActions;
 class ScriptStepRegistry;
 class GameEngine;
 class Scene;
@@ -26,6 +27,9 @@ class VehicleController;
 /// vehicle's place, speed and heading, the carrying rule's limit, which layer shows, the road
 /// map) and never moves the vehicle, writes a component or a saved value, or calls the game.
 /// Off until switched on; its pointer events are queued before the frame's input is applied.
+/// Declares its switch, the "Autopilot" action, live in every context.
+void declareAutopilotInput(InputActions& actions);
+
 class Autopilot : public Service {
  public:
   explicit Autopilot(Engine& engine) : engine_(engine) {}

@@ -4,6 +4,7 @@
 #include <climits>
 #include <cmath>
 
+#include "core/chosen_vehicle.h"
 #include "core/prefs_store.h"
 #include "missions/GameEngine.h"
 #include "missions/HumanCarryLicence.h"
@@ -77,7 +78,7 @@ void QuestManger::describe(ClassBuilder<QuestManger>& b) {
 }
 
 namespace {
-int carIndex(const PrefsStore& p) { return keys::CarId.get(p); }
+int carIndex(const PrefsStore& p) { return chosenVehicle(p); }
 int mapIndex(const PrefsStore& p) { return keys::Map.get(p); }
 void playOnce(const Ref<AudioSource>& s, const Ref<AudioClip>& clip) {
   if (AudioSource* a = s.get(); a && clip) a->playOneShot(clip);
@@ -101,8 +102,29 @@ void QuestManger::addCoins(long long amount) {
 void QuestManger::onFirstFrame() {
   // The garage's runners only hold the lists: no level controller, no missions to run.
   if (!scene().find("GameEngine")) return;
-  CurrentQuest = keys::selectedMission(carIndex(prefs()), mapIndex(prefs())).get(prefs());
+  const int car = carIndex(prefs()), map = mapIndex(prefs());
+  const IntKey selected = keys::selectedMission(car, map);
+  CurrentQuest = selected.get(prefs());
+  // The list's length is the list done (the last completion writes it); anything else past it,
+  // or below 0, names no mission: the one the garage would select stands in.
+  const int count = static_cast<int>(QuestList.size());
+  if (CurrentQuest < 0 || CurrentQuest > count) {
+    const int pick = firstNewMission(car, map);
+    log().errorOnce("selected mission " + selected.name,
+                    sceneObject().path() + " (QuestManger): saved \"" + selected.name +
+                        "\" = " + std::to_string(CurrentQuest) + " names no mission of its " + std::to_string(count) +
+                        "; offering mission " + std::to_string(pick) + ", as the garage would select");
+    CurrentQuest = pick;
+  }
   invoke(&QuestManger::PrepareQuest, 2);
+}
+
+int QuestManger::firstNewMission(int car, int map) const {
+  for (int j = 0; j < static_cast<int>(QuestList.size()); ++j)
+    if (prefs().hasKey(licenceName(QuestList[static_cast<std::size_t>(j)].LicenceType)) &&
+        !keys::missionCompleted(map, car, j).exists(prefs()))
+      return j;
+  return 0;
 }
 
 void QuestManger::PrepareQuest() {

@@ -98,6 +98,8 @@ class QuestManger : public Component {
 
  private:
   void addCoins(long long amount);
+  /// The mission the garage picks when none is selected: the first licensed one not done, or 0.
+  int firstNewMission(int car, int map) const;
   void switchWeather(const Quests& q);
   GameEngine* gameEngine();
   int lastPrice_ = 0;

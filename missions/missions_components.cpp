@@ -1,5 +1,6 @@
 #include "missions/missions_components.h"
 
+#include "missions/Autopilot.h"
 #include "missions/FinishGlowLerp.h"
 #include "missions/GameEngine.h"
 #include "missions/HumanCarryLicence.h"
@@ -13,6 +14,7 @@
 namespace snow {
 
 void registerMissionsComponents(ComponentRegistry& r) {
+  declareAutopilotInput(r.inputActions());
   r.add<QuestManger>("QuestManger");
   r.add<TaskTrigger>("TaskTrigger");
   r.add<QuestNeedle>("QuestNeedle");

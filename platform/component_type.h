@@ -16,9 +16,11 @@
 #include <vector>
 
 #include "platform/component.h"
+#include "platform/input.h"
 #include "platform/math.h"
 #include "platform/moment_run.h"
 #include "platform/ref.h"
+#include "platform/render/shader_kind.h"
 
 namespace snow {
 
@@ -597,9 +599,17 @@ class ComponentRegistry {
     return *t;
   }
   std::vector<const ComponentType*> all() const;
+  /// The input actions the registered classes read; each subsystem declares its own here.
+  InputActions& inputActions() { return inputActions_; }
+  const InputActions& inputActions() const { return inputActions_; }
+  /// The shader kinds materials name; a folder adds the kinds its components draw with.
+  ShaderRegistry& shaderKinds() { return shaderKinds_; }
+  const ShaderRegistry& shaderKinds() const { return shaderKinds_; }
 
  private:
   ComponentType& insert(std::unique_ptr<ComponentType> type);
+  InputActions inputActions_;
+  ShaderRegistry shaderKinds_;
   std::map<std::string, std::unique_ptr<ComponentType>, std::less<>> byName_;
   std::map<std::type_index, ComponentType*> byCpp_;
 };

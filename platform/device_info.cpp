@@ -11,8 +11,9 @@
 namespace snow {
 namespace {
 
-constexpr std::array<std::string_view, 5> kOverrideKeys = {"cpu-mhz", "cpu-count", "screen-width", "screen-height",
-                                                           "gpu"};
+constexpr std::array<std::string_view, 10> kOverrideKeys = {
+    "cpu-mhz",    "cpu-count",   "screen-width",     "screen-height",  "gpu",
+    "gpu-vendor", "gpu-version", "max-texture-size", "float-textures", "float-render-targets"};
 
 std::optional<std::string> readWholeFile(const std::string& path) {
   // /proc and /sys files report size 0, so read through the stream rather than by size.
@@ -146,15 +147,28 @@ std::optional<std::string> parseDeviceOverrides(std::string_view list, DeviceOve
 std::optional<std::string> applyDeviceOverrides(DeviceInfo& info, const DeviceOverrides& overrides) {
   DeviceInfo changed = info;
   for (const auto& [key, value] : overrides) {
-    if (key == "gpu") {
-      changed.gpu = value;
+    std::string* text = key == "gpu"           ? &changed.gpu
+                        : key == "gpu-vendor"  ? &changed.gpuVendor
+                        : key == "gpu-version" ? &changed.gpuVersion
+                                               : nullptr;
+    if (text) {
+      *text = value;
       continue;
     }
-    int* field = key == "cpu-mhz"         ? &changed.cpuMhz
-                 : key == "cpu-count"     ? &changed.cpuCount
-                 : key == "screen-width"  ? &changed.screenWidth
-                 : key == "screen-height" ? &changed.screenHeight
-                                          : nullptr;
+    bool* flag = key == "float-textures"         ? &changed.floatTextures
+                 : key == "float-render-targets" ? &changed.floatRenderTargets
+                                                 : nullptr;
+    if (flag) {
+      if (value != "0" && value != "1") return "device key " + key + " needs 0 or 1, got \"" + value + "\"";
+      *flag = value == "1";
+      continue;
+    }
+    int* field = key == "cpu-mhz"            ? &changed.cpuMhz
+                 : key == "cpu-count"        ? &changed.cpuCount
+                 : key == "screen-width"     ? &changed.screenWidth
+                 : key == "screen-height"    ? &changed.screenHeight
+                 : key == "max-texture-size" ? &changed.maxTextureSize
+                                             : nullptr;
     if (field == nullptr) {
       std::string known;
       for (const auto name : kOverrideKeys) {
@@ -170,6 +184,16 @@ std::optional<std::string> applyDeviceOverrides(DeviceInfo& info, const DeviceOv
     *field = *number;
   }
   info = std::move(changed);
+  return std::nullopt;
+}
+
+std::optional<std::string> applyDeviceEnvironment(DeviceInfo& info) {
+  const char* given = std::getenv(kDeviceVariable);
+  if (!given || !*given) return std::nullopt;
+  DeviceOverrides overrides;
+  auto error = parseDeviceOverrides(given, overrides);
+  if (!error) error = applyDeviceOverrides(info, overrides);
+  if (error) return std::string(kDeviceVariable) + ": " + *error;
   return std::nullopt;
 }
 

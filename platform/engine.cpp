@@ -6,7 +6,6 @@
 #include "platform/input.h"
 #include "platform/platform_components.h"
 #include "platform/prefs/prefs_store.h"
-#include "platform/render/shader_kind.h"
 #include "platform/render_settings.h"
 #include "platform/scene.h"
 #include "platform/scene_manager.h"
@@ -23,8 +22,7 @@ Engine::Engine(EngineConfig config)
       wallClock_(std::make_unique<WallClock>()),
       assets_(std::make_unique<AssetLibrary>()),
       render_(std::make_unique<RenderSettings>()),
-      shaders_(std::make_unique<ShaderRegistry>()),
-      input_(std::make_unique<Input>()),
+      input_(std::make_unique<Input>(registry_.inputActions())),
       ui_(std::make_unique<UiEvents>()),
       mainThread_(std::make_unique<MainThreadQueue>()),
       services_(std::make_unique<ServiceRegistry>(log_)),
@@ -90,6 +88,7 @@ void Engine::runFrame(float unscaledDt) {
   Vec2 screen{static_cast<float>(device_->screenWidth), static_cast<float>(device_->screenHeight)};
   ui_->layOut(s, screen);
   ui_->dispatch(s, input_->beginFrame(), input_.get());
+  s.runInputListeners();
 
   s.runFirstFrames();
 

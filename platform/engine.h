@@ -5,7 +5,8 @@
 //   1. clocks advance (game time by the time scale, real time by the frame)
 //   2. services' onFrameStart, then the work other threads posted to the main-thread queue
 //      runs, in the order posted (finished content deliveries, ad and review callbacks)
-//   3. input: queued pointer, touch and key events are applied and routed to the user interface
+//   3. input: queued pointer, touch and key events are applied and routed to the user interface,
+//      then components listening to input hear it (enabled or not; Scene::listenToInput)
 //   4. first-frame moments of components that became active since the last frame
 //   5. physics steps: for each whole fixed step of game time owed, every onPhysicsStep, then the
 //      world steps, then the trigger entries and collisions of that step are delivered, then
@@ -52,7 +53,6 @@ class RenderSettings;
 class Scene;
 class SceneManager;
 class ServiceRegistry;
-class ShaderRegistry;
 class UiEvents;
 class WallClock;
 struct DeviceInfo;
@@ -94,8 +94,6 @@ class Engine {
   /// Work other threads hand to the main thread (any thread may post).
   MainThreadQueue& mainThread() { return *mainThread_; }
   RenderSettings& render() { return *render_; }
-  /// Shader kinds by name; a game folder adds its own before the window starts.
-  ShaderRegistry& shaders() { return *shaders_; }
   DeviceInfo& device() { return *device_; }
   WallClock& wallClock() { return *wallClock_; }
   std::mt19937& random() { return random_; }
@@ -134,7 +132,6 @@ class Engine {
   std::unique_ptr<WallClock> wallClock_;
   std::unique_ptr<AssetLibrary> assets_;
   std::unique_ptr<RenderSettings> render_;
-  std::unique_ptr<ShaderRegistry> shaders_;
   std::unique_ptr<Input> input_;
   std::unique_ptr<UiEvents> ui_;
   std::unique_ptr<MainThreadQueue> mainThread_;

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <iterator>
+#include <stdexcept>
+#include <string>
 
 namespace snow {
 namespace {
@@ -29,42 +32,6 @@ constexpr std::array<std::string_view, 15> kPadButtons = {"a",
                                                           "dpleft",
                                                           "dpright"};
 
-using K = InputSource::Kind;
-// Keyboard for the desktop, SDL's game controller layout for a gamepad: left stick steers,
-// triggers are gas and brake, A is the handbrake, the right stick moves the gear knob.
-constexpr InputSource kSteer[] = {
-    {K::Key, "Right", 1}, {K::Key, "D", 1}, {K::Key, "Left", -1}, {K::Key, "A", -1}, {K::GamepadAxis, "leftx", 1}};
-constexpr InputSource kGas[] = {{K::Key, "Up", 1}, {K::Key, "W", 1}, {K::GamepadAxis, "righttrigger", 1}};
-constexpr InputSource kBrake[] = {{K::Key, "Down", 1}, {K::Key, "S", 1}, {K::GamepadAxis, "lefttrigger", 1}};
-constexpr InputSource kHandbrake[] = {{K::Key, "Space", 1}, {K::GamepadButton, "a", 1}};
-constexpr InputSource kKnobX[] = {{K::GamepadAxis, "rightx", 1}};
-// SDL's stick axes grow downwards; the game's grow upwards, like the screen's.
-constexpr InputSource kKnobY[] = {{K::GamepadAxis, "righty", -1}};
-constexpr InputSource kWalkX[] = {
-    {K::Key, "D", 1}, {K::Key, "Right", 1}, {K::Key, "A", -1}, {K::Key, "Left", -1}, {K::GamepadAxis, "leftx", 1}};
-constexpr InputSource kWalkY[] = {
-    {K::Key, "W", 1}, {K::Key, "Up", 1}, {K::Key, "S", -1}, {K::Key, "Down", -1}, {K::GamepadAxis, "lefty", -1}};
-// A drag of 20 pixels in one frame turns at full rate.
-constexpr InputSource kRotX[] = {{K::PointerDeltaX, "", 0.05f}, {K::GamepadAxis, "rightx", 1}};
-constexpr InputSource kRotY[] = {{K::PointerDeltaY, "", 0.05f}, {K::GamepadAxis, "righty", -1}};
-constexpr InputSource kPause[] = {{K::Key, "Escape", 1}, {K::GamepadButton, "start", 1}};
-constexpr InputSource kAutopilot[] = {{K::Key, "P", 1}, {K::GamepadButton, "back", 1}};
-
-constexpr InputAction kActions[] = {
-    {"Steer", "steering, -1 full left to 1 full right", kSteer},
-    {"Gas", "throttle, 0 to 1", kGas},
-    {"Brake", "brake, 0 to 1", kBrake},
-    {"Handbrake", "handbrake, on while held", kHandbrake},
-    {"xKnob", "gear knob across the gate, -1 left to 1 right", kKnobX},
-    {"yKnob", "gear knob along a column, -1 down to 1 up", kKnobY},
-    {"xWalk", "walking sideways, -1 left to 1 right", kWalkX},
-    {"yWalk", "walking, -1 back to 1 forward", kWalkY},
-    {"xRot", "turning the view, -1 left to 1 right", kRotX},
-    {"yRot", "looking, -1 down to 1 up", kRotY},
-    {"Pause", "pauses the game", kPause},
-    {"Autopilot", "the built-in driver on or off (it plays through the on-screen controls)", kAutopilot},
-};
-
 template <std::size_t N>
 bool contains(const std::array<std::string_view, N>& names, std::string_view name) {
   return std::find(names.begin(), names.end(), name) != names.end();
@@ -86,13 +53,52 @@ std::string keyNameList() {
 bool isGamepadAxisName(std::string_view name) { return contains(kPadAxes, name); }
 bool isGamepadButtonName(std::string_view name) { return contains(kPadButtons, name); }
 
-std::span<const InputAction> inputActions() { return kActions; }
+std::string_view inputContextName(InputContext context) {
+  switch (context) {
+    case InputContext::Menu: return "menu";
+    case InputContext::Driving: return "driving";
+    case InputContext::OnFoot: return "on foot";
+    case InputContext::Any: return "any";
+  }
+  return "?";
+}
 
-const InputAction* findInputAction(std::string_view name) {
-  for (const InputAction& a : kActions)
+void InputActions::declare(const InputAction& action) {
+  auto sharesAContext = [](InputContext a, InputContext b) {
+    return a == b || a == InputContext::Any || b == InputContext::Any;
+  };
+  for (const InputAction& other : actions_) {
+    if (other.name == action.name)
+      throw std::logic_error("input action \"" + std::string(action.name) + "\" is declared twice");
+    if (!sharesAContext(other.context, action.context)) continue;
+    for (const InputSource& mine : action.sources)
+      for (const InputSource& theirs : other.sources)
+        if (mine.kind == theirs.kind && mine.name == theirs.name)
+          throw std::logic_error("input action \"" + std::string(action.name) + "\" (" +
+                                 std::string(inputContextName(action.context)) + ") takes " +
+                                 (mine.name.empty() ? std::string("the pointer's movement") : std::string(mine.name)) +
+                                 ", which already drives \"" + std::string(other.name) + "\" (" +
+                                 std::string(inputContextName(other.context)) + ")");
+  }
+  actions_.push_back(action);
+}
+
+const InputAction* InputActions::find(std::string_view name) const {
+  for (const InputAction& a : actions_)
     if (a.name == name) return &a;
   return nullptr;
 }
+
+void Input::setContext(InputContext context) {
+  if (context != InputContext::Any) context_ = context;
+}
+
+const InputAction* Input::liveAction(std::string_view name) const {
+  const InputAction* a = findAction(name);
+  return a && (a->context == InputContext::Any || a->context == context_) ? a : nullptr;
+}
+
+bool Input::actionLive(std::string_view name) const { return liveAction(name) != nullptr; }
 
 void Input::queueGamepadButton(const std::string& b, bool down) {
   queue_.push_back({down ? Event::Kind::PadDown : Event::Kind::PadUp, 0, {}, b});
@@ -126,7 +132,7 @@ float Input::sourceValue(const InputSource& s) const {
 }
 
 float Input::action(std::string_view name) const {
-  const InputAction* a = findInputAction(name);
+  const InputAction* a = liveAction(name);
   if (!a) return 0.0f;
   float sum = 0;
   for (const InputSource& s : a->sources) sum += sourceValue(s);
@@ -134,7 +140,7 @@ float Input::action(std::string_view name) const {
 }
 
 bool Input::actionInUse(std::string_view name) const {
-  const InputAction* a = findInputAction(name);
+  const InputAction* a = liveAction(name);
   if (!a) return false;
   return std::any_of(a->sources.begin(), a->sources.end(),
                      [this](const InputSource& s) { return sourceValue(s) != 0; });
@@ -174,7 +180,20 @@ std::vector<PointerChange> Input::beginFrame() {
   }
   down_.clear();
   up_.clear();
+  padDown_.clear();
+  padUp_.clear();
   std::vector<PointerChange> changes;
+  // A key or button pressed and released within one frame is held for that frame and released
+  // in the next (a short tap still counts); released and pressed again, it is pressed in the
+  // next. What follows such an event for the same key or button waits with it, in order.
+  std::vector<Event> later;
+  std::set<std::string, std::less<>> keysWaiting, padsWaiting;
+  auto waits = [&](const Event& e, std::set<std::string, std::less<>>& waiting, bool early) {
+    if (!early && !waiting.count(e.key)) return false;
+    waiting.insert(e.key);
+    later.push_back(e);
+    return true;
+  };
   std::size_t taken = 0;
   for (; taken < queue_.size(); ++taken) {
     const Event& e = queue_[taken];
@@ -206,16 +225,26 @@ std::vector<PointerChange> Input::beginFrame() {
           }
         break;
       case Event::Kind::KeyDown:
+        if (waits(e, keysWaiting, up_.count(e.key) > 0)) break;
         if (held_.insert(e.key).second) down_.insert(e.key);
         break;
       case Event::Kind::KeyUp:
+        if (waits(e, keysWaiting, down_.count(e.key) > 0)) break;
         if (held_.erase(e.key)) up_.insert(e.key);
         break;
-      case Event::Kind::PadDown: padHeld_.insert(e.key); break;
-      case Event::Kind::PadUp: padHeld_.erase(e.key); break;
+      case Event::Kind::PadDown:
+        if (waits(e, padsWaiting, padUp_.count(e.key) > 0)) break;
+        if (padHeld_.insert(e.key).second) padDown_.insert(e.key);
+        break;
+      case Event::Kind::PadUp:
+        if (waits(e, padsWaiting, padDown_.count(e.key) > 0)) break;
+        if (padHeld_.erase(e.key)) padUp_.insert(e.key);
+        break;
     }
   }
-  queue_.erase(queue_.begin(), queue_.begin() + static_cast<std::ptrdiff_t>(taken));
+  later.insert(later.end(), std::make_move_iterator(queue_.begin() + static_cast<std::ptrdiff_t>(taken)),
+               std::make_move_iterator(queue_.end()));
+  queue_ = std::move(later);
   if (!touches_.empty()) pointer_ = touches_.front().position;
   return changes;
 }

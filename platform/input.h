@@ -55,23 +55,55 @@ struct InputSource {
   float scale = 1;        ///< what one unit of the source adds to the action
 };
 
-/// A named input of the game, declared once with everything that drives it: scripts,
-/// controls and the walking controller read actions by name, never keys directly.
+/// Where the player's hands are: exactly one context is active at a time, so a key or stick
+/// means one thing at a time (W drives in the cab and walks on foot). Actions of `Any` are live
+/// in every context.
+enum class InputContext { Menu, Driving, OnFoot, Any };
+/// "menu", "driving", "on foot", "any".
+std::string_view inputContextName(InputContext context);
+
+/// A named input of the game, declared once, by the subsystem that reads it, with everything
+/// that drives it: scripts, controls and the walking controller read actions by name, never
+/// keys directly.
 struct InputAction {
   std::string_view name;  ///< "Gas", "Steer", "xWalk"
   std::string_view meaning;
   std::span<const InputSource> sources;
+  InputContext context = InputContext::Any;
 };
 
-/// Every action: driving ("Steer", "Gas", "Brake", "Handbrake"), the gear knob ("xKnob",
-/// "yKnob"), walking ("xWalk", "yWalk", "xRot", "yRot"), "Pause" and "Autopilot".
-std::span<const InputAction> inputActions();
-const InputAction* findInputAction(std::string_view name);
+/// The game's input actions, each declared once by the subsystem that reads it, when it
+/// registers its classes (the component registry holds the table).
+class InputActions {
+ public:
+  /// Adds an action (its names and sources must outlive the engine: owners declare static
+  /// tables). Throws std::logic_error when the name is taken, or when one of its sources already
+  /// drives another action live in the same context.
+  void declare(const InputAction& action);
+  /// In the order declared.
+  std::span<const InputAction> all() const { return actions_; }
+  const InputAction* find(std::string_view name) const;
+
+ private:
+  std::vector<InputAction> actions_;
+};
 
 /// Pointer, touch and key state for the frame. The window front end or an input script queue
-/// events; they take effect at the start of the next frame.
+/// events; they take effect at the start of the next frame. Every press counts however short:
+/// one released within the frame it began in is held for that frame and released in the next.
 class Input {
  public:
+  /// Reads actions from `actions`, which must outlive it (the engine's registry's table).
+  explicit Input(const InputActions& actions) : actions_(&actions) {}
+  /// Every declared action, in the order declared.
+  std::span<const InputAction> actions() const { return actions_->all(); }
+  const InputAction* findAction(std::string_view name) const { return actions_->find(name); }
+  /// Switches the live actions; `Any` is not a context of its own and is ignored.
+  void setContext(InputContext context);
+  InputContext context() const { return context_; }
+  /// Whether the action is declared and live in the active context.
+  bool actionLive(std::string_view name) const;
+
   void queuePointerDown(int id, Vec2 position);
   void queuePointerMove(int id, Vec2 position);
   void queuePointerUp(int id, Vec2 position);
@@ -101,10 +133,13 @@ class Input {
   /// A gamepad axis by its game controller name, -1..1 (clamped); holds until set again.
   void setGamepadAxis(const std::string& axis, float value);
   bool gamepadButton(const std::string& button) const { return padHeld_.count(button) > 0; }
+  /// Pressed or released this frame, like keyDown() and keyUp().
+  bool gamepadButtonDown(const std::string& button) const { return padDown_.count(button) > 0; }
+  bool gamepadButtonUp(const std::string& button) const { return padUp_.count(button) > 0; }
   float gamepadAxis(const std::string& axis) const;
 
   /// An action's value this frame: the sum of its sources, clamped to -1..1; 0 for an
-  /// unknown action.
+  /// unknown action or one not live in the active context.
   float action(std::string_view name) const;
   /// Whether any source of the action is in use (a key held, a stick off centre), even
   /// when they cancel out.
@@ -120,6 +155,9 @@ class Input {
     Vec2 position;
     std::string key;
   };
+  const InputActions* actions_;
+  InputContext context_ = InputContext::Menu;
+  const InputAction* liveAction(std::string_view name) const;
   std::vector<Event> queue_;
   std::vector<Touch> touches_;
   std::vector<int> ended_;
@@ -127,7 +165,7 @@ class Input {
   float sourceValue(const InputSource& source) const;
 
   std::set<std::string, std::less<>> held_, down_, up_;
-  std::set<std::string, std::less<>> padHeld_;
+  std::set<std::string, std::less<>> padHeld_, padDown_, padUp_;
   std::map<std::string, float, std::less<>> axes_, padAxes_;
 };
 

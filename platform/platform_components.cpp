@@ -23,10 +23,12 @@
 #include "platform/vehicle/steering_wheel_control.h"
 #include "platform/vehicle/touch_driving_controls.h"
 #include "platform/vehicle/vehicle_simulation.h"
+#include "platform/walking_input.h"
 
 namespace snow {
 
 void registerPlatformComponents(ComponentRegistry& r) {
+  declarePlatformInput(r.inputActions());
   r.add<Canvas>("Canvas");
   r.add<MeshRenderer>("MeshRenderer");
   r.add<ShapeRenderer>("ShapeRenderer");
@@ -66,6 +68,11 @@ void registerPlatformComponents(ComponentRegistry& r) {
   r.add<VehicleSimulation>("VehicleSimulation");
   r.add<TouchDrivingControls>("TouchDrivingControls");
   r.add<SteeringWheelControl>("SteeringWheelControl");
+}
+
+void declarePlatformInput(InputActions& actions) {
+  declareDrivingInput(actions);
+  declareWalkingInput(actions);
 }
 
 }  // namespace snow

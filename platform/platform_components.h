@@ -4,7 +4,12 @@ namespace snow {
 
 class ComponentRegistry;
 
-/// Registers the engine's own component classes (user interface, physics, audio...).
+class InputActions;
+
+/// Registers the engine's own component classes (user interface, physics, audio...) and the
+/// input actions its controls read (driving, walking).
 void registerPlatformComponents(ComponentRegistry& registry);
+/// The input actions alone, for a bare input table.
+void declarePlatformInput(InputActions& actions);
 
 }  // namespace snow

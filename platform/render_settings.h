@@ -10,8 +10,6 @@ class RenderSettings {
   float lodBias = 1.0f;
   /// Number of texture mip levels dropped (0 = full resolution).
   int textureLimit = 0;
-  /// Listener volume, 0 to 1.
-  float masterVolume = 1.0f;
   /// The pipeline settings object in use; scenes reach it through their references.
   Ref<RenderPipelineAsset> pipeline;
 };

@@ -13,7 +13,10 @@
 namespace snow {
 
 Scene::Scene(Engine& engine, std::string name, int buildIndex)
-    : engine_(&engine), name_(std::move(name)), buildIndex_(buildIndex), renderWorld_(std::make_unique<RenderWorld>()) {}
+    : engine_(&engine),
+      name_(std::move(name)),
+      buildIndex_(buildIndex),
+      renderWorld_(std::make_unique<RenderWorld>()) {}
 
 Scene::~Scene() {
   // Components may look at each other while going: free children before parents is not
@@ -231,6 +234,21 @@ void Scene::queueFirstFrame(Component& c) {
   if (c.started_ || c.startQueued_) return;
   c.startQueued_ = true;
   firstFrameQueue_.push_back(&c);
+}
+
+void Scene::listenToInput(Component& owner, std::function<void()> listener) {
+  inputListeners_.push_back({Ref<Component>(&owner), std::move(listener)});
+}
+
+void Scene::runInputListeners() {
+  std::erase_if(inputListeners_, [](const InputListener& l) { return !l.owner; });
+  // By index: a listener may add another, which hears from the next frame on.
+  for (std::size_t i = 0, n = inputListeners_.size(); i < n; ++i) {
+    Component* c = inputListeners_[i].owner.get();
+    if (!c || !c->sceneObject().activeInHierarchy()) continue;
+    const std::function<void()> call = inputListeners_[i].call;  // the list may grow under it
+    guarded(*c, "input", call);
+  }
 }
 
 void Scene::runFirstFrames() {

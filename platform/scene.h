@@ -81,6 +81,11 @@ class Scene {
   /// Brings the scene to life: creation and activation moments, parents first.
   void activate();
   bool live() const { return live_; }
+  /// Calls `listener` at the input step of every frame while `owner` lives and its object is
+  /// active in the hierarchy, enabled or not: a control that sleeps between uses (a gear knob
+  /// gets no frames while idle) still hears its keys and sticks.
+  void listenToInput(Component& owner, std::function<void()> listener);
+  void runInputListeners();
   void runFirstFrames();
   void runPhysicsSteps();
   /// Steps the physics world and delivers the step's trigger entries and collisions.
@@ -183,6 +188,11 @@ class Scene {
   bool pendingDestroy_ = false;
   bool destroyChangesStructure_ = false;  // an object or an interface component is waiting to go
   std::uint64_t structureVersion_ = 0;
+  struct InputListener {
+    Ref<Component> owner;
+    std::function<void()> call;
+  };
+  std::vector<InputListener> inputListeners_;
 };
 
 }  // namespace snow

@@ -1,6 +1,6 @@
 #include "vehicle/DriveTestSpawner.h"
 
-#include "core/prefs_store.h"
+#include "core/chosen_vehicle.h"
 #include "platform/log.h"
 #include "platform/scene_object.h"
 #include "vehicle/VehicleController.h"
@@ -12,12 +12,7 @@ void DriveTestSpawner::onCreate() {
     log().error("DriveTest: the spawner lists no vehicles; nothing to drive");
     return;
   }
-  int chosen = keys::CarId.get(prefs());
-  if (chosen < 0 || chosen >= static_cast<int>(vehicles.size())) {
-    log().error("DriveTest: \"CarID\" is " + std::to_string(chosen) + ", but there are only " +
-                std::to_string(vehicles.size()) + " vehicles; driving vehicle 0");
-    chosen = 0;
-  }
+  int chosen = settleChosenVehicle(prefs(), log(), static_cast<int>(vehicles.size()), "DriveTest");
   for (std::size_t i = 0; i < vehicles.size(); ++i)
     if (SceneObject* v = vehicles[i].get(); v && static_cast<int>(i) != chosen) v->setActive(false);
   if (!vehicles[static_cast<std::size_t>(chosen)]) {

@@ -20,24 +20,24 @@ namespace {
 // Indices into _clips.
 enum Clip { ClipGate = 0, ClipEngage = 1, ClipNearMiss = 2 };
 
-// An idle knob is disabled and gets no frames: this engine service reads the stick for every
-// live knob at the start of each frame.
-class KnobSticks : public Service {
- public:
-  static KnobSticks& of(Engine& engine) {
-    if (KnobSticks* k = engine.services().find<KnobSticks>()) return *k;
-    return engine.services().add<KnobSticks>();
-  }
-  void add(ShiftKnob& knob) { knobs_.emplace_back(&knob); }
-  void onFrameStart() override {
-    std::erase_if(knobs_, [](const Ref<ShiftKnob>& k) { return !k; });
-    for (const Ref<ShiftKnob>& k : knobs_)
-      if (ShiftKnob* knob = k.get(); knob && knob->sceneObject().activeInHierarchy()) knob->readStick();
-  }
-
- private:
-  std::vector<Ref<ShiftKnob>> knobs_;
+using K = InputSource::Kind;
+// SDL's stick axes grow downwards; the game's grow upwards, like the screen's.
+constexpr InputSource kKnobX[] = {{K::GamepadAxis, "rightx", 1}};
+constexpr InputSource kKnobY[] = {{K::GamepadAxis, "righty", -1}};
+constexpr InputSource kForward[] = {{K::Key, "1", 1}, {K::GamepadButton, "dpup", 1}};
+constexpr InputSource kForwardRear[] = {{K::Key, "2", 1}, {K::GamepadButton, "dpleft", 1}};
+constexpr InputSource kNeutral[] = {{K::Key, "N", 1}, {K::GamepadButton, "dpright", 1}};
+constexpr InputSource kReverse[] = {{K::Key, "R", 1}, {K::GamepadButton, "dpdown", 1}};
+constexpr InputAction kKnob[] = {
+    {"xKnob", "move the gear knob across the gate", kKnobX, InputContext::Driving},
+    {"yKnob", "move the gear knob up or down a column", kKnobY, InputContext::Driving},
+    {"KnobForward", "gear: forward, every axle driven (stopped)", kForward, InputContext::Driving},
+    {"KnobForwardRear", "gear: forward, rear axle only (stopped)", kForwardRear, InputContext::Driving},
+    {"KnobNeutral", "gear: neutral (stopped)", kNeutral, InputContext::Driving},
+    {"KnobReverse", "gear: reverse, every axle driven (stopped)", kReverse, InputContext::Driving},
 };
+// The gear keys, in the order of gearKeysHeld_.
+constexpr std::array<std::string_view, 4> kGearKeys = {"KnobForward", "KnobForwardRear", "KnobNeutral", "KnobReverse"};
 
 }  // namespace
 
@@ -79,7 +79,17 @@ void ShiftKnob::Init(VehicleController& vehicle) {
   if (sprite < shiftsprts.size()) ShiftBG->sprite = shiftsprts[sprite];
 }
 
-void ShiftKnob::onCreate() { KnobSticks::of(engine()).add(*this); }
+void declareKnobInput(InputActions& actions) {
+  for (const InputAction& a : kKnob) actions.declare(a);
+}
+
+// An idle knob is disabled and gets no frames, yet the stick must still be able to grab it.
+void ShiftKnob::onCreate() {
+  scene().listenToInput(*this, [this] {
+    readStick();
+    readKeys();
+  });
+}
 
 void ShiftKnob::onFirstFrame() {
   VehicleController* v = scene().findFirst<VehicleController>();
@@ -147,6 +157,36 @@ void ShiftKnob::readStick() {
   stickGrab_ = true;
   grabTouch_ = -1;
   setEnabled(true);
+}
+
+void ShiftKnob::readKeys() {
+  if (!_vehicle || time().timeScale() == 0) return;
+  const Input& in = engine().input();
+  for (std::size_t i = 0; i < kGearKeys.size(); ++i) {
+    const bool held = in.actionInUse(kGearKeys[i]);
+    const bool pressed = held && !gearKeysHeld_[i];
+    gearKeysHeld_[i] = held;
+    if (!pressed || moving) continue;
+    if (!grabAllowed(_vehicle->speed())) {
+      warnTooFast();
+      continue;
+    }
+    // Reverse drives every axle, the way out of deep snow; neutral springs back to the centre.
+    switch (i) {
+      case 0: shiftTo({HoriLimit, kVerticalLimit, 0}); break;
+      case 1: shiftTo({-HoriLimit, kVerticalLimit, 0}); break;
+      case 2: shiftTo({Knob->localPosition().x, 0, 0}); break;
+      default: shiftTo({HoriLimit, -kVerticalLimit, 0}); break;
+    }
+  }
+}
+
+void ShiftKnob::shiftTo(Vec3 at) {
+  Knob->setLocalPosition(at);
+  hori = at.x;
+  vert = at.y;
+  CalculateShift();
+  setEnabled(true);  // neutral springs back to the centre
 }
 
 void ShiftKnob::release() {

@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 #include <vector>
 
 #include "platform/asset.h"
@@ -9,10 +10,16 @@ namespace snow {
 
 class AudioSource;
 class CarUIPool;
+class InputActions;
 class VehicleController;
+
+/// Declares the knob's actions, live while driving: the gamepad's stick ("xKnob", "yKnob") and
+/// one key per gear ("KnobForward", "KnobForwardRear", "KnobNeutral", "KnobReverse").
+void declareKnobInput(InputActions& actions);
 
 /// The on-screen gear knob: its height in the gate picks forward, neutral or reverse, its
 /// column the driven axles. A change is only taken while the vehicle almost stands.
+
 class ShiftKnob : public Component {
  public:
   Ref<VehicleController> _vehicle;
@@ -57,6 +64,10 @@ class ShiftKnob : public Component {
   /// it grabs the knob (near standstill only), held it moves it through the gate, let go it
   /// releases it. Read by the engine at the start of each frame, whether the knob is idle or not.
   void readStick();
+  /// The gear keys: a press puts the knob straight into its gear, under a finger's rules (taken
+  /// near standstill only, refused with the warning while rolling, never while a finger or the
+  /// stick holds the knob).
+  void readKeys();
 
   void onCreate() override;
   void onFirstFrame() override;
@@ -79,6 +90,10 @@ class ShiftKnob : public Component {
   bool stickHeld_ = false;
   /// The drag belongs to the stick.
   bool stickGrab_ = false;
+  /// Which gear keys were held when last read.
+  std::array<bool, 4> gearKeysHeld_{};
+  /// Moves the knob to `at` (local) and shifts into what it stands in.
+  void shiftTo(Vec3 at);
   /// Local knob position of the gear last engaged, where a refused release puts it back.
   Vec3 engagedAt_;
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/chosen_vehicle.h"
 #include "core/prefs_store.h"
 #include "platform/audio/audio_source.h"
 #include "platform/engine.h"
@@ -73,7 +74,7 @@ void VehicleController::onCreate() {
   steeringModeFromSetting(keys::Steer.get(prefs()), steeringMode);
   tankCapacity = 100;
   consumptionRate = 0.5f;
-  tankLevel = keys::fuel(keys::CarId.get(prefs())).get(prefs());
+  tankLevel = keys::fuel(chosenVehicle(prefs())).get(prefs());
   onHardCollision = [this](const Collision& c) { crashRule(c); };
 }
 
@@ -106,11 +107,11 @@ void VehicleController::runFuelStep(float rpm, float stepSeconds) {
   tankLevel -= burnt;
   fuelConsumed += burnt;
   tankLevel = std::clamp(tankLevel, 0.0f, tankCapacity);
-  keys::fuel(keys::CarId.get(prefs())).set(prefs(), tankLevel);
+  keys::fuel(chosenVehicle(prefs())).set(prefs(), tankLevel);
 }
 
 std::string VehicleController::emptyTankDetail() const {
-  int car = keys::CarId.get(prefs());
+  int car = chosenVehicle(prefs());
   return "saved fuel \"" + keys::fuel(car).name + "\" of vehicle " + std::to_string(car) + " is " +
          formatFloat(tankLevel) + "; a fresh game fills it at start-up, or set it with `snowhaul prefs set " +
          keys::fuel(car).name + " float 100`";

@@ -18,6 +18,7 @@
 namespace snow {
 
 void registerVehicleComponents(ComponentRegistry& r) {
+  declareKnobInput(r.inputActions());
   r.add<VehicleController>("VehicleController");
   r.add<ShiftKnob>("ShiftKnob");
   r.add<KnobVisual>("KnobVisual");

@@ -52,6 +52,19 @@ bool render(const AudioPcm& pcm, double& cursor, float& gl, float& gr, float toL
   return true;
 }
 
+// Where render() would leave `cursor` after `frames` frames, without the samples.
+bool advance(const AudioPcm& pcm, double& cursor, float pitch, bool loop, int outRate, int frames) {
+  const auto size = static_cast<double>(pcm.samples.size());
+  if (size == 0) return false;
+  const double step = static_cast<double>(pitch) * pcm.sampleRate / outRate;
+  if (!loop && cursor + step * (frames - 1) >= size) return false;
+  cursor += step * frames;
+  if (loop && cursor >= size) cursor = std::fmod(cursor, size);
+  return true;
+}
+
+float clampedPitch(const AudioSource& s) { return std::isfinite(s.pitch) ? std::clamp(s.pitch, 0.0f, 8.0f) : 1.0f; }
+
 }  // namespace
 
 AudioMixer& AudioMixer::of(Engine& engine) {
@@ -116,6 +129,11 @@ void AudioMixer::mix(Scene& scene, float dt) {
   std::erase_if(sources_, [](const Ref<AudioSource>& r) { return !r.get(); });
   level_ = levelLeft_ = levelRight_ = peak_ = 0;
   if (frames <= 0) return;
+  if (!output_ && !hearHeadless_) {
+    skip(frames);
+    framesMixed_ += frames;
+    return;
+  }
   buffer_.assign(static_cast<std::size_t>(frames) * 2, 0.0f);
 
   Listener listener;
@@ -129,7 +147,7 @@ void AudioMixer::mix(Scene& scene, float dt) {
     if (!s.isActiveAndEnabled()) continue;
     float gl = 0, gr = 0;
     gains(s, listener, gl, gr);
-    float pitch = std::isfinite(s.pitch) ? std::clamp(s.pitch, 0.0f, 8.0f) : 1.0f;
+    float pitch = clampedPitch(s);
     AudioClip* c = s.clip.get();
     const AudioPcm* pcm = c ? c->pcm.get() : nullptr;
     AudioSource::Voice& v = s.voice_;
@@ -173,6 +191,33 @@ void AudioMixer::mix(Scene& scene, float dt) {
   level_ = static_cast<float>(std::sqrt((sum[0] + sum[1]) / (2 * f)));
   framesMixed_ += frames;
   if (output_) output_->submit(buffer_.data(), frames);
+}
+
+void AudioMixer::skip(int frames) {
+  const int outRate = rate();
+  for (const Ref<AudioSource>& ref : sources_) {
+    AudioSource& s = *ref.get();
+    if (!s.isActiveAndEnabled()) continue;
+    const float pitch = clampedPitch(s);
+    AudioClip* c = s.clip.get();
+    const AudioPcm* pcm = c ? c->pcm.get() : nullptr;
+    AudioSource::Voice& v = s.voice_;
+    if (s.playing_ && pcm) {
+      if (s.seek_) {
+        v.cursor = static_cast<double>(s.time_) * pcm->sampleRate;
+        v.ended = false;
+        s.seek_ = false;
+      }
+      if (!v.ended) v.ended = !advance(*pcm, v.cursor, pitch, s.loop, outRate, frames);
+    }
+    v.gainLeft = v.gainRight = 0;  // heard later, it fades in
+    for (AudioSource::OneShot& shot : s.oneShots_) {
+      const AudioPcm* p = shot.clip.get() ? shot.clip->pcm.get() : nullptr;
+      if (!p || shot.voice.ended) continue;
+      shot.voice.started = true;
+      shot.voice.ended = !advance(*p, shot.voice.cursor, pitch, false, outRate, frames);
+    }
+  }
 }
 
 }  // namespace snow

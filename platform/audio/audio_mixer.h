@@ -2,8 +2,10 @@
 // The engine's mixer: every frame it mixes the playing audio sources of the scene (looping
 // clips, one-shots, pitch, volume, the master volume, distance and side from the main camera)
 // into stereo sound for an output, the sound device of the window front end. Without an
-// output it mixes just the same, at a fixed rate, and only measures what it made: headless
-// runs stay silent and deterministic, and a test can hear what a player would.
+// output nobody hears it, so it only keeps each voice's place at a fixed rate; a test that
+// wants to hear what a player would asks for the mix with hearHeadless and measures it.
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -48,6 +50,11 @@ class AudioMixer : public Service {
   /// The output to feed, or nullptr for none; the caller keeps it alive until it detaches.
   void setOutput(AudioOutput* output) { output_ = output; }
   AudioOutput* output() const { return output_; }
+  /// The listener's volume over every source, 0 to 1 (the settings' volume).
+  void setMasterVolume(float v) { masterVolume_ = std::isfinite(v) ? std::clamp(v, 0.0f, 1.0f) : 0.0f; }
+  float masterVolume() const { return masterVolume_; }
+  /// Mix and measure without an output too (level, peak), as a player would hear it.
+  void hearHeadless(bool on) { hearHeadless_ = on; }
 
   /// Mixes `dt` s of sound (or what the output asks for) heard from the main camera of
   /// `scene`; the frame's own call is onAfterUpdates.
@@ -72,11 +79,15 @@ class AudioMixer : public Service {
   };
   /// Left and right gains of `source` as the listener hears it.
   void gains(const AudioSource& source, const Listener& listener, float& left, float& right) const;
+  /// Moves every voice on by `frames` without making its sound.
+  void skip(int frames);
   int rate() const;
 
   Engine& engine_;
   std::vector<Ref<AudioSource>> sources_;
   AudioOutput* output_ = nullptr;
+  bool hearHeadless_ = false;
+  float masterVolume_ = 1.0f;
   std::vector<float> buffer_;
   double carry_ = 0;  // frames owed to headless mixing
   float level_ = 0, levelLeft_ = 0, levelRight_ = 0, peak_ = 0;

@@ -5,7 +5,6 @@
 
 #include "platform/audio/audio_mixer.h"
 #include "platform/engine.h"
-#include "platform/render_settings.h"
 
 namespace snow {
 
@@ -58,7 +57,7 @@ void AudioSource::setPlaybackTime(float seconds) {
 }
 
 float AudioSource::effectiveVolume() const {
-  float v = clamp01(volume) * clamp01(engine().render().masterVolume);
+  float v = clamp01(volume) * AudioMixer::of(engine()).masterVolume();
   return std::isfinite(v) ? v : 0.0f;
 }
 

@@ -32,6 +32,7 @@ class Light : public Component, public LightSource {
         .field("shadows", &Light::shadows, {"None", "Hard", "Soft"})
         .field("shadowStrength", &Light::shadowStrength);
   }
+
  private:
   RenderHandle drawn_ = 0;
 };

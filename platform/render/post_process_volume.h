@@ -37,6 +37,7 @@ class PostProcessVolume : public Component, public EnvironmentSource {
         .value("depthOfField", [](const PostProcessVolume& v) { return v.effectActive("DepthOfField"); })
         .value("depthOfFieldMode", [](const PostProcessVolume& v) { return v.depthOfFieldMode(); });
   }
+
  private:
   RenderHandle drawn_ = 0;
 };

@@ -31,6 +31,7 @@ class RenderEnvironment : public Component, public EnvironmentSource {
         .field("ambientSky", &RenderEnvironment::ambientSky)
         .field("ambientGround", &RenderEnvironment::ambientGround);
   }
+
  private:
   RenderHandle drawn_ = 0;
 };

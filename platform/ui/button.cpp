@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "platform/engine.h"
 #include "platform/input.h"
 #include "platform/scene_object.h"
 #include "platform/time.h"
@@ -19,7 +20,7 @@ void Button::describe(ClassBuilder<Button>& b) {
       .field("fadeDuration", &Button::fadeDuration)
       .field("shortcut", &Button::shortcut)
       .check([](const Button& button, std::vector<FieldProblem>& problems) {
-        if (!button.shortcut.empty() && !findInputAction(button.shortcut))
+        if (!button.shortcut.empty() && !button.engine().input().findAction(button.shortcut))
           problems.push_back({"shortcut", "no input action named \"" + button.shortcut + "\""});
       })
       .value("state", [](const Button& button) {

@@ -9,6 +9,28 @@
 #include "platform/vehicle/vehicle_simulation.h"
 
 namespace snow {
+namespace {
+
+using K = InputSource::Kind;
+// Keyboard for the desktop, SDL's game controller layout for a gamepad: left stick steers,
+// triggers are gas and brake, A is the handbrake.
+constexpr InputSource kSteer[] = {
+    {K::Key, "Right", 1}, {K::Key, "D", 1}, {K::Key, "Left", -1}, {K::Key, "A", -1}, {K::GamepadAxis, "leftx", 1}};
+constexpr InputSource kGas[] = {{K::Key, "Up", 1}, {K::Key, "W", 1}, {K::GamepadAxis, "righttrigger", 1}};
+constexpr InputSource kBrake[] = {{K::Key, "Down", 1}, {K::Key, "S", 1}, {K::GamepadAxis, "lefttrigger", 1}};
+constexpr InputSource kHandbrake[] = {{K::Key, "Space", 1}, {K::GamepadButton, "a", 1}};
+constexpr InputAction kDriving[] = {
+    {"Steer", "steer left and right", kSteer, InputContext::Driving},
+    {"Gas", "accelerate", kGas, InputContext::Driving},
+    {"Brake", "brake", kBrake, InputContext::Driving},
+    {"Handbrake", "handbrake, while held", kHandbrake, InputContext::Driving},
+};
+
+}  // namespace
+
+void declareDrivingInput(InputActions& actions) {
+  for (const InputAction& a : kDriving) actions.declare(a);
+}
 
 void TouchDrivingControls::describe(ClassBuilder<TouchDrivingControls>& b) {
   b.field("vehicle", &TouchDrivingControls::vehicle)
@@ -34,6 +56,9 @@ void TouchDrivingControls::describe(ClassBuilder<TouchDrivingControls>& b) {
       .value("brake", [](const TouchDrivingControls& c) { return c.brake(); })
       .value("steering", [](const TouchDrivingControls& c) { return c.steering(); });
 }
+
+// The controls stand for the player at the wheel: while they run, the driving keys are live.
+void TouchDrivingControls::onActivate() { engine().input().setContext(InputContext::Driving); }
 
 void TouchDrivingControls::onFirstFrame() {
   if (!vehicle) vehicle = scene().findFirst<VehicleSimulation>();
@@ -94,6 +119,7 @@ void TouchDrivingControls::onFrame() {
 }
 
 void TouchDrivingControls::onDeactivate() {
+  if (engine().input().context() == InputContext::Driving) engine().input().setContext(InputContext::Menu);
   // A finger lifted while the controls were hidden never sends its release.
   gas_ = brake_ = left_ = right_ = handbrake_ = false;
   throttle_ = brakeOut_ = steer_ = 0;

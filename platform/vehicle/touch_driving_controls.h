@@ -5,8 +5,12 @@
 
 namespace snow {
 
+class InputActions;
 class SceneObject;
 class SteeringWheelControl;
+
+/// Declares the driving actions ("Steer", "Gas", "Brake", "Handbrake"), live while driving.
+void declareDrivingInput(InputActions& actions);
 class VehicleSimulation;
 
 class TouchDrivingControls : public Component {
@@ -44,6 +48,7 @@ class TouchDrivingControls : public Component {
   float steering() const { return steer_; }
 
   static void describe(ClassBuilder<TouchDrivingControls>& b);
+  void onActivate() override;
   void onFirstFrame() override;
   void onFrame() override;
   void onDeactivate() override;

@@ -236,7 +236,8 @@ std::unique_ptr<Renderer> Renderer::create(Engine& engine, const RenderOptions& 
   auto impl = std::make_unique<Impl>();
   impl->engine = &engine;
   impl->options = options;
-  if (!impl->scene.init(engine.shaders(), error) || !impl->ui.init(options.fontPath, engine.log(), error))
+  if (!impl->scene.init(engine.registry().shaderKinds(), error) ||
+      !impl->ui.init(options.fontPath, engine.log(), error))
     return nullptr;
   if (!impl->upscale.build(kUpscaleVertex, kUpscaleFragment, error)) {
     error = "upscale shader: " + error;

@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <epoxy/gl.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <set>
 
@@ -151,6 +152,45 @@ std::string Window::glDescription() const {
 
 std::string Window::glRenderer() const { return glText(GL_RENDERER); }
 
+namespace {
+// Whether a float texture of that format can be made, and drawn into; leaves no object behind.
+std::pair<bool, bool> tryFloatTexture(GLenum internal) {
+  while (glGetError() != GL_NO_ERROR) {
+  }
+  GLuint texture = 0, fbo = 0;
+  glGenTextures(1, &texture);
+  glBindTexture(GL_TEXTURE_2D, texture);
+  glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(internal), 4, 4, 0, GL_RGBA, GL_FLOAT, nullptr);
+  const bool made = glGetError() == GL_NO_ERROR;
+  bool drawable = false;
+  if (made) {
+    GLint previous = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
+    glGenFramebuffers(1, &fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
+    drawable = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
+    glDeleteFramebuffers(1, &fbo);
+  }
+  glBindTexture(GL_TEXTURE_2D, 0);
+  glDeleteTextures(1, &texture);
+  return {made, drawable};
+}
+}  // namespace
+
+void Window::describeGraphics(DeviceInfo& into) const {
+  into.gpu = glText(GL_RENDERER);
+  into.gpuVendor = glText(GL_VENDOR);
+  into.gpuVersion = "OpenGL " + glText(GL_VERSION);
+  GLint largest = 0;
+  glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largest);
+  into.maxTextureSize = largest;
+  const auto [made, drawable] = tryFloatTexture(GL_RGBA32F);
+  into.floatTextures = made;
+  into.floatRenderTargets = drawable;
+}
+
 std::string Window::videoDriver() const {
   const char* d = SDL_GetCurrentVideoDriver();
   return d ? d : "";
@@ -239,21 +279,60 @@ FrontEndKeys Window::pumpEvents(Engine& engine) {
 
 void Window::swap() { SDL_GL_SwapWindow(impl_->window); }
 
-std::vector<std::string> keyHelpLines() {
+namespace {
+// A gamepad control as a player knows it.
+std::string padName(std::string_view name) {
+  static const std::pair<std::string_view, std::string_view> kNames[] = {{"leftx", "left stick"},
+                                                                         {"lefty", "left stick"},
+                                                                         {"rightx", "right stick"},
+                                                                         {"righty", "right stick"},
+                                                                         {"lefttrigger", "left trigger"},
+                                                                         {"righttrigger", "right trigger"},
+                                                                         {"leftshoulder", "left bumper"},
+                                                                         {"rightshoulder", "right bumper"},
+                                                                         {"dpup", "d-pad up"},
+                                                                         {"dpdown", "d-pad down"},
+                                                                         {"dpleft", "d-pad left"},
+                                                                         {"dpright", "d-pad right"},
+                                                                         {"back", "Back"},
+                                                                         {"start", "Start"},
+                                                                         {"guide", "Guide"},
+                                                                         {"leftstick", "left stick press"},
+                                                                         {"rightstick", "right stick press"}};
+  for (const auto& [sdl, player] : kNames)
+    if (sdl == name) return std::string(player);
+  std::string out(name);
+  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return out;  // the face buttons: A, B, X, Y
+}
+}  // namespace
+
+std::vector<std::string> keyHelpLines(const Input& input) {
   std::vector<std::string> lines{"Keys"};
-  for (const InputAction& a : inputActions()) {
-    std::string keys, pad;
-    for (const InputSource& s : a.sources) {
-      if (s.kind != InputSource::Kind::Key && s.kind != InputSource::Kind::GamepadAxis &&
-          s.kind != InputSource::Kind::GamepadButton)
-        continue;
-      std::string& into = s.kind == InputSource::Kind::Key ? keys : pad;
-      if (into.find(s.name) != std::string::npos) continue;
-      into += (into.empty() ? "" : ", ") + std::string(s.name);
+  // Each context's keys under its name, those that work everywhere first.
+  for (InputContext context : {InputContext::Any, InputContext::Menu, InputContext::Driving, InputContext::OnFoot}) {
+    const std::size_t heading = lines.size();
+    for (const InputAction& a : input.actions()) {
+      if (a.context != context) continue;
+      std::string keys, pad;
+      auto add = [](std::string& into, const std::string& name) {
+        if (into.find(name) != std::string::npos) return;
+        into += (into.empty() ? "" : ", ") + name;
+      };
+      for (const InputSource& s : a.sources) {
+        if (s.kind == InputSource::Kind::Key) add(keys, std::string(s.name));
+        if (s.kind == InputSource::Kind::GamepadAxis || s.kind == InputSource::Kind::GamepadButton)
+          add(pad, padName(s.name));
+      }
+      if (keys.empty() && pad.empty()) continue;
+      std::string line = "  " + keys;
+      if (!pad.empty()) line += keys.empty() ? "pad: " + pad : " (pad: " + pad + ")";
+      lines.push_back(line + ": " + std::string(a.meaning));
     }
-    if (keys.empty()) continue;
-    lines.push_back(std::string(a.name) + ": " + keys + (pad.empty() ? "" : "  (pad " + pad + ")") + " - " +
-                    std::string(a.meaning));
+    if (lines.size() > heading) {
+      const std::string name(context == InputContext::Any ? "anywhere" : inputContextName(context));
+      lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(heading), name);
+    }
   }
   lines.push_back("Mouse: a finger on the on-screen controls; wheel or right-drag: a two-finger pinch");
   lines.push_back("F1: this help   F3: frame time and colliders   F12: screenshot");

@@ -8,6 +8,8 @@
 namespace snow {
 
 class Engine;
+class Input;
+struct DeviceInfo;
 
 struct WindowOptions {
   std::string title = "Snowhaul";
@@ -27,9 +29,9 @@ struct FrontEndKeys {
   bool toggleHelp = false;   ///< F1: the keys in use
 };
 
-/// The help overlay's lines: the game's input actions by the keys and pad controls that drive
-/// them, and the front end's own keys.
-std::vector<std::string> keyHelpLines();
+/// The help overlay's lines: the game's input actions by context, with the keys and pad
+/// controls that drive them, and the front end's own keys.
+std::vector<std::string> keyHelpLines(const Input& input);
 
 class Window {
  public:
@@ -48,6 +50,9 @@ class Window {
   std::string glDescription() const;
   /// The GL renderer's name ("llvmpipe (LLVM 15.0.6, 256 bits)", a GPU's name...).
   std::string glRenderer() const;
+  /// What the live context says of the graphics device: name, maker, version, the largest
+  /// texture, and whether float textures can be made and drawn into (tried, not assumed).
+  void describeGraphics(DeviceInfo& into) const;
   /// SDL's video driver in use ("x11", "wayland", "offscreen"...).
   std::string videoDriver() const;
 

@@ -36,6 +36,8 @@ TEST_F(RewardedAdTest, TheButtonShowsOnlyWhileAVideoIsReadyAndAFuelVideoAddsTwen
   ad->WatchAd(0);
   runSeconds(2.1);
   EXPECT_FLOAT_EQ(car->tankLevel, 115);
+  EXPECT_FLOAT_EQ(keys::fuel(2).get(prefs()), 100);
+  EXPECT_FALSE(logHas("outside what it may hold")) << "a topped-up tank is no fault to report";
   EXPECT_TRUE(logHas("HandleRewardBasedVideoRewarded event received for 10 coins"));
   EXPECT_FALSE(ad->BonusButton->activeSelf());  // loading the next one
   runSeconds(0.6);

@@ -43,7 +43,7 @@ TEST(GameContentCheck, RefusesWhatStartUpCannotUse) {
        [](const fs::path& d) {
          replaceIn(d / "app/assets.json",
                    R"(,
-      {"kind": "DepthOfField", "active": false, "mode": "Gaussian", "settings": {"start": 20, "end": 60}})",
+      {"kind": "DepthOfField", "active": false, "mode": "Gaussian", "settings": {"start": 20, "end": 60, "focusDistance": 12, "focalLength": 50, "aperture": 2.8, "maxRadius": 0.008}})",
                    "");
        },
        "app/scenes/Startup.json: BundleDownloader: BundleDownloader.volumeProfile: profile \"GlobalVolume\" has no "

@@ -82,16 +82,19 @@ TEST(PrefKeys, SavedValuesOutsideTheirRangeAreReadSafely) {
       {"_audio", 7.0f, 1.0f, true},
       {"_audio", 0.25f, 0.25f, false},
       {"_rscale", 0.0f, 0.1f, true},  // nothing would be drawn
-      {"_steer", 5, 0, true},
-      {"_steer", -1, 0, true},
+      // Keys whose readers give every value a meaning reach them as saved.
+      {"_steer", 5, 5, false},  // any other method leaves the vehicle's own
       {"_steer", 2, 2, false},
       {"_lut", 2, 2, false},  // start-up and the post-processing switches read it differently
-      {"_qlimit", 9, 0, true},
+      {"_qlimit", 9, 9, false},
+      {"TutoOrLoad", 2, 2, false},  // not 1: the garage
+      {"TutoOrLoad", -1, -1, false},
+      {"_Whl", -1, -1, false},  // a step wraps it to the last style
       {"_map", 4, 0, true},
       {"DRVBL", -100, 0, true},
       {"DRVBL", 1200, 1200, false},
       {"CarID", -1, 0, true},
-      {"C1M2", -3, 0, true},
+      {"C1M2", -3, -3, false},  // out of the list: the runner picks as the garage would
       {"Timer", std::string("banana"), std::string(), true},
       {"Timer", formatTimerStamp(1'798'000'000'000'000), formatTimerStamp(1'798'000'000'000'000), false},
       {"Load", std::string("Garage"), std::string("Garage"), false},
@@ -140,8 +143,8 @@ TEST(PrefKeys, ValuesOutsideTheRangeAreNeverSaved) {
   EXPECT_EQ(p->getFloat("Fuel0"), 40.0f) << "NaN was not saved over the last good value";
   keys::fuel(0).set(*p, 1e30f);
   EXPECT_EQ(p->getFloat("Fuel0"), 100.0f);
-  keys::Steer.set(*p, 9);
-  EXPECT_FALSE(p->hasKey("_steer"));
+  keys::Map.set(*p, 9);
+  EXPECT_FALSE(p->hasKey("_map"));
   keys::Timer.set(*p, "soon");
   EXPECT_FALSE(p->hasKey("Timer"));
   keys::Coins.set(*p, -5);

@@ -18,7 +18,7 @@ class SceneFlowTest : public EngineFixture {
   void registerComponents(ComponentRegistry& r) override { registerCoreComponents(r); }
   void prepare() override {
     auto pack = std::make_shared<FakePack>(
-        "garage", std::vector<std::string>{"Startup", "Loading", "TutorialScene", "Garage", "MapA", "MapB"});
+        "garage", std::vector<std::string>{"Startup", "Loading", "TutorialScene", "Garage", "MapA", "MapB", "MapC"});
     pack->scene("Loading", [](Scene& s) {
       SceneObject& o = s.createObject("Loader");
       SceneObject& needle = s.createObject("Needle");
@@ -27,7 +27,7 @@ class SceneFlowTest : public EngineFixture {
     // The target takes several build steps, so the needle has frames to turn in.
     pack->scene(
         "Garage", [](Scene& s) { s.createObject("GarageThing"); }, 5);
-    pack->scene("TutorialScene").scene("MapA").scene("MapB");
+    pack->scene("TutorialScene").scene("MapA").scene("MapB").scene("MapC").scene("Yard");
     engine->scenes().addPack(pack);
   }
   PrefsStore& prefs() { return engine->prefs(); }
@@ -167,6 +167,8 @@ class CourseAndMenuTest : public SceneFlowTest {
     m.Settings = &scene().createObject("Settings");
     m.Settings->setActive(false);
     m.Menu = &scene().createObject("Menu");
+    m.NextLevelButton = &scene().createObject("NextLevel", m.Menu.get());
+    m.Levels = {{"MapA", "FARMLAND"}, {"MapB", "PASS"}, {"MapC", "VILLAGE"}};
     o.setActive(true);
     runFrames(1);
     return m;
@@ -229,18 +231,56 @@ TEST_F(CourseAndMenuTest, PauseTogglesTimeAndTheMenu) {
   EXPECT_TRUE(m.Menu->activeSelf());
 }
 
-TEST_F(CourseAndMenuTest, RestartAndNextLevelGoThroughLoading) {
+TEST_F(CourseAndMenuTest, RestartGoesThroughLoading) {
   engine->scenes().startEmpty("MapA");
-  MenuEngine& m = menu();
-  m.Restart();
+  menu().Restart();
   EXPECT_EQ(keys::Load.get(prefs()), "MapA");
-  m.NextLevel();
-  EXPECT_EQ(keys::Load.get(prefs()), "MapB");
   runFrames(1);
   EXPECT_EQ(scene().name(), "Loading");
-  engine->scenes().startEmpty("MapB");  // the last scene in the build order
-  menu().NextLevel();
-  EXPECT_EQ(keys::Load.get(prefs()), "Garage");
+}
+
+// NEXT LEVEL never opens a map the player has not bought: it passes over those, and with none
+// left it is hidden; the map it opens is the one whose progress is saved there ("_map").
+TEST_F(CourseAndMenuTest, NextLevelOpensTheNextMapThePlayerOwns) {
+  struct Case {
+    const char* from;
+    std::vector<const char*> owned;
+    const char* opens;  // nullptr: none, the control is hidden
+    int map;            // "_map" saved, -1 none
+  };
+  const Case cases[] = {
+      {"TutorialScene", {}, "Garage", -1},  // not a map: the next scene as ever
+      {"Garage", {"FARMLAND"}, "MapA", 0},
+      {"MapA", {"FARMLAND"}, nullptr, -1},
+      {"MapA", {"FARMLAND", "VILLAGE"}, "MapC", 2},
+      {"MapA", {"FARMLAND", "PASS", "VILLAGE"}, "MapB", 1},
+      {"MapC", {"FARMLAND", "PASS", "VILLAGE"}, nullptr, -1},  // the last of the build order
+      {"Yard", {}, "Garage", -1},                              // outside the build order
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.from) + " owning " + std::to_string(c.owned.size()));
+    for (const char* key : {"FARMLAND", "PASS", "VILLAGE", "Load", "_map"}) prefs().deleteKey(key);
+    for (const char* key : c.owned) keys::owned(key).set(prefs(), 1);
+    engine->scenes().startEmpty(c.from);
+    MenuEngine& m = menu();
+    EXPECT_EQ(m.NextLevelButton->activeSelf(), c.opens != nullptr);
+    m.NextLevel();
+    EXPECT_EQ(keys::Load.get(prefs()), c.opens ? c.opens : "");
+    EXPECT_EQ(prefs().hasKey("_map") ? keys::Map.get(prefs()) : -1, c.map);
+    runFrames(1);
+    EXPECT_EQ(scene().name(), c.opens ? "Loading" : c.from);
+  }
+}
+
+// A map bought while the menu's scene runs (the garage has one too) shows at the next pause.
+TEST_F(CourseAndMenuTest, TheNextLevelControlFollowsWhatIsOwnedAtEachPause) {
+  keys::owned("FARMLAND").set(prefs(), 1);
+  engine->scenes().startEmpty("MapA");
+  MenuEngine& m = menu();
+  EXPECT_FALSE(m.NextLevelButton->activeSelf());
+  keys::owned("PASS").set(prefs(), 1);
+  m.TogglePause();
+  EXPECT_TRUE(m.NextLevelButton->activeSelf());
 }
 
 }  // namespace

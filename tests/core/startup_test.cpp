@@ -1,13 +1,17 @@
 // Start-up: first-run settings by processor class and screen height, later launches, routing.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <map>
+#include <optional>
+#include <string>
 
 #include "core/BundleDownloader.h"
 #include "core/core_components.h"
 #include "core/prefs_store.h"
 #include "core/timer_stamp.h"
 #include "platform/asset_pack_delivery.h"
+#include "platform/audio/audio_mixer.h"
 #include "platform/device_info.h"
 #include "platform/render_settings.h"
 #include "platform/wall_clock.h"
@@ -188,7 +192,7 @@ TEST_F(StartupTest, ALaterLaunchAppliesTheStoredSettingsAndWritesNothingBeforeRo
   EXPECT_FLOAT_EQ(keys::Audio.get(p2), 0.25f);
   EXPECT_FLOAT_EQ(keys::fuel(3).get(p2), 42.5f);
   EXPECT_EQ(keys::Timer.get(p2), "-8584000000000000000");
-  EXPECT_FLOAT_EQ(engine->render().masterVolume, 0.25f);
+  EXPECT_FLOAT_EQ(AudioMixer::of(*engine).masterVolume(), 0.25f);
   EXPECT_TRUE(profile.find("ColorLookup")->active);
   EXPECT_FALSE(profile.find("DepthOfField")->active);
   EXPECT_FLOAT_EQ(pipeline.shadowDistance, 33);
@@ -197,19 +201,25 @@ TEST_F(StartupTest, ALaterLaunchAppliesTheStoredSettingsAndWritesNothingBeforeRo
   EXPECT_EQ(engine->render().textureLimit, 1);
 }
 
+// Absent or 1: the course, and 1 from then on; any other value: the garage, and the value stays.
 TEST_F(StartupTest, TheRouteDependsOnlyOnTutoOrLoad) {
   struct Case {
-    int stored;  // -1: absent
+    std::optional<int> stored;  // nullopt: absent
     const char* load;
+    int after;
   };
-  for (Case c : {Case{-1, "TutorialScene"}, Case{1, "TutorialScene"}, Case{0, "Garage"}}) {
+  for (Case c : {Case{std::nullopt, "TutorialScene", 1}, Case{1, "TutorialScene", 1}, Case{0, "Garage", 0},
+                 Case{2, "Garage", 2}, Case{-1, "Garage", -1}, Case{INT_MIN, "Garage", INT_MIN}}) {
+    SCOPED_TRACE(c.stored ? std::to_string(*c.stored) : "absent");
     prefs().deleteKey("TutoOrLoad");
-    if (c.stored >= 0) keys::TutoOrLoad.set(prefs(), c.stored);
+    if (c.stored) prefs().setInt("TutoOrLoad", *c.stored);  // as the file holds it
     prefs().endFrame();
     relaunch();
     runFrames(1);
-    EXPECT_EQ(keys::Load.get(prefs()), c.load) << c.stored;
+    EXPECT_EQ(keys::Load.get(prefs()), c.load);
     EXPECT_EQ(engine->scene().name(), "Loading");
+    EXPECT_EQ(prefs().getInt("TutoOrLoad"), c.after);
+    EXPECT_FALSE(logHas("\"TutoOrLoad\""));  // a value the rule reads, not a damaged one
   }
 }
 

@@ -16,8 +16,8 @@ p list | grep -qx "Load = string Garage" || fail "list"
 p set Fuel3 int 7 2>/dev/null; [ $? -eq 2 ] || fail "a float key took an int"
 p set DRVBL int 12x 2>/dev/null; [ $? -eq 2 ] || fail "a bad number was taken"
 p set Fuel3 float 3e38 2>/dev/null; [ $? -eq 2 ] || fail "fuel past a full tank was taken"
-refusal=$(p set _steer int 5 2>&1)
-[ "$refusal" = 'snowhaul prefs: "_steer" holds 0 to 2, not 5' ] || fail "the refusal does not say what the key holds: $refusal"
+refusal=$(p set _map int 5 2>&1)
+[ "$refusal" = 'snowhaul prefs: "_map" holds 0 to 3, not 5' ] || fail "the refusal does not say what the key holds: $refusal"
 p set Timer string soon 2>/dev/null; [ $? -eq 2 ] || fail "a Timer that is not a stamp was taken"
 [ "$(p get Fuel3)" = "float 42.5" ] || fail "Fuel3 changed by a refused set"
 p delete Load || fail "delete"

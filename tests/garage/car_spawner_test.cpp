@@ -72,13 +72,29 @@ TEST_F(CarSpawnerTest, TheChosenVehicleAloneComesToLifeAsARootBeforeAnyoneLooksF
   EXPECT_EQ(scene().findWithTag("Player"), &vehicles[2]->transform().child(0)->sceneObject());
 }
 
-TEST_F(CarSpawnerTest, ACarIdNamingNoVehicleSpawnsTheFirstAndSaysSo) {
-  keys::CarId.set(engine->prefs(), 9);
-  build(3);
-  EXPECT_TRUE(vehicles[0]->activeSelf());
-  EXPECT_TRUE(setsList[0]->activeSelf());
-  EXPECT_FALSE(vehicles[1]->activeSelf());
-  EXPECT_EQ(engine->log().count("\"CarID\" 9 names no vehicle"), 1u);
+// A "CarID" the catalogue does not hold is vehicle 0 for all that reads it after the spawner:
+// its mission set, its tank (never "Fuel999"), the save; said once.
+TEST_F(CarSpawnerTest, ACarIdNamingNoVehicleIsVehicleZeroEverywhereAndSaidOnce) {
+  PrefsStore& p = engine->prefs();
+  keys::fuel(0).set(p, 55);
+  keys::fuel(3).set(p, 80);
+  for (int saved : {999, 3, -1}) {
+    SCOPED_TRACE(saved);
+    engine->scenes().startEmpty("Map" + std::to_string(saved));
+    vehicles.clear();
+    setsList.clear();
+    p.setInt("CarID", saved);  // as the file holds it
+    const std::size_t before = engine->log().lines().size();
+    build(3);
+    EXPECT_TRUE(vehicles[0]->activeSelf());
+    EXPECT_TRUE(setsList[0]->activeSelf());
+    EXPECT_FALSE(vehicles[1]->activeSelf());
+    EXPECT_FLOAT_EQ(vehicles[0]->transform().child(0)->sceneObject().getComponent<VehicleController>()->tankLevel, 55);
+    EXPECT_EQ(p.getInt("CarID"), 0);
+    EXPECT_EQ(engine->log().lines().size() - before, 1u);
+    EXPECT_EQ(engine->log().count("saved \"CarID\" = " + std::to_string(saved) + " names no vehicle (there are 3)"),
+              1u);
+  }
 }
 
 }  // namespace

@@ -76,6 +76,26 @@ TEST_F(FuelTimerTest, TheDisplayCountsDownToFullAndTheClockStopsPastOneHundred) 
   EXPECT_EQ(keys::Timer.get(engine->prefs()), stamp);
 }
 
+// While the garage runs it keeps "Timer" at the moment of its last refill, so the next visit
+// credits only the time away, never the garage time once more.
+TEST_F(FuelTimerTest, TheStampKeepsUpWithTheGarageSoTheNextVisitCreditsOnlyTheGap) {
+  PrefsStore& p = engine->prefs();
+  awayFor(0);
+  keys::fuel(0).set(p, 30);
+  FuelTimer& first = clock();
+  runSeconds(60);
+  const int64_t left = engine->wallClock().nowUnixMicros();
+  EXPECT_NEAR(static_cast<double>(left - kNow) / 1e6, 60, 0.1);
+  EXPECT_EQ(keys::Timer.get(p), formatTimerStamp(left));  // the last frame's moment
+  EXPECT_NEAR(keys::fuel(0).get(p), 30 + 60.0f / 72, 0.02f);
+  scene().destroy(first.sceneObject());
+  // An hour on a map, then the garage again.
+  engine->wallClock().fixAt(left + 3'600'000'000);
+  FuelTimer& second = clock();
+  EXPECT_NEAR(second.extraFuel, 3600 * FuelTimer::kAwayRefill, 0.01f);
+  EXPECT_NEAR(second.CurrentFuel, 30 + 60.0f / 72 + 3600 * FuelTimer::kAwayRefill, 0.03f);
+}
+
 TEST_F(FuelTimerTest, AMissingUnreadableOrFutureStampCreditsNothing) {
   struct Case {
     const char* what;

@@ -69,6 +69,14 @@ TEST_F(GarageContentTest, BrokenCataloguesAreNamed) {
        "spawner Spawner holds 6 vehicles for the catalogue's 7"},
       {"icons short of the mission states", "scenes/Garage.json", "\"MissionDone\",\n      \"MissionSelected\"",
        "\"MissionDone\"", "GarageEngine.Icons: holds 3 entries; the garage uses entries up to 3"},
+      {"a pause menu that keys a map by another title", "shared/pause_layer.json", "\"Key\": \"UPHILL PASS\"",
+       "\"Key\": \"UPHILL\"",
+       "GarageEngine.MapLister.1: Canvas/PauseLayer (MenuEngine).Levels.1 keys map 1 as \"UPHILL\", but its title "
+       "is \"UPHILL PASS\""},
+      {"a pause menu whose maps are in another order", "shared/pause_layer.json",
+       "\"Scene\": \"Level_0_lightmap_progress\"", "\"Scene\": \"Uphill_Optimization\"",
+       "GarageEngine.MapLister.0: Canvas/PauseLayer (MenuEngine).Levels.0 is the scene \"Uphill_Optimization\", but "
+       "map 0 plays Level_0_lightmap_progress"},
   };
   for (const Case& c : cases) {
     std::filesystem::remove_all(dir.path() / "content");

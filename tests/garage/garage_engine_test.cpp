@@ -54,6 +54,19 @@ TEST_F(GarageTest, SteppingWrapsBothWays) {
   EXPECT_EQ(g->_ft->currentTruck, 4);
 }
 
+// The clock and the vehicle shown read the start vehicle alike.
+TEST_F(GarageTest, AStartVehicleTheCatalogueDoesNotHoldIsVehicleZeroForTheFuelClockToo) {
+  keys::StartVehicle.set(prefs(), 9);
+  keys::fuel(0).set(prefs(), 40);
+  build(3, {{kFourB, kFourB, kFourB}});
+  EXPECT_EQ(g->_ft->currentTruck, 0);
+  g->PickStartCar();
+  EXPECT_EQ(g->CARID, 0);
+  EXPECT_EQ(g->_ft->currentTruck, 0);
+  EXPECT_NEAR(g->_ft->CurrentFuel, 40, 0.1);
+  EXPECT_EQ(engine->log().count("\"CRVHC\" is 9, but there are only 3 vehicles; showing vehicle 0"), 1u);
+}
+
 TEST_F(GarageTest, ALockedVehicleShowsItsPriceAndLicenceRequirement) {
   build(3, {{kFourB, kFourB, kFourB}});
   g->Vehicles[2].LicenceReq = true;
@@ -307,6 +320,39 @@ TEST_F(GarageTest, PlayStoresTheVehicleAndTheMapSceneAndOpensLoading) {
   EXPECT_EQ(keys::Load.get(prefs()), "Uphill_Optimization");
   EXPECT_EQ(keys::CarId.get(prefs()), 1);
   EXPECT_EQ(keys::Map.get(prefs()), 1);
+}
+
+// The completions a runner saves (its own key form, written out) are read back for the vehicle
+// and the map they name, never for the pair the other way round; the selection is saved likewise.
+TEST_F(GarageTest, CompletionsAreReadBackForTheirVehicleAndMap) {
+  const std::vector<std::vector<Licences>> fourVehicles = {kFourB, kFourB, kFourB, kFourB};
+  build(4, {fourVehicles, fourVehicles, fourVehicles, fourVehicles});
+  for (const char* key : {"TRK1", "TRK2", "TRK3", "MAP1", "MAP2", "MAP3"}) own(key);
+  struct Case {
+    int car, map;
+    const char* doneKey;  // mission 1 of `car` on `map`, as the runner writes it
+    const char* selectedKey;
+  };
+  for (Case c : {Case{1, 2, "M2C1L1", "C1M2"}, Case{2, 3, "M3C2L1", "C2M3"}, Case{3, 1, "M1C3L1", "C3M1"}}) {
+    SCOPED_TRACE(c.doneKey);
+    prefs().setInt(c.doneKey, 1);
+    g->ChangeCar(c.car);
+    g->SelectMap(c.map);
+    auto list = buttons();
+    ASSERT_EQ(list.size(), 4u);
+    EXPECT_EQ(list[1]->BG->color, kDone);
+    EXPECT_EQ(list[0]->BG->color, kNewSelected);
+    EXPECT_EQ(prefs().getInt(c.selectedKey), 0);
+    g->SelectMission(2);
+    EXPECT_EQ(prefs().getInt(c.selectedKey), 2);
+    EXPECT_EQ(keys::Map.get(prefs()), c.map);
+    // The same vehicle on the map its index names, and the vehicle the map's index names here: nothing done.
+    for (auto [car, map] : {std::pair{c.car, c.car}, std::pair{c.map, c.map}, std::pair{c.map, c.car}}) {
+      g->ChangeCar(car);
+      g->SelectMap(map);
+      for (MissionObject* b : buttons()) EXPECT_NE(b->BG->color, kDone) << "vehicle " << car << " map " << map;
+    }
+  }
 }
 
 TEST_F(GarageTest, SectionsMovePanelsAndOtherElementsDoNothing) {

@@ -1,6 +1,8 @@
 // The mission runner: offering, starting, waypoints and cargo, completion, coins and progress.
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "tests/missions/mission_fixture.h"
 
 namespace snow::test {
@@ -123,6 +125,61 @@ TEST_F(RunnerTest, NoMissionIsOfferedPastTheListOrWithoutItsLicence) {
   qm->CurrentQuest = 0;
   qm->PrepareQuest();
   EXPECT_FALSE(ge->NoNewObj->activeSelf());
+}
+
+// A saved next mission that names none of the list (a damaged save) is the garage's pick: the
+// first licensed mission not done, or mission 0; said once. The list's length is the list done.
+TEST_F(RunnerTest, ASavedMissionOutsideTheListIsTheOneTheGarageWouldSelect) {
+  mission(100, {{}});
+  mission(100, {{}}, Licences::H);
+  mission(100, {{}});
+  mission(100, {{}});
+  keys::missionCompleted(0, 0, 0).set(prefs(), 1);
+  struct Case {
+    int saved;
+    int offered;
+    bool said;
+  };
+  for (Case c : {Case{999, 2, true}, Case{-1, 2, true}, Case{INT_MIN, 2, true}, Case{4, 4, false}, Case{1, 1, false}}) {
+    SCOPED_TRACE(c.saved);
+    Log& log = engine->log();
+    const std::size_t before = log.count("saved \"C0M0\" = ");
+    const std::size_t suppressed = log.suppressed();
+    prefs().setInt("C0M0", c.saved);
+    qm->onFirstFrame();
+    EXPECT_EQ(qm->CurrentQuest, c.offered);
+    EXPECT_EQ(log.count("saved \"C0M0\" = ") - before + (log.suppressed() - suppressed), c.said ? 1u : 0u);
+  }
+  EXPECT_TRUE(logHas("saved \"C0M0\" = 999 names no mission of its 4; offering mission 2, as the garage would select"));
+  // Nothing new left: mission 0, as the garage's list selects then.
+  for (int j = 1; j < 4; ++j) keys::missionCompleted(0, 0, j).set(prefs(), 1);
+  prefs().setInt("C0M0", 999);
+  qm->onFirstFrame();
+  EXPECT_EQ(qm->CurrentQuest, 0);
+}
+
+// The progress keys name the chosen vehicle and the map each in its own place.
+TEST_F(RunnerTest, ProgressKeysComposeTheVehicleAndTheMapEachInItsPlace) {
+  for (int i = 0; i < 4; ++i) mission(100, {{}});
+  struct Case {
+    int car, map, mission;
+    const char* selected;
+    const char* done;
+  };
+  for (Case c : {Case{1, 2, 1, "C1M2", "M2C1L1"}, Case{2, 3, 2, "C2M3", "M3C2L2"}, Case{3, 1, 3, "C3M1", "M1C3L3"}}) {
+    SCOPED_TRACE(c.done);
+    keys::CarId.set(prefs(), c.car);
+    keys::Map.set(prefs(), c.map);
+    prefs().setInt(c.selected, c.mission);
+    qm->onFirstFrame();  // as a level starts
+    EXPECT_EQ(qm->CurrentQuest, c.mission);
+    qm->QuestStarter(c.mission);
+    qm->LevelFinished();
+    EXPECT_EQ(prefs().getInt(c.done), 1);
+    EXPECT_EQ(prefs().getInt(c.selected), c.mission + 1);
+  }
+  for (const char* swapped : {"C2M1", "M1C2L1", "C3M2", "M2C3L2", "C1M3", "M3C1L3"})
+    EXPECT_FALSE(prefs().hasKey(swapped)) << swapped;
 }
 
 TEST_F(RunnerTest, DrivingIntoTheStartStartsTheMissionAndRepeatedEntriesAreIgnored) {

@@ -117,6 +117,11 @@ TEST(DeviceInfo, OverridesApplyInOrder) {
                                                  {"screen-width", "1280"},
                                                  {"screen-height", "720"},
                                                  {"gpu", "Adreno 640"},
+                                                 {"gpu-vendor", "Qualcomm"},
+                                                 {"gpu-version", "OpenGL ES 3.0 V@415.0"},
+                                                 {"max-texture-size", "2048"},
+                                                 {"float-textures", "1"},
+                                                 {"float-render-targets", "0"},
                                                  {"cpu-mhz", "0"}});
   ASSERT_FALSE(error.has_value()) << *error;
   EXPECT_EQ(info.cpuMhz, 0);  // the later value wins
@@ -124,7 +129,11 @@ TEST(DeviceInfo, OverridesApplyInOrder) {
   EXPECT_EQ(info.screenWidth, 1280);
   EXPECT_EQ(info.screenHeight, 720);
   EXPECT_EQ(info.gpu, "Adreno 640");
-  EXPECT_EQ(deviceOverrideKeys().size(), 5u);
+  EXPECT_EQ(info.gpuVendor, "Qualcomm");
+  EXPECT_EQ(info.gpuVersion, "OpenGL ES 3.0 V@415.0");
+  EXPECT_EQ(info.maxTextureSize, 2048);
+  EXPECT_TRUE(info.floatTextures);
+  EXPECT_FALSE(info.floatRenderTargets);
 }
 
 TEST(DeviceInfo, BadOverridesNameTheKeyAndChangeNothing) {
@@ -136,7 +145,9 @@ TEST(DeviceInfo, BadOverridesNameTheKeyAndChangeNothing) {
   const Case cases[] = {
       {"cpu-ghz", "3",
        "unknown device key \"cpu-ghz\" (known: cpu-mhz, cpu-count, screen-width, "
-       "screen-height, gpu)"},
+       "screen-height, gpu, gpu-vendor, gpu-version, max-texture-size, float-textures, float-render-targets)"},
+      {"float-textures", "yes", "device key float-textures needs 0 or 1, got \"yes\""},
+      {"max-texture-size", "-4", "device key max-texture-size needs a non-negative whole number, got \"-4\""},
       {"cpu-mhz", "fast", "device key cpu-mhz needs a non-negative whole number, got \"fast\""},
       {"cpu-count", "-1", "device key cpu-count needs a non-negative whole number, got \"-1\""},
       {"screen-width", "12x", "device key screen-width needs a non-negative whole number, got \"12x\""},

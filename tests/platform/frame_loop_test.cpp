@@ -1,6 +1,7 @@
 // The frame order, delayed calls, routines and object lifetimes of the engine.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <thread>
 
@@ -157,6 +158,36 @@ TEST_F(FrameLoopTest, OneFrameRunsEveryMomentInTheWrittenOrder) {
   EXPECT_EQ(journal, (std::vector<std::string>{"service:frame-start", "a:physics", "service:physics", "a:frame",
                                                "a:routine-next", "a:after", "service:after-updates",
                                                "a:routine-end-of-frame", "service:frame-end"}));
+}
+
+// A control that sleeps between uses hears its input at step 3, enabled or not, while its
+// object is active; once it is gone, nothing is called for it.
+TEST_F(FrameLoopTest, InputListenersHearTheInputStepWhileTheirObjectIsActive) {
+  engine->services().add<RecordingService>(journal);
+  Recorder& a = recorder("a");
+  scene().listenToInput(a, [this] { journal.push_back("a:input"); });
+  journal.clear();
+  engine->runFrame(0.02f);
+  EXPECT_EQ(journal, (std::vector<std::string>{"service:frame-start", "a:input", "a:first", "a:routine-start",
+                                               "a:physics", "service:physics", "a:frame", "a:delayed", "a:after",
+                                               "service:after-updates", "service:frame-end"}));
+  a.setEnabled(false);
+  journal.clear();
+  engine->runFrame(0.02f);
+  // No frame moments now, but the input still (and its routine, which disabling does not end).
+  EXPECT_EQ(journal,
+            (std::vector<std::string>{"service:frame-start", "a:input", "service:physics", "a:routine-next",
+                                      "service:after-updates", "a:routine-end-of-frame", "service:frame-end"}));
+  a.sceneObject().setActive(false);
+  journal.clear();
+  engine->runFrame(0.02f);
+  EXPECT_EQ(std::count(journal.begin(), journal.end(), "a:input"), 0) << "its object is inactive";
+  a.sceneObject().setActive(true);
+  scene().destroy(a.sceneObject());
+  engine->runFrame(0.02f);
+  journal.clear();
+  engine->runFrame(0.02f);
+  EXPECT_EQ(std::count(journal.begin(), journal.end(), "a:input"), 0) << "destroyed";
 }
 
 TEST_F(FrameLoopTest, MomentsFollowSceneOrderWhateverTheOrderOfStarting) {

@@ -20,9 +20,15 @@ class Target : public Component {
   static void describe(ClassBuilder<Target>& b) { b.operation("Press", &Target::Press).operation("Set", &Target::Set); }
 };
 
+constexpr InputSource kEscape[] = {{InputSource::Kind::Key, "Escape", 1}};
+constexpr InputAction kPause{"Pause", "pauses", kEscape, InputContext::Any};
+
 class UiEventsTest : public EngineFixture {
  protected:
-  void registerComponents(ComponentRegistry& r) override { r.add<Target>("Target"); }
+  void registerComponents(ComponentRegistry& r) override {
+    r.add<Target>("Target");
+    r.inputActions().declare(kPause);
+  }
   void SetUp() override {
     EngineFixture::SetUp();
     canvas = &scene().createObject("Canvas", nullptr, true);

@@ -45,6 +45,8 @@ class ShiftKnobTest : public EngineFixture {
   /// A vehicle standing still (no gravity, no wheels touching anything) with its drive display,
   /// and the shift panel with the knob at the centre of a gate of half-width 40.
   void build(bool extraAxles) {
+    // In a map the driving controls make the knob's stick live.
+    engine->input().setContext(InputContext::Driving);
     SceneObject& car = scene().createObject("Truck");
     car.setActive(false);
     auto& body = car.addComponent<Rigidbody>();
@@ -403,6 +405,62 @@ TEST_F(ShiftKnobTest, TheRightStickShiftsThroughTheGateLikeAFinger) {
       EXPECT_EQ(knob->Knob->localPosition(), (Vec3{0, 0, 0}));  // sprung back, idle
     }
     EXPECT_FALSE(knob->enabled());
+  }
+}
+
+// A keyboard player shifts with one key per gear, under the rules a finger keeps.
+TEST_F(ShiftKnobTest, GearKeysShiftStraightIntoTheirGearOnlyNearStandstill) {
+  for (bool extraAxles : {false, true}) {
+    SCOPED_TRACE(extraAxles ? "three columns" : "two columns");
+    restartEngine();
+    build(extraAxles);
+    auto press = [&](const std::string& key) {
+      engine->input().queueKeyDown(key);
+      runFrames(1);
+      engine->input().queueKeyUp(key);
+      runFrames(1);
+    };
+    struct Step {
+      const char* key;
+      int direction, column;
+      DriveType drive;
+    };
+    const Step steps[] = {
+        {"1", 1, 3, DriveType::AllWheel},  {"2", 1, 1, DriveType::Rear},
+        {"N", 0, 1, DriveType::Rear},  // the axles stay as they were
+        {"R", -1, 3, DriveType::AllWheel}, {"2", 1, 1, DriveType::Rear},
+    };
+    for (const Step& step : steps) {
+      SCOPED_TRACE(step.key);
+      press(step.key);
+      runSeconds(1);  // neutral springs back to the centre meanwhile
+      EXPECT_EQ(vehicle->direction, step.direction);
+      EXPECT_EQ(knob->column, step.column);
+      EXPECT_EQ(vehicle->driveType, step.drive);
+      EXPECT_EQ(vehicle->extraAxlesDriven, extraAxles ? step.column == 3 : vehicle->extraAxlesDriven);
+    }
+    // Rolling: refused with the warning, the gear stays (forward, rear axle only).
+    vehicle->rigidbody()->setVelocity({0, 0, 10});
+    runFrames(2);
+    press("R");
+    EXPECT_EQ(vehicle->direction, 1);
+    EXPECT_TRUE(knob->TooFast->activeSelf());
+    EXPECT_EQ(sounded(), &nearMiss);
+    // Standing again, a finger holding the knob keeps it: the key waits for its own press.
+    vehicle->rigidbody()->setVelocity({0, 0, 0});
+    runFrames(2);
+    const Vec3 at = knob->Knob->localPosition();
+    engine->input().queuePointerDown(1, screen({at.x, at.y}));
+    runFrames(1);
+    ASSERT_TRUE(knob->moving);
+    press("1");
+    EXPECT_EQ(knob->column, 1);
+    // Outside the cab the keys mean nothing to the knob.
+    engine->input().queuePointerUp(1, screen({at.x, at.y}));
+    runFrames(1);
+    engine->input().setContext(InputContext::OnFoot);
+    press("R");
+    EXPECT_EQ(vehicle->direction, 1);
   }
 }
 

@@ -18,12 +18,14 @@ namespace {
 class VehicleControllerTest : public EngineFixture {
  protected:
   void registerComponents(ComponentRegistry& r) override { registerGameComponents(r); }
-  VehicleController& spawn() {
+  /// A vehicle as authored with `mode`, brought to life.
+  VehicleController& spawn(SteeringMode mode = SteeringMode::TouchButtons) {
     SceneObject& car = scene().createObject("Truck");
     car.setActive(false);
     car.addComponent<Rigidbody>().useGravity = false;
     car.addComponent<BoxCollider>();
     auto& v = car.addComponent<VehicleController>();
+    v.steeringMode = mode;
     car.setActive(true);
     return v;
   }
@@ -101,6 +103,9 @@ TEST_F(VehicleControllerTest, TheSteeringMethodComesFromTheSettings) {
   }
   keys::Steer.set(prefs(), 2);
   EXPECT_EQ(spawn().steeringMode, SteeringMode::Tilt);
+  // A saved method the game does not know leaves the vehicle as authored.
+  keys::Steer.set(prefs(), 5);
+  EXPECT_EQ(spawn(SteeringMode::SteeringWheel).steeringMode, SteeringMode::SteeringWheel);
 }
 
 // --- the catalogue's vehicles in the test-drive yard, as the game loads them ---------------
@@ -117,18 +122,18 @@ float heading(Yard& y) {
 }
 
 struct Car {
-  int index;
   const char* name;
-  bool truck;          // reverses at walking pace, pulls away like a truck
+  int index;
   float t50lo, t50hi;  // s, 0-50 km/h empty (vehicle-classes.md)
   // m, 50-0 km/h on the dry road, empty or loaded: its class's range ±15 %, the pickup's 12-14 m
   // ±0.5 m (wheels that lock stop it in over 15 m)
   float stopLo, stopHi;
+  bool truck;  // reverses at walking pace, pulls away like a truck
 };
-const Car kCars[] = {{0, "Pickup", false, 1.5f, 6, 11.5f, 14.5f}, {1, "TractorSemi", true, 7, 18, 17, 31},
-                     {2, "Hauler6x6", true, 7, 18, 19, 32},       {3, "Ambulance", false, 3, 8, 12, 18.5f},
-                     {4, "Recovery", true, 7, 18, 15.5f, 25},     {5, "Heavy8x8", true, 7, 18, 19, 32},
-                     {6, "TimberRig", true, 7, 18, 17, 34.5f}};
+const Car kCars[] = {{"Pickup", 0, 1.5f, 6, 11.5f, 14.5f, false}, {"TractorSemi", 1, 7, 18, 17, 31, true},
+                     {"Hauler6x6", 2, 7, 18, 19, 32, true},       {"Ambulance", 3, 3, 8, 12, 18.5f, false},
+                     {"Recovery", 4, 7, 18, 15.5f, 25, true},     {"Heavy8x8", 5, 7, 18, 19, 32, true},
+                     {"TimberRig", 6, 7, 18, 17, 34.5f, true}};
 
 class CatalogueTest : public ::testing::TestWithParam<Car> {
  protected:

@@ -24,6 +24,7 @@ class VehicleSoundTest : public ::testing::Test {
   void SetUp() override {
     engine = startGame("DriveTest", 0);
     ASSERT_NE(engine, nullptr);
+    AudioMixer::of(*engine).hearHeadless(true);
     run(1);
   }
   void run(double seconds) {

@@ -41,6 +41,23 @@ class AudioMixerTest : public EngineFixture {
   /// A listener at the origin looking along +z (its right is +x).
   void listener() { scene().createObject("Camera").addComponent<Camera>(); }
   AudioMixer& mixer() { return AudioMixer::of(*engine); }
+  // Heard from the start: without an output it would only keep the voices' places.
+  void SetUp() override {
+    EngineFixture::SetUp();
+    mixer().hearHeadless(true);
+  }
+  /// A clip of `seconds` whose first half sounds at 1 and second half at 0.25.
+  AudioClip& twoLevels(const std::string& name, float seconds) {
+    auto pcm = std::make_shared<AudioPcm>();
+    pcm->sampleRate = 22050;
+    const auto n = static_cast<std::size_t>(seconds * 22050);
+    pcm->samples.assign(n / 2, 1.0f);
+    pcm->samples.resize(n, 0.25f);
+    AudioClip& c = engine->assets().add<AudioClip>(name);
+    c.length = pcm->length();
+    c.pcm = pcm;
+    return c;
+  }
 };
 
 TEST_F(AudioMixerTest, HeadlessMixingKeepsTimeExactlyAndStaysSilentWithNothingPlaying) {
@@ -60,7 +77,7 @@ TEST_F(AudioMixerTest, VolumeAndMasterVolumeScaleWhatIsHeard) {
   for (Case c : {Case{1, 1, 1}, Case{0.5f, 1, 0.5f}, Case{1, 0.25f, 0.25f}, Case{0.5f, 0.5f, 0.25f}, Case{2, 1, 1},
                  Case{std::nanf(""), 1, 0}}) {
     s.volume = c.volume;
-    engine->render().masterVolume = c.master;
+    mixer().setMasterVolume(c.master);
     runFrames(2);  // the first frame glides from the old gain
     EXPECT_NEAR(mixer().level(), c.expected, 1e-4f) << c.volume << " × " << c.master;
   }
@@ -150,6 +167,32 @@ TEST_F(AudioMixerTest, OnlyActiveSourcesSoundAndGoneOnesAreForgotten) {
   runFrames(2);
   EXPECT_EQ(mixer().sourceCount(), 0);
   EXPECT_EQ(mixer().level(), 0);
+}
+
+// Unheard, nothing is mixed, yet a voice heard later goes on from where it would be.
+TEST_F(AudioMixerTest, UnheardVoicesKeepTheirPlace) {
+  AudioMixer& m = AudioMixer::of(*engine);
+  struct Case {
+    float pitch;
+    bool loop;
+    double unheard;  // s before anyone listens
+    float expected;  // level once heard
+  };
+  // A 1 s clip: 1 for its first half, 0.25 for its second.
+  for (Case c : {Case{1, false, 0.2, 1}, Case{1, false, 0.7, 0.25f}, Case{2, false, 0.3, 0.25f}, Case{1, false, 1.2, 0},
+                 Case{1, true, 1.2, 1}, Case{1, true, 1.7, 0.25f}, Case{0.5f, true, 1.2, 0.25f}}) {
+    m.hearHeadless(false);
+    AudioSource& s = source("Voice", &twoLevels("Voice", 1), c.loop);
+    s.pitch = c.pitch;
+    runSeconds(c.unheard);
+    EXPECT_EQ(m.level(), 0) << "mixed though nobody listens";
+    m.hearHeadless(true);
+    runFrames(2);  // the first heard frame fades in
+    EXPECT_NEAR(m.level(), c.expected, 1e-3f)
+        << "pitch " << c.pitch << ", loop " << c.loop << ", " << c.unheard << " s";
+    scene().destroy(s.sceneObject());
+    runFrames(1);
+  }
 }
 
 // An output takes what it asks for, as it was mixed.

@@ -5,15 +5,20 @@
 #include <gtest/gtest.h>
 #include <stb_image.h>
 
+#include <algorithm>
 #include <functional>
 #include <limits>
 #include <map>
 
 #include "platform/asset.h"
 #include "platform/device_info.h"
+#include "platform/input.h"
 #include "platform/physics/collider.h"
+#include "platform/platform_components.h"
 #include "platform/render/camera.h"
 #include "platform/render/post_process_volume.h"
+#include "platform/render/render_world.h"
+#include "platform/render/shader_kind.h"
 #include "platform/render/shape_renderer.h"
 #include "platform/render_settings.h"
 #include "platform/ui/graphics.h"
@@ -34,10 +39,50 @@ std::string text(Color c) {
   return "(" + std::to_string(c.r) + ", " + std::to_string(c.g) + ", " + std::to_string(c.b) + ")";
 }
 
+// A kind of component the platform knows nothing of, drawing through a shader kind its folder
+// registers: 8-pixel columns of its "_Stripe" colour and black, unlit.
+class StripedPanel : public Component, public MeshInstanceSource {
+ public:
+  StripedPanel() : panel_(Mesh::generate("Panel", SolidShape::Box)), paint_("Stripes", "Stripes") {}
+  Material& paint() { return paint_; }
+  void enterRenderWorld(RenderWorld& world) override { drawn_ = world.addMeshInstance(*this, transform()); }
+  void leaveRenderWorld(RenderWorld& world) override { world.remove(std::exchange(drawn_, 0)); }
+  void describeInstance(MeshInstanceDesc& desc) override {
+    desc.mesh = panel_.get();
+    desc.material = &paint_;
+    desc.castShadows = false;
+  }
+
+ private:
+  std::unique_ptr<Mesh> panel_;
+  Material paint_;
+  RenderHandle drawn_ = 0;
+};
+
+ShaderKind stripesKind() {
+  ShaderKind k;
+  k.name = "Stripes";
+  k.vertex = R"(layout(location = 0) in vec3 position;
+uniform mat4 viewProj;
+void main() { gl_Position = viewProj * MODEL * vec4(position, 1.0); }
+)";
+  k.fragment = R"(out vec4 outColor;
+uniform vec4 stripe;
+void main() {
+  bool on = mod(floor(gl_FragCoord.x / 8.0), 2.0) < 0.5;
+  outColor = vec4(grade(on ? stripe.rgb : vec3(0.0)), 1.0);
+}
+)";
+  k.properties = {{"_Stripe", "stripe", ShaderProperty::Kind::Color, {1, 0, 0, 1}, 0, {}}};
+  return k;
+}
+
 class RendererTest : public test::EngineFixture {
  protected:
   void registerComponents(ComponentRegistry& r) override {
     if (!r.find(std::type_index(typeid(ShapeRenderer)))) r.add<ShapeRenderer>("ShapeRenderer");
+    r.add<StripedPanel>("StripedPanel");
+    r.shaderKinds().add(stripesKind());
   }
 
   void SetUp() override {
@@ -339,6 +384,40 @@ TEST_F(RendererTest, TheWorldIsDrawnAtTheRenderScaleAndTheUserInterfaceSharpOver
   }
 }
 
+// F1 lists every key in a player's words, under the context it works in.
+TEST(KeyHelp, ListsEachContextsKeysInAPlayersWords) {
+  static constexpr InputSource kEscape[] = {{InputSource::Kind::Key, "Escape", 1},
+                                            {InputSource::Kind::GamepadButton, "start", 1}};
+  InputActions actions;
+  declarePlatformInput(actions);
+  actions.declare({"Pause", "pause", kEscape, InputContext::Any});
+  const Input input(actions);
+  const std::vector<std::string> lines = keyHelpLines(input);
+  auto at = [&](const std::string& line) {
+    auto it = std::find(lines.begin(), lines.end(), line);
+    EXPECT_NE(it, lines.end()) << "no line \"" << line << "\"";
+    return it - lines.begin();
+  };
+  EXPECT_LT(at("anywhere"), at("  Escape (pad: Start): pause"));
+  EXPECT_LT(at("  Escape (pad: Start): pause"), at("driving"));
+  EXPECT_LT(at("driving"), at("  Up, W (pad: right trigger): accelerate"));
+  EXPECT_LT(at("  Space (pad: A): handbrake, while held"), at("on foot"));
+  EXPECT_LT(at("on foot"), at("  W, Up, S, Down (pad: left stick): walk forward and back"));
+}
+
+// What the game learns of the graphics device comes from the context it draws with.
+TEST_F(RendererTest, TheGraphicsDeviceIsReadFromTheLiveContext) {
+  DeviceInfo info;
+  window->describeGraphics(info);
+  EXPECT_EQ(info.gpu, window->glRenderer());
+  EXPECT_NE(info.gpuVendor, "headless");
+  EXPECT_TRUE(info.gpuVersion.starts_with("OpenGL 3.3") || info.gpuVersion.starts_with("OpenGL 4")) << info.gpuVersion;
+  EXPECT_GE(info.maxTextureSize, 1024) << "the least a 3.3 context may offer";
+  // Both are part of a 3.3 core context; tried, they must work.
+  EXPECT_TRUE(info.floatTextures);
+  EXPECT_TRUE(info.floatRenderTargets);
+}
+
 // What the post-processing profile does to the picture a player sees: the colour lookup grades
 // the colours; the depth of field blurs what is out of focus and leaves the rest sharp.
 class PostProcessingTest : public RendererTest {
@@ -552,6 +631,72 @@ TEST_F(RendererTest, TerrainBelowTheCameraIsSnow) {
   EXPECT_GT(centre.r, 0.75f) << text(centre);
   EXPECT_GE(centre.b, centre.r) << "snow is white going blue, " << text(centre);
   EXPECT_LT(std::fabs(centre.r - centre.g), 0.1f) << text(centre);
+}
+
+TEST_F(RendererTest, AComponentKindOfAGameFolderDrawsThroughItsOwnShaderKind) {
+  struct Case {
+    const char* what;
+    std::optional<Color> stripe;  // none: the kind's fallback, red
+    Color expected;
+  };
+  const Case cases[] = {{"its material's colour", kGreen, kGreen}, {"the layout's fallback", std::nullopt, kRed}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    restart();
+    SceneObject& cam = scene().createObject("Camera");
+    cam.addComponent<Camera>();
+    SceneObject& wall = scene().createObject("Wall");
+    wall.transform().setPosition({0, 0, 3});
+    wall.transform().setLocalScale({10, 10, 0.1f});  // fills the view
+    auto& panel = wall.addComponent<StripedPanel>();
+    if (c.stripe) panel.paint().setColor("_Stripe", *c.stripe);
+    RgbImage img = render();
+    for (int x = 4; x < kWidth; x += 16) {
+      EXPECT_TRUE(near(img.at(x, kHeight / 2), c.expected)) << x << ": " << text(img.at(x, kHeight / 2));
+      EXPECT_TRUE(near(img.at(x + 8, kHeight / 2), {0, 0, 0, 1})) << x + 8 << ": " << text(img.at(x + 8, kHeight / 2));
+    }
+    // A wall of lit boxes in front of it still draws with the lit kind.
+    SceneObject& box = scene().createObject("Box");
+    box.transform().setPosition({0, 0, 2});
+    box.transform().setLocalScale({0.5f, 0.5f, 0.1f});
+    box.addComponent<ShapeRenderer>().color = kBlue;
+    img = render();
+    const Color centre = img.at(kWidth / 2, kHeight / 2);
+    EXPECT_GT(centre.b, centre.r + 0.25f) << text(centre);
+  }
+}
+
+TEST_F(RendererTest, RepeatedTreesDrawInAFewInstancedDrawsAndLookTheSame) {
+  SceneObject& cam = scene().createObject("Camera");
+  cam.addComponent<Camera>();
+  cam.transform().setPosition({0, 12, -30});
+  cam.transform().lookAt({0, 0, 10});
+  auto trunk = Mesh::generate("Tree", SolidShape::Cylinder, {1, 0.6f, 0.6f});
+  Material bark("Bark");
+  bark.setColor("_Color", {0.3f, 0.5f, 0.25f, 1});
+  constexpr int kTrees = 170;
+  for (int i = 0; i < kTrees; ++i) {
+    SceneObject& tree = scene().createObject("Tree");
+    tree.transform().setPosition({static_cast<float>(i % 17) * 3 - 24, 2, static_cast<float>(i / 17) * 4});
+    tree.transform().setLocalEulerAngles({0, 0, 90});  // stood up
+    tree.transform().setLocalScale({4, 1, 1});
+    auto& look = tree.addComponent<MeshRenderer>();
+    look.mesh = trunk.get();
+    look.sharedMaterial = &bark;
+  }
+  const RgbImage instanced = render();
+  const RenderStats batched = renderer->stats();
+  EXPECT_EQ(batched.drawItems, kTrees) << "every tree is in view";
+  // One draw of all the trees for the sun's shadow map and one for the picture, then the sky.
+  EXPECT_LE(batched.drawCalls, 4);
+  renderer->options().instancing = false;
+  const RgbImage single = render();
+  EXPECT_GE(renderer->stats().drawCalls, kTrees);
+  ASSERT_EQ(single.pixels.size(), instanced.pixels.size());
+  std::size_t differ = 0;
+  for (std::size_t i = 0; i < single.pixels.size(); ++i)
+    differ += std::abs(int{single.pixels[i]} - int{instanced.pixels[i]}) > 8 ? 1 : 0;
+  EXPECT_LT(differ, single.pixels.size() / 200) << "a tree looks the same drawn either way";
 }
 
 TEST_F(RendererTest, ScreenshotsAreOpaqueRgbPngsOfWhatWasDrawn) {
