@@ -83,8 +83,9 @@ MeshData simplifiedMesh(const MeshData& in, float share) {
   const std::size_t indexCount = in.indices.size() - in.indices.size() % 3;
   if (indexCount < 3 || in.vertices.empty() || !(share < 1)) return in;
   share = std::max(share, 0.0f);
+  const std::size_t triangles = indexCount / 3;
   const std::size_t target =
-      std::max<std::size_t>(1, static_cast<std::size_t>(static_cast<float>(indexCount / 3) * share)) * 3;
+      std::max<std::size_t>(1, static_cast<std::size_t>(static_cast<float>(triangles) * share)) * 3;
   const float error = std::min(0.5f, 0.02f / std::max(share, 0.04f));
   // Smooth surfaces keep their normals, each a seam the simplifier works around; where that
   // holds it back (a wheel's rim between its tread and its caps), or the faces were flat anyway,
