@@ -13,6 +13,7 @@
 #include "platform/render/material.h"
 #include "platform/render/mesh.h"
 #include "platform/render/mesh_renderer.h"
+#include "platform/render/post_process_volume.h"
 #include "platform/render/shape_renderer.h"
 #include "platform/render_settings.h"
 #include "platform/window/gl_objects.h"
@@ -262,6 +263,16 @@ TEST_F(SettingsEffectTest, TheCameraAntiAliasingBlendsTheEdgesOfWhatItSees) {
   pipeline->renderScale = 1;
   cam.antiAliasing = false;
   EXPECT_EQ(blended(render()), 0) << "switched off while running";
+  // With the depth of field on as well, the smoothed world is what it blurs.
+  auto& profile = engine->assets().add<VolumeProfile>("Profile");
+  profile.effects = {{"DepthOfField", true, {{"start", 50}, {"end", 100}}, "Gaussian"}};
+  scene().createObject("Volume").addComponent<PostProcessVolume>().profile = &profile;
+  cam.antiAliasing = true;
+  const RgbImage focused = render();
+  EXPECT_TRUE(renderer->stats().depthOfField);
+  EXPECT_GE(blended(focused), 50);
+  const Color centre = focused.at(kWidth / 2, kHeight / 2);
+  EXPECT_TRUE(centre.r > 0.97f && centre.g < 0.03f) << "the card itself stays sharp and red";
 }
 
 TEST_F(SettingsEffectTest, ShadowsReachTheShadowDistanceAndNoFurtherAndFollowAChange) {
