@@ -7,6 +7,7 @@
 #include "app/script.h"
 #include "platform/asset_type.h"
 #include "platform/engine.h"
+#include "platform/in_quotes.h"
 #include "platform/input.h"
 #include "platform/prefs/prefs_store.h"
 #include "platform/scene.h"
@@ -16,8 +17,6 @@ namespace snow {
 namespace {
 
 using Args = std::vector<std::string>;
-
-std::string inQuotes(std::string_view text) { return "\"" + std::string(text) + "\""; }
 
 // A prepare that fails with `message`.
 ScriptAction refuse(std::string& error, std::string message) {

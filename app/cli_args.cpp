@@ -10,6 +10,7 @@
 #include <set>
 #include <system_error>
 
+#include "platform/in_quotes.h"
 #include "platform/wall_clock.h"
 
 namespace snow {
@@ -103,13 +104,6 @@ constexpr std::string_view kBenchUsage =
     "usage: snowhaul bench [--filter REGEX]\n"
     "\n"
     "  --filter REGEX   run only the benchmarks whose name matches; a leading '-' excludes\n";
-
-std::string inQuotes(std::string_view text) {
-  std::string out = "\"";
-  out += text;
-  out += '"';
-  return out;
-}
 
 CliParse fail(std::string_view command, const std::string& message) {
   std::string text(kProgram);

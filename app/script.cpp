@@ -9,15 +9,10 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/in_quotes.h"
+
 namespace snow {
 namespace {
-
-std::string inQuotes(std::string_view text) {
-  std::string out = "\"";
-  out += text;
-  out += '"';
-  return out;
-}
 
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
 

@@ -238,8 +238,6 @@ void BM_HeadlessTestDrive(benchmark::State& state) {
 }
 BENCHMARK(BM_HeadlessTestDrive)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-// --- each catalogue vehicle, as the game loads it -----------------------------------------
-
 // Catalogue vehicle N in the test-drive yard, driving a wide circle at about 25 km/h with all
 // axles driven (or parked: brakes on, nothing touched, so it falls asleep).
 struct CatalogueDrive {

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "core/timer_stamp.h"
+#include "platform/in_quotes.h"
 
 namespace snow {
 
@@ -18,12 +19,6 @@ std::string number(double v) {
   char text[32];
   std::snprintf(text, sizeof text, "%g", v);
   return text;
-}
-
-std::string inQuotes(std::string_view key) {
-  std::string out(1, '"');
-  out.append(key).append(1, '"');
-  return out;
 }
 
 /// What a read gives for a stored number its key may not hold; `why` gets the log's account.

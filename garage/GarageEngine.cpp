@@ -277,8 +277,6 @@ void GarageEngine::checkAgainstMaps(const GarageEngine& g, std::vector<FieldProb
   }
 }
 
-// --- lookups -------------------------------------------------------------------
-
 const std::vector<QuestManger::Quests>* GarageEngine::missions(int map, int car) const {
   if (map < 0 || map >= static_cast<int>(Maps.size())) return nullptr;
   const auto& runners = Maps[static_cast<std::size_t>(map)].Car;
@@ -300,8 +298,6 @@ std::array<bool, 4> GarageEngine::heldLicences() const {
 bool GarageEngine::isDone(int map, int car, int mission) const {
   return keys::missionCompleted(map, car, mission).exists(prefs());
 }
-
-// --- start and catalogue ---------------------------------------------------------
 
 void GarageEngine::onFirstFrame() {
   const DeviceInfo& d = engine().device();
@@ -412,8 +408,6 @@ void GarageEngine::PickStartCar() {
   ChangeCar(CARID);
 }
 
-// --- unlocking ---------------------------------------------------------------------
-
 void GarageEngine::openDialog(const std::string& text, int price) {
   UnlockText->text = text;
   UnlockPrice->text = std::to_string(price) + " COINS?";
@@ -482,8 +476,6 @@ void GarageEngine::UnlockItem() {
     InitMapTable();
   }
 }
-
-// --- maps and missions -------------------------------------------------------------
 
 void GarageEngine::InitMapTable() {
   const std::string& vehicleName = at(Vehicles, CARID, "Vehicles").Name;
@@ -661,8 +653,6 @@ void GarageEngine::Play() {
   keys::CarId.set(prefs(), CARID);
   openThroughLoading(engine(), mapScene(MapID));
 }
-
-// --- menu sections and wheel styles ---------------------------------------------------
 
 void GarageEngine::SectionPicker(int element) {
   auto panels = [this](bool closed) {

@@ -47,7 +47,7 @@ class Component : public Object {
   /// Its place in scene order: its object's creation, then its attachment.
   std::uint64_t sceneOrder() const { return order_; }
 
-  // --- moments, overridden by behaviours ---------------------------------
+  // Moments, overridden by behaviours.
   /// Once, when its scene object is first active.
   virtual void onCreate() {}
   /// Each time it becomes active and enabled.
@@ -72,7 +72,6 @@ class Component : public Object {
   virtual void enterRenderWorld(RenderWorld&) {}
   virtual void leaveRenderWorld(RenderWorld&) {}
 
-  // --- services -------------------------------------------------------------
   Time& time() const;
   PrefsStore& prefs() const;
   Log& log() const;

@@ -236,7 +236,7 @@ class ComponentType {
   void addValue(ValueInfo&& value);
 };
 
-// --- text conversions shared by operations, content and scripts ----------------
+// Text conversions shared by operations, content and scripts.
 
 std::optional<int> parseInt(std::string_view s);
 std::optional<float> parseFloat(std::string_view s);
@@ -276,7 +276,7 @@ struct ArgParser<std::string> {
   static std::string parse(const std::string& s) { return s; }
 };
 
-// --- kinds by C++ type ------------------------------------------------------
+// Field kinds by C++ type.
 
 template <class T>
 struct IsRef : std::false_type {};

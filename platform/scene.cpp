@@ -334,8 +334,6 @@ void Scene::walkMoment(MomentList& list, const char* moment) {
   list.walking = false;
 }
 
-// --- moment lists -------------------------------------------------------------
-
 namespace {
 
 // The function a component's moment ends up in, found once as it joins a list, so a walk calls
@@ -490,8 +488,6 @@ void Scene::delist(Component& c) {
   if (c.type_->afterFrameRun) afterFrameList_.remove(c);
   if (c.type_->physicsRun) physicsList_.remove(c);
 }
-
-// --- finds by class ---------------------------------------------------------------
 
 void Scene::indexComponent(Component& c) {
   TypeBucket*& b = bucketOf_[c.type_];

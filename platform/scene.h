@@ -43,7 +43,6 @@ class Scene {
   /// Destroys every child of `parent` (a list rebuilt from copies, say).
   void destroyChildren(SceneObject& parent);
 
-  // --- instancing --------------------------------------------------------------
   /// A copy of `original` and everything below it: components, enabled flags, every declared
   /// field. References into the copied tree point into the copy; others are kept. It goes under
   /// `parent` (nullptr: a root) with the original's local placement, or, with `keepWorld`, its
@@ -63,7 +62,6 @@ class Scene {
   /// Every object, parents before children of the same creation batch.
   const std::vector<std::unique_ptr<SceneObject>>& objects() const { return objects_; }
 
-  // --- lookups ---------------------------------------------------------------
   /// An active object by name, or by path ("Canvas/Panel"), or nullptr.
   SceneObject* find(std::string_view nameOrPath) const;
   /// Any object by path from a root, inactive ones included.
@@ -77,7 +75,7 @@ class Scene {
   template <class T>
   std::vector<T*> findAll() const;
 
-  // --- the engine's walk, in frame order ------------------------------------------
+  // The engine's walk, in frame order.
   /// Brings the scene to life: creation and activation moments, parents first.
   void activate();
   bool live() const { return live_; }

@@ -65,9 +65,9 @@ class SceneManager {
   /// Objects built per frame by a background load: a large scene takes several frames.
   static constexpr int kObjectsPerFrame = 64;
 
-  /// Engine: background loads advance (step 10 of the frame).
+  /// Engine: background loads advance (step 11 of the frame).
   void advanceLoads();
-  /// Engine: a requested scene change takes effect (step 12).
+  /// Engine: a requested scene change takes effect (step 13).
   void applySceneChange();
 
  private:

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "platform/engine.h"
+#include "platform/in_quotes.h"
 #include "platform/scene.h"
 #include "platform/scene_object.h"
 
@@ -30,8 +31,6 @@ std::optional<double> parseDecimal(std::string_view text) {
 }
 
 namespace {
-
-std::string inQuotes(std::string_view text) { return "\"" + std::string(text) + "\""; }
 
 // Depth first from the roots in order: the order the scene's file lists its objects in.
 void collectInSceneOrder(Transform& t, std::vector<SceneObject*>& out) {

@@ -25,7 +25,7 @@ class Service {
   /// Frame step 2, before input and before the work other threads posted runs: a
   /// deterministic run's service may wait here for its worker threads to post.
   virtual void onFrameStart() {}
-  /// Frame step 4, after each step of the physics world and its trigger and collision events.
+  /// Frame step 5, after each step of the physics world and its trigger and collision events.
   virtual void onPhysicsStep() {}
   /// Frame step 10, after the after-frame moments, before rendering.
   virtual void onAfterUpdates() {}

@@ -107,8 +107,6 @@ bool Transform::isChildOf(const Transform& ancestor) const {
   return false;
 }
 
-// --- RectTransform ---------------------------------------------------------
-
 Vec2 RectTransform::anchorReference() const {
   const RectTransform* pr = parentRect();
   if (!pr) return {};

@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
 """Writes the garage's catalogue and the garage scene.
 
-The catalogue (vehicles, licences) is data that several scenes share; the maps and their mission
-lists come from make_maps.py: the garage includes the same mission files that the map scenes
-play, so the two copies cannot disagree. The output is committed; a test checks that it
+The catalogue (vehicles, licences, maps) is data that several scenes share and lives in
+catalogue.py: the garage includes the same mission files that the map scenes play, so the two
+copies cannot disagree. The output is committed; a test checks that it
 matches this script: after changing it, run `tools/make_garage.py` and commit the result.
 
 Usage: make_garage.py [PACK_DIR]   (default: content/garage next to this script)
@@ -14,84 +14,8 @@ import sys
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
 import make_vehicles  # noqa: E402  (the driving vehicles and their touch controls)
-from make_maps import MAPS, mission_file  # noqa: E402
-
-# --- the catalogue ------------------------------------------------------------------------------
-
-# Prices in coins. A mission pays 120 to 600 and the bonus missions 450 more, so the first
-# licence (H) is three missions away and the second vehicle four or five.
-CATALOGUE = [
-    dict(name="SNOW PICKUP", key="OWN_PICKUP", price=0, licence=None,
-         info="Light four-by-four pickup. Quick on icy roads, carries small loads."),
-    dict(name="ROAD TRAIN", key="OWN_ROADTRAIN", price=1200, licence="E",
-         info="Tractor unit with a box trailer. Needs room to turn."),
-    dict(name="HAULER 6X6", key="OWN_HAULER", price=2500, licence="C",
-         info="Three driven axles for deep snow and steep hills."),
-    dict(name="AMBULANCE", key="OWN_AMBULANCE", price=1800, licence="H",
-         info="Fast van for patients. Every second counts."),
-    dict(name="RECOVERY TRUCK", key="OWN_RECOVERY", price=4000, licence="C",
-         info="Crane and winch to pull stuck vehicles free."),
-    dict(name="HEAVY 8X8", key="OWN_HEAVY", price=7000, licence="C",
-         info="Four axles and huge torque. The strongest truck here."),
-    dict(name="LOGGER", key="OWN_LOGGER", price=10000, licence="E",
-         info="Timber truck with a trailer for long logs."),
-]
-LICENCES = [("B", "CAR LICENCE B", 0), ("H", "HEAVY LICENCE H", 800), ("E", "TRAILER LICENCE E", 2000),
-            ("C", "TRUCK LICENCE C", 4000)]
-# --- user-interface helpers -----------------------------------------------------------------------
-
-WHITE = [1, 1, 1, 1]
-INK = [0.93, 0.96, 1, 1]
-DIM = [0.7, 0.78, 0.88, 1]
-PANEL = [0.08, 0.11, 0.16, 0.88]
-BUTTON = [0.2, 0.32, 0.5, 1]
-GO = [0.2, 0.6, 0.3, 1]
-WARN = [0.75, 0.2, 0.15, 1]
-
-
-def rect(pos, size, anchor=(0.5, 0.5), pivot=None):
-    r = {"anchorMin": list(anchor), "anchorMax": list(anchor), "size": list(size), "position": list(pos)}
-    if pivot:
-        r["pivot"] = list(pivot)
-    return r
-
-
-def fill_rect():
-    return {"anchorMin": [0, 0], "anchorMax": [1, 1], "size": [0, 0]}
-
-
-def text(name, value, pos, size, font=36, colour=INK, anchor=(0.5, 0.5), align=None, active=True):
-    c = {"type": "Text", "text": value, "fontSize": font, "color": colour, "raycastTarget": False}
-    if align:
-        c["alignment"] = align
-    return {"name": name, "active": active, "rect": rect(pos, size, anchor), "components": [c]}
-
-
-def image(name, pos, size, colour, anchor=(0.5, 0.5), children=None, extra=None, active=True, raycast=False):
-    o = {"name": name, "active": active, "rect": rect(pos, size, anchor),
-         "components": [{"type": "Image", "color": colour, "raycastTarget": raycast}] + (extra or [])}
-    if children:
-        o["children"] = children
-    return o
-
-
-def button(name, label, pos, size, calls, colour=BUTTON, anchor=(0.5, 0.5), font=36, active=True, children=None):
-    o = {"include": "shared/button.json", "name": name, "active": active, "rect": rect(pos, size, anchor),
-         "overrides": [{"path": "./Label", "type": "Text", "field": "text", "value": label},
-                       {"path": "./Label", "type": "Text", "field": "fontSize", "value": font},
-                       {"path": ".", "type": "Image", "field": "color", "value": colour},
-                       {"path": ".", "type": "Button", "field": "onClick", "value": calls}]}
-    if children:
-        o["children"] = children
-    return o
-
-
-def call(target, op, *args):
-    c = {"target": target, "op": op}
-    if args:
-        c["args"] = [str(a) for a in args]
-    return c
-
+from catalogue import CATALOGUE, LICENCES, MAPS, mission_file  # noqa: E402
+from ui_parts import BUTTON, DIM, GO, PANEL, WARN, WHITE, button, call, image, rect, text  # noqa: E402
 
 GE = "GarageEngine:GarageEngine"
 
@@ -100,8 +24,6 @@ def mover(path, open_pos, close_pos, speed=3):
     return {"type": "MenuElementMover", "enabled": False, "Rect": path, "OpenPos": open_pos, "ClosePos": close_pos,
             "closing": True, "lerper": 1, "speed": speed}
 
-
-# --- the garage scene -----------------------------------------------------------------------------
 
 def main_menu():
     items = [("MainGarage", "GARAGE", [call(GE, "SectionPicker", 2), call(GE, "PickStartCar")], GO),
@@ -420,8 +342,6 @@ def garage_scene():
         {"name": "Sun", "rotation": [45, -35, 0], "components": [{"type": "Light", "intensity": 1.1}]},
         showroom(), camera, catalogue, canvas()]}
 
-
-# --- files ------------------------------------------------------------------------------------------
 
 def vehicles_catalogue():
     return [{"Name": v["name"], "engineInfo": v["info"], "_key": v["key"], "price": v["price"],

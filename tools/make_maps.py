@@ -17,29 +17,14 @@ import sys
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
 import make_vehicles  # noqa: E402  (the driving vehicles and their touch controls)
+import ui_parts  # noqa: E402
+from catalogue import CATALOGUE, MAPS, mission_file  # noqa: E402
 
-# Title, price in coins, scene name, the garage's avatar colour.
-MAPS = [("SNOWY FARMLAND", 0, "Level_0_lightmap_progress", [0.55, 0.7, 0.5, 1]),
-        ("UPHILL PASS", 1500, "Uphill_Optimization", [0.5, 0.6, 0.8, 1]),
-        ("MOUNTAIN VILLAGE", 3500, "village_env_optimized", [0.75, 0.6, 0.45, 1]),
-        ("MOUNTAIN TO FIELD", 6000, "Mountain_to_field_Optimised", [0.6, 0.55, 0.75, 1])]
 # The licence each mission needs, by index: B first, then H, E and C mixed in.
 LICENCE_PATTERN = ["B", "B", "B", "H", "B", "H", "B", "E", "H", "B", "E", "C", "H", "E", "C", "C"]
 MISSIONS_PER_LIST = 16
 AMBULANCE = 3
 
-
-def vehicle_names():
-    """The catalogue's vehicle names, in vehicle-index order."""
-    import make_garage  # late: the garage imports this file for the mission files' paths
-    return [v["name"] for v in make_garage.CATALOGUE]
-
-
-def mission_file(v, m):
-    return f"shared/missions/map{m}_vehicle{v}.json"
-
-
-# --- geometry ---------------------------------------------------------------------------------
 
 def r2(v):
     return round(v, 2)
@@ -161,7 +146,6 @@ def ray_hits_box(origin, target, box):
     return True
 
 
-# --- the four places ----------------------------------------------------------------------------
 # Each map is one closed road (corners with the radius of their bend) over a terrain made of a
 # smooth `base` the road follows and a `relief` of hills and valleys that rises away from it.
 # Every bend has a radius of at least 30 m, so a 16 m rig with its trailer takes it; the
@@ -526,8 +510,6 @@ class Plan:
         return a * (1 - tz) + b * tz
 
 
-# --- what the maps are made of ----------------------------------------------------------------
-
 WALLS = {0: [[0.62, 0.2, 0.16, 1], [0.85, 0.8, 0.68, 1], [0.55, 0.4, 0.28, 1]],
          1: [[0.5, 0.36, 0.24, 1], [0.72, 0.7, 0.66, 1], [0.45, 0.3, 0.2, 1]],
          2: [[0.9, 0.86, 0.76, 1], [0.62, 0.44, 0.3, 1], [0.8, 0.7, 0.55, 1]],
@@ -679,13 +661,7 @@ def road_meshes(plan):
     return ({"positions": pos, "uvs": uvs, "triangles": tri}, {"positions": dash_pos, "triangles": dash_tri})
 
 
-# --- the level: outcome, markers, carrying rules, weather -------------------------------------
-
-def ui():
-    import make_garage  # late: the garage imports this file; its interface helpers serve both
-    return make_garage
-
-
+# The level: outcome, markers, carrying rules, weather.
 LEVEL_BG = [0.06, 0.09, 0.14, 0.94]
 BANNER_COLOUR = [0.08, 0.12, 0.2, 0.85]
 BANNER_TEXT = [1, 0.92, 0.55, 1]
@@ -695,7 +671,7 @@ def level_canvas(title):
     """The driving controls of every vehicle scene, and the level's own screens: the mission
     banner and the target icon's resting point, the title and description labels, the
     carrying gauges, the results (win) layer, the fail layer and the no-more-missions notice."""
-    g = ui()
+    g = ui_parts
     canvas = make_vehicles.canvas()
     for c in canvas["children"]:
         if c.get("name") == "Title":
@@ -835,7 +811,6 @@ def indicator():
         {"type": "AudioSource", "clip": "KnobEngage", "playOnAwake": False, "volume": 0.6}]}
 
 
-# --- the missions -------------------------------------------------------------------------------
 SPEED_LIMIT = 30    # km/h: a fragile load breaks above twice this, a crash at this speed while carrying
 GAP = 120           # m of road from one mission's finish to the next one's start
 FIRST_START = 80    # m from the spawn point to every list's first starting point
@@ -1009,8 +984,6 @@ def mission_set(v, m, name):
             "children": mission_objects(v, m)}
 
 
-# --- the scene ------------------------------------------------------------------------------------
-
 def terrain_heights(plan):
     """The terrain's samples, 0..1 from its lowest to its highest point: the collider's and the look's."""
     return [round((h - plan.height_min) / (plan.height_max - plan.height_min), 4) for h in plan.heights]
@@ -1149,7 +1122,7 @@ def write(path, data):
 
 def main():
     pack = pathlib.Path(sys.argv[1]) if len(sys.argv) > 1 else pathlib.Path(__file__).resolve().parent.parent / "content" / "garage"
-    names = vehicle_names()
+    names = [v["name"] for v in CATALOGUE]
     for m in range(len(MAPS)):
         for v, name in enumerate(names):
             write(pack / mission_file(v, m), mission_set(v, m, name))

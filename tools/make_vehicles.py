@@ -23,7 +23,7 @@ CLEARANCE = 0.25
 TRAVEL = 0.3
 STATIC_COMPRESSION = 0.12
 
-# --- how each vehicle drives: figures of its real class -------------------------------------
+# How each vehicle drives: figures of its real class.
 # Sources are the numbered references of ../shared/vehicle-classes.md's class tables ([n]);
 # E marks an estimate made there. Masses kg, lengths m (z forward from the body's centre),
 # torque N·m at peakTorqueRpm, power kW, speeds km/h. com_height is above the ground, axle_split
@@ -130,7 +130,7 @@ PHYSICS = [
                       axles=[-0.6, 0.6], com_height=1.2, com_z=0.3, turn=60, tilt=20)),
 ]
 
-# --- how each vehicle looks: colour and body size (width, height, length) ----------------------
+# How each vehicle looks: colour and body size (width, height, length).
 LOOKS = [
     dict(name="Pickup", colour=[0.75, 0.15, 0.12, 1], body=[2.0, 1.95, 5.9]),
     dict(name="Tractor", colour=[0.15, 0.35, 0.7, 1], body=[2.5, 3.0, 5.8], trailer=[2.5, 2.8]),

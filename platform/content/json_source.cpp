@@ -20,16 +20,6 @@ void ErrorList::removeDuplicates() {
   out_.erase(kept, out_.end());
 }
 
-std::string inQuotes(std::string_view text) {
-  // Appending, not "\"" + text + "\"": GCC 12 at -O2 warns falsely (-Wrestrict) on that form.
-  std::string out;
-  out.reserve(text.size() + 2);
-  out += '"';
-  out += text;
-  out += '"';
-  return out;
-}
-
 namespace {
 
 // nlohmann reports the byte it stopped at (counted from 1); we turn that into what an editor shows.

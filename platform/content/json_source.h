@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/content/content_pack.h"
+#include "platform/in_quotes.h"
 
 namespace snow::content {
 
@@ -103,8 +104,5 @@ std::string closestName(std::string_view name, const std::vector<std::string>& n
 /// `prefix` goes before the key in the error's field ("rect." gives "rect.pivt").
 void checkKeys(const Json& object, const std::vector<std::string_view>& allowed, ErrorList& errors, Site site,
                std::string_view prefix = {});
-
-/// `"` + text + `"`.
-std::string inQuotes(std::string_view text);
 
 }  // namespace snow::content

@@ -72,8 +72,6 @@ void refuse(const Component& c, std::string_view field, const std::string& probl
 
 }  // namespace
 
-// ---- Collider
-
 void Collider::onCreate() {}
 void Collider::onActivate() { scene().physics().addCollider(*this); }
 void Collider::onDeactivate() {
@@ -89,8 +87,6 @@ Rigidbody* Collider::attachedRigidbody() const {
   if (registered_) return owner_;
   return staticOnly() ? nullptr : nearestBody(sceneObject());
 }
-
-// ---- primitives
 
 bool Collider::hasShape(const ShapeDesc& applied) const {
   ShapeDesc now = shape();
@@ -153,8 +149,6 @@ void CapsuleCollider::describe(ClassBuilder<CapsuleCollider>& b) {
       .field("direction", &CapsuleCollider::direction);
 }
 
-// ---- MeshCollider
-
 ShapeDesc MeshCollider::shape() const {
   MeshShape m;
   m.vertices = vertices;
@@ -200,8 +194,6 @@ void MeshCollider::describe(ClassBuilder<MeshCollider>& b) {
       .field("triangles", &MeshCollider::triangles)
       .field("uv", &MeshCollider::uv);
 }
-
-// ---- TerrainCollider
 
 ShapeDesc TerrainCollider::shape() const {
   int n = resolution;

@@ -112,7 +112,6 @@ struct PhysicsScene::Impl {
     return nullptr;
   }
 
-  // ---- bodies
   void applyBodyFields(Rigidbody& rb) {
     Rigidbody::Applied& a = rb.applied_;
     BodyId id = rb.id_;
@@ -194,7 +193,6 @@ struct PhysicsScene::Impl {
     rb.seenRotation_ = rb.transform().rotation();
   }
 
-  // ---- colliders
   // The shape as the world gets it: refused values replaced, the transform's scale applied.
   ShapeDesc worldShape(const Collider& c, ShapeDesc shape, Vec3 scale, float& volume, float& reach) const {
     Vec3 k = absolute(c.shapeRotation().inverse() * scale);
@@ -333,7 +331,6 @@ struct PhysicsScene::Impl {
     }
   }
 
-  // ---- wheels
   void reconcile(WheelCollider& w, bool force) {
     const WheelCollider::Applied& a = w.applied_;
     Rigidbody* owner = w.owner_;
@@ -390,7 +387,7 @@ struct PhysicsScene::Impl {
     keys.erase(it);
   }
 
-  // ---- the structure follows a body coming or going
+  // The structure follows a body coming or going.
   void adoptUnder(Rigidbody& rb) {
     for (Collider* c : rb.sceneObject().getComponentsInChildren<Collider>())
       if (c->registered_) reconcile(*c, false);
@@ -400,7 +397,6 @@ struct PhysicsScene::Impl {
       if (!j->id_) j->make();
   }
 
-  // ---- events
   SceneObject* objectOfBody(BodyId id) const {
     Rigidbody* rb = self.bodyOf(id);
     return rb ? &rb->sceneObject() : nullptr;
@@ -536,8 +532,6 @@ void PhysicsScene::refuse(const Component& c, std::string_view field, std::strin
   if (s.hasPhysics() && !s.physics().impl_->refused.insert(line).second) return;
   c.log().error(line);
 }
-
-// ---- registration
 
 void PhysicsScene::addBody(Rigidbody& rb) {
   if (rb.id_) return;

@@ -22,6 +22,7 @@
 #include <unordered_set>
 #include <utility>
 
+#include "platform/in_quotes.h"
 #include "platform/log.h"
 
 #include <fcntl.h>
@@ -75,13 +76,6 @@ int execute(sqlite3* db, const char* sql) {
 
 std::string errorText(sqlite3* db, int rc) {
   return db && sqlite3_errcode(db) == rc ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
-}
-
-std::string inQuotes(const fs::path& p) {
-  std::string out(1, '\'');  // built up by appending: GCC 12 warns falsely on "'" + s + "'"
-  out += p.native();
-  out += '\'';
-  return out;
 }
 
 enum class Verdict {

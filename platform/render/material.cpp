@@ -118,8 +118,6 @@ Texture::Changes Texture::changesSince(std::uint64_t seen) const {
   return c;
 }
 
-// --- Material -------------------------------------------------------------------------
-
 void Material::describe(ClassBuilder<Material>& b) {
   // A game registers kinds of its own beside these, so any name is taken; the window draws one
   // it does not know as "Lit".

@@ -185,6 +185,13 @@ struct RenderList {
   std::vector<ParticleBatch> particles;
   /// In drawing order, covered ones already dropped.
   std::vector<UiItem> ui;
+  /// User interfaces placed in the world (a cab's gauges), drawn with the world, behind what is
+  /// in front of them: each batch's items in its canvas's units, `placement` from those to the world.
+  struct WorldUi {
+    Mat4 placement;
+    std::vector<UiItem> items;
+  };
+  std::vector<WorldUi> worldUi;
   PostItem post;
   /// An opaque user-interface item covers the whole screen: the 3-D part need not be drawn.
   bool sceneCovered = false;

@@ -113,6 +113,9 @@ RenderHandle RenderWorld::addParticles(const ParticleSource& s, std::uint64_t or
 RenderHandle RenderWorld::addUi(const UiSource& s, std::uint64_t order) {
   return insert(ui_, s, order, kEntryBit | nextEntry_++);
 }
+RenderHandle RenderWorld::addWorldUi(const WorldUiSource& s, std::uint64_t order) {
+  return insert(worldUi_, s, order, kEntryBit | nextEntry_++);
+}
 RenderHandle RenderWorld::addCamera(const CameraSource& s, std::uint64_t order) {
   return insert(cameras_, s, order, kEntryBit | nextEntry_++);
 }
@@ -127,7 +130,7 @@ void RenderWorld::remove(RenderHandle h) {
     return;
   }
   auto drop = [h](auto& list) { return std::erase_if(list, [h](const auto& e) { return e.handle == h; }) > 0; };
-  drop(lights_) || drop(particles_) || drop(ui_) || drop(cameras_) || drop(environment_);
+  drop(lights_) || drop(particles_) || drop(ui_) || drop(worldUi_) || drop(cameras_) || drop(environment_);
 }
 
 std::size_t RenderWorld::noteMoved(Transform& t) {
@@ -322,6 +325,11 @@ void RenderWorld::snapshot(Vec2 screen, RenderList& out, bool debug, float lodBi
   std::stable_sort(out.draws.begin(), out.draws.end(),
                    [](const DrawItem& a, const DrawItem& b) { return a.viewDepth < b.viewDepth; });
 
+  for (const auto& e : worldUi_) {
+    RenderList::WorldUi batch;
+    e.source->fillWorldUi(batch);
+    if (!batch.items.empty()) out.worldUi.push_back(std::move(batch));
+  }
   for (const auto& e : particles_) {
     ParticleBatch batch;
     e.source->fillParticles(batch);

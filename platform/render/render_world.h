@@ -72,6 +72,15 @@ class UiSource {
   ~UiSource() = default;
 };
 
+/// A user interface placed in the world: its items in its own units, and where those go.
+class WorldUiSource {
+ public:
+  virtual void fillWorldUi(RenderList::WorldUi& batch) const = 0;
+
+ protected:
+  ~WorldUiSource() = default;
+};
+
 class CameraSource {
  public:
   /// Tagged as the main camera: preferred over the others.
@@ -104,7 +113,6 @@ class RenderWorld {
   RenderWorld(const RenderWorld&) = delete;
   RenderWorld& operator=(const RenderWorld&) = delete;
 
-  // --- mesh instances -----------------------------------------------------------
   /// A new instance placed at `follows` (world placement, then the desc's offset); `source` fills
   /// it before the next snapshot and whenever it asks again, and so do the sources of the other
   /// instances following that transform whenever one comes or goes.
@@ -114,17 +122,17 @@ class RenderWorld {
   void removeMeshInstance(RenderHandle instance);
   std::size_t meshInstanceCount() const { return liveInstances_; }
 
-  // --- the few read at every snapshot --------------------------------------------
+  // The few read at every snapshot.
   /// `order` is the component's place in scene order, which decides among several.
   RenderHandle addLight(const LightSource& source, std::uint64_t order);
   RenderHandle addParticles(const ParticleSource& source, std::uint64_t order);
   RenderHandle addUi(const UiSource& source, std::uint64_t order);
+  RenderHandle addWorldUi(const WorldUiSource& source, std::uint64_t order);
   RenderHandle addCamera(const CameraSource& source, std::uint64_t order);
   RenderHandle addEnvironment(const EnvironmentSource& source, std::uint64_t order);
   /// Frees an entry of any of those kinds.
   void remove(RenderHandle entry);
 
-  // --- transforms ---------------------------------------------------------------
   /// A transform moved (it and everything below it); Transform calls it on the first move since
   /// the last snapshot. Returns its place in the list of moved transforms.
   std::size_t noteMoved(Transform& t);
@@ -134,7 +142,6 @@ class RenderWorld {
   /// physics steps, say).
   static Mat4 placementOf(const Transform& t);
 
-  // --- snapshots ----------------------------------------------------------------
   /// Brings the instances up to date: what asked to be refreshed, what moved.
   void sync();
   /// The camera's view of the world, built fresh into `out` for a `screen`-sized picture; each
@@ -182,6 +189,7 @@ class RenderWorld {
   std::vector<Entry<LightSource>> lights_;
   std::vector<Entry<ParticleSource>> particles_;
   std::vector<Entry<UiSource>> ui_;
+  std::vector<Entry<WorldUiSource>> worldUi_;
   std::vector<Entry<CameraSource>> cameras_;
   std::vector<Entry<EnvironmentSource>> environment_;
   RenderHandle nextEntry_ = 1;

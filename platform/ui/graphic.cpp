@@ -7,8 +7,15 @@
 
 namespace snow {
 
-UiPlacement::UiPlacement(const RectTransform& rect)
+UiPlacement::UiPlacement(const RectTransform& rect, const Transform* frame)
     : position_(rect.position()), rotation_(rect.rotation()), scale_(rect.lossyScale()), size_(rect.size()) {
+  if (frame) {
+    position_ = frame->inverseTransformPoint(position_);
+    rotation_ = frame->rotation().inverse() * rotation_;
+    const Vec3 f = frame->lossyScale();
+    auto div = [](float a, float b) { return b != 0 ? a / b : 0.0f; };
+    scale_ = {div(scale_.x, f.x), div(scale_.y, f.y), div(scale_.z, f.z)};
+  }
   const Vec2 pivot = rect.pivot();
   corner_ = {-pivot.x * size_.x, -pivot.y * size_.y};
 }

@@ -7,12 +7,13 @@
 namespace snow {
 
 class RectTransform;
+class Transform;
 
 /// Where a graphic's rectangle lands on the screen: its rectangle-local points to screen pixels,
-/// the way its rect transform places them.
+/// the way its rect transform places them; in a world canvas, to that canvas's units.
 class UiPlacement {
  public:
-  explicit UiPlacement(const RectTransform& rect);
+  explicit UiPlacement(const RectTransform& rect, const Transform* frame = nullptr);
   /// The rectangle's size and its bottom-left corner, in local units.
   Vec2 size() const { return size_; }
   Vec2 corner() const { return corner_; }

@@ -27,7 +27,7 @@ enum class SteeringMode { TouchButtons, SteeringWheel, Tilt };
 
 class VehicleSimulation : public Component {
  public:
-  // --- set-up, from the content --------------------------------------------------
+  // Set-up, from the content.
   /// Front axle wheels (steered).
   std::vector<Ref<WheelCollider>> frontWheels;
   /// Rear axle wheels.
@@ -89,7 +89,7 @@ class VehicleSimulation : public Component {
   Ref<AudioSource> tyreSound;
   Ref<FollowCamera> followCamera;
 
-  // --- state the game sets and reads --------------------------------------------------
+  // State the game sets and reads.
   /// Fuel units in the tank; at 0 or less there is no throttle and the engine stops.
   float tankLevel = 100;
   /// 1 forward, 0 neutral, -1 reverse: multiplies the drive torque.
@@ -102,7 +102,7 @@ class VehicleSimulation : public Component {
   /// The driver may drive (off while walking).
   bool canControl = true;
 
-  // --- inputs from the touch driving controls (or keys) ----------------------------------
+  // Inputs from the touch driving controls (or keys).
   /// 0..1.
   void setThrottle(float t);
   /// 0..1.
@@ -111,7 +111,7 @@ class VehicleSimulation : public Component {
   void setSteering(float s);
   void setHandbrake(bool on);
 
-  // --- what the simulation reports ------------------------------------------------------
+  // What the simulation reports.
   /// km/h, the body's speed, refreshed each physics step.
   float speed() const { return speed_; }
   /// m/s along the body's heading, refreshed each physics step; negative while rolling backwards.

@@ -42,8 +42,6 @@ GLuint newTexture(GLint internal, int width, int height, GLenum format, GLenum t
 
 }  // namespace
 
-// --- GlProgram ----------------------------------------------------------------------
-
 GlProgram::~GlProgram() {
   if (id_) glDeleteProgram(id_);
 }
@@ -87,8 +85,6 @@ void GlProgram::setVec3(const char* name, Vec3 v) { glUniform3f(location(name), 
 void GlProgram::setVec4(const char* name, Color c) { glUniform4f(location(name), c.r, c.g, c.b, c.a); }
 void GlProgram::setFloat(const char* name, float v) { glUniform1f(location(name), v); }
 void GlProgram::setInt(const char* name, int v) { glUniform1i(location(name), v); }
-
-// --- GlMesh -------------------------------------------------------------------------
 
 GlMesh::~GlMesh() {
   if (ibo_) glDeleteBuffers(1, &ibo_);
@@ -172,8 +168,6 @@ void GlMesh::drawInstanced(int count) const {
   glBindVertexArray(0);
 }
 
-// --- GlUiStream ---------------------------------------------------------------------
-
 GlUiStream::~GlUiStream() {
   if (vbo_) glDeleteBuffers(1, &vbo_);
   if (vao_) glDeleteVertexArrays(1, &vao_);
@@ -205,8 +199,6 @@ void GlUiStream::draw(const std::vector<UiVertex>& triangles) {
   glBindVertexArray(0);
 }
 
-// --- GlTexture ----------------------------------------------------------------------
-
 GlTexture::~GlTexture() {
   if (id_) glDeleteTextures(1, &id_);
 }
@@ -226,8 +218,6 @@ void GlTexture::bind() const {
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, id_);
 }
-
-// --- GlColorTexture -----------------------------------------------------------------
 
 GlColorTexture::~GlColorTexture() {
   if (id_) glDeleteTextures(1, &id_);
@@ -291,8 +281,6 @@ void GlColorTexture::bind(int unit) const {
   glActiveTexture(GL_TEXTURE0);
 }
 
-// --- GlShadowMap --------------------------------------------------------------------
-
 GlShadowMap::~GlShadowMap() {
   if (fbo_) glDeleteFramebuffers(1, &fbo_);
   if (depth_) glDeleteTextures(1, &depth_);
@@ -327,8 +315,6 @@ void GlShadowMap::bindTexture(int unit) const {
   glBindTexture(GL_TEXTURE_2D, depth_);
   glActiveTexture(GL_TEXTURE0);
 }
-
-// --- GlFrameTarget ------------------------------------------------------------------
 
 GlFrameTarget::~GlFrameTarget() { release(); }
 

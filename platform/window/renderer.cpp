@@ -109,6 +109,17 @@ struct Renderer::Impl {
     return same ? 1.0f : scale;
   }
 
+  // The 3-D world and the user interfaces placed in it, into the bound buffer.
+  void world(int w, int h, float shadowDistance) {
+    scene.draw(list, w, h, shadowDistance, stats, options.instancing);
+    if (list.worldUi.empty()) return;
+    const Mat4 viewProj = ScenePass::viewProjection(list.camera, w, h);
+    glEnable(GL_BLEND);
+    for (const RenderList::WorldUi& canvas : list.worldUi)
+      ui.drawInWorld(canvas.items, viewProj * canvas.placement, stats);
+    glDisable(GL_BLEND);
+  }
+
   // The 3-D world into the bound buffer, at the pipeline's render scale: fewer pixels shaded,
   // then stretched over the screen; the user interface stays sharp on top. With the camera's
   // anti-aliasing it is drawn multisampled first.
@@ -126,7 +137,7 @@ struct Renderer::Impl {
     if (smooth) {
       glViewport(0, 0, w, h);
       glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-      scene.draw(list, w, h, shadowDistance, stats, options.instancing);
+      world(w, h, shadowDistance);
       stats.antiAliasingSamples = multisampled.samples();
       if (list.post.depthOfField && focused.bind(w, h) && multisampled.resolveInto(boundBuffer(), true)) {
         blur(screen, width, height, w, h);
@@ -143,7 +154,7 @@ struct Renderer::Impl {
     if (list.post.depthOfField && focused.bind(w, h)) {
       glViewport(0, 0, w, h);
       glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-      scene.draw(list, w, h, shadowDistance, stats, options.instancing);
+      world(w, h, shadowDistance);
       blur(screen, width, height, w, h);
       return;
     }
@@ -151,13 +162,13 @@ struct Renderer::Impl {
       glBindFramebuffer(GL_FRAMEBUFFER, screen);
       // No smaller buffer to be had: the screen was left for it uncleared.
       if (w != width || h != height) glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-      scene.draw(list, width, height, shadowDistance, stats, options.instancing);
+      world(width, height, shadowDistance);
       stats.renderScale = 1;
       return;
     }
     glViewport(0, 0, w, h);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    scene.draw(list, w, h, shadowDistance, stats, options.instancing);
+    world(w, h, shadowDistance);
     stretch(screen, width, height);
   }
 

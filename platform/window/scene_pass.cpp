@@ -136,7 +136,7 @@ bool shows(const ShaderProperty& p, const Material& m) {
 glm::vec3 toGlm(Vec3 v) { return {v.x, v.y, v.z}; }
 glm::quat toGlm(Quat q) { return glm::quat(q.w, q.x, q.y, q.z); }
 
-glm::mat4 viewProjection(const CameraItem& cam, int width, int height) {
+glm::mat4 glmViewProjection(const CameraItem& cam, int width, int height) {
   // The world looks along +z; GL's eye space along -z: mirror z after the inverse placement.
   glm::mat4 camWorld = glm::translate(glm::mat4(1), toGlm(cam.position)) * glm::mat4_cast(toGlm(cam.rotation));
   glm::mat4 view = glm::scale(glm::mat4(1), {1, 1, -1}) * glm::inverse(camWorld);
@@ -152,6 +152,13 @@ int shadowMapSide(int width, int height) { return std::max(width, height) >= 100
 constexpr float kMaxShadowDistance = 500;
 
 }  // namespace
+
+Mat4 ScenePass::viewProjection(const CameraItem& camera, int width, int height) {
+  Mat4 out;
+  const glm::mat4 m = glmViewProjection(camera, width, height);
+  std::copy(glm::value_ptr(m), glm::value_ptr(m) + 16, out.m);
+  return out;
+}
 
 bool ScenePass::init(const ShaderRegistry& kinds, std::string& error) {
   kinds_ = &kinds;
@@ -332,7 +339,7 @@ void ScenePass::draw(const RenderList& list, int width, int height, float shadow
                      bool instancing) {
   for (auto& [k, c] : meshes_) c->seen = false;
   for (auto& [k, c] : textures_) c->seen = false;
-  const glm::mat4 viewProj = viewProjection(list.camera, width, height);
+  const glm::mat4 viewProj = glmViewProjection(list.camera, width, height);
   const LightItem* sun = list.sun();
 
   auto modelOf = [](const DrawItem& d) { return glm::make_mat4(d.model.m); };

@@ -36,6 +36,8 @@ class ScenePass {
   /// Mip levels dropped from every texture it draws with (the quality settings' texture
   /// limit); a change uploads them again at their new size.
   void setTextureLimit(int limit) { textureLimit_ = limit; }
+  /// World to clip space for the list's camera on a `width` x `height` picture.
+  static Mat4 viewProjection(const CameraItem& camera, int width, int height);
 
  private:
   template <class Key, class Gl>

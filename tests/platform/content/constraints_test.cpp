@@ -12,7 +12,7 @@ const std::string kFields = R"("target": "B", "list": [1, 2], "icon": "Knob")";
 std::string sceneWith(const std::string& rules) {
   return R"({"objects": [{"name": "A", "components": [{"type": "Rules", )" + rules +
          R"(}]}, {"name": "B", "components": [{"type": "Target"}]}, {"name": "R", "components": [
-         {"type": "QuestManger", "QuestList": [{"QuestName": "Logs", "StartingPoint": "B"}]}]}]})";
+         {"type": "MissionRunner", "QuestList": [{"QuestName": "Logs", "StartingPoint": "B"}]}]}]})";
 }
 
 struct RuleCase {
@@ -62,11 +62,11 @@ INSTANTIATE_TEST_SUITE_P(
         RuleCase{"EmptyText", R"(, "name": "")", "A: Rules.name: must not be empty"},
         RuleCase{"NotOneOf", R"(, "kind": "c")", "A: Rules.kind: \"c\" is not one of a, b"},
         RuleCase{"RequiredInRecordLeftOut", R"(QUEST:{"QuestName": "Logs"})",
-                 "R: QuestManger.QuestList[0].StartingPoint: required, but not set"},
+                 "R: MissionRunner.QuestList[0].StartingPoint: required, but not set"},
         RuleCase{"RequiredInRecordNull", R"(QUEST:{"QuestName": "Logs", "StartingPoint": null})",
-                 "R: QuestManger.QuestList[0].StartingPoint: required, but null"},
+                 "R: MissionRunner.QuestList[0].StartingPoint: required, but null"},
         RuleCase{"BoundInRecord", R"(QUEST:{"QuestName": "Logs", "StartingPoint": "B", "Price": -5})",
-                 "R: QuestManger.QuestList[0].Price: -5 is below the minimum, 0"}),
+                 "R: MissionRunner.QuestList[0].Price: -5 is below the minimum, 0"}),
     [](const ::testing::TestParamInfo<RuleCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -82,7 +82,9 @@ class Probe : public Component {
   }
 };
 
-// --- the shapes a garage and its missions need: records, lists of records, lists of lists ---
+// Records, lists of records and lists of lists, shaped like a garage's and its missions' but the
+// loader's own, with rules of their own. The game's real mission list is read through its own
+// declaration in tests/missions/quest_list_content_test.cpp.
 
 enum class Licences { B, H, E, C };
 inline std::vector<std::string> enumNames(Licences) { return {"B", "H", "E", "C"}; }
@@ -90,7 +92,7 @@ enum class StormType { Snow, Storm };
 inline std::vector<std::string> enumNames(StormType) { return {"Snow", "Storm"}; }
 
 /// One mission: fifteen fields, transforms and a list of transforms among them.
-struct Quests {
+struct Mission {
   std::string QuestName, Description;
   Ref<Transform> StartingPoint, Nodes;
   std::vector<Ref<Transform>> Targets;
@@ -102,32 +104,32 @@ struct Quests {
   Licences LicenceType = Licences::B;
   bool Ambulence = false;
   int Price = 0;
-  static void describe(ClassBuilder<Quests>& b) {
-    b.field("QuestName", &Quests::QuestName, rule::nonEmpty())
-        .field("Description", &Quests::Description)
-        .field("StartingPoint", &Quests::StartingPoint, rule::required())
-        .field("Nodes", &Quests::Nodes)
-        .field("Targets", &Quests::Targets)
-        .field("MassMultipler", &Quests::MassMultipler, rule::minimum(0))
-        .field("StartingChat", &Quests::StartingChat)
-        .field("FinalChat", &Quests::FinalChat)
-        .field("StartWithSnow", &Quests::StartWithSnow)
-        .field("EndWithSnow", &Quests::EndWithSnow)
-        .field("_StormType", &Quests::_StormType)
-        .field("ObjectBeforeStart", &Quests::ObjectBeforeStart)
-        .field("LicenceType", &Quests::LicenceType)
-        .field("Ambulence", &Quests::Ambulence)
-        .field("Price", &Quests::Price, rule::minimum(0));
+  static void describe(ClassBuilder<Mission>& b) {
+    b.field("QuestName", &Mission::QuestName, rule::nonEmpty())
+        .field("Description", &Mission::Description)
+        .field("StartingPoint", &Mission::StartingPoint, rule::required())
+        .field("Nodes", &Mission::Nodes)
+        .field("Targets", &Mission::Targets)
+        .field("MassMultipler", &Mission::MassMultipler, rule::minimum(0))
+        .field("StartingChat", &Mission::StartingChat)
+        .field("FinalChat", &Mission::FinalChat)
+        .field("StartWithSnow", &Mission::StartWithSnow)
+        .field("EndWithSnow", &Mission::EndWithSnow)
+        .field("_StormType", &Mission::_StormType)
+        .field("ObjectBeforeStart", &Mission::ObjectBeforeStart)
+        .field("LicenceType", &Mission::LicenceType)
+        .field("Ambulence", &Mission::Ambulence)
+        .field("Price", &Mission::Price, rule::minimum(0));
   }
 };
 
 /// A mission runner: the missions of one vehicle on one map.
-class QuestManger : public Component {
+class MissionRunner : public Component {
  public:
-  std::vector<Quests> QuestList;
+  std::vector<Mission> QuestList;
   std::string VehicleName;
-  static void describe(ClassBuilder<QuestManger>& b) {
-    b.field("QuestList", &QuestManger::QuestList).field("VehicleName", &QuestManger::VehicleName);
+  static void describe(ClassBuilder<MissionRunner>& b) {
+    b.field("QuestList", &MissionRunner::QuestList).field("VehicleName", &MissionRunner::VehicleName);
   }
 };
 
@@ -156,7 +158,7 @@ struct CarsInMenu {
 class Catalogue : public Component {
  public:
   std::vector<CarsInMenu> Vehicles;
-  std::vector<std::vector<Ref<QuestManger>>> Runners;
+  std::vector<std::vector<Ref<MissionRunner>>> Runners;
   std::vector<std::vector<int>> Prices;
   std::vector<Licences> Classes;
   CarsInMenu Featured;
@@ -219,7 +221,7 @@ inline void registerContentTestClasses(ComponentRegistry& r) {
   r.add<Target>("Target");
   r.add<BigTarget>("BigTarget");
   r.add<Probe>("Probe");
-  r.add<QuestManger>("QuestManger");
+  r.add<MissionRunner>("MissionRunner");
   r.add<Catalogue>("Catalogue");
 }
 

@@ -13,15 +13,15 @@ const char* kGarage = R"({"objects": [
   {"name": "Trucks", "children": [{"name": "Pickup"}, {"name": "Tipper", "components": [{"type": "Target"}]}]},
   {"name": "Map0", "children": [
     {"name": "Start"}, {"name": "Nodes", "children": [{"name": "W0"}, {"name": "W1"}]}, {"name": "Crate"},
-    {"name": "Pickup", "components": [{"type": "QuestManger", "VehicleName": "Pickup", "QuestList": [
+    {"name": "Pickup", "components": [{"type": "MissionRunner", "VehicleName": "Pickup", "QuestList": [
       {"QuestName": "Logs", "Description": "Bring the logs", "StartingPoint": "Map0/Start", "Nodes": "Map0/Nodes",
        "Targets": ["Map0/Nodes/W0", "Map0/Nodes/W1"], "MassMultipler": 1.5, "StartingChat": "Hi", "FinalChat": "Bye",
        "StartWithSnow": true, "EndWithSnow": false, "_StormType": "Storm", "ObjectBeforeStart": "Map0/Crate",
        "LicenceType": "H", "Ambulence": false, "Price": 250},
       {"QuestName": "Doctor", "StartingPoint": "Map0/Start", "Ambulence": true, "Price": 400, "LicenceType": "C"}
     ]}]},
-    {"name": "Tipper", "components": [{"type": "QuestManger", "VehicleName": "Tipper"}]}]},
-  {"name": "Map1", "children": [{"name": "Pickup", "components": [{"type": "QuestManger"}]}]},
+    {"name": "Tipper", "components": [{"type": "MissionRunner", "VehicleName": "Tipper"}]}]},
+  {"name": "Map1", "children": [{"name": "Pickup", "components": [{"type": "MissionRunner"}]}]},
   {"name": "Engine", "components": [{"type": "Catalogue",
     "Vehicles": [
       {"Name": "Pickup", "_key": "Car0", "Truck": "Trucks/Pickup", "Picture": "Pickup"},
@@ -65,15 +65,15 @@ TEST_F(RecordsTest, RecordsAndNestedListsBuildWithReferencesIntoTheScene) {
 
   ASSERT_EQ(catalogue->Runners.size(), 2u);
   ASSERT_EQ(catalogue->Runners[0].size(), 2u);
-  EXPECT_EQ(catalogue->Runners[0][1].get(), scene->findPath("Map0/Tipper")->getComponent<QuestManger>());
-  EXPECT_EQ(catalogue->Runners[1][0].get(), scene->findPath("Map1/Pickup")->getComponent<QuestManger>());
+  EXPECT_EQ(catalogue->Runners[0][1].get(), scene->findPath("Map0/Tipper")->getComponent<MissionRunner>());
+  EXPECT_EQ(catalogue->Runners[1][0].get(), scene->findPath("Map1/Pickup")->getComponent<MissionRunner>());
   EXPECT_FALSE(catalogue->Runners[1][1]);
   EXPECT_EQ(catalogue->Prices, (std::vector<std::vector<int>>{{0, 100, 250}, {}, {7}}));
   EXPECT_EQ(catalogue->Classes, (std::vector<Licences>{Licences::B, Licences::H, Licences::E, Licences::C}));
 
-  auto* runner = scene->findPath("Map0/Pickup")->getComponent<QuestManger>();
+  auto* runner = scene->findPath("Map0/Pickup")->getComponent<MissionRunner>();
   ASSERT_EQ(runner->QuestList.size(), 2u);
-  const Quests& q = runner->QuestList[0];
+  const Mission& q = runner->QuestList[0];
   EXPECT_EQ(q.QuestName, "Logs");
   EXPECT_EQ(q.Description, "Bring the logs");
   EXPECT_EQ(q.StartingPoint.get(), &scene->findPath("Map0/Start")->transform());
@@ -99,7 +99,7 @@ TEST_F(RecordsTest, FieldsReadByPathIntoRecordsAndLists) {
   ASSERT_TRUE(pack) << errorText();
   auto scene = build(*pack, "Garage");
   Component& catalogue = *scene->findPath("Engine")->getComponent<Catalogue>();
-  Component& runner = *scene->findPath("Map0/Pickup")->getComponent<QuestManger>();
+  Component& runner = *scene->findPath("Map0/Pickup")->getComponent<MissionRunner>();
   auto read = [](Component& c, const std::string& path) {
     std::string name = path.substr(0, path.find('.'));
     std::string part = name.size() < path.size() ? path.substr(name.size() + 1) : "";
@@ -122,7 +122,7 @@ TEST_F(RecordsTest, FieldsReadByPathIntoRecordsAndLists) {
            {&catalogue, "Vehicles.2._key", "(none)"},
            {&catalogue, "Vehicles.0.Nope", "(none)"},
            {&catalogue, "Runners.0.length", "2"},
-           {&catalogue, "Runners.1.0", "Map1/Pickup:QuestManger"},
+           {&catalogue, "Runners.1.0", "Map1/Pickup:MissionRunner"},
            {&catalogue, "Runners.1.1", "null"},
            {&catalogue, "Prices.0.2", "250"},
            {&catalogue, "Prices.1", "0"},
@@ -158,9 +158,9 @@ INSTANTIATE_TEST_SUITE_P(
     Records, RecordErrorTest,
     ::testing::Values(
         BadRecord{"PlainValueInRecord", R"("Price": 400)", R"("Price": "lots")",
-                  "Map0/Pickup: QuestManger.QuestList[1].Price: expected a whole number, got \"lots\""},
+                  "Map0/Pickup: MissionRunner.QuestList[1].Price: expected a whole number, got \"lots\""},
         BadRecord{"UnknownRecordKey", R"("Ambulence": true)", R"("Ambulance": true)",
-                  "Map0/Pickup: QuestManger.QuestList[1].Ambulance: unknown key (did you mean \"Ambulence\"?)"},
+                  "Map0/Pickup: MissionRunner.QuestList[1].Ambulance: unknown key (did you mean \"Ambulence\"?)"},
         BadRecord{"RecordNotAnObject", R"("Featured": {"Name": "Tipper", "_key": "Car1", "Truck": "Trucks/Tipper"})",
                   R"("Featured": "Tipper")",
                   "Engine: Catalogue.Featured: expected a CarsInMenu record {...}, got \"Tipper\""},
@@ -169,12 +169,12 @@ INSTANTIATE_TEST_SUITE_P(
             "Engine: Catalogue.Vehicles[0].Truck: no object at \"Trucks/Van\" (no child \"Van\" under \"Trucks\")"},
         BadRecord{
             "ReferenceInListInRecord", R"("Map0/Nodes/W1")", R"("Map0/Nodes/W2")",
-            "Map0/Pickup: QuestManger.QuestList[0].Targets[1]: no object at \"Map0/Nodes/W2\" (no child \"W2\" under "
+            "Map0/Pickup: MissionRunner.QuestList[0].Targets[1]: no object at \"Map0/Nodes/W2\" (no child \"W2\" under "
             "\"Map0/Nodes\")"},
         BadRecord{"EnumInRecord", R"("_StormType": "Storm")", R"("_StormType": "Hail")",
-                  "Map0/Pickup: QuestManger.QuestList[0]._StormType: unknown value \"Hail\" (one of Snow, Storm)"},
+                  "Map0/Pickup: MissionRunner.QuestList[0]._StormType: unknown value \"Hail\" (one of Snow, Storm)"},
         BadRecord{"ListOfListsElement", R"(["Map1/Pickup", null])", R"(["Map1/Pickup", "Trucks"])",
-                  "Engine: Catalogue.Runners[1][1]: \"Trucks\" has no QuestManger"},
+                  "Engine: Catalogue.Runners[1][1]: \"Trucks\" has no MissionRunner"},
         BadRecord{"InnerNotAList", R"([[0, 100, 250], [], [7]])", R"([[0, 100, 250], 5, [7]])",
                   "Engine: Catalogue.Prices[1]: expected an array, got 5"},
         BadRecord{"IntInInnerList", R"([[0, 100, 250], [], [7]])", R"([[0, 100, 250], [], [7.5]])",

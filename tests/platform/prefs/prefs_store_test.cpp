@@ -429,7 +429,7 @@ const StoreCase kStoreCases[] = {
      Kept::None, false, false, "playing on from a fresh start"},
     // Not corruption: SQLite cannot open the WAL, the store itself is good.
     {"WalIsAFolder", [](const fs::path& file) { fs::create_directory(file.string() + "-wal"); }, Kept::All, false,
-     false, "-wal' is not a file"},
+     false, "-wal\" is not a file"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Files, PrefsStoreOpenTest, testing::ValuesIn(kStoreCases),

@@ -666,6 +666,29 @@ TEST_F(RendererTest, AComponentKindOfAGameFolderDrawsThroughItsOwnShaderKind) {
   }
 }
 
+TEST_F(RendererTest, AWorldCanvasShowsWhereItStandsBehindWhatIsInFrontOfIt) {
+  SceneObject& cam = scene().createObject("Camera");
+  cam.addComponent<Camera>();
+  SceneObject& gauge = canvas();
+  gauge.getComponent<Canvas>()->renderMode = Canvas::RenderMode::WorldSpace;
+  gauge.transform().setPosition({-1, 0, 5});
+  gauge.transform().setLocalScale({0.01f, 0.01f, 0.01f});  // a unit a centimetre
+  image(gauge, {}, {100, 100}, kRed);                      // 1 m square, to the left
+  RgbImage img = render();
+  // 1 m left at 5 m: tan = 0.2 of the half height's tan(30 deg) = 0.577.
+  const int left = kWidth / 2 - static_cast<int>(0.2f / 0.577f * kHeight / 2);
+  EXPECT_TRUE(near(img.at(left, kHeight / 2), kRed, 0.1f)) << text(img.at(left, kHeight / 2));
+  EXPECT_FALSE(near(img.at(kWidth / 2, kHeight / 2), kRed, 0.3f)) << "nothing at the centre";
+  EXPECT_FALSE(near(img.at(2, 2), kRed, 0.3f));
+  SceneObject& post = scene().createObject("Post");
+  post.transform().setPosition({-0.6f, 0, 3});  // on the line to the canvas's middle
+  post.transform().setLocalScale({0.5f, 0.5f, 0.1f});
+  post.addComponent<ShapeRenderer>().color = kBlue;
+  img = render();
+  const Color hidden = img.at(left, kHeight / 2);
+  EXPECT_GT(hidden.b, hidden.r + 0.25f) << "the post in front hides it, " << text(hidden);
+}
+
 TEST_F(RendererTest, RepeatedTreesDrawInAFewInstancedDrawsAndLookTheSame) {
   SceneObject& cam = scene().createObject("Camera");
   cam.addComponent<Camera>();
@@ -677,7 +700,8 @@ TEST_F(RendererTest, RepeatedTreesDrawInAFewInstancedDrawsAndLookTheSame) {
   constexpr int kTrees = 170;
   for (int i = 0; i < kTrees; ++i) {
     SceneObject& tree = scene().createObject("Tree");
-    tree.transform().setPosition({static_cast<float>(i % 17) * 3 - 24, 2, static_cast<float>(i / 17) * 4});
+    const int row = i / 17, column = i % 17;
+    tree.transform().setPosition({static_cast<float>(column) * 3 - 24, 2, static_cast<float>(row) * 4});
     tree.transform().setLocalEulerAngles({0, 0, 90});  // stood up
     tree.transform().setLocalScale({4, 1, 1});
     auto& look = tree.addComponent<MeshRenderer>();
