@@ -383,24 +383,25 @@ void addCheckSteps(ScriptStepRegistry& steps) {
                  return true;
                };
              }});
-  steps.add(
-      {"print-asset", "print-asset KIND NAME [FIELD]", 2, 3, 0, [](const Args& a, std::string& error) -> ScriptAction {
-         const AssetType* type = engineAssetTypes().find(a[0]);
-         if (!type) {
-           std::string kinds;
-           for (const auto& t : engineAssetTypes().all()) kinds += (kinds.empty() ? "" : ", ") + t->name;
-           return refuse(error, "no asset kind " + inQuotes(a[0]) + " (one of " + kinds + ")");
-         }
-         const std::string field = a.size() > 2 ? a[2] : std::string();
-         return [a, type, field](ScriptRun& run) {
-           Asset* asset = run.engine().assets().find(type->cppType, a[1]);
-           if (!asset) return run.fail("no " + type->what + " named " + inQuotes(a[1]));
-           const auto v = readAssetText(*type, *asset, field);
-           if (!v) return run.fail(inQuotes(a[1]) + " has no readable " + field);
-           run.out() << a[0] << " " << a[1] << (field.empty() ? "" : " " + field) << " = " << *v << std::endl;
-           return true;
-         };
-       }});
+  steps.add({"print-asset", "print-asset KIND NAME [FIELD]", 2, 3, 0, [](const Args& a, std::string&) -> ScriptAction {
+               const std::string field = a.size() > 2 ? a[2] : std::string();
+               // Game folders add asset kinds to the engine's registry, so the kind is known only there.
+               return [a, field](ScriptRun& run) {
+                 const AssetRegistry& kinds = run.engine().registry().assets();
+                 const AssetType* type = kinds.find(a[0]);
+                 if (!type) {
+                   std::string names;
+                   for (const auto& t : kinds.all()) names += (names.empty() ? "" : ", ") + t->name;
+                   return run.fail("no asset kind " + inQuotes(a[0]) + " (one of " + names + ")");
+                 }
+                 Asset* asset = run.engine().assets().find(type->cppType, a[1]);
+                 if (!asset) return run.fail("no " + type->what + " named " + inQuotes(a[1]));
+                 const auto v = readAssetText(*type, *asset, field);
+                 if (!v) return run.fail(inQuotes(a[1]) + " has no readable " + field);
+                 run.out() << a[0] << " " << a[1] << (field.empty() ? "" : " " + field) << " = " << *v << std::endl;
+                 return true;
+               };
+             }});
 }
 
 }  // namespace

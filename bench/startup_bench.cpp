@@ -10,6 +10,7 @@
 
 #include "app/engine_setup.h"
 #include "platform/content/content_pack.h"
+#include "platform/content/scene_check.h"
 #include "platform/scene.h"
 #include "platform/scene_manager.h"
 
@@ -56,8 +57,11 @@ void BM_StartUpWarm(benchmark::State& state) {
   {
     // As a first session that lasted long enough for the rest of the check to finish.
     StartedEngine first = startUp(dir);
-    for (const auto& pack : first.engine->scenes().packs())
-      if (!pack->checkAll()) throw std::runtime_error("the content does not pass the check");
+    NamedPacks packs;
+    for (const auto& pack : first.engine->scenes().packs()) packs.emplace_back(pack->name(), pack.get());
+    SceneCheck check(*first.engine, packs);
+    for (const auto& [name, pack] : packs)
+      if (!check.runAll(*pack)) throw std::runtime_error("the content does not pass the check");
   }
   for (auto _ : state) startUp(dir);
   std::filesystem::remove_all(dir);

@@ -150,7 +150,10 @@ void BundleDownloader::writeFirstRunSettings() {
 }
 
 Routine BundleDownloader::deliverContent() {
-  std::shared_ptr<AssetPackRequest> request = engine().assetPacks().retrieve(kPackName);
+  // A pack whose scenes the route opens cannot be built is refused here, so the start-up screen
+  // stays (with its RETRY) instead of routing into a dead end.
+  std::shared_ptr<AssetPackRequest> request = engine().assetPacks().retrieve(
+      kPackName, {std::string(scenes::kLoading), std::string(scenes::kTutorial), std::string(scenes::kGarage)});
   co_await waitFor(request);
   if (!request->succeeded()) {
     log().error(std::string(assetPackErrorName(request->error())));

@@ -1,6 +1,9 @@
 #include "platform/asset_pack_delivery.h"
 
+#include <algorithm>
+
 #include "platform/asset.h"
+#include "platform/content/scene_check.h"
 #include "platform/engine.h"
 #include "platform/scene_manager.h"
 
@@ -45,7 +48,8 @@ void AssetPackDelivery::shutdown() {
   }
 }
 
-std::shared_ptr<AssetPackRequest> AssetPackDelivery::retrieve(const std::string& packName) {
+std::shared_ptr<AssetPackRequest> AssetPackDelivery::retrieve(const std::string& packName,
+                                                              std::vector<std::string> mustBuild) {
   for (auto& r : done_)
     if (r->packName() == packName && r->succeeded()) return r;
   for (auto& j : jobs_)
@@ -53,6 +57,7 @@ std::shared_ptr<AssetPackRequest> AssetPackDelivery::retrieve(const std::string&
   auto job = std::make_unique<Job>();
   job->request = std::make_shared<AssetPackRequest>();
   job->request->name_ = packName;
+  job->mustBuild = std::move(mustBuild);
   auto req = job->request;
   if (stopped_) {
     job->ready = true;
@@ -64,6 +69,11 @@ std::shared_ptr<AssetPackRequest> AssetPackDelivery::retrieve(const std::string&
   // The job outlives its worker: shutdown waits for every worker before jobs go.
   j->worker = std::async(std::launch::async, [source = source_, packName, j, queue, this] {
     j->pack = source(packName, j->errors);
+    // The scenes opened next compile here, off the main thread; their classes' checks need the
+    // engine and run when the pack is handed over.
+    // A version that passed the whole check before needs none of it.
+    if (j->pack && !j->pack->checkedEarlier())
+      for (const std::string& scene : j->mustBuild) (void)j->pack->sceneErrors(scene);
     j->ready = true;
     queue->post([this] { collect(); });
   });
@@ -80,8 +90,34 @@ bool AssetPackDelivery::retrieveNow(const std::string& packName) {
   return job.request->succeeded();
 }
 
+void AssetPackDelivery::checkScenesOpenedNext(Job& job, const ContentPack& pack) {
+  NamedPacks packs;
+  for (const auto& p : engine_.scenes().packs()) packs.emplace_back(p->name(), p.get());
+  packs.emplace_back(pack.name(), &pack);
+  SceneCheck check(engine_, packs);
+  for (const std::string& scene : job.mustBuild) {
+    auto holder = std::find_if(packs.begin(), packs.end(), [&](const auto& p) { return p.second->hasScene(scene); });
+    if (holder == packs.end()) {
+      job.errors.push_back(ContentError{job.request->packName() + "/pack.json", "", "scenes",
+                                        "no scene \"" + scene + "\", which the game opens next"});
+      continue;
+    }
+    for (ContentError& e : check.run(*holder->second, scene)) job.errors.push_back(std::move(e));
+  }
+  // A check that compared scenes and a scene's own may name one problem twice.
+  std::vector<ContentError> unique;
+  for (ContentError& e : job.errors)
+    if (std::none_of(unique.begin(), unique.end(), [&](const ContentError& u) { return u.text() == e.text(); }))
+      unique.push_back(std::move(e));
+  job.errors = std::move(unique);
+}
+
 void AssetPackDelivery::finish(Job& job, std::unique_ptr<ContentPack> pack) {
   AssetPackRequest& r = *job.request;
+  if (pack && !job.mustBuild.empty() && !pack->checkedEarlier()) {
+    checkScenesOpenedNext(job, *pack);
+    if (!job.errors.empty()) pack.reset();
+  }
   r.finished_ = true;
   r.errors_ = std::move(job.errors);
   if (pack) {

@@ -46,8 +46,11 @@ class AssetPackDelivery : public Service {
   AssetPackDelivery(Engine& engine, std::filesystem::path contentDir, bool waitForWorker);
   ~AssetPackDelivery() override;
 
-  /// Starts retrieving the named pack (again returns the same request).
-  std::shared_ptr<AssetPackRequest> retrieve(const std::string& packName);
+  /// Starts retrieving the named pack (again returns the same request). `mustBuild` names the
+  /// scenes the caller opens next: the pack is refused (ContentInvalid) unless each is in a
+  /// loaded pack or this one and passes its whole check, so a pack the game would dead-end in
+  /// is not handed over.
+  std::shared_ptr<AssetPackRequest> retrieve(const std::string& packName, std::vector<std::string> mustBuild = {});
   /// Loads at once, on this thread (tests, content work); false with the errors logged.
   bool retrieveNow(const std::string& packName);
   /// A deterministic run waits here for the workers of earlier frames, so their results
@@ -69,9 +72,12 @@ class AssetPackDelivery : public Service {
     // Written by the worker before it sets `ready`, read on the main thread after.
     std::unique_ptr<ContentPack> pack;
     std::vector<ContentError> errors;
+    std::vector<std::string> mustBuild;
     std::atomic<bool> ready{false};
   };
   void finish(Job& job, std::unique_ptr<ContentPack> pack);
+  /// Main thread: the whole check of the job's `mustBuild` scenes, their errors added to the job's.
+  void checkScenesOpenedNext(Job& job, const ContentPack& pack);
   /// Main thread: hands every finished job's pack on, in the order they were asked for.
   void collect();
   Source folderSource() const;

@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "platform/audio/wav.h"
+#include "platform/physical_limits.h"
 #include "platform/render/material.h"
 #include "platform/render/mesh.h"
 
@@ -26,7 +27,7 @@ void Sprite::describe(ClassBuilder<Sprite>& b) {
 
 void AudioClip::describe(ClassBuilder<AudioClip>& b) {
   b.field("file", &AudioClip::file)
-      .field("length", &AudioClip::length, rule::minimum(0))
+      .field("length", &AudioClip::length, rule::range(0, limits::kMaxClipSeconds))
       .finish([](AudioClip& c, AssetFinish& f) {
         // WAVE files are decoded here, so a missing or broken one is a content error; other
         // kinds have no decoder and stay silent.
@@ -99,8 +100,13 @@ void refuseSceneLinks(const std::string& owner, const FieldInfo& f) {
 }  // namespace
 
 AssetType& AssetRegistry::insert(std::unique_ptr<AssetType> type, std::shared_ptr<RecordInfo> record) {
-  if (find(type->name) || findGroup(type->group))
-    throw std::logic_error("asset kind " + type->name + " registered twice");
+  if (find(type->name)) throw std::logic_error("asset kind " + type->name + " registered twice");
+  if (const AssetType* other = findGroup(type->group))
+    throw std::logic_error("asset kind " + type->name + " takes the assets-file key \"" + type->group + "\" of " +
+                           other->name);
+  for (const auto& t : types_)
+    if (t->cppType == type->cppType)
+      throw std::logic_error("asset kind " + type->name + " is the class of " + t->name + " already");
   for (const FieldInfo& f : record->fields) refuseSceneLinks(type->name, f);
   type->asRecord.name = type->name;
   type->asRecord.kind = FieldKind::Record;
@@ -127,20 +133,14 @@ const AssetType* AssetRegistry::typeOf(const Asset& asset) const {
   return nullptr;
 }
 
-const AssetRegistry& engineAssetTypes() {
-  // Immutable once made; every engine and loader reads the same table.
-  static const AssetRegistry types = [] {
-    AssetRegistry r;
-    r.add<Sprite>("Sprite", "sprites", "sprite");
-    r.add<AudioClip>("AudioClip", "audioClips", "sound");
-    r.add<VolumeProfile>("VolumeProfile", "volumeProfiles", "volume profile");
-    r.add<RenderPipelineAsset>("RenderPipelineAsset", "renderPipelines", "render pipeline");
-    r.add<Texture>("Texture", "textures", "texture");
-    r.add<Material>("Material", "materials", "material");
-    r.add<Mesh>("Mesh", "meshes", "mesh");
-    return r;
-  }();
-  return types;
+void registerPlatformAssetKinds(AssetRegistry& r) {
+  r.add<Sprite>("Sprite", "sprites", "sprite");
+  r.add<AudioClip>("AudioClip", "audioClips", "sound");
+  r.add<VolumeProfile>("VolumeProfile", "volumeProfiles", "volume profile");
+  r.add<RenderPipelineAsset>("RenderPipelineAsset", "renderPipelines", "render pipeline");
+  r.add<Texture>("Texture", "textures", "texture");
+  r.add<Material>("Material", "materials", "material");
+  r.add<Mesh>("Mesh", "meshes", "mesh");
 }
 
 std::optional<std::string> readAssetText(const AssetType& type, Asset& asset, std::string_view path) {

@@ -60,7 +60,9 @@ class AssetType {
   const FieldInfo* field(std::string_view n) const;
 };
 
-/// The asset kinds content may define, by class and by assets-file key.
+/// The asset kinds content may define, by class and by assets-file key, in the order an assets
+/// file is read: a kind comes after the kinds its fields name (textures before materials).
+/// Each engine's component registry holds one (ComponentRegistry::assets()).
 class AssetRegistry {
  public:
   template <class T>
@@ -90,9 +92,8 @@ class AssetRegistry {
   std::vector<std::unique_ptr<AssetType>> types_;
 };
 
-/// The engine's described asset kinds, made once, in the order an assets file is read (textures
-/// before the materials that name them).
-const AssetRegistry& engineAssetTypes();
+/// Adds the engine's own asset kinds.
+void registerPlatformAssetKinds(AssetRegistry& registry);
 
 /// Reads a field of an asset, or a part of one (`size.x`, `rects.1.min`), as text; the whole
 /// asset on one line for an empty path; nullopt when there is none.

@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "platform/asset.h"
+#include "platform/asset_type.h"
 #include "platform/scene_object.h"
 
 namespace snow {
@@ -123,6 +124,9 @@ const ValueInfo* ComponentType::value(std::string_view n) const {
     if (v.name == n) return &v;
   return nullptr;
 }
+
+ComponentRegistry::ComponentRegistry() : assets_(std::make_unique<AssetRegistry>()) {}
+ComponentRegistry::~ComponentRegistry() = default;
 
 ComponentType& ComponentRegistry::insert(std::unique_ptr<ComponentType> type) {
   if (byName_.count(type->name)) throw std::logic_error("component class " + type->name + " registered twice");

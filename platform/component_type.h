@@ -26,6 +26,7 @@ namespace snow {
 
 class Asset;
 class AssetType;
+class AssetRegistry;
 class RectTransform;
 struct CallList;
 
@@ -566,9 +567,16 @@ std::shared_ptr<const RecordInfo> describeRecord() {
   return info;
 }
 
-/// The component classes an engine can create, by name.
+/// The component classes an engine can create, by name, and the asset kinds its content may
+/// define: the platform registers its own, and a game folder adds its kinds as it adds its
+/// components (`registry.assets().add<VideoClip>(...)`).
 class ComponentRegistry {
  public:
+  ComponentRegistry();
+  ~ComponentRegistry();
+  ComponentRegistry(const ComponentRegistry&) = delete;
+  ComponentRegistry& operator=(const ComponentRegistry&) = delete;
+
   template <class T>
   ComponentType& add(std::string name) {
     auto type = std::make_unique<ComponentType>();
@@ -606,12 +614,16 @@ class ComponentRegistry {
   ShaderRegistry& shaderKinds() { return shaderKinds_; }
   const ShaderRegistry& shaderKinds() const { return shaderKinds_; }
 
+  AssetRegistry& assets() { return *assets_; }
+  const AssetRegistry& assets() const { return *assets_; }
+
  private:
   ComponentType& insert(std::unique_ptr<ComponentType> type);
   InputActions inputActions_;
   ShaderRegistry shaderKinds_;
   std::map<std::string, std::unique_ptr<ComponentType>, std::less<>> byName_;
   std::map<std::type_index, ComponentType*> byCpp_;
+  std::unique_ptr<AssetRegistry> assets_;
 };
 
 /// Reads a field, or a part of one, as text; nullopt when there is none. Parts are joined by

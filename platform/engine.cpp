@@ -1,5 +1,7 @@
 #include "platform/engine.h"
 
+#include <algorithm>
+
 #include "platform/asset.h"
 #include "platform/asset_pack_delivery.h"
 #include "platform/device_info.h"
@@ -107,6 +109,7 @@ void Engine::runFrame(float unscaledDt) {
       break;
     }
   }
+  time_.physicsShare_ = std::clamp(physicsDebt_ / time_.fixedDeltaTime_, 0.0f, 1.0f);
 
   s.runFirstFrames();
   s.runFrame();

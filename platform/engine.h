@@ -9,14 +9,16 @@
 //      then components listening to input hear it (enabled or not; Scene::listenToInput)
 //   4. first-frame moments of components that became active since the last frame
 //   5. physics steps: for each whole fixed step of game time owed, every onPhysicsStep, then the
-//      world steps, then the trigger entries and collisions of that step are delivered, then
-//      services' onPhysicsStep
+//      world steps (each body keeps its pose from before the step and after it), then the
+//      trigger entries and collisions of that step are delivered, then services' onPhysicsStep;
+//      the game time still owed, as a share of a step, is what drawing interpolates by
 //   6. first-frame moments of components activated during the physics steps
 //   7. onFrame of every active, enabled component
 //   8. delayed calls that are due
 //   9. routines whose wait is over (next frame, seconds, condition, operation)
 //  10. onAfterFrame, then services' onAfterUpdates
-//  11. background scene loading advances; rendering (front end, if any)
+//  11. background scene loading advances; rendering (front end, if any), which draws bodies
+//      and what rides on them (or follows them) between the last two steps' poses
 //  12. routines waiting for the end of the frame
 //  13. destroyed objects are freed; a requested scene change takes effect
 //  14. services' onFrameEnd; the frame's saved values go to the save store as one transaction

@@ -1,11 +1,13 @@
 #include "platform/platform_components.h"
 
+#include "platform/asset_type.h"
 #include "platform/audio/audio_source.h"
 #include "platform/component_type.h"
 #include "platform/physics/character_controller.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/joint.h"
 #include "platform/physics/rigidbody.h"
+#include "platform/physics/rope.h"
 #include "platform/physics/wheel_collider.h"
 #include "platform/render/camera.h"
 #include "platform/render/follow_camera.h"
@@ -16,6 +18,7 @@
 #include "platform/render/post_process_volume.h"
 #include "platform/render/reflection_probe.h"
 #include "platform/render/render_environment.h"
+#include "platform/render/rope_renderer.h"
 #include "platform/render/shape_renderer.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/graphics.h"
@@ -28,10 +31,12 @@
 namespace snow {
 
 void registerPlatformComponents(ComponentRegistry& r) {
+  registerPlatformAssetKinds(r.assets());
   declarePlatformInput(r.inputActions());
   r.add<Canvas>("Canvas");
   r.add<MeshRenderer>("MeshRenderer");
   r.add<ShapeRenderer>("ShapeRenderer");
+  r.add<RopeRenderer>("RopeRenderer");
   r.add<Light>("Light");
   r.add<ParticleSystem>("ParticleSystem");
   r.add<RenderEnvironment>("RenderEnvironment");
@@ -60,6 +65,8 @@ void registerPlatformComponents(ComponentRegistry& r) {
   r.add<FixedJoint>("FixedJoint");
   r.add<BallJoint>("BallJoint");
   r.add<HingeJoint>("HingeJoint");
+  r.add<DistanceJoint>("DistanceJoint");
+  r.add<Rope>("Rope");
   r.add<AudioSource>("AudioSource");
   r.add<Camera>("Camera");
   r.add<FollowCamera>("FollowCamera");

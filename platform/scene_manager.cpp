@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/content/content_pack.h"
+#include "platform/content/scene_check.h"
 #include "platform/engine.h"
 #include "platform/scene.h"
 #include "platform/ui/ui_events.h"
@@ -56,8 +57,18 @@ const ContentPack* SceneManager::loadablePackOf(const std::string& name) {
     engine_.log().error("Scene '" + name + "' cannot be loaded: no content pack holds it");
     return nullptr;
   }
-  const std::vector<ContentError> errors = pack->sceneErrors(name);
-  if (errors.empty()) return pack;
+  NamedPacks packs;
+  for (const auto& p : packs_) packs.emplace_back(p->name(), p.get());
+  SceneCheck check(engine_, std::move(packs));
+  const std::vector<ContentError> errors = check.run(*pack, name);
+  if (errors.empty()) {
+    // A scene change is where a pause goes unnoticed: once a first check's background thread has
+    // compiled every scene, the classes' checks of those not asked for run here, so that the
+    // version can be recorded.
+    for (const auto& p : packs_)
+      for (const std::string& rest : p->scenesAwaitingClassChecks()) (void)check.run(*p, rest);
+    return pack;
+  }
   engine_.log().error("Scene '" + name + "' cannot be loaded: its content is invalid (" +
                       std::to_string(errors.size()) + (errors.size() == 1 ? " error):" : " errors):"));
   for (const ContentError& e : errors) engine_.log().error("  " + e.text());

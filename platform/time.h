@@ -20,6 +20,9 @@ class Time {
   int targetFrameRate() const { return targetFrameRate_; }
   void setTargetFrameRate(int fps) { targetFrameRate_ = fps; }
   bool inPhysicsStep() const { return inPhysicsStep_; }
+  /// 0..1: the share of a fixed step of game time still owed after this frame's steps. What is
+  /// drawn stands that far between the last two steps' poses; game logic never needs it.
+  float physicsShare() const { return physicsShare_; }
 
   /// A long stall (a debugger, a slow load) never becomes more than this much game time in one frame.
   static constexpr float kMaximumDeltaTime = 1.0f / 3.0f;
@@ -39,6 +42,7 @@ class Time {
   std::int64_t frameCount_ = 0;
   int targetFrameRate_ = -1;
   bool inPhysicsStep_ = false;
+  float physicsShare_ = 0;
 };
 
 }  // namespace snow

@@ -27,6 +27,18 @@ std::optional<AudioPcm> decodeWav(const std::vector<std::uint8_t>& bytes, std::s
     error = "not a WAVE file (no RIFF/WAVE header)";
     return std::nullopt;
   }
+  // The RIFF size counts every byte after it: one that says less or more is a broken writer, and
+  // its chunk sizes cannot be trusted either.
+  const std::size_t riff = le32(b + 4);
+  if (riff > n - 8) {
+    error = "the RIFF chunk runs past the end of the file (its header says " + std::to_string(riff) +
+            " bytes follow it, the file holds " + std::to_string(n - 8) + ")";
+    return std::nullopt;
+  }
+  if (riff < n - 8) {
+    error = "the RIFF header says " + std::to_string(riff) + " bytes follow it, but " + std::to_string(n - 8) + " do";
+    return std::nullopt;
+  }
   int channels = 0, rate = 0, bits = 0;
   bool haveFormat = false;
   std::size_t at = 12;

@@ -12,24 +12,24 @@ namespace {
 
 class AssetFileReader {
  public:
-  AssetFileReader(SourceFiles& files, std::string file, AssetLibrary& into)
+  AssetFileReader(SourceFiles& files, const ComponentRegistry& registry, std::string file, AssetLibrary& into)
       : files_(files),
         errors_(files.errors()),
+        kinds_(registry.assets()),
         site_{std::move(file), "", ""},
         into_(into),
-        values_(files, noComponents_, noScratch_, into, nullptr) {}
+        values_(files, registry, noScratch_, into, nullptr) {}
 
   void read(const Json& j) {
     if (!j.is_object()) {
       fail("", "expected an object of asset kinds, got " + describe(j));
       return;
     }
-    const AssetRegistry& kinds = engineAssetTypes();
     std::vector<std::string_view> groups;
-    for (const auto& type : kinds.all()) groups.push_back(type->group);
+    for (const auto& type : kinds_.all()) groups.push_back(type->group);
     checkKeys(j, groups, errors_, site_);
     // In the registry's order, so textures come before the materials that name them.
-    for (const auto& type : kinds.all()) each(j, *type);
+    for (const auto& type : kinds_.all()) each(j, *type);
   }
 
  private:
@@ -140,23 +140,25 @@ class AssetFileReader {
 
   SourceFiles& files_;
   ErrorList& errors_;
+  const AssetRegistry& kinds_;
   Site site_;
   AssetLibrary& into_;
-  // Asset values name no scene objects: the value compiler runs without component classes.
-  ComponentRegistry noComponents_;
+  // Asset fields name no scene objects (a kind that declares one is refused when registered), so
+  // the value compiler never makes a component.
   ScratchComponents noScratch_;
   SceneCompiler values_;
 };
 
 }  // namespace
 
-void readAssets(SourceFiles& files, const std::string& rel, const Site& namedAt, AssetLibrary& into) {
+void readAssets(SourceFiles& files, const ComponentRegistry& registry, const std::string& rel, const Site& namedAt,
+                AssetLibrary& into) {
   const Json* j = files.load(rel, namedAt, "assets file");
   if (!j) return;
-  AssetFileReader(files, files.label(*SourceFiles::normalize(rel)), into).read(*j);
+  AssetFileReader(files, registry, files.label(*SourceFiles::normalize(rel)), into).read(*j);
 }
 
-std::unique_ptr<AssetLibrary> readPackAssets(const std::filesystem::path& packDir) {
+std::unique_ptr<AssetLibrary> readPackAssets(const std::filesystem::path& packDir, const ComponentRegistry& registry) {
   std::vector<ContentError> ignored;
   ErrorList errors(ignored);
   SourceFiles files(packDir, "", errors);
@@ -165,7 +167,7 @@ std::unique_ptr<AssetLibrary> readPackAssets(const std::filesystem::path& packDi
   if (!pack || !pack->is_object()) return library;
   if (auto assets = pack->find("assets"); assets != pack->end() && assets->is_array())
     for (const Json& a : *assets)
-      if (a.is_string()) readAssets(files, a.get<std::string>(), Site{}, *library);
+      if (a.is_string()) readAssets(files, registry, a.get<std::string>(), Site{}, *library);
   return library;
 }
 

@@ -6,9 +6,8 @@
 
 #include "platform/asset.h"
 #include "platform/content/asset_reader.h"
-#include "platform/content/checked_scenes.h"
 #include "platform/content/content_pack.h"
-#include "platform/scene.h"
+#include "platform/content/scene_check.h"
 
 namespace snow {
 
@@ -36,7 +35,8 @@ int checkContent(const std::filesystem::path& contentDir, const ComponentRegistr
   auto app = loadContentPack(contentDir / kAppPack, registry, nullptr, errors);
   // Other packs name the app's assets: when the app pack has errors, still give them what it holds.
   std::unique_ptr<AssetLibrary> fallback;
-  const AssetLibrary* shared = app ? &app->assets() : (fallback = content::readPackAssets(contentDir / kAppPack)).get();
+  const AssetLibrary* shared =
+      app ? &app->assets() : (fallback = content::readPackAssets(contentDir / kAppPack, registry)).get();
 
   std::vector<std::filesystem::path> folders;
   std::error_code ec;
@@ -64,17 +64,16 @@ int checkContent(const std::filesystem::path& contentDir, const ComponentRegistr
   std::size_t sceneCount = 0;
   for (const auto& p : packs) sceneCount += p->sceneNames().size();
   if (engine && errors.empty()) {
-    std::vector<std::pair<std::string, const ContentPack*>> checked;
+    NamedPacks checked;
     for (const auto& p : packs) checked.emplace_back(p->name(), p.get());
-    CheckedScenesScope others(*engine, std::move(checked));
+    // The check the game runs on each scene when it is first asked for.
+    SceneCheck check(*engine, std::move(checked));
     for (const auto& p : packs) {
       // Prefabs are built and checked like scenes.
       std::vector<std::string> names = p->sceneNames();
       for (std::string& prefab : p->prefabNames()) names.push_back(std::move(prefab));
-      for (const std::string& name : names) {
-        Scene scratch(*engine, name, -1);
-        for (ContentError& e : p->checkScene(name, scratch)) errors.push_back(std::move(e));
-      }
+      for (const std::string& name : names)
+        for (ContentError& e : check.run(*p, name)) errors.push_back(std::move(e));
     }
   }
   const std::size_t packCount = packs.size();

@@ -7,11 +7,11 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/content/content_pack.h"
 #include "platform/services.h"
 
 namespace snow {
 
-class ContentPack;
 class Engine;
 class Scene;
 
@@ -19,7 +19,7 @@ class Scene;
 class CheckedScenes : public Service {
  public:
   /// The scene named `name` of a checked pack, built (never run) on first use, or nullptr when
-  /// no checked pack has it or no check is running.
+  /// no checked pack has it, it does not compile, or no check is running.
   const Scene* scene(std::string_view name);
   /// "garage/pack.json scene Level_0": where a scene comes from, for messages.
   std::string describe(std::string_view name) const;
@@ -29,6 +29,7 @@ class CheckedScenes : public Service {
   Engine* engine_ = nullptr;
   std::vector<std::pair<std::string, const ContentPack*>> packs_;  // folder, pack
   std::map<std::string, std::unique_ptr<Scene>, std::less<>> built_;
+  std::vector<ContentError> refused_;  // why scenes asked for could not be built
 };
 
 /// Offers `packs` through the engine's CheckedScenes for as long as it lives.
@@ -38,6 +39,8 @@ class CheckedScenesScope {
   ~CheckedScenesScope();
   CheckedScenesScope(const CheckedScenesScope&) = delete;
   CheckedScenesScope& operator=(const CheckedScenesScope&) = delete;
+  /// The errors of the scenes a check asked for that could not be built, since the last call.
+  std::vector<ContentError> refusedErrors();
 
  private:
   CheckedScenes& scenes_;

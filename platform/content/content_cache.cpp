@@ -7,6 +7,7 @@
 #include <fstream>
 #include <vector>
 
+#include "platform/asset_type.h"
 #include "platform/component_type.h"
 #include "platform/content/json_source.h"
 
@@ -77,6 +78,12 @@ ContentVersion contentVersion(const std::filesystem::path& packDir, const Compon
     h.add(exe.string());
     h.add(std::to_string(fs::file_size(exe, ec)));
     h.add(std::to_string(fs::last_write_time(exe, ec).time_since_epoch().count()));
+  }
+  // The asset kinds too: a game folder's kind may change what its assets files must hold.
+  for (const auto& t : registry.assets().all()) {
+    h.add(t->name);
+    h.add(t->group);
+    for (const FieldInfo& f : t->fields()) addField(h, f);
   }
   for (const ComponentType* t : registry.all()) {
     h.add(t->name);

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <map>
 #include <mutex>
+#include <set>
 #include <stdexcept>
 #include <thread>
 #include <unordered_set>
@@ -69,10 +70,12 @@ class PlanBuild final : public SceneBuild {
 struct PackSources {
   PackSources(const std::filesystem::path& dir, std::string label, const ComponentRegistry& registry,
               const AssetLibrary& own, const AssetLibrary* shared)
-      : list(errors),
+      : registry(registry),
+        list(errors),
         files(dir, std::move(label), list),
         reader(files, registry, scratch),
         compiler(files, registry, scratch, own, shared) {}
+  const ComponentRegistry& registry;
   std::vector<ContentError> errors;
   ErrorList list;
   SourceFiles files;
@@ -109,6 +112,7 @@ class LoadedPack final : public ContentPack {
                                   std::string(scene));
     return std::make_unique<PlanBuild>(std::move(plan), assets_, into);
   }
+  bool canBuild(std::string_view scene) const override { return planOf(scene) != nullptr; }
   bool checkedEarlier() const override { return checkedEarlier_; }
   std::vector<ContentError> sceneErrors(std::string_view scene) const override {
     if (!hasScene(scene)) return {};
@@ -116,6 +120,31 @@ class LoadedPack final : public ContentPack {
     std::lock_guard lock(results_);
     auto failed = failed_.find(scene);
     return failed == failed_.end() ? std::vector<ContentError>{} : failed->second;
+  }
+  bool awaitsClassChecks(std::string_view scene) const override {
+    if (!hasScene(scene) || checkedEarlier_) return false;
+    std::lock_guard lock(results_);
+    return !failed_.count(scene) && !classChecked_.count(scene);
+  }
+  std::vector<std::string> scenesAwaitingClassChecks() const override {
+    std::vector<std::string> out;
+    if (checkedEarlier_) return out;
+    std::lock_guard lock(results_);
+    for (const std::string& scene : sceneOrder_) {
+      if (failed_.count(scene)) continue;
+      if (!scenes_.find(scene)->second) return {};
+      if (!classChecked_.count(scene)) out.push_back(scene);
+    }
+    return out;
+  }
+  void noteClassChecks(std::string_view scene, std::vector<ContentError> errors) const override {
+    if (!hasScene(scene)) return;
+    {
+      std::lock_guard lock(results_);
+      if (!classChecked_.emplace(scene).second || failed_.count(scene)) return;
+      if (!errors.empty()) failed_.emplace(std::string(scene), std::move(errors));
+    }
+    recordIfAllPassed();
   }
   bool checkAll() const override {
     for (const std::string& scene : sceneOrder_) checkAsked(scene);
@@ -215,11 +244,16 @@ class LoadedPack final : public ContentPack {
     std::lock_guard lock(asked_);
     if (!checked(scene)) publish(scene, compileScene(*deferred_, std::string(scene)));
   }
+  /// False once a scene failed; true when every scene passed so far. The version is recorded
+  /// only when every scene passed the classes' checks too.
   bool recordIfAllPassed() const {
     std::lock_guard lock(results_);
     if (!failed_.empty()) return false;
     for (const auto& [name, plan] : scenes_)
       if (!plan) return false;
+    if (checkedEarlier_) return true;
+    for (const auto& [name, plan] : scenes_)
+      if (!classChecked_.count(name)) return true;
     if (!recorded_ && !hash_.empty()) recordVersion(cacheDir_, label_, hash_);
     recorded_ = true;
     return true;
@@ -232,6 +266,8 @@ class LoadedPack final : public ContentPack {
   // Null plans are compiled on first use; failed ones keep their errors (both under results_).
   mutable std::map<std::string, std::shared_ptr<const ScenePlan>, std::less<>> scenes_;
   mutable std::map<std::string, std::vector<ContentError>, std::less<>> failed_;
+  // Scenes whose classes' checks were noted (a failure also lands in failed_).
+  mutable std::set<std::string, std::less<>> classChecked_;
   mutable std::mutex results_;
   std::map<std::string, std::string, std::less<>> sceneFiles_;
   // What asked-for scenes are compiled from, one at a time (asked_).
@@ -318,7 +354,7 @@ void readPackFile(const Json& j, PackSources& src, LoadedPack& pack, bool deferS
         const Json& a = (*assets)[i];
         std::string at = "assets[" + std::to_string(i) + "]";
         if (!a.is_string()) fail(at, "expected a file path, got " + describe(a));
-        else readAssets(files, a.get<std::string>(), Site{site.file, "", at}, *pack.assets_);
+        else readAssets(files, src.registry, a.get<std::string>(), Site{site.file, "", at}, *pack.assets_);
       }
   }
 

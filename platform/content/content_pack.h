@@ -53,14 +53,27 @@ class ContentPack {
   /// The pack's own assets (sprites, sounds, profiles); references look here first, then in the engine's library.
   virtual AssetLibrary& assets() const = 0;
   virtual std::unique_ptr<SceneBuild> build(std::string_view scene, Scene& into) const = 0;
+  /// The scene compiles (it may still be refused by its classes' checks); build() then works.
+  virtual bool canBuild(std::string_view scene) const { return hasScene(scene); }
   /// True when this exact content passed the whole check in an earlier run, so its scenes are
   /// compiled as they are first built.
   virtual bool checkedEarlier() const { return false; }
-  /// What is wrong with the scene, checked now if it was not yet; a scene with errors must not
-  /// be built. Empty for a scene that passed or that the pack does not hold.
+  /// What is wrong with the scene as far as it was checked: compiled now if it was not yet, and
+  /// what the component classes' checks found once they were noted. A scene with errors must
+  /// not be built. Empty for a scene that passed or that the pack does not hold.
+  /// The whole check of a scene, classes' checks included, is SceneCheck (checked_scenes.h).
   virtual std::vector<ContentError> sceneErrors(std::string_view /*scene*/) const { return {}; }
-  /// Checks every scene not checked yet, on this thread, and records the version in the check
-  /// cache once all passed; true when all passed.
+  /// True while the component classes' checks of the scene are still to run: they need an
+  /// engine, so whoever has one runs them and notes the outcome. False once noted, and for a
+  /// version that passed the whole check before.
+  virtual bool awaitsClassChecks(std::string_view /*scene*/) const { return false; }
+  /// Once every scene is compiled (the rest of a first check finished), those still awaiting
+  /// the classes' checks; empty before.
+  virtual std::vector<std::string> scenesAwaitingClassChecks() const { return {}; }
+  /// The outcome of the classes' checks of the scene; errors refuse it from then on.
+  virtual void noteClassChecks(std::string_view /*scene*/, std::vector<ContentError> /*errors*/) const {}
+  /// Compiles every scene not compiled yet, on this thread, and records the version in the check
+  /// cache once every scene passed, the classes' checks included; true when all passed so far.
   virtual bool checkAll() const { return true; }
   /// Returns once the background check of the scenes not asked for has ended, if one runs.
   virtual void waitForRestOfCheck() const {}

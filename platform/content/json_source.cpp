@@ -92,12 +92,49 @@ std::optional<std::size_t> tooDeep(std::string_view text, int limit) {
 
 namespace {
 
+// The parser tells where it is only when it fails; this iterator keeps where it has read to, so
+// a duplicate key can say where it is too. It slows parsing by half, so only a file found to
+// hold a duplicate is parsed with it.
+struct TrackedChars {
+  using iterator_category = std::forward_iterator_tag;
+  using value_type = char;
+  using difference_type = std::ptrdiff_t;
+  using pointer = const char*;
+  using reference = const char&;
+  const char* at;
+  const char** readTo;
+  reference operator*() const { return *at; }
+  TrackedChars& operator++() {
+    *readTo = ++at;
+    return *this;
+  }
+  TrackedChars operator++(int) {
+    TrackedChars before = *this;
+    ++*this;
+    return before;
+  }
+  bool operator==(const TrackedChars& o) const { return at == o.at; }
+};
+
+// The byte offset of the opening quote of the string whose closing quote ends just before `end`.
+std::size_t openingQuote(std::string_view text, std::size_t end) {
+  for (std::size_t i = end - 1; i-- > 0;) {
+    if (text[i] != '"') continue;
+    std::size_t slashes = 0;
+    while (slashes < i && text[i - 1 - slashes] == '\\') ++slashes;
+    if (slashes % 2 == 0) return i;
+  }
+  return 0;
+}
+
 // Builds the document straight from the parser's events: the library's own callback parser
 // builds every value twice and calls through std::function, half the cost of a start-up.
 // An object's key that is already there is a duplicate (the later value wins, as before).
 class DomBuilder {
  public:
-  explicit DomBuilder(std::vector<std::string>& duplicates) : duplicates_(duplicates) {}
+  /// `readTo` (when given) follows the parser, so duplicates say where they are.
+  DomBuilder(std::vector<std::string>& duplicates, std::string_view text, const char* const* readTo)
+      : duplicates_(duplicates), text_(text), readTo_(readTo) {}
 
   bool null() { return place(Json(nullptr)); }
   bool boolean(bool v) { return place(Json(v)); }
@@ -113,16 +150,24 @@ class DomBuilder {
   bool key(std::string& k) {
     Open& o = stack_.back();
     auto [it, fresh] = o.value->emplace(std::move(k), nullptr);
-    if (!fresh)
-      duplicates_.push_back("duplicate key " + inQuotes(it.key()) + (o.name ? " in " + inQuotes(*o.name) : ""));
+    if (!fresh) {
+      std::string where;
+      if (readTo_)
+        where = lineColumn(text_, openingQuote(text_, static_cast<std::size_t>(*readTo_ - text_.data())) + 1);
+      duplicates_.push_back(where + (where.empty() ? "" : ": ") + "duplicate key " + inQuotes(it.key()) +
+                            (o.name ? " in " + inQuotes(*o.name) : ""));
+    }
     member_ = &it.value();
     memberName_ = &it.key();
     return true;
   }
   template <class Exception>
-  bool parse_error(std::size_t byte, const std::string&, const Exception& e) {
+  bool parse_error(std::size_t byte, const std::string& token, const Exception& e) {
     failure_ = e.what();
-    if constexpr (std::is_same_v<Exception, Json::parse_error>) failureByte_ = byte;
+    // A syntax error is where the parser stopped; a number too large for a double is where
+    // the number starts, which is what the author has to find.
+    failureByte_ =
+        std::is_same_v<Exception, Json::parse_error> || token.size() >= byte ? byte : byte - token.size() + 1;
     return false;
   }
 
@@ -159,10 +204,25 @@ class DomBuilder {
   }
 
   std::vector<std::string>& duplicates_;
+  std::string_view text_;
+  const char* const* readTo_;
   std::vector<Open> stack_;
   Json* member_ = nullptr;
   const std::string* memberName_ = nullptr;
 };
+
+// True when `document` parsed; `readTo` (when given) follows the parser.
+bool runParser(DomBuilder& builder, std::string_view document, const char** readTo) {
+  try {
+    if (readTo)
+      return Json::sax_parse(TrackedChars{document.data(), readTo},
+                             TrackedChars{document.data() + document.size(), readTo}, &builder);
+    return Json::sax_parse(document.begin(), document.end(), &builder);
+  } catch (const Json::exception& e) {
+    builder.failure_ = e.what();
+    return false;
+  }
+}
 
 }  // namespace
 
@@ -171,11 +231,29 @@ std::optional<Json> parseJson(std::string_view text, std::string& error, std::ve
     error = lineColumn(text, *at + 1) + ": nested deeper than " + std::to_string(kMaxJsonDepth) + " levels";
     return std::nullopt;
   }
-  DomBuilder builder(duplicates);
-  try {
-    if (Json::sax_parse(text.begin(), text.end(), &builder)) return std::move(builder.root);
-  } catch (const Json::exception& e) {
-    builder.failure_ = e.what();
+  // The parser takes a NUL byte for the end of its input, so "123\0garbage" would pass. JSON
+  // never holds one (a text writes it \u0000): the document ends before the first, and a NUL
+  // is an error wherever it is.
+  const std::size_t nul = text.find('\0');
+  const std::string_view document = text.substr(0, nul);
+  std::vector<std::string> found;
+  DomBuilder builder(found, text, nullptr);
+  const bool parsed = runParser(builder, document, nullptr);
+  if (!found.empty()) {
+    found.clear();
+    const char* readTo = document.data();
+    DomBuilder placing(found, text, &readTo);
+    runParser(placing, document, &readTo);
+  }
+  duplicates.insert(duplicates.end(), std::make_move_iterator(found.begin()), std::make_move_iterator(found.end()));
+  if (parsed) {
+    if (nul == std::string_view::npos) return std::move(builder.root);
+    error = lineColumn(text, nul + 1) + ": a NUL byte after the document (only whitespace may follow it)";
+    return std::nullopt;
+  }
+  if (builder.failureByte_ && nul != std::string_view::npos && *builder.failureByte_ > nul) {
+    error = lineColumn(text, nul + 1) + ": a NUL byte, which JSON does not allow (a text writes it \\u0000)";
+    return std::nullopt;
   }
   error = builder.failureByte_ ? lineColumn(text, *builder.failureByte_) + ": " + parserReason(builder.failure_)
                                : parserReason(builder.failure_);

@@ -22,12 +22,12 @@ std::string joinField(const std::string& path, std::string_view name) {
 
 // The library can only filter by a plain function, so try the asset kinds we know, then any
 // asset of that name; the field's own assignObject decides which one fits.
-std::vector<Asset*> assetsNamed(const AssetLibrary& lib, const std::string& name) {
+std::vector<Asset*> assetsNamed(const AssetRegistry& kinds, const AssetLibrary& lib, const std::string& name) {
   std::vector<Asset*> out;
   auto note = [&](Asset* a) {
     if (a && std::find(out.begin(), out.end(), a) == out.end()) out.push_back(a);
   };
-  for (const auto& type : engineAssetTypes().all()) note(lib.find(type->cppType, name));
+  for (const auto& type : kinds.all()) note(lib.find(type->cppType, name));
   note(lib.findAny(name, anyAsset));
   return out;
 }
@@ -263,6 +263,16 @@ std::string SceneCompiler::ruleProblem(const FieldRules& rules, const SlotValue&
     return formatFloat(*number) + " is below the minimum, " + formatFloat(*rules.minimum);
   if (number && rules.maximum && *number > *rules.maximum)
     return formatFloat(*number) + " is above the maximum, " + formatFloat(*rules.maximum);
+  // A vector's bounds hold for each part (a size's x, y and z).
+  std::vector<std::pair<const char*, float>> parts;
+  if (auto* v = std::get_if<Vec2>(&value)) parts = {{"x", v->x}, {"y", v->y}};
+  if (auto* v = std::get_if<Vec3>(&value)) parts = {{"x", v->x}, {"y", v->y}, {"z", v->z}};
+  for (const auto& [part, x] : parts) {
+    if (rules.minimum && x < *rules.minimum)
+      return std::string(part) + " " + formatFloat(x) + " is below the minimum, " + formatFloat(*rules.minimum);
+    if (rules.maximum && x > *rules.maximum)
+      return std::string(part) + " " + formatFloat(x) + " is above the maximum, " + formatFloat(*rules.maximum);
+  }
   if (auto* r = std::get_if<RefTarget>(&value); r && rules.required && r->object < 0) return "required, but null";
   if (auto* a = std::get_if<AssetValue>(&value); a && rules.required && !a->asset) return "required, but null";
   const auto* text = std::get_if<std::string>(&value);
@@ -406,13 +416,13 @@ std::optional<SlotValue> SceneCompiler::assetRef(const FieldInfo& f, const Compo
   std::vector<Asset*> seen;
   for (const AssetLibrary* lib : {&own_, shared_}) {
     if (!lib) continue;
-    for (Asset* a : assetsNamed(*lib, name)) {
+    for (Asset* a : assetsNamed(registry_.assets(), *lib, name)) {
       seen.push_back(a);
       if (f.accepts(a)) return SlotValue(AssetValue{a});
     }
   }
   if (seen.empty()) {
-    const AssetType* kind = engineAssetTypes().find(shortName(f.refTypeName));
+    const AssetType* kind = registry_.assets().find(shortName(f.refTypeName));
     const std::string what = kind ? kind->what : std::string("asset");
     bool refused = false;
     for (const AssetLibrary* lib : {&own_, shared_})

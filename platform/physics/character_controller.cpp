@@ -1,13 +1,14 @@
 #include "platform/physics/character_controller.h"
 
+#include "platform/physical_limits.h"
 #include "platform/physics/physics_scene.h"
 #include "platform/scene.h"
 
 namespace snow {
 
 void CharacterController::describe(ClassBuilder<CharacterController>& b) {
-  b.field("height", &CharacterController::height)
-      .field("radius", &CharacterController::radius)
+  b.field("height", &CharacterController::height, rule::range(0, limits::kMaxLength))
+      .field("radius", &CharacterController::radius, rule::range(0, limits::kMaxLength))
       .field("stepOffset", &CharacterController::stepOffset)
       .field("slopeLimit", &CharacterController::slopeLimit)
       .field("center", &CharacterController::center)

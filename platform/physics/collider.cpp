@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/log.h"
+#include "platform/physical_limits.h"
 #include "platform/physics/physics_scene.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/scene.h"
@@ -118,7 +119,7 @@ bool BoxCollider::hasShape(const ShapeDesc& applied) const {
 }
 void BoxCollider::describe(ClassBuilder<BoxCollider>& b) {
   describeCollider(b);
-  b.field("size", &BoxCollider::size);
+  b.field("size", &BoxCollider::size, rule::range(0, limits::kMaxLength));
 }
 
 ShapeDesc SphereCollider::shape() const { return SphereShape{radius}; }
@@ -128,7 +129,7 @@ bool SphereCollider::hasShape(const ShapeDesc& applied) const {
 }
 void SphereCollider::describe(ClassBuilder<SphereCollider>& b) {
   describeCollider(b);
-  b.field("radius", &SphereCollider::radius);
+  b.field("radius", &SphereCollider::radius, rule::range(0, limits::kMaxLength));
 }
 
 ShapeDesc CapsuleCollider::shape() const { return CapsuleShape{radius, height}; }
@@ -144,8 +145,8 @@ Quat CapsuleCollider::shapeRotation() const {
 }
 void CapsuleCollider::describe(ClassBuilder<CapsuleCollider>& b) {
   describeCollider(b);
-  b.field("radius", &CapsuleCollider::radius)
-      .field("height", &CapsuleCollider::height)
+  b.field("radius", &CapsuleCollider::radius, rule::range(0, limits::kMaxLength))
+      .field("height", &CapsuleCollider::height, rule::range(0, limits::kMaxLength))
       .field("direction", &CapsuleCollider::direction);
 }
 
@@ -270,7 +271,7 @@ float TerrainCollider::heightAt(Vec3 worldPoint) const {
 void TerrainCollider::describe(ClassBuilder<TerrainCollider>& b) {
   describeCollider(b);
   b.field("resolution", &TerrainCollider::resolution)
-      .field("size", &TerrainCollider::size)
+      .field("size", &TerrainCollider::size, rule::range(0, limits::kMaxLength))
       .field("heights", &TerrainCollider::heights)
       .field("hillSeed", &TerrainCollider::hillSeed);
 }

@@ -1,5 +1,7 @@
 #include "platform/physics/joint.h"
 
+#include <cmath>
+
 #include "platform/log.h"
 #include "platform/physics/physics_scene.h"
 #include "platform/physics/rigidbody.h"
@@ -9,25 +11,27 @@ namespace snow {
 
 void Joint::onFirstFrame() {
   wanted_ = true;
-  scene().physics().addJoint(*this);
-  make();
+  scene().physics().addLink(*this);
+  linkBodies();
 }
 
 void Joint::onActivate() {
   if (!wanted_) return;  // its first frame makes it
-  scene().physics().addJoint(*this);
-  make();
+  scene().physics().addLink(*this);
+  linkBodies();
 }
 
 void Joint::onDeactivate() {
   if (!scene().hasPhysics()) return;
   unmake();
-  scene().physics().removeJoint(*this);
+  scene().physics().removeLink(*this);
 }
 
 void Joint::onDestroyed() { onDeactivate(); }
 
-bool Joint::make() {
+PhysicsWorld* Joint::world() const { return scene().hasPhysics() ? &scene().physics().world() : nullptr; }
+
+bool Joint::linkBodies() {
   if (id_) return true;
   Rigidbody* own = getComponent<Rigidbody>();
   if (!own) {
@@ -40,7 +44,7 @@ bool Joint::make() {
   Rigidbody* other = connectedBody.get();
   if (!own->hasBody() || (other && !other->hasBody())) return false;
   JointDesc d;
-  d.type = jointType();
+  d.kind = jointKind();
   d.bodyA = own->id();
   d.bodyB = other ? other->id() : BodyId{};
   d.anchor = transform().transformPoint(anchor);
@@ -50,14 +54,54 @@ bool Joint::make() {
   d.upperLimit = maxAngle;
   d.tiltLimit = tiltLimit;
   d.collideConnected = enableCollision;
+  d.breakForce = std::isfinite(breakForce) && breakForce > 0 ? breakForce : 0;
+  describeTo(d);
   id_ = scene().physics().world().createJoint(d);
   return id_.valid();
 }
 
+void Joint::bodyLeft() {
+  if (id_ && !scene().physics().world().isValid(id_)) id_ = {};
+}
+
 void Joint::unmake() {
-  PhysicsWorld& world = scene().physics().world();
-  if (id_ && world.isValid(id_)) world.destroyJoint(id_);
+  PhysicsWorld& w = scene().physics().world();
+  if (id_ && w.isValid(id_)) w.destroyJoint(id_);
   id_ = {};
+}
+
+Vec3 Joint::currentForce() const {
+  PhysicsWorld* w = world();
+  return w && id_ ? w->jointForce(id_) : Vec3{};
+}
+
+bool Joint::broken() const {
+  PhysicsWorld* w = world();
+  return w && id_ && w->isBroken(id_);
+}
+
+void DistanceJoint::describeTo(JointDesc& d) const {
+  Rigidbody* other = connectedBody.get();
+  d.anchorB = other ? other->transform().transformPoint(connectedAnchor) : connectedAnchor;
+  d.restLength = std::isfinite(restLength) ? restLength : -1;
+  d.slack = slack;
+  d.maxForce = std::isfinite(maxForce) && maxForce > 0 ? maxForce : 0;
+}
+
+void DistanceJoint::onPhysicsStep() {
+  PhysicsWorld* w = world();
+  if (!w || !id()) return;
+  // Made with a measured length: the field shows it.
+  if (restLength < 0 && applied_ < 0) restLength = w->restLength(id());
+  if (restLength == applied_) return;
+  applied_ = restLength;
+  if (std::isfinite(restLength) && restLength >= 0) w->setRestLength(id(), restLength);
+  else PhysicsScene::refuse(*this, "restLength", "must be at least 0, got " + formatFloat(restLength));
+}
+
+float DistanceJoint::length() const {
+  PhysicsWorld* w = world();
+  return w && id() ? w->jointLength(id()) : 0;
 }
 
 }  // namespace snow

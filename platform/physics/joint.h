@@ -1,9 +1,11 @@
 #pragma once
 #include "platform/component_type.h"
+#include "platform/physics/body_link.h"
 #include "platform/physics/physics_types.h"
 
 namespace snow {
 
+class PhysicsWorld;
 class Rigidbody;
 
 /// Joins the Rigidbody of its object to `connectedBody` (or to the world when empty) at
@@ -11,7 +13,8 @@ class Rigidbody;
 /// joint with limits: it turns about `axis` between the angles and tilts at most `tiltLimit`,
 /// and with `enableCollision` the trailer's body meets the truck's beyond them. A body that leaves the world takes its
 /// joints along; they are made again, from the poses of that moment, when it comes back.
-class Joint : public Component {
+/// Each class names its kind in the world's registry of joint kinds.
+class Joint : public Component, public BodyLink {
  public:
   Ref<Rigidbody> connectedBody;
   Vec3 anchor;
@@ -24,6 +27,8 @@ class Joint : public Component {
   float tiltLimit = 0;
   /// The joined bodies collide with each other.
   bool enableCollision = false;
+  /// N: pulled harder than this in a step, the joint breaks for good (0: never).
+  float breakForce = 0;
 
   template <class C>
   static void describeJoint(ClassBuilder<C>& b) {
@@ -34,7 +39,9 @@ class Joint : public Component {
         .field("minAngle", &Joint::minAngle)
         .field("maxAngle", &Joint::maxAngle)
         .field("tiltLimit", &Joint::tiltLimit)
-        .field("enableCollision", &Joint::enableCollision);
+        .field("enableCollision", &Joint::enableCollision)
+        .field("breakForce", &Joint::breakForce)
+        .value("broken", [](const C& j) { return j.broken(); });
   }
   void onFirstFrame() override;
   void onActivate() override;
@@ -42,14 +49,22 @@ class Joint : public Component {
   void onDestroyed() override;
   /// Empty until the first frame, while inactive, or while either body is out of the world.
   JointId id() const { return id_; }
+  /// N, world: what the joint put on its own body in the last physics step.
+  Vec3 currentForce() const;
+  /// Broken by a pull beyond `breakForce`; it holds nothing until it is made again.
+  bool broken() const;
+
+  bool linkBodies() override;
+  void bodyLeft() override;
 
  protected:
-  virtual JointType jointType() const = 0;
+  /// The kind's name in the world's registry (joint_kind::).
+  virtual const char* jointKind() const = 0;
+  /// Kind-specific parts of the description, in world space.
+  virtual void describeTo(JointDesc&) const {}
+  PhysicsWorld* world() const;
 
  private:
-  friend class PhysicsScene;
-  /// Joins the bodies as they stand now; false while one of them has no body.
-  bool make();
   void unmake();
   JointId id_;
   bool wanted_ = false;  // its first frame has run: it is made whenever both bodies exist
@@ -61,7 +76,7 @@ class FixedJoint : public Joint {
   static void describe(ClassBuilder<FixedJoint>& b) { describeJoint(b); }
 
  protected:
-  JointType jointType() const override { return JointType::Fixed; }
+  const char* jointKind() const override { return joint_kind::kFixed; }
 };
 
 class BallJoint : public Joint {
@@ -69,7 +84,7 @@ class BallJoint : public Joint {
   static void describe(ClassBuilder<BallJoint>& b) { describeJoint(b); }
 
  protected:
-  JointType jointType() const override { return JointType::Ball; }
+  const char* jointKind() const override { return joint_kind::kBall; }
 };
 
 class HingeJoint : public Joint {
@@ -77,7 +92,40 @@ class HingeJoint : public Joint {
   static void describe(ClassBuilder<HingeJoint>& b) { describeJoint(b); }
 
  protected:
-  JointType jointType() const override { return JointType::Hinge; }
+  const char* jointKind() const override { return joint_kind::kHinge; }
+};
+
+/// Holds a point of its body at `restLength` from `connectedAnchor` on the connected body (or
+/// in the world): a rod, or with `slack` a cable that only pulls. Code changes `restLength`
+/// while it runs; it takes effect at the next physics step.
+class DistanceJoint : public Joint {
+ public:
+  /// m, in the connected body's space (the world's without one).
+  Vec3 connectedAnchor;
+  /// m; below 0 at the first frame: the distance the points have then.
+  float restLength = -1;
+  bool slack = false;
+  /// N it pulls with at most (0: no limit); beyond it it stretches.
+  float maxForce = 0;
+
+  static void describe(ClassBuilder<DistanceJoint>& b) {
+    describeJoint(b);
+    b.field("connectedAnchor", &DistanceJoint::connectedAnchor)
+        .field("restLength", &DistanceJoint::restLength)
+        .field("slack", &DistanceJoint::slack)
+        .field("maxForce", &DistanceJoint::maxForce)
+        .value("length", [](const DistanceJoint& j) { return j.length(); });
+  }
+  void onPhysicsStep() override;
+  /// m between the two points now (0 while not made).
+  float length() const;
+
+ protected:
+  const char* jointKind() const override { return joint_kind::kDistance; }
+  void describeTo(JointDesc& d) const override;
+
+ private:
+  float applied_ = -1;
 };
 
 }  // namespace snow

@@ -8,9 +8,10 @@
 
 #include "platform/component_type.h"
 #include "platform/log.h"
+#include "platform/physics/body_link.h"
 #include "platform/physics/character_controller.h"
 #include "platform/physics/collider.h"
-#include "platform/physics/joint.h"
+#include "platform/physics/drawn_poses.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/physics/wheel_collider.h"
 #include "platform/scene.h"
@@ -93,13 +94,18 @@ struct PhysicsScene::Impl {
   std::vector<Collider*> colliders;
   std::vector<WheelCollider*> wheels;
   std::vector<CharacterController*> characters;
-  std::vector<Joint*> joints;
+  std::vector<BodyLink*> links;
   std::vector<Rigidbody*> byDepth;  // scratch for the write-back
   // Objects carrying a body in the world: asked for every collider every step, so no casts.
   std::unordered_map<const SceneObject*, Rigidbody*> bodyAt;
   // Changes whenever bodyAt does: a collider's owner may have changed without it moving.
   std::uint64_t layout = 0;
   std::unordered_set<std::string> refused;  // log lines already written
+  struct Follower {
+    Ref<Transform> self;  // gone with its object
+    Pose at;
+  };
+  std::unordered_map<const SceneObject*, Follower> followers;
 
   explicit Impl(PhysicsScene& s) : self(s) {}
   PhysicsWorld& world() { return self.world_; }
@@ -393,8 +399,7 @@ struct PhysicsScene::Impl {
       if (c->registered_) reconcile(*c, false);
     for (WheelCollider* w : rb.sceneObject().getComponentsInChildren<WheelCollider>())
       if (w->registered_) reconcile(*w, false);
-    for (Joint* j : joints)
-      if (!j->id_) j->make();
+    for (BodyLink* l : links) l->linkBodies();
   }
 
   SceneObject* objectOfBody(BodyId id) const {
@@ -474,9 +479,48 @@ void PhysicsScene::step(float dt) {
   // Torques and steering reach the world when set; a wheel made again gets them from reconcile.
   for (WheelCollider* w : m.wheels) m.reconcile(*w, false);
   for (CharacterController* c : m.characters) c->followTransform();
+  // From the transform, not the world: a body code moved is drawn from where code put it.
+  for (Rigidbody* rb : m.bodies) rb->drawFrom_ = {rb->transform().position(), rb->transform().rotation()};
   world_.step(dt);
   m.writeBack();
+  for (Rigidbody* rb : m.bodies) {
+    rb->drawTo_ = {rb->transform().position(), rb->transform().rotation()};
+    rb->stepped_ = true;
+  }
   m.deliverEvents();
+}
+
+DrawnPoses PhysicsScene::drawnPoses(float share) const {
+  DrawnPoses out;
+  share = std::isfinite(share) ? std::clamp(share, 0.0f, 1.0f) : 1.0f;
+  for (const Rigidbody* rb : impl_->bodies) {
+    if (!rb->stepped_) continue;
+    const Transform& t = rb->transform();
+    const Pose& to = rb->drawTo_;
+    // Moved by code since the step (a teleport): drawn where it is now.
+    if (!(t.position() == to.position) || !(t.rotation() == to.rotation)) continue;
+    const Pose& from = rb->drawFrom_;
+    if (from.position == to.position && from.rotation == to.rotation) continue;
+    // The shorter way round: q and -q are the same turn.
+    Quat a = from.rotation, b = to.rotation;
+    if (a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w < 0) a = {-a.x, -a.y, -a.z, -a.w};
+    float u = 1 - share;
+    Quat turn =
+        Quat{a.x * u + b.x * share, a.y * u + b.y * share, a.z * u + b.z * share, a.w * u + b.w * share}.normalized();
+    DrawnPoses::Shift s;
+    s.rotation = (turn * b.inverse()).normalized();
+    s.position = lerp(from.position, to.position, share) - s.rotation * to.position;
+    out.shift(rb->sceneObject(), s);
+  }
+  for (auto& [follower, at] : impl_->followers)
+    if (at.self.get()) out.place(*follower, at.at);
+  return out;
+}
+
+void PhysicsScene::drawFollowerAt(const SceneObject& follower, std::optional<Pose> at) {
+  if (at && at->position.isFinite() && std::isfinite(at->rotation.w + at->rotation.x + at->rotation.y + at->rotation.z))
+    impl_->followers[&follower] = {Ref<Transform>(&follower.transform()), *at};
+  else impl_->followers.erase(&follower);
 }
 
 std::optional<RaycastResult> PhysicsScene::raycast(Vec3 origin, Vec3 direction, float maxDistance,
@@ -588,8 +632,7 @@ void PhysicsScene::removeBody(Rigidbody& rb) {
     for (Rigidbody* other : m.bodies)
       if (&other->sceneObject() == &rb.sceneObject()) m.bodyAt.try_emplace(&rb.sceneObject(), other);
   }
-  for (Joint* j : m.joints)
-    if (j->id_ && !world_.isValid(j->id_)) j->id_ = {};
+  for (BodyLink* l : m.links) l->bodyLeft();
   // What stays behind falls to the next body up, or stands still.
   for (Collider* c : orphans)
     if (staysLive(c->sceneObject())) m.reconcile(*c, true);
@@ -663,10 +706,10 @@ void PhysicsScene::removeCharacter(CharacterController& c) {
   impl_->forget(c);
 }
 
-void PhysicsScene::addJoint(Joint& j) {
-  if (std::find(impl_->joints.begin(), impl_->joints.end(), &j) == impl_->joints.end()) impl_->joints.push_back(&j);
+void PhysicsScene::addLink(BodyLink& link) {
+  if (std::find(impl_->links.begin(), impl_->links.end(), &link) == impl_->links.end()) impl_->links.push_back(&link);
 }
 
-void PhysicsScene::removeJoint(Joint& j) { std::erase(impl_->joints, &j); }
+void PhysicsScene::removeLink(BodyLink& link) { std::erase(impl_->links, &link); }
 
 }  // namespace snow

@@ -15,6 +15,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/physics/drawn_poses.h"
 #include "platform/physics/physics_events.h"
 #include "platform/physics/physics_world.h"
 
@@ -23,10 +24,12 @@ namespace snow {
 class CharacterController;
 class Collider;
 class Component;
-class Joint;
+class BodyLink;
 class Log;
 class Rigidbody;
 class Scene;
+class SceneObject;
+class Transform;
 class WheelCollider;
 
 class PhysicsScene {
@@ -67,12 +70,22 @@ class PhysicsScene {
   static constexpr float kMinLength = 0.01f;
   static constexpr float kMinMass = 0.01f;
 
+  /// Where bodies are drawn `share` (0..1) of a step past the last step's start.
+  DrawnPoses drawnPoses(float share) const;
+  /// `follower` (a chase camera, carried by no body) is drawn at `at` this frame: where it
+  /// would be following a body where that is drawn. Nullopt: where it is.
+  void drawFollowerAt(const SceneObject& follower, std::optional<Pose> at);
+
+  /// Links (joints, ropes) come and go through these, from their activation moments; a link
+  /// added once is made whenever its bodies are in the world.
+  void addLink(BodyLink& link);
+  void removeLink(BodyLink& link);
+
  private:
   friend class Rigidbody;
   friend class Collider;
   friend class WheelCollider;
   friend class CharacterController;
-  friend class Joint;
   struct Impl;
 
   // Components come and go through these, from their activation moments.
@@ -85,8 +98,6 @@ class PhysicsScene {
   void removeWheel(WheelCollider& w);
   void addCharacter(CharacterController& c);
   void removeCharacter(CharacterController& c);
-  void addJoint(Joint& j);
-  void removeJoint(Joint& j);
 
   Scene& scene_;
   Log& log_;

@@ -3,6 +3,7 @@
 // the engine's components wrap these, and game code never sees what simulates them.
 #include <array>
 #include <cstdint>
+#include <string>
 #include <variant>
 #include <vector>
 
@@ -25,6 +26,7 @@ using ColliderId = PhysicsHandle<struct ColliderTag>;
 using JointId = PhysicsHandle<struct JointTag>;
 using WheelId = PhysicsHandle<struct WheelTag>;
 using CharacterId = PhysicsHandle<struct CharacterTag>;
+using RopeId = PhysicsHandle<struct RopeTag>;
 
 constexpr int kLayerCount = 32;
 constexpr uint32_t kAllLayers = 0xffffffffu;
@@ -159,10 +161,19 @@ struct TriggerEvent {
   uint64_t triggerUserData = 0, otherUserData = 0;
 };
 
-enum class JointType { Fixed, Ball, Hinge };
+/// Names of the joint kinds the world knows. Each kind is a descriptor in the world's joint
+/// registry (how it checks, builds and re-frames its constraint); a new kind is a new descriptor.
+namespace joint_kind {
+inline constexpr const char* kFixed = "fixed";
+inline constexpr const char* kBall = "ball";
+inline constexpr const char* kHinge = "hinge";
+/// Holds two points at a rest length that may change while it runs.
+inline constexpr const char* kDistance = "distance";
+}  // namespace joint_kind
 
 struct JointDesc {
-  JointType type = JointType::Ball;
+  /// One of joint_kind's names.
+  std::string kind = joint_kind::kBall;
   BodyId bodyA;
   BodyId bodyB;        ///< empty: fixed to the world
   Vec3 anchor;         ///< m, world, where the bodies are joined (at creation)
@@ -174,6 +185,49 @@ struct JointDesc {
   float upperLimit = 0;  ///< deg
   float tiltLimit = 0;   ///< deg, limited ball joints, at most 90
   bool collideConnected = false;
+  /// N: a step that needs more than this on one of the joint's rows breaks it for good
+  /// (0: never breaks).
+  float breakForce = 0;
+
+  // Distance joints: `anchor` is the point on A, `anchorB` the point on B (or in the world).
+  Vec3 anchorB;  ///< m, world, at creation
+  /// m; below 0: the distance between the anchors at creation.
+  float restLength = -1;
+  /// Pulls only, like a cable: closer than the rest length the points move freely.
+  bool slack = false;
+  /// N the link carries at most (0: no limit); pulled harder, it stretches instead.
+  float maxForce = 0;
+};
+
+/// Where one end of a rope is held.
+struct RopePin {
+  enum class Kind { Free, World, Body };
+  Kind kind = Kind::Free;
+  BodyId body;
+  /// m: in the body's origin space when held by a body, world space when held in the world.
+  Vec3 point;
+  static RopePin free() { return {}; }
+  static RopePin world(Vec3 p) { return {Kind::World, {}, p}; }
+  static RopePin onBody(BodyId b, Vec3 local) { return {Kind::Body, b, local}; }
+};
+
+/// A rope of point masses along a path, held by links that only pull. It does not collide.
+struct RopeDesc {
+  /// m, world: the path the rope starts along, first to last (at least two points).
+  std::vector<Vec3> path;
+  /// m between neighbouring points of the rope (more points: finer but dearer).
+  float resolution = 0.5f;
+  /// m; below 0: the path's length.
+  float restLength = -1;
+  /// kg, the whole rope.
+  float mass = 1;
+  /// N a link carries at most: the most the rope itself ever pulls on what holds it. Wound
+  /// shorter than the distance it spans, it stretches at this pull instead of tearing bodies.
+  float maxTension = 2000;
+  /// 1/s: how fast the rope's swinging dies away.
+  float damping = 0.5f;
+  RopePin start, end;
+  std::uint64_t userData = 0;
 };
 
 /// Grip against slip: rises to the extremum, falls to the asymptote, stays there.

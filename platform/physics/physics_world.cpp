@@ -27,6 +27,7 @@ PhysicsWorld::Impl::Impl() {
   world->setGravity(toBt(gravity));
   world->getSolverInfo().m_erp = kJointErp;
   anchor = std::make_unique<btRigidBody>(0.0f, nullptr, nullptr);
+  jointKinds = {&kFixedJointKind, &kBallJointKind, &kHingeJointKind, &kDistanceJointKind};
 }
 
 PhysicsWorld::Impl::~Impl() {
@@ -64,6 +65,7 @@ void PhysicsWorld::Impl::warnCollider(ColliderId id, std::string_view call, std:
 
 // The step
 void PhysicsWorld::Impl::step(float dt) {
+  if (dt != lastDt) setBreakThresholds(dt);
   collisionEvents.clear();
   triggerEvents.clear();
   bodies.forEach([&](BodyId, BodyRec& b) {
@@ -79,7 +81,9 @@ void PhysicsWorld::Impl::step(float dt) {
     // A parked vehicle at rest sleeps: its wheels cost nothing until input or a contact wakes it.
     if (!b.wheels.empty() && !sleeping(b)) driveWheels(b, dt);
   });
+  fitRopes();
   world->stepSimulation(dt, 0, dt);
+  layTautRopes();
   bodies.forEach([&](BodyId id, BodyRec& b) {
     if (b.type != BodyType::Dynamic) return;
     zeroFrozenSpin(b);

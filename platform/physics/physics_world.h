@@ -152,9 +152,39 @@ class PhysicsWorld {
   const std::vector<TriggerEvent>& triggerEvents() const;
 
   // Joints. Anchors and axes are taken in world space when the joint is made.
+  // Kinds come from the world's registry of joint kinds (joint_kind:: names).
   JointId createJoint(const JointDesc& desc);
   void destroyJoint(JointId joint);
   bool isValid(JointId joint) const;
+  /// Whether the world has a joint kind of this name.
+  bool hasJointKind(std::string_view kind) const;
+  /// N, world: what the joint put on body A during the last step (B took the opposite).
+  Vec3 jointForce(JointId joint) const;
+  /// Pulled beyond its break force, a joint stops holding for good; its handle stays valid.
+  bool isBroken(JointId joint) const;
+  /// m, distance joints: the length the joint holds its points at. Takes effect next step.
+  float restLength(JointId joint) const;
+  void setRestLength(JointId joint, float length);
+  /// m, distance joints: between the two points now.
+  float jointLength(JointId joint) const;
+
+  // Ropes: point masses on a chain of pulling links (see RopeDesc). A body that goes lets go
+  // of the ropes pinned to it.
+  RopeId createRope(const RopeDesc& desc);
+  void destroyRope(RopeId rope);
+  bool isValid(RopeId rope) const;
+  /// m: the length of the rope unstretched; code changes it while it runs (a winch, a cursor).
+  float ropeRestLength(RopeId rope) const;
+  void setRopeRestLength(RopeId rope, float length);
+  /// m along its points now.
+  float ropeLength(RopeId rope) const;
+  /// m, world: the rope's points, first to last.
+  void ropePoints(RopeId rope, std::vector<Vec3>& out) const;
+  /// 0 the start, 1 the end.
+  void setRopePin(RopeId rope, int end, const RopePin& pin);
+  RopePin ropePin(RopeId rope, int end) const;
+  /// N, world: what the rope pulled on the body or point holding `end` during the last step.
+  Vec3 ropeForce(RopeId rope, int end) const;
 
   // Wheels: our own model. Each step a ray goes down the body's -Y from the wheel centre at
   // full compression (the suspension top), suspension travel + radius long, skipping triggers

@@ -1,12 +1,13 @@
 #include "platform/physics/rigidbody.h"
 
+#include "platform/physical_limits.h"
 #include "platform/physics/physics_scene.h"
 #include "platform/scene.h"
 
 namespace snow {
 
 void Rigidbody::describe(ClassBuilder<Rigidbody>& b) {
-  b.field("mass", &Rigidbody::mass)
+  b.field("mass", &Rigidbody::mass, rule::maximum(limits::kMaxMass))
       .field("isKinematic", &Rigidbody::isKinematic)
       .field("useGravity", &Rigidbody::useGravity)
       .field("freezeRotation", &Rigidbody::freezeRotation)

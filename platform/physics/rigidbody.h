@@ -83,6 +83,9 @@ class Rigidbody : public Component {
   Vec3 kinematicTarget_;
   // m, from the origin to the far side of its farthest collider (for waking it).
   float reach_ = 0;
+  // World poses before and after the last step, for drawing between them.
+  Pose drawFrom_, drawTo_;
+  bool stepped_ = false;
 };
 
 }  // namespace snow

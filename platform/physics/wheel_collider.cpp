@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/physical_limits.h"
 #include "platform/physics/physics_scene.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/scene.h"
@@ -10,13 +11,13 @@
 namespace snow {
 
 void WheelCollider::describe(ClassBuilder<WheelCollider>& b) {
-  b.field("radius", &WheelCollider::radius)
+  b.field("radius", &WheelCollider::radius, rule::maximum(limits::kMaxWheelRadius))
       .check([](const WheelCollider& w, std::vector<FieldProblem>& problems) {
         if (!(w.radius > 0))
           problems.push_back({"radius", "wheel radius " + formatFloat(w.radius) + " must be more than 0 m"});
       })
-      .field("suspensionDistance", &WheelCollider::suspensionDistance)
-      .field("wheelMass", &WheelCollider::wheelMass)
+      .field("suspensionDistance", &WheelCollider::suspensionDistance, rule::range(0, limits::kMaxSuspensionTravel))
+      .field("wheelMass", &WheelCollider::wheelMass, rule::maximum(limits::kMaxWheelMass))
       .field("spring", &WheelCollider::spring)
       .field("damper", &WheelCollider::damper)
       .field("forwardStiffness", &WheelCollider::forwardStiffness)

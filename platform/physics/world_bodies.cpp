@@ -119,6 +119,7 @@ void PhysicsWorld::Impl::shiftCenterOfMass(BodyRec& b, Vec3 local) {
   b.rigid->setInterpolationWorldTransform(t);
   b.rigid->setLinearVelocity(v);
   for (JointId j : b.joints) refreshJointFrames(*joints.get(j));
+  refreshRopePins(b);
 }
 
 Vec3 PhysicsWorld::Impl::colliderCentroid(const BodyRec& b) const {
@@ -240,6 +241,13 @@ void PhysicsWorld::destroyBody(BodyId id) {
   if (!b) return w.warnBody(id, "destroyBody", "no such body");
   if (b->character) return w.warnBody(id, "destroyBody", "it carries a character: destroy the character");
   for (JointId j : std::vector<JointId>(b->joints)) w.removeJoint(j);
+  // Ropes pinned to it let go there.
+  for (RopeId r : std::vector<RopeId>(b->ropes))
+    if (RopeRec* rope = w.ropes.get(r))
+      for (int end = 0; end < 2; ++end)
+        if (rope->pins[static_cast<std::size_t>(end)].pin.kind == RopePin::Kind::Body &&
+            rope->pins[static_cast<std::size_t>(end)].pin.body == id)
+          w.unpin(r, *rope, end);
   for (WheelId wh : b->wheels) w.wheels.remove(wh);
   b->wheels.clear();
   for (ColliderId c : b->triggers) {

@@ -65,17 +65,96 @@ struct BodyRec {
   std::vector<ColliderId> triggers;
   std::vector<WheelId> wheels;
   std::vector<JointId> joints;
+  std::vector<RopeId> ropes;  // pinned to it
   uint32_t layerBits = 0, collideBits = 0;
   btVector3 preStepLinear{0, 0, 0}, preStepAngular{0, 0, 0};
   btTransform lastGood = btTransform::getIdentity();
 };
 
+struct JointKind;
+
 struct JointRec {
-  JointType type = JointType::Ball;
+  const JointKind* kind = nullptr;
   bool limited = false;  // a ball joint with limits: a six-axis constraint with the moves locked
   BodyId bodyA, bodyB;
   btTransform frameA, frameB;  // in each body's origin space (world space for no body)
+  float breakForce = 0;        // N, 0 for none
   std::unique_ptr<btTypedConstraint> constraint;
+  // Filled by the solver each step: what the joint put on each body.
+  std::unique_ptr<btJointFeedback> feedback = std::make_unique<btJointFeedback>();
+};
+
+// One kind of joint: how it is checked, built and re-framed. The world keeps a registry of
+// these by name; a joint's record points at its kind.
+struct JointKind {
+  const char* name;
+  // A problem with the description, or nullptr.
+  const char* (*check)(const JointDesc& d);
+  // The frame at the anchor, world space, whose axes the constraint is built on.
+  btMatrix3x3 (*basis)(const JointDesc& d);
+  // The constraint between `a` and `b` (the world's anchor body when there is no B), given
+  // both frames in centre-of-mass space.
+  std::unique_ptr<btTypedConstraint> (*make)(btRigidBody& a, btRigidBody& b, const btTransform& fa,
+                                             const btTransform& fb, const JointDesc& d, JointRec& rec);
+  // Takes new frames (a centre of mass moved).
+  void (*reframe)(JointRec& j, const btTransform& fa, const btTransform& fb);
+  // The joined bodies move as one along the ground (a wheel counts the other's mass).
+  bool carriesMass;
+};
+
+// The built-in kinds, each in the file that builds it.
+extern const JointKind kFixedJointKind, kBallJointKind, kHingeJointKind, kDistanceJointKind;
+
+// Holds two points at a rest length along the line between them: one solver row. A slack
+// link only pulls, a capped one never needs more than its cap. Built for ropes as much as for
+// joints, so it lives here.
+class DistanceConstraint : public btTypedConstraint {
+ public:
+  DistanceConstraint(btRigidBody& a, btRigidBody& b, const btVector3& pivotA, const btVector3& pivotB, float rest,
+                     bool slack, float maxForce);
+  void getInfo1(btConstraintInfo1* info) override;
+  void getInfo2(btConstraintInfo2* info) override;
+  void setParam(int, btScalar, int) override {}
+  btScalar getParam(int, int) const override { return 0; }
+  void setPivots(const btVector3& a, const btVector3& b) {
+    pivotA_ = a;
+    pivotB_ = b;
+  }
+  btVector3 worldPivotA() const { return m_rbA.getCenterOfMassTransform() * pivotA_; }
+  btVector3 worldPivotB() const { return m_rbB.getCenterOfMassTransform() * pivotB_; }
+  float rest() const { return rest_; }
+  void setRest(float r) { rest_ = r; }
+  void setMaxForce(float f) { maxForce_ = f; }
+  // N the last step needed along the link (positive pulls the points together).
+  float tension(float dt) const { return dt > 0 ? -getAppliedImpulse() / dt : 0; }
+
+ private:
+  btVector3 pivotA_, pivotB_;  // centre-of-mass space of each body
+  float rest_;
+  bool slack_;
+  float maxForce_;
+};
+
+// A rope: a chain of point masses held by distance links, each end pinned to a body, to a
+// point in the world, or to nothing.
+struct RopePinRec {
+  RopePin pin;
+  std::unique_ptr<btPoint2PointConstraint> constraint;
+  std::unique_ptr<btJointFeedback> feedback = std::make_unique<btJointFeedback>();
+};
+
+struct RopeRec {
+  RopeDesc desc;
+  float restLength = 0;
+  std::unique_ptr<btSphereShape> shape;
+  std::vector<std::unique_ptr<btRigidBody>> particles;
+  std::vector<std::unique_ptr<DistanceConstraint>> links;
+  std::array<RopePinRec, 2> pins;
+  // From holder to holder when both ends are held: the rope's pull, one row at most
+  // maxTension whatever the masses, while the chain only has to hang or lie straight.
+  std::unique_ptr<DistanceConstraint> span;
+  std::unique_ptr<btJointFeedback> spanFeedback = std::make_unique<btJointFeedback>();
+  bool taut = false;  // this step
 };
 
 struct WheelRec {
@@ -127,7 +206,8 @@ enum SubjectKind : int {
   kColliderSubject,
   kJointSubject,
   kWheelSubject,
-  kCharacterSubject
+  kCharacterSubject,
+  kRopeSubject
 };
 
 }  // namespace bullet_world_records
@@ -180,6 +260,10 @@ struct PhysicsWorld::Impl {
   HandlePool<JointRec, JointId> joints;
   HandlePool<WheelRec, WheelId> wheels;
   HandlePool<CharacterRec, CharacterId> characters;
+  HandlePool<RopeRec, RopeId> ropes;
+  // Joint kinds by name, the built-in ones first.
+  std::vector<const JointKind*> jointKinds;
+  float lastDt = 0.02f;  // s: joints' break forces and ropes' forces are per step
 
   std::array<uint32_t, kLayerCount> matrix;
   Vec3 gravity{0, -9.81f, 0};
@@ -333,6 +417,21 @@ struct PhysicsWorld::Impl {
   // Joints (world_joints.cpp)
   void refreshJointFrames(JointRec& j);
   void removeJoint(JointId id);
+  const JointKind* jointKind(std::string_view name) const;
+  void setBreakThresholds(float dt);
+
+  // Ropes (world_ropes.cpp)
+  void refreshRopePins(BodyRec& b);
+  void rebuildSpan(RopeRec& r);
+  void fitRopes();
+  // m, world: where a held end is held now, and how fast that point moves.
+  btVector3 pinPoint(const RopePinRec& slot) const;
+  btVector3 pinVelocity(const RopePinRec& slot, const btVector3& at) const;
+  void layTautRopes();
+  // Where a pin holds, in its holder's centre-of-mass space, and the holder.
+  btRigidBody* holder(const RopePin& p, btVector3& pivot);
+  void unpin(RopeId id, RopeRec& r, int end);
+  bool pin(RopeId id, RopeRec& r, int end, const RopePin& p);
 
   // Contacts and events (world_events.cpp)
   void forgetPairsOf(uint32_t colliderIndex);

@@ -30,7 +30,7 @@ class Camera : public Component, public CameraSource {
   void enterRenderWorld(RenderWorld& world) override { drawn_ = world.addCamera(*this, sceneOrder()); }
   void leaveRenderWorld(RenderWorld& world) override { world.remove(std::exchange(drawn_, 0)); }
   bool isMainCamera() const override;
-  void fillCamera(CameraItem& item) const override;
+  void fillCamera(CameraItem& item, const DrawnPoses& poses) const override;
 
   static void describe(ClassBuilder<Camera>& b);
 

@@ -28,17 +28,17 @@ void FollowCamera::describe(ClassBuilder<FollowCamera>& b) {
       .operation("Snap", &FollowCamera::snap);
 }
 
-Vec3 FollowCamera::targetHeading() const {
-  Vec3 f = target->forward();
+Vec3 FollowCamera::headingOf(Swing& s, Quat rotation) {
+  Vec3 f = rotation * Vec3::forward();
   Vec3 flat{f.x, 0, f.z};
-  if (flat.lengthSquared() > 1e-4f) lastHeading_ = flat.normalized();
-  return lastHeading_;
+  if (flat.lengthSquared() > 1e-4f) s.lastHeading = flat.normalized();
+  return s.lastHeading;
 }
 
 Vec3 FollowCamera::desiredPosition() const {
   Transform* t = target.get();
   if (!t) return transform().position();
-  return t->position() - targetHeading() * distance + Vec3::up() * height;
+  return t->position() - headingOf(swing_, t->rotation()) * distance + Vec3::up() * height;
 }
 
 float FollowCamera::freeLength(Vec3 from, Vec3 wanted) const {
@@ -58,25 +58,24 @@ float FollowCamera::freeLength(Vec3 from, Vec3 wanted) const {
   return length;
 }
 
-void FollowCamera::place(float k, float dt) {
-  Transform& t = *target;
-  Vec3 wantedHeading = targetHeading();
+std::optional<Pose> FollowCamera::place(Swing& s, const Pose& target, float k, float dt) const {
+  Vec3 wantedHeading = headingOf(s, target.rotation);
   if (k >= 1) {
-    heading_ = wantedHeading;
-    pivotHeight_ = t.position().y;
+    s.heading = wantedHeading;
+    s.pivotHeight = target.position.y;
   } else {
-    Vec3 h = lerp(heading_, wantedHeading, k);
+    Vec3 h = lerp(s.heading, wantedHeading, k);
     // Half a turn at once (a vehicle set down facing the other way) has no halfway heading.
-    if (h.lengthSquared() < 1e-6f) h = Vec3{-heading_.z, 0, heading_.x};
-    heading_ = h.normalized();
-    pivotHeight_ += (t.position().y - pivotHeight_) * k;
+    if (h.lengthSquared() < 1e-6f) h = Vec3{-s.heading.z, 0, s.heading.x};
+    s.heading = h.normalized();
+    s.pivotHeight += (target.position.y - s.pivotHeight) * k;
   }
-  Vec3 look = t.position();
-  Vec3 pivot{look.x, pivotHeight_, look.z};
+  Vec3 look = target.position;
+  Vec3 pivot{look.x, s.pivotHeight, look.z};
   float full = std::hypot(distance, height);
   float basePitch = std::atan2(height, distance);
   auto wantedAt = [&](float pitch) {
-    return pivot + (Vec3::up() * std::sin(pitch) - heading_ * std::cos(pitch)) * full;
+    return pivot + (Vec3::up() * std::sin(pitch) - s.heading * std::cos(pitch)) * full;
   };
   // Blocked from behind (a wall at the tail): the camera stays on the vehicle's side of the
   // obstacle and keeps its distance by swinging up over the vehicle, looking down on it.
@@ -85,37 +84,63 @@ void FollowCamera::place(float k, float dt) {
     room = std::max(0.0f, hit * std::cos(basePitch) - std::max(0.0f, clearance));
   float wantPitch = basePitch;
   if (room < full * std::cos(basePitch)) wantPitch = std::acos(std::clamp(room / full, std::cos(kMaxPitch), 1.0f));
-  if (pitch_ < 0 || k >= 1) {
-    pitch_ = wantPitch;
+  if (s.pitch < 0 || k >= 1) {
+    s.pitch = wantPitch;
   } else {
-    float rate = wantPitch > pitch_ ? kPitchRaise : kRecovery;
-    pitch_ += (wantPitch - pitch_) * (1.0f - std::exp(-rate * dt));
+    float rate = wantPitch > s.pitch ? kPitchRaise : kRecovery;
+    s.pitch += (wantPitch - s.pitch) * (1.0f - std::exp(-rate * dt));
   }
-  Vec3 wanted = wantedAt(pitch_);
+  Vec3 wanted = wantedAt(s.pitch);
   float reach = (wanted - look).length();
   // Pulled in at once (never beyond the obstacle for a frame), eased out once it is gone.
-  float free = std::min(freeLength(look, wanted), room / std::max(std::cos(pitch_), 1e-3f));
-  if (boom_ < 0 || k >= 1 || free < boom_) boom_ = free;
-  else boom_ += (free - boom_) * (1.0f - std::exp(-kRecovery * dt));
-  boom_ = std::min(boom_, reach);
-  Vec3 p = reach > 1e-4f ? look + (wanted - look) * (boom_ / reach) : wanted;
-  if (!p.isFinite()) return;
-  transform().setPosition(p);
-  if ((look - p).lengthSquared() > 1e-6f) transform().lookAt(look);
+  float free = std::min(freeLength(look, wanted), room / std::max(std::cos(s.pitch), 1e-3f));
+  if (s.boom < 0 || k >= 1 || free < s.boom) s.boom = free;
+  else s.boom += (free - s.boom) * (1.0f - std::exp(-kRecovery * dt));
+  s.boom = std::min(s.boom, reach);
+  Vec3 p = reach > 1e-4f ? look + (wanted - look) * (s.boom / reach) : wanted;
+  if (!p.isFinite()) return std::nullopt;
+  Pose out{p, transform().rotation()};
+  if ((look - p).lengthSquared() > 1e-6f) out.rotation = Quat::lookRotation(look - p, Vec3::up());
+  return out;
 }
 
 void FollowCamera::snap() {
-  if (!target.get()) return;
-  place(1, 0);
+  Transform* t = target.get();
+  if (!t) return;
+  Pose at{t->position(), t->rotation()};
+  if (std::optional<Pose> p = place(swing_, at, 1, 0)) {
+    transform().setPosition(p->position);
+    transform().setRotation(p->rotation);
+  }
   snapNext_ = false;
 }
 
+void FollowCamera::onDeactivate() {
+  if (scene().hasPhysics()) scene().physics().drawFollowerAt(sceneObject(), std::nullopt);
+}
+
 void FollowCamera::onAfterFrame() {
-  if (!target.get()) return;
-  if (snapNext_ || !(damping > 0) || !std::isfinite(damping) || !heading_.isFinite()) return snap();
+  Transform* t = target.get();
+  bool snaps = snapNext_ || !(damping > 0) || !std::isfinite(damping) || !swing_.heading.isFinite();
   // Frame-rate independent: the same share of the swing closes per second at any frame time.
   float dt = time().deltaTime();
-  place(1.0f - std::exp(-damping * dt), dt);
+  float k = snaps ? 1 : 1.0f - std::exp(-damping * dt);
+  if (!t) {
+    if (scene().hasPhysics()) scene().physics().drawFollowerAt(sceneObject(), std::nullopt);
+    return;
+  }
+  if (snaps) snap();
+  else if (std::optional<Pose> p = place(swing_, {t->position(), t->rotation()}, k, dt)) {
+    transform().setPosition(p->position);
+    transform().setRotation(p->rotation);
+  }
+  if (!scene().hasPhysics()) return;
+  // Game logic sees the camera behind the target where it is; the picture shows it behind the
+  // target where it is drawn, which leaves a step of motion out.
+  PhysicsScene& physics = scene().physics();
+  Pose drawnTarget = physics.drawnPoses(time().physicsShare()).pose(*t);
+  std::optional<Pose> drawn = place(drawnSwing_, drawnTarget, snaps ? 1 : k, dt);
+  physics.drawFollowerAt(sceneObject(), drawn);
 }
 
 }  // namespace snow

@@ -1,6 +1,9 @@
 #pragma once
 // The chase camera of the exterior view.
+#include <optional>
+
 #include "platform/component_type.h"
+#include "platform/physics/physics_types.h"
 
 namespace snow {
 
@@ -27,22 +30,33 @@ class FollowCamera : public Component {
 
   static void describe(ClassBuilder<FollowCamera>& b);
   void onActivate() override { snapNext_ = true; }
+  void onDeactivate() override;
+  void onDestroyed() override { onDeactivate(); }
   void onAfterFrame() override;
 
  private:
-  /// Heading of the target on the ground; kept while the target points straight up or down.
-  Vec3 targetHeading() const;
-  /// Places the camera for this frame; `k` 0..1 is the share of the swing closed now.
-  void place(float k, float dt);
+  /// What the camera's soft swing has reached.
+  struct Swing {
+    /// The target's last heading on the ground that had one (it may point straight up or down).
+    Vec3 lastHeading = Vec3::forward();
+    Vec3 heading = Vec3::forward();
+    float pivotHeight = 0;
+    /// m from the target to the camera now: pulled in at once by an obstacle, eased out after.
+    float boom = -1;
+    /// rad above the ground plane, seen from the target: raised over an obstacle behind.
+    float pitch = -1;
+  };
+  /// Heading of `rotation`'s forward on the ground; the last one while it points up or down.
+  static Vec3 headingOf(Swing& s, Quat rotation);
+  /// Where the camera stands for this frame behind a target at `target`; `k` 0..1 is the share
+  /// of the swing closed now. Empty when nothing finite comes of it.
+  std::optional<Pose> place(Swing& s, const Pose& target, float k, float dt) const;
   /// m from the target along the way to `wanted` that is free of other objects' colliders.
   float freeLength(Vec3 from, Vec3 wanted) const;
-  mutable Vec3 lastHeading_ = Vec3::forward();
-  Vec3 heading_ = Vec3::forward();
-  float pivotHeight_ = 0;
-  /// m from the target to the camera now: pulled in at once by an obstacle, eased out after.
-  float boom_ = -1;
-  /// rad above the ground plane, seen from the target: raised over an obstacle behind.
-  float pitch_ = -1;
+  mutable Swing swing_;
+  /// The same camera following the target where it is drawn, between physics steps: where
+  /// the camera is drawn, so the target holds still in the picture.
+  Swing drawnSwing_;
   bool snapNext_ = true;
 };
 

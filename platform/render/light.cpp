@@ -7,10 +7,11 @@
 
 namespace snow {
 
-void Light::fillLight(LightItem& item) const {
+void Light::fillLight(LightItem& item, const DrawnPoses& poses) const {
+  const Pose drawn = poses.pose(transform());
   item.directional = type == Type::Directional;
-  item.direction = transform().forward().normalized();
-  item.position = transform().position();
+  item.direction = (drawn.rotation * Vec3::forward()).normalized();
+  item.position = drawn.position;
   item.color = color;
   item.intensity = std::isfinite(intensity) ? std::max(intensity, 0.0f) : 0.0f;
   item.range = std::isfinite(range) ? std::max(range, 0.0f) : 0.0f;

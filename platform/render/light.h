@@ -22,7 +22,7 @@ class Light : public Component, public LightSource {
 
   void enterRenderWorld(RenderWorld& world) override { drawn_ = world.addLight(*this, sceneOrder()); }
   void leaveRenderWorld(RenderWorld& world) override { world.remove(std::exchange(drawn_, 0)); }
-  void fillLight(LightItem& item) const override;
+  void fillLight(LightItem& item, const DrawnPoses& poses) const override;
 
   static void describe(ClassBuilder<Light>& b) {
     b.field("type", &Light::type, {"Directional", "Point"})

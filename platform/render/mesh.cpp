@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/asset_type.h"
+#include "platform/physical_limits.h"
 #include "platform/render/mesh_detail.h"
 
 namespace snow {
@@ -103,7 +104,7 @@ struct MeshFile {
 
 void Mesh::describe(ClassBuilder<Mesh>& b) {
   b.field("shape", &Mesh::shape_, rule::oneOf(kSolidShapeNames))
-      .field("size", &Mesh::size_)
+      .field("size", &Mesh::size_, rule::range(0, limits::kMaxLength))
       .field("segments", &Mesh::segments_, rule::range(kMinSegments, kMaxSegments))
       .field("color", &Mesh::color_)
       .field("file", &Mesh::file_)

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/engine.h"
+#include "platform/physics/drawn_poses.h"
+#include "platform/physics/physics_scene.h"
 #include "platform/render/render_world.h"
 #include "platform/scene.h"
 
@@ -53,12 +56,11 @@ const LightItem* RenderList::sun() const {
   return nullptr;
 }
 
-void RenderListBuilder::build(RenderWorld& world, Vec2 screen, RenderList& out, const RenderListOptions& options) {
-  world.snapshot(screen, out, options.debugColliders, options.lodBias);
-}
-
 void RenderListBuilder::build(Scene& scene, Vec2 screen, RenderList& out, const RenderListOptions& options) {
-  build(scene.renderWorld(), screen, out, options);
+  // Bodies (and what rides on them) between their last two physics steps.
+  const DrawnPoses poses =
+      scene.hasPhysics() ? scene.physics().drawnPoses(scene.engine().time().physicsShare()) : DrawnPoses{};
+  scene.renderWorld().snapshot(screen, out, options.debugColliders, poses, options.lodBias);
 }
 
 }  // namespace snow

@@ -216,9 +216,8 @@ class RenderWorld;
 /// Takes snapshots of a scene's render world.
 class RenderListBuilder {
  public:
-  /// The world as it looks on a `screen`-sized picture.
-  void build(RenderWorld& world, Vec2 screen, RenderList& out, const RenderListOptions& options = {});
-  /// The scene's render world.
+  /// The scene's render world as it looks on a `screen`-sized picture, bodies drawn between
+  /// their last two physics steps.
   void build(Scene& scene, Vec2 screen, RenderList& out, const RenderListOptions& options = {});
 };
 

@@ -6,6 +6,7 @@
 #include "platform/render/material.h"
 #include "platform/render/mesh.h"
 #include "platform/render/mesh_detail.h"
+#include "platform/scene_object.h"
 #include "platform/transform.h"
 
 namespace snow {
@@ -162,7 +163,23 @@ void RenderWorld::place(Instance& in) {
   in.placed = true;
 }
 
-void RenderWorld::sync() {
+void RenderWorld::placeDrawn(const Transform& t, const DrawnPoses& poses) {
+  if (auto it = followers_.find(&t); it != followers_.end()) {
+    const Pose p = poses.pose(t);
+    const Mat4 drawn = Mat4::trs(p.position, p.rotation, t.lossyScale());
+    for (std::uint32_t slot : it->second) {
+      Instance& in = instances_[slot];
+      in.model = in.desc.hasOffset ? drawn * in.desc.offset : drawn;
+      displaced_.push_back(slot);
+    }
+  }
+  for (const Transform* c : t.children()) placeDrawn(*c, poses);
+}
+
+void RenderWorld::sync(const DrawnPoses& poses) {
+  // What was drawn away from its placement goes back before this frame's poses apply.
+  for (std::uint32_t slot : displaced_) instances_[slot].placed = false;
+  displaced_.clear();
   for (RenderHandle h : refreshQueue_)
     if (Instance* in = instance(h)) {
       MeshInstanceDesc desc;
@@ -184,6 +201,7 @@ void RenderWorld::sync() {
   movedHoles_ = 0;
   for (Instance& in : instances_)
     if (in.live && !in.placed) place(in);
+  poses.forEachObject([&](const SceneObject& o) { placeDrawn(o.transform(), poses); });
 }
 
 namespace {
@@ -244,7 +262,7 @@ void dropCovered(Vec2 screen, RenderList& out) {
 
 }  // namespace
 
-void RenderWorld::snapshot(Vec2 screen, RenderList& out, bool debug, float lodBias) {
+void RenderWorld::snapshot(Vec2 screen, RenderList& out, bool debug, const DrawnPoses& poses, float lodBias) {
   out = RenderList{};
   std::vector<const Entry<UiSource>*> canvases;
   canvases.reserve(ui_.size());
@@ -261,7 +279,7 @@ void RenderWorld::snapshot(Vec2 screen, RenderList& out, bool debug, float lodBi
       break;
     }
   if (!camera && !cameras_.empty()) camera = &cameras_.front();
-  if (camera) camera->source->fillCamera(out.camera);
+  if (camera) camera->source->fillCamera(out.camera, poses);
   // Nearly all fog at the far clip, so what the clip cuts off has already faded into the sky.
   out.fog.density = 2.0f / std::clamp(out.camera.farClip, 50.0f, 5000.0f);
   if (out.sceneCovered) return;
@@ -274,7 +292,7 @@ void RenderWorld::snapshot(Vec2 screen, RenderList& out, bool debug, float lodBi
 
   for (const auto& e : lights_) {
     LightItem item;
-    e.source->fillLight(item);
+    e.source->fillLight(item, poses);
     out.lights.push_back(item);
   }
   // A scene without a sun of its own gets the clear day's: low in the south-west, soft shade.
@@ -288,7 +306,7 @@ void RenderWorld::snapshot(Vec2 screen, RenderList& out, bool debug, float lodBi
   // The sun first: the front end lights with the first directional light.
   std::stable_partition(out.lights.begin(), out.lights.end(), [](const LightItem& l) { return l.directional; });
 
-  sync();
+  sync(poses);
   const Vec3 eye = out.camera.position, forward = out.camera.rotation * Vec3::forward();
   const float aspect = screen.y > 0 ? screen.x / screen.y : 1;
   const float tanHalfView = std::tan(out.camera.fieldOfView * kDeg2Rad / 2);

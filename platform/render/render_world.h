@@ -13,6 +13,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/physics/drawn_poses.h"
 #include "platform/render/render_list.h"
 
 namespace snow {
@@ -46,7 +47,8 @@ class MeshInstanceSource {
 /// Entries read at every snapshot, in scene order.
 class LightSource {
  public:
-  virtual void fillLight(LightItem& light) const = 0;
+  /// `poses`: where things are drawn this frame (between physics steps).
+  virtual void fillLight(LightItem& light, const DrawnPoses& poses) const = 0;
 
  protected:
   ~LightSource() = default;
@@ -85,7 +87,7 @@ class CameraSource {
  public:
   /// Tagged as the main camera: preferred over the others.
   virtual bool isMainCamera() const = 0;
-  virtual void fillCamera(CameraItem& camera) const = 0;
+  virtual void fillCamera(CameraItem& camera, const DrawnPoses& poses) const = 0;
 
  protected:
   ~CameraSource() = default;
@@ -138,15 +140,16 @@ class RenderWorld {
   std::size_t noteMoved(Transform& t);
   /// A moved transform goes away before the snapshot looked at it.
   void forgetMoved(std::size_t slot);
-  /// The placement a followed transform is drawn at: one place to change it (a pose between two
-  /// physics steps, say).
+  /// The placement a followed transform has.
   static Mat4 placementOf(const Transform& t);
 
-  /// Brings the instances up to date: what asked to be refreshed, what moved.
-  void sync();
-  /// The camera's view of the world, built fresh into `out` for a `screen`-sized picture; each
-  /// mesh at the detail level its size on screen and the level-of-detail `lodBias` choose.
-  void snapshot(Vec2 screen, RenderList& out, bool debug = false, float lodBias = 1);
+  /// Brings the instances up to date: what asked to be refreshed, what moved, and what is drawn
+  /// away from where it is (`poses`: bodies between their last two physics steps).
+  void sync(const DrawnPoses& poses = {});
+  /// The camera's view of the world, built fresh into `out` for a `screen`-sized picture, with
+  /// things where `poses` draws them and each mesh at the detail level its size on screen and
+  /// the level-of-detail `lodBias` choose.
+  void snapshot(Vec2 screen, RenderList& out, bool debug = false, const DrawnPoses& poses = {}, float lodBias = 1);
 
   /// A unit box and a plain grey material, for debugging aids.
   const Mesh& unitBox() const { return *unitBox_; }
@@ -177,6 +180,7 @@ class RenderWorld {
   Instance* instance(RenderHandle h);
   void unfollow(const Transform* t, std::uint32_t slot);
   void place(Instance& in);
+  void placeDrawn(const Transform& t, const DrawnPoses& poses);
   void compactMoved();
 
   std::vector<Instance> instances_;
@@ -185,6 +189,8 @@ class RenderWorld {
   std::vector<RenderHandle> refreshQueue_;
   std::unordered_map<const Transform*, std::vector<std::uint32_t>> followers_;
   std::vector<Transform*> moved_;
+  /// Instances drawn away from their placement at the last snapshot.
+  std::vector<std::uint32_t> displaced_;
   std::size_t movedHoles_ = 0;
   std::vector<Entry<LightSource>> lights_;
   std::vector<Entry<ParticleSource>> particles_;

@@ -51,6 +51,9 @@ constexpr float kLeastBrakeShare = 0.25f, kMostBrakeShare = 2.5f;
 // is taken as the place to go back to once it has been safe for a second.
 constexpr float kSafeUp = 0.8f;
 constexpr float kSafeEvery = 1.0f;  // s
+// A vehicle that keeps falling (content that cannot hold it) is reported once, then its further
+// falls are counted and summed up at most this often, so the log never fills with them.
+constexpr float kFallReportEvery = 10.0f;  // s
 // Traction control (standard on heavy trucks): the drive never asks more of the driven wheels
 // than this share of what their tyres can carry on the ground under them.
 constexpr float kTractionShare = 0.92f;
@@ -383,12 +386,18 @@ void VehicleSimulation::watchFall(Rigidbody& body) {
             rig_.push_back(other);
   }
   Vec3 p = body.position();
+  if (recoveries_ > 0) sinceFallReport_ += time().fixedDeltaTime();
   if (p.y < recoverBelow) {
     ++recoveries_;
     std::string where = safe_.empty() ? "where it started" : "where it last stood safely";
     if (safe_.empty()) safe_ = candidate_;
-    log().warning("VehicleSimulation on '" + sceneObject().path() + "': fell below the world (y " + formatFloat(p.y) +
-                  " m, under " + formatFloat(recoverBelow) + " m); put back " + where);
+    if (recoveries_ == 1) {
+      log().warning("VehicleSimulation on '" + sceneObject().path() + "': fell below the world (y " + formatFloat(p.y) +
+                    " m, under " + formatFloat(recoverBelow) + " m); put back " + where);
+      sinceFallReport_ = 0;
+    } else {
+      ++unreportedFalls_;
+    }
     for (const Pose& s : safe_) {
       s.body->setPosition(s.position + Vec3{0, 0.3f, 0});
       s.body->setRotation(s.rotation);
@@ -397,8 +406,9 @@ void VehicleSimulation::watchFall(Rigidbody& body) {
     }
     candidate_.clear();
     safeTimer_ = 0;
-    return;
   }
+  if (unreportedFalls_ > 0 && sinceFallReport_ >= kFallReportEvery) reportFalls();
+  if (p.y < recoverBelow) return;
   bool grounded = true;
   for (const auto* group : {&frontWheels, &rearWheels, &extraRearWheels})
     for (const Ref<WheelCollider>& w : *group)
@@ -544,6 +554,18 @@ void VehicleSimulation::updateSounds() {
     s->volume = std::min(1.0f, rolling / 15);
     s->pitch = 0.8f + std::min(0.6f, rolling / 40);
   }
+}
+
+void VehicleSimulation::reportFalls() {
+  log().warning("VehicleSimulation on '" + sceneObject().path() + "': fell below the world " +
+                std::to_string(unreportedFalls_) + " more times in the last " + formatFloat(sinceFallReport_) + " s (" +
+                std::to_string(recoveries_) + " in all); put back each time");
+  unreportedFalls_ = 0;
+  sinceFallReport_ = 0;
+}
+
+void VehicleSimulation::onDestroyed() {
+  if (unreportedFalls_ > 0) reportFalls();
 }
 
 void VehicleSimulation::onFrame() { updateSounds(); }

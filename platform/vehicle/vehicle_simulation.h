@@ -150,6 +150,7 @@ class VehicleSimulation : public Component {
   void onCreate() override;
   void onFrame() override;
   void onPhysicsStep() override;
+  void onDestroyed() override;
   void onCollision(const Collision& c) override;
 
  private:
@@ -187,6 +188,7 @@ class VehicleSimulation : public Component {
   float fullTorque(float rpm) const;
   /// Keeps the last safe poses of the vehicle and whatever it tows; puts them back after a fall.
   void watchFall(Rigidbody& body);
+  void reportFalls();
   /// The empty tank is said once each time a drive is tried with it.
   void noteEmptyTank();
   /// Said after "the tank is empty" (the game names its save key).
@@ -213,6 +215,8 @@ class VehicleSimulation : public Component {
   int gear_ = 1, lastDirection_ = 0;
   float shaftRpm_ = 0;
   int recoveries_ = 0;
+  int unreportedFalls_ = 0;    // falls since the last line about them
+  float sinceFallReport_ = 0;  // s since that line
   bool tankNoted_ = false;
   /// s the clutch stays open for the gear change under way.
   float shiftTimer_ = 0;

@@ -8,6 +8,8 @@
 #include "app/builtin_steps.h"
 #include "app/headless_runner.h"
 #include "app/script.h"
+#include "platform/asset.h"
+#include "platform/asset_type.h"
 #include "platform/input.h"
 #include "platform/time.h"
 #include "tests/support/engine_fixture.h"
@@ -26,9 +28,18 @@ class Opener : public Component {
   }
 };
 
+// An asset kind a subsystem adds; scripts print it as they print the engine's kinds.
+class Banner : public Asset {
+ public:
+  using Asset::Asset;
+  std::string text;
+  static void describe(ClassBuilder<Banner>& b) { b.field("text", &Banner::text); }
+};
+
 class ScriptRunTest : public test::EngineFixture {
  protected:
   void registerComponents(ComponentRegistry& r) override {
+    r.assets().add<Banner>("Banner", "banners", "banner");
     r.add<Marker>("Marker");
     r.add<OtherMarker>("OtherMarker");
     r.add<Opener>("Opener");
@@ -95,6 +106,16 @@ TEST_F(ScriptRunTest, ClassPathErrorsSayWhatIsMissing) {
   make("Holder").addComponent<Marker>();
   EXPECT_EQ(run("expect-active @Marker/Missing"),
             "line 1: expect-active: no object \"@Marker/Missing\" in scene \"Test\"");
+}
+
+TEST_F(ScriptRunTest, PrintAssetKnowsTheKindsASubsystemAdds) {
+  engine->assets().add<Banner>("Top").text = "Snow ahead";
+  EXPECT_EQ(run("print-asset Banner Top text\nprint-asset Banner Top"), "");
+  EXPECT_EQ(out.str(), "Banner Top text = Snow ahead\nBanner Top = {text: Snow ahead}\n");
+  EXPECT_EQ(run("print-asset Banner Bottom"), "line 1: print-asset: no banner named \"Bottom\"");
+  EXPECT_EQ(run("print-asset Baner Top"),
+            "line 1: print-asset: no asset kind \"Baner\" (one of Sprite, AudioClip, VolumeProfile, "
+            "RenderPipelineAsset, Texture, Material, Mesh, Banner)");
 }
 
 TEST_F(ScriptRunTest, ASubsystemAddsAStepThatScriptsThenUse) {

@@ -156,8 +156,7 @@ TEST(Script, EveryBadLineIsReportedWithItsNumber) {
       "gamepad-button z\n"                        // 33
       "gamepad-button a\n"                        // 34 fine
       "until Truck Rigidbody speed > 3 0\n"       // 35
-      "until Truck Rigidbody name < fast\n"       // 36
-      "print-asset Sprit gate2\n";                // 37
+      "until Truck Rigidbody name < fast\n";      // 36
   const ScriptParse parsed = parseScript(text, "bad.txt");
   const std::vector<std::string> expected = {
       "bad.txt:2: frames needs a whole number >= 0, got \"x\"",
@@ -193,8 +192,6 @@ TEST(Script, EveryBadLineIsReportedWithItsNumber) {
       "bad.txt:33: gamepad-button: no gamepad button is named \"z\" (a, b, x, y, start, back, dpup...)",
       "bad.txt:35: until timeout needs a number of seconds > 0, got \"0\"",
       "bad.txt:36: until < needs a number, got \"fast\"",
-      std::string("bad.txt:37: no asset kind \"Sprit\" ") +
-          "(one of Sprite, AudioClip, VolumeProfile, RenderPipelineAsset, Texture, Material, Mesh)",
   };
   EXPECT_EQ(parsed.errors, expected);
   EXPECT_FALSE(parsed.ok());

@@ -42,7 +42,9 @@ class StartupTest : public EngineFixture {
       }
       auto p =
           std::make_unique<FakePack>(name, std::vector<std::string>{"Startup", "Loading", "TutorialScene", "Garage"});
-      p->scene("Loading").scene("TutorialScene").scene("Garage");
+      for (const char* scene : {"Loading", "TutorialScene", "Garage", "Level"})
+        if (scene != missingScene) p->scene(scene);
+      if (!invalidScene.empty()) p->invalid(invalidScene);
       return p;
     });
     engine->wallClock().fixAt(1'798'000'000'000'000);  // 2026-12-23
@@ -73,6 +75,7 @@ class StartupTest : public EngineFixture {
   VolumeProfile profile{"GlobalVolume"};
   RenderPipelineAsset pipeline{"Default"};
   bool packAvailable = true;
+  std::string invalidScene, missingScene;  // a scene of the pack that fails its check, or is not there
 };
 
 struct ClassCase {
@@ -231,6 +234,36 @@ TEST_F(StartupTest, AFailedDeliveryLogsItsErrorAndStays) {
   EXPECT_TRUE(logHas("ContentInvalid"));
   EXPECT_FALSE(keys::Load.exists(prefs()));
   EXPECT_FALSE(logHas("InıtilazieGarageScene"));
+}
+
+// A pack the route would dead-end in is refused at delivery, whichever way the route goes; a
+// broken scene the route does not open is refused only when it is asked for.
+TEST_F(StartupTest, APackWhoseScenesTheRouteOpensCannotBeBuiltIsRefused) {
+  struct Case {
+    const char* invalid;
+    const char* missing;
+    bool delivered;
+  };
+  for (Case c : {Case{"Loading", "", false}, Case{"TutorialScene", "", false}, Case{"Garage", "", false},
+                 Case{"", "Garage", false}, Case{"Level", "", true}})
+    for (int route : {1, 0}) {
+      SCOPED_TRACE(std::string(c.invalid) + c.missing + (route ? ", to the course" : ", to the garage"));
+      invalidScene = c.invalid;
+      missingScene = c.missing;
+      keys::TutoOrLoad.set(prefs(), route);
+      prefs().endFrame();
+      relaunch();
+      runFrames(3);
+      EXPECT_EQ(engine->scene().name(), c.delivered ? "Loading" : "Startup");
+      EXPECT_EQ(logHas("ContentInvalid"), !c.delivered);
+      EXPECT_EQ(engine->scenes().hasPack("garage"), c.delivered);
+      if (*c.invalid && !c.delivered) {
+        EXPECT_TRUE(logHas(std::string("  ") + c.invalid + ".json: made invalid by the test"));
+      }
+      if (*c.missing) {
+        EXPECT_TRUE(logHas("  garage/pack.json: scenes: no scene \"Garage\", which the game opens next"));
+      }
+    }
 }
 
 TEST_F(StartupTest, AProfileWithoutAnEffectEndsStartUpThere) {

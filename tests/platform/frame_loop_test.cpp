@@ -145,6 +145,7 @@ class FrameLoopTest : public EngineFixture {
 
 TEST_F(FrameLoopTest, OneFrameRunsEveryMomentInTheWrittenOrder) {
   engine->services().add<RecordingService>(journal);
+  engine->onRender = [this] { journal.push_back("render"); };
   recorder("a");
   journal.clear();  // creation and activation ran when it was added to the live scene
   std::thread([this] { engine->mainThread().post([this] { journal.push_back("posted"); }); }).join();
@@ -152,11 +153,11 @@ TEST_F(FrameLoopTest, OneFrameRunsEveryMomentInTheWrittenOrder) {
   engine->runFrame(0.02f);
   EXPECT_EQ(journal, (std::vector<std::string>{"service:frame-start", "posted", "a:first", "a:routine-start",
                                                "a:physics", "service:physics", "a:frame", "a:delayed", "a:after",
-                                               "service:after-updates", "service:frame-end"}));
+                                               "service:after-updates", "render", "service:frame-end"}));
   journal.clear();
   engine->runFrame(0.02f);
   EXPECT_EQ(journal, (std::vector<std::string>{"service:frame-start", "a:physics", "service:physics", "a:frame",
-                                               "a:routine-next", "a:after", "service:after-updates",
+                                               "a:routine-next", "a:after", "service:after-updates", "render",
                                                "a:routine-end-of-frame", "service:frame-end"}));
 }
 
@@ -423,6 +424,20 @@ TEST_F(FrameLoopTest, PhysicsStepsFollowGameTimeInWholeSteps) {
   journal.clear();
   runSeconds(1.0);
   EXPECT_EQ(std::count(journal.begin(), journal.end(), "r:physics"), 25);
+}
+
+TEST_F(FrameLoopTest, RenderingSeesTheShareOfAStepStillOwed) {
+  // Six 60 Hz frames are five 50 Hz steps: what each frame's drawing is owed, in sixths of a step.
+  std::vector<float> shares;
+  engine->onRender = [&] { shares.push_back(engine->time().physicsShare()); };
+  runFrames(6);
+  const float expected[] = {5, 4, 3, 2, 1, 0};
+  ASSERT_EQ(shares.size(), 6u);
+  for (int i = 0; i < 6; ++i) EXPECT_NEAR(shares[static_cast<std::size_t>(i)], expected[i] / 6, 1e-3f) << i;
+  // Paused, nothing more is owed and the drawing holds where it was.
+  engine->time().setTimeScale(0);
+  runFrames(3);
+  EXPECT_NEAR(shares.back(), 0, 1e-3f);
 }
 
 TEST_F(FrameLoopTest, DelayedCallsRunInDueOrderAndOnlyCancellingDropsThem) {

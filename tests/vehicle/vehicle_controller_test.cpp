@@ -296,6 +296,23 @@ TEST(CatalogueFallTest, AFallBelowTheWorldPutsItBackAndTheYardHoldsItIn) {
   EXPECT_EQ(y->engine->log().count("fell below the world"), 1u);
 }
 
+// A vehicle that falls again and again (here a floor above the yard, so every step is a fall) is
+// reported once, then counted: a line each 10 s at most, and the rest when it goes.
+TEST(CatalogueFallTest, FallsAgainAndAgainAreCountedNotLoggedEachTime) {
+  auto y = bench::openYard(1);
+  ASSERT_TRUE(y);
+  y->car->recoverBelow = 100;
+  y->run(25);
+  const Log& log = y->engine->log();
+  EXPECT_EQ(y->car->recoveries(), 1250);
+  EXPECT_EQ(log.count("fell below the world"), 3u);
+  EXPECT_EQ(log.count("fell below the world 500 more times in the last 10 s ("), 2u);
+  y->scene().destroy(y->car->sceneObject());
+  y->run(0.02f);
+  EXPECT_TRUE(log.contains("fell below the world 249 more times in the last 4.98 s (1250 in all); put back each time"));
+  EXPECT_EQ(log.count("fell below the world"), 4u);
+}
+
 // A fresh data folder has no fuel saved: trying to drive says why nothing moves.
 TEST(CatalogueFuelTest, AnEmptyTankIsSaidWhenADriveIsTried) {
   auto y = bench::openYard(2);

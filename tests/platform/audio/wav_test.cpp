@@ -7,6 +7,7 @@
 #include "platform/audio/wav.h"
 #include "platform/component_type.h"
 #include "platform/content/content_pack.h"
+#include "platform/platform_components.h"
 #include "tests/support/engine_fixture.h"
 
 namespace snow::test {
@@ -77,9 +78,16 @@ TEST(WavTest, BrokenFilesAreRefusedWithTheReason) {
     std::vector<std::uint8_t> bytes;
     const char* expected;
   };
+  std::vector<std::uint8_t> riffSaysFour = good;
+  riffSaysFour[4] = 4;
+  riffSaysFour[5] = riffSaysFour[6] = riffSaysFour[7] = 0;
+  std::vector<std::uint8_t> trailing = good;
+  trailing.push_back(0);
   const Case cases[] = {
       {"text", {'h', 'e', 'l', 'l', 'o'}, "not a WAVE file"},
       {"truncated", truncated, "runs past the end"},
+      {"a RIFF size of 4", riffSaysFour, "the RIFF header says 4 bytes follow it, but 40 do"},
+      {"a byte after the RIFF chunk", trailing, "the RIFF header says 40 bytes follow it, but 41 do"},
       {"floating point", wave(3, 1, 22050, 32, {0, 0, 0, 0}), "not integer PCM"},
       {"three channels", wave(1, 3, 22050, 16, {0, 0, 0, 0, 0, 0}), "3 channels"},
       {"24 bits", wave(1, 1, 22050, 24, {0, 0, 0}), "24 bits"},
@@ -107,6 +115,7 @@ TEST(WavTest, AClipsWaveFileIsDecodedWithThePackAndABadOneIsAContentError) {
   write("a.json", text(R"({"audioClips": {"Beep": {"file": "s/beep.wav", "length": 9},
                               "Other": {"file": "s/beep.ogg"}}})"));
   ComponentRegistry registry;
+  registerPlatformComponents(registry);
   std::vector<ContentError> errors;
   auto pack = loadContentPack(dir.path(), registry, nullptr, errors);
   ASSERT_TRUE(pack) << (errors.empty() ? "" : errors[0].text());

@@ -9,6 +9,7 @@
 #include <set>
 
 #include "platform/content/content_cache.h"
+#include "platform/content/scene_check.h"
 #include "platform/engine.h"
 #include "platform/scene_manager.h"
 #include "tests/platform/content/content_fixture.h"
@@ -37,8 +38,10 @@ class CheckCacheTest : public ContentFixture {
   void checkWhole() {
     auto pack = loadCached();
     ASSERT_TRUE(pack) << errorText();
-    ASSERT_TRUE(pack->checkAll());
+    ASSERT_TRUE(checkWhole(*pack));
   }
+  /// Every scene's whole check, the classes' checks included, as the game runs them.
+  bool checkWhole(const ContentPack& pack) { return SceneCheck(*engine, {{"garage", &pack}}).runAll(pack); }
   bool recorded() const { return std::filesystem::exists(checks.path() / "garage.checked"); }
   int hitsIn(const ContentPack& pack, const std::string& scene, const std::string& object) {
     auto s = build(pack, scene);
@@ -53,7 +56,7 @@ TEST_F(CheckCacheTest, SecondLoadOfTheSameContentDefersScenesAndBuildsTheSame) {
   auto first = loadCached();
   ASSERT_TRUE(first) << errorText();
   EXPECT_FALSE(first->checkedEarlier());
-  EXPECT_TRUE(first->checkAll());
+  EXPECT_TRUE(checkWhole(*first));
   auto second = loadCached();
   ASSERT_TRUE(second) << errorText();
   EXPECT_TRUE(second->checkedEarlier());
@@ -116,7 +119,7 @@ TEST_F(CheckCacheTest, AnyChangeOrBadRecordMeansTheWholeCheck) {
     auto pack = loadCached();
     ASSERT_TRUE(pack) << c.what << "\n" << errorText();
     EXPECT_FALSE(pack->checkedEarlier()) << c.what;
-    EXPECT_EQ(pack->checkAll(), c.passes) << c.what;
+    EXPECT_EQ(checkWhole(*pack), c.passes) << c.what;
   }
 }
 
@@ -146,31 +149,37 @@ TEST_F(CheckCacheTest, EveryOneByteChangeOrMoveBetweenFilesGivesAnotherVersion) 
 const char* kBadMap = R"({"objects": [{"name": "B", "components": [{"type": "Target", "hits": "x"}]}]})";
 
 TEST_F(CheckCacheTest, ASceneThatFailsIsRefusedBeforeItRunsColdAndAfterAChange) {
-  for (bool checkedBefore : {false, true}) {
-    SCOPED_TRACE(checkedBefore ? "warm, the file changed since" : "cold");
-    std::filesystem::remove_all(checks.path() / "garage.checked");
-    write(kPack);
-    if (checkedBefore) checkWhole();
-    write("garage/scenes/Map.json", kBadMap);
-    std::shared_ptr<ContentPack> pack = loadCached(RestOfCheck::Background);
-    ASSERT_TRUE(pack) << errorText();
-    EXPECT_FALSE(pack->checkedEarlier());
-    SceneManager& scenes = engine->scenes();
-    scenes.addPack(pack);
-    ASSERT_TRUE(scenes.loadNow("Main"));
-    EXPECT_FALSE(scenes.loadNow("Map"));
-    EXPECT_FALSE(scenes.loadAsync("Map"));
-    scenes.load("Map");
-    runFrames(1);
-    EXPECT_EQ(engine->scene().name(), "Main");
-    EXPECT_TRUE(logHas("Scene 'Map' cannot be loaded: its content is invalid (1 error):"));
-    EXPECT_TRUE(logHas("  garage/scenes/Map.json: B: Target.hits: expected a whole number"));
-    EXPECT_FALSE(pack->checkAll());
-    EXPECT_FALSE(loadCached()->checkedEarlier());
-    // The engine holds the last reference, so the pack goes before the classes it was read with.
-    pack.reset();
-    restartEngine();
-  }
+  // A value the compile refuses, and one only the class's own check refuses (as check-content does).
+  const std::pair<const char*, const char*> bad[] = {
+      {kBadMap, "  garage/scenes/Map.json: B: Target.hits: expected a whole number"},
+      {R"({"objects": [{"name": "B", "components": [{"type": "Rigidbody", "mass": 0}]}]})",
+       "  garage/scenes/Map.json: B: Rigidbody.mass: mass 0 must be more than 0 kg"}};
+  for (const auto& [map, error] : bad)
+    for (bool checkedBefore : {false, true}) {
+      SCOPED_TRACE(std::string(checkedBefore ? "warm, the file changed since: " : "cold: ") + error);
+      std::filesystem::remove_all(checks.path() / "garage.checked");
+      write(kPack);
+      if (checkedBefore) checkWhole();
+      write("garage/scenes/Map.json", map);
+      std::shared_ptr<ContentPack> pack = loadCached(RestOfCheck::Background);
+      ASSERT_TRUE(pack) << errorText();
+      EXPECT_FALSE(pack->checkedEarlier());
+      SceneManager& scenes = engine->scenes();
+      scenes.addPack(pack);
+      ASSERT_TRUE(scenes.loadNow("Main"));
+      EXPECT_FALSE(scenes.loadNow("Map"));
+      EXPECT_FALSE(scenes.loadAsync("Map"));
+      scenes.load("Map");
+      runFrames(1);
+      EXPECT_EQ(engine->scene().name(), "Main");
+      EXPECT_TRUE(logHas("Scene 'Map' cannot be loaded: its content is invalid (1 error):"));
+      EXPECT_TRUE(logHas(error));
+      EXPECT_FALSE(checkWhole(*pack));
+      EXPECT_FALSE(loadCached()->checkedEarlier());
+      // The engine holds the last reference, so the pack goes before the classes it was read with.
+      pack.reset();
+      restartEngine();
+    }
 }
 
 TEST_F(CheckCacheTest, AFileSeveralScenesIncludeFailsEachWhicheverIsAskedFirst) {
@@ -218,17 +227,26 @@ TEST_F(CheckCacheTest, OnlyAVersionWhoseEveryScenePassedIsRecorded) {
     write(kPack);
     auto pack = loadCached(RestOfCheck::Background);
     ASSERT_TRUE(pack) << errorText();
-    EXPECT_TRUE(pack->checkAll());
+    EXPECT_TRUE(checkWhole(*pack));
     EXPECT_EQ(hitsIn(*pack, "Map", "B"), 4);
   }
   EXPECT_TRUE(loadCached()->checkedEarlier());
   {
-    // Left alone, the background check finishes and records, however long a busy machine takes.
+    // Left alone, the background check compiles every scene, however long a busy machine takes;
+    // that is not the whole check: the classes' checks of the scenes not asked for run at the
+    // next scene asked for, and then it records.
     std::filesystem::remove(checks.path() / "garage.checked");
-    auto pack = loadCached(RestOfCheck::Background);
+    std::shared_ptr<ContentPack> pack = loadCached(RestOfCheck::Background);
     ASSERT_TRUE(pack) << errorText();
     pack->waitForRestOfCheck();
+    EXPECT_FALSE(recorded());
+    EXPECT_EQ(pack->scenesAwaitingClassChecks(), (std::vector<std::string>{"Main", "Map"}));
+    engine->scenes().addPack(pack);
+    ASSERT_TRUE(engine->scenes().loadNow("Main"));
+    EXPECT_TRUE(pack->scenesAwaitingClassChecks().empty());
     EXPECT_TRUE(recorded());
+    pack.reset();
+    restartEngine();
   }
 }
 

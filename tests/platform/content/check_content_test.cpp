@@ -47,9 +47,9 @@ TEST_F(CheckContentTest, ListsEveryErrorThenTheCount) {
 }
 
 TEST_F(CheckContentTest, BrokenAppPackStillLendsItsAssets) {
-  write("app/scenes/Startup.json", R"({"objects": [{"name": "Boot", "components": [{"type": "Nope"}]}]})");
+  write("app/scenes/Startup.json", R"({"objects": [{"name": "Boot", "components": [{"type": "Bogus"}]}]})");
   EXPECT_EQ(check(), 1);
-  EXPECT_EQ(out.str(), "app/scenes/Startup.json: Boot: Nope: unknown component type\n1 error\n");
+  EXPECT_EQ(out.str(), "app/scenes/Startup.json: Boot: Bogus: unknown component type\n1 error\n");
 }
 
 TEST_F(CheckContentTest, SceneNameInTwoPacksIsAnError) {

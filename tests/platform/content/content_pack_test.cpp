@@ -109,7 +109,7 @@ TEST_F(ContentPackTest, PackListsScenesBuildOrderAndAssets) {
 TEST_F(ContentPackTest, AssetsPrintTheirDescribedFields) {
   auto pack = load();
   ASSERT_TRUE(pack) << errorText();
-  const AssetRegistry& kinds = engineAssetTypes();
+  const AssetRegistry& kinds = engine->registry().assets();
   Sprite* knob = pack->assets().find<Sprite>("Knob");
   ASSERT_TRUE(knob);
   const AssetType* type = kinds.typeOf(*knob);

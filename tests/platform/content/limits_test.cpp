@@ -89,6 +89,51 @@ INSTANTIATE_TEST_SUITE_P(
                   "garage/scenes/S.json: larger than 16 MiB, too large for a content file"}),
     [](const ::testing::TestParamInfo<LimitCase>& info) { return std::string(info.param.name); });
 
+// Physical values past anything real are refused by the fields' declared limits, with their paths.
+struct PhysicalCase {
+  const char* name;
+  std::string component;  // on object A of the scene
+  std::string expected;
+};
+
+class PhysicalLimitTest : public ContentFixture, public ::testing::WithParamInterface<PhysicalCase> {};
+
+TEST_P(PhysicalLimitTest, RefusedWithFileObjectAndField) {
+  write("garage/pack.json", R"({"name": "garage", "scenes": {"S": "scenes/S.json"}, "assets": ["assets.json"]})");
+  write("garage/assets.json", R"({"audioClips": {"Long": {"length": 36000}},
+      "meshes": {"Slab": {"shape": "Box", "size": [1, 0.2, 20000]}}})");
+  write("garage/scenes/S.json", R"({"objects": [{"name": "A", "components": [)" + GetParam().component + "]}]}");
+  EXPECT_FALSE(load());
+  std::vector<std::string> texts;
+  for (const ContentError& e : errors) texts.push_back(e.text());
+  EXPECT_EQ(texts,
+            (std::vector<std::string>{"garage/assets.json: audioClips.Long.length: 36000 is above the maximum, 3600",
+                                      "garage/assets.json: meshes.Slab.size: z 20000 is above the maximum, 10000",
+                                      GetParam().expected}));
+}
+
+const std::string kA = "garage/scenes/S.json: A: ";
+
+INSTANTIATE_TEST_SUITE_P(
+    Limits, PhysicalLimitTest,
+    ::testing::Values(PhysicalCase{"Mass", R"({"type": "Rigidbody", "mass": 1e38})",
+                                   kA + "Rigidbody.mass: 1e+38 is above the maximum, 1000000"},
+                      PhysicalCase{"WheelMass", R"({"type": "WheelCollider", "wheelMass": 20000})",
+                                   kA + "WheelCollider.wheelMass: 20000 is above the maximum, 10000"},
+                      PhysicalCase{"WheelRadius", R"({"type": "WheelCollider", "radius": 40})",
+                                   kA + "WheelCollider.radius: 40 is above the maximum, 2.5"},
+                      PhysicalCase{"SuspensionBelowZero", R"({"type": "WheelCollider", "suspensionDistance": -0.3})",
+                                   kA + "WheelCollider.suspensionDistance: -0.3 is below the minimum, 0"},
+                      PhysicalCase{"BoxSize", R"({"type": "BoxCollider", "size": [2, 1e9, 2]})",
+                                   kA + "BoxCollider.size: y 1000000000 is above the maximum, 10000"},
+                      PhysicalCase{"BoxSizeBelowZero", R"({"type": "BoxCollider", "size": [-2, 1, 2]})",
+                                   kA + "BoxCollider.size: x -2 is below the minimum, 0"},
+                      PhysicalCase{"SphereRadius", R"({"type": "SphereCollider", "radius": 50000})",
+                                   kA + "SphereCollider.radius: 50000 is above the maximum, 10000"},
+                      PhysicalCase{"TerrainSize", R"({"type": "TerrainCollider", "size": [1e5, 100, 2000]})",
+                                   kA + "TerrainCollider.size: x 100000 is above the maximum, 10000"}),
+    [](const ::testing::TestParamInfo<PhysicalCase>& info) { return std::string(info.param.name); });
+
 TEST_F(ContentFixture, PacksLoadFromTextsInMemory) {
   std::map<std::string, std::string, std::less<>> texts = {
       {"pack.json", kPack},

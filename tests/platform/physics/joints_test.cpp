@@ -58,7 +58,7 @@ TEST_F(JointsTest, HingeSwingsOnlyAboutItsAxisAndWithinItsLimits) {
   world.setGravity({});
   BodyId door = addBox({0.5f, 1, 0}, {0.5f, 1, 0.05f}, 20);
   JointDesc hinge;
-  hinge.type = JointType::Hinge;
+  hinge.kind = joint_kind::kHinge;
   hinge.bodyA = door;
   hinge.anchor = {0, 1, 0};
   hinge.axis = {0, 1, 0};
@@ -84,7 +84,7 @@ TEST_F(JointsTest, FixedJointHoldsPoseAndDiesWithItsBody) {
   BodyId a = addBox({0, 5, 0}, {0.5f, 0.5f, 0.5f}, 10);
   BodyId b = addBox({1, 5, 0}, {0.5f, 0.5f, 0.5f}, 10);
   JointDesc weld;
-  weld.type = JointType::Fixed;
+  weld.kind = joint_kind::kFixed;
   weld.bodyA = a;
   weld.bodyB = b;
   weld.anchor = {0.5f, 5, 0};

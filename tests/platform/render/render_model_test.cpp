@@ -132,12 +132,13 @@ TEST_F(ProjectionTest, WorldPointsLandWhereTheScreenShowsThem) {
 }
 
 TEST(Mesh, GeneratedSolidsFitTheirSizeWithOutwardNormals) {
+  AssetRegistry kinds;
+  registerPlatformAssetKinds(kinds);
   for (SolidShape s : {SolidShape::Box, SolidShape::Cylinder, SolidShape::Sphere, SolidShape::Plane}) {
     auto m = Mesh::generate("M", s, {2, 4, 6});
     ASSERT_GT(m->triangleCount(), 0u);
     // Printed as content would write it.
-    EXPECT_EQ(readAssetText(*engineAssetTypes().find("Mesh"), *m, "shape"),
-              kSolidShapeNames[static_cast<std::size_t>(s)]);
+    EXPECT_EQ(readAssetText(*kinds.find("Mesh"), *m, "shape"), kSolidShapeNames[static_cast<std::size_t>(s)]);
     EXPECT_NEAR(m->boundsMax().x, 1, 1e-4f);
     EXPECT_NEAR(m->boundsMin().z, -3, 1e-4f);
     for (const MeshVertex& v : m->data().vertices) {
