@@ -71,6 +71,8 @@ std::vector<std::string> FrameStats::overlay(const RenderStats& d) const {
     lines.push_back(b);
   }
   if (d.depthOfField) lines.push_back("depth of field");
+  if (d.antiAliasingSamples > 0)
+    lines.push_back("edges smoothed, " + std::to_string(d.antiAliasingSamples) + " samples a pixel");
   lines.push_back("F3: this and bare box colliders");
   return lines;
 }

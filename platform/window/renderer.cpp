@@ -10,6 +10,7 @@
 #include "platform/engine.h"
 #include "platform/render_settings.h"
 #include "platform/scene.h"
+#include "platform/window/anti_aliasing.h"
 #include "platform/window/depth_of_field.h"
 #include "platform/window/gl_objects.h"
 #include "platform/window/pass_timer.h"
@@ -91,6 +92,8 @@ struct Renderer::Impl {
   GlFrameTarget scaled{true};
   // The 3-D world with its depth, for the depth of field to blur as it copies it to the screen.
   GlFrameTarget focused{true, true};
+  // The 3-D world with several samples a pixel, when the camera smooths its edges.
+  MultisampleTarget multisampled;
   GlProgram upscale;
   DepthOfFieldPass depthOfField;
   unsigned emptyVao = 0;
@@ -115,8 +118,6 @@ struct Renderer::Impl {
     return same ? 1.0f : scale;
   }
 
-  // The 3-D world into the bound buffer, at the pipeline's render scale: fewer pixels shaded,
-  // then stretched over the screen; the user interface stays sharp on top.
   // The 3-D world and the user interfaces placed in it, into the bound buffer.
   void world(int w, int h, float shadowDistance) {
     scene.draw(list, w, h, shadowDistance, stats, options.instancing);
@@ -129,47 +130,71 @@ struct Renderer::Impl {
     glDisable(GL_BLEND);
   }
 
+  // The 3-D world into the bound buffer, at the pipeline's render scale: fewer pixels shaded,
+  // then stretched over the screen; the user interface stays sharp on top. With the camera's
+  // anti-aliasing it is drawn multisampled first.
   void drawWorld(int width, int height) {
     const RenderPipelineAsset* pipeline = engine->render().pipeline.get();
     const float shadowDistance = pipeline ? pipeline->shadowDistance : 50.0f;
     const float scale = worldScale(width, height);
     const int w = std::max(1, static_cast<int>(std::lround(static_cast<float>(width) * scale)));
     const int h = std::max(1, static_cast<int>(std::lround(static_cast<float>(height) * scale)));
-    GLint screen = 0;
-    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &screen);
+    GLint screenBuffer = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &screenBuffer);
+    const auto screen = static_cast<GLuint>(screenBuffer);
+    stats.renderScale = scale;
     timer.begin("world");
+    if (list.camera.antiAliasing && multisampled.bind(w, h)) {
+      glViewport(0, 0, w, h);
+      glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+      world(w, h, shadowDistance);
+      stats.antiAliasingSamples = multisampled.samples();
+      timer.begin("anti-aliasing");
+      if (list.post.depthOfField && focused.bind(w, h) && multisampled.resolveInto(boundBuffer(), true)) {
+        blur(screen, width, height, w, h);
+      } else if (w == width && h == height && !list.post.depthOfField && multisampled.resolveInto(screen, false)) {
+        glViewport(0, 0, width, height);
+      } else if (scaled.bind(w, h) && multisampled.resolveInto(boundBuffer(), false)) {
+        stretch(screen, width, height);
+      } else {
+        glBindFramebuffer(GL_FRAMEBUFFER, screen);
+        glViewport(0, 0, width, height);
+      }
+      return;
+    }
     // Only depth is cleared for the world: its sky covers every pixel nothing nearer did.
     if (list.post.depthOfField && focused.bind(w, h)) {
       glViewport(0, 0, w, h);
       glClear(GL_DEPTH_BUFFER_BIT);
       world(w, h, shadowDistance);
-      timer.begin("depth of field");
-      glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(screen));
-      glViewport(0, 0, width, height);
-      glDisable(GL_DEPTH_TEST);
-      glDisable(GL_BLEND);
-      glBindVertexArray(emptyVao);
-      depthOfField.draw(focused, w, h, list.camera, list.post);
-      glBindVertexArray(0);
-      glActiveTexture(GL_TEXTURE0);
-      ++stats.drawCalls;
-      stats.renderScale = scale;
-      stats.depthOfField = true;
+      blur(screen, width, height, w, h);
       return;
     }
     if ((w == width && h == height) || !scaled.bind(w, h)) {
-      glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(screen));
+      glBindFramebuffer(GL_FRAMEBUFFER, screen);
       glViewport(0, 0, width, height);
       glClear(GL_DEPTH_BUFFER_BIT);
       world(width, height, shadowDistance);
+      stats.renderScale = 1;
       return;
     }
     glViewport(0, 0, w, h);
     glClear(GL_DEPTH_BUFFER_BIT);
     world(w, h, shadowDistance);
+    stretch(screen, width, height);
+  }
+
+  static GLuint boundBuffer() {
+    GLint b = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &b);
+    return static_cast<GLuint>(b);
+  }
+
+  // The world drawn in `scaled` over the whole of `screen`: as a texture, since software GL's
+  // blit is several times slower.
+  void stretch(GLuint screen, int width, int height) {
     timer.begin("upscale");
-    // Stretched by drawing it as a texture: software GL's blit is several times slower.
-    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(screen));
+    glBindFramebuffer(GL_FRAMEBUFFER, screen);
     glViewport(0, 0, width, height);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_BLEND);
@@ -181,7 +206,21 @@ struct Renderer::Impl {
     glDrawArrays(GL_TRIANGLES, 0, 3);
     glBindVertexArray(0);
     ++stats.drawCalls;
-    stats.renderScale = scale;
+  }
+
+  // The world drawn in `focused` (w x h) blurred by distance onto `screen`.
+  void blur(GLuint screen, int width, int height, int w, int h) {
+    timer.begin("depth of field");
+    glBindFramebuffer(GL_FRAMEBUFFER, screen);
+    glViewport(0, 0, width, height);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
+    glBindVertexArray(emptyVao);
+    depthOfField.draw(focused, w, h, list.camera, list.post);
+    glBindVertexArray(0);
+    glActiveTexture(GL_TEXTURE0);
+    ++stats.drawCalls;
+    stats.depthOfField = true;
   }
 
   void drawFrame(int width, int height) {
@@ -196,7 +235,7 @@ struct Renderer::Impl {
     const RenderPipelineAsset* pipeline = engine->render().pipeline.get();
     control.setFloor(std::min(renderScale(pipeline ? pipeline->renderScale : 1.0f), RenderScaleControl::kLowestFloor));
     if (engine->hasScene() && width > 0 && height > 0)
-      builder.build(engine->scene(), screen, list, {options.debugColliders});
+      builder.build(engine->scene(), screen, list, {options.debugColliders, engine->render().lodBias});
     else list = RenderList{};
     glViewport(0, 0, width, height);
     Color clear = list.sky.horizon;
@@ -212,6 +251,7 @@ struct Renderer::Impl {
     stats.uiSkippedCovered = list.uiSkippedCovered;
     stats.culled = list.culled;
     stats.sceneSkipped = list.sceneCovered;
+    scene.setTextureLimit(engine->render().textureLimit);
     if (!list.sceneCovered && engine->hasScene()) drawWorld(width, height);
     addTextBox(list, options.helpLines, screen, 1);
     addTextBox(list, options.overlayLines, screen, 0);

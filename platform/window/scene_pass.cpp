@@ -149,6 +149,9 @@ glm::mat4 glmViewProjection(const CameraItem& cam, int width, int height) {
 // pixels each cover more ground.
 int shadowMapSide(int width, int height) { return std::max(width, height) >= 1000 ? 1024 : 512; }
 
+// m: beyond this a shadow map's texels are too coarse to show anything.
+constexpr float kMaxShadowDistance = 500;
+
 }  // namespace
 
 Mat4 ScenePass::viewProjection(const CameraItem& camera, int width, int height) {
@@ -293,9 +296,10 @@ const GlColorTexture* ScenePass::texture(const Texture* t) {
     slot->life = t->lifeToken();
   }
   slot->seen = true;
-  if (slot->version != t->version()) {
-    slot->gl.update(*t);
+  if (slot->version != t->version() || slot->limit != textureLimit_) {
+    slot->gl.update(*t, textureLimit_);
     slot->version = t->version();
+    slot->limit = textureLimit_;
   }
   return &slot->gl;
 }
@@ -346,10 +350,13 @@ void ScenePass::draw(const RenderList& list, int width, int height, float shadow
   glm::mat4 shadowMatrix(1);
   if (sun && sun->shadows && sun->shadowStrength > 0 && std::isfinite(shadowDistance) && shadowDistance > 0) {
     const int side = shadowMapSide(width, height);
-    float half = std::min(shadowDistance, 500.0f) * 0.5f;
+    // Everything in view nearer than the shadow distance, as seen from the sun: a square round
+    // a point half that distance ahead, reaching the corners of a wide view with room for hills.
+    const float reach = std::min(shadowDistance, kMaxShadowDistance);
+    float half = reach * 0.8f;
     Vec3 forward = list.camera.rotation * Vec3::forward();
     Vec3 flat = Vec3{forward.x, 0, forward.z}.normalized();
-    glm::vec3 centre = toGlm(list.camera.position + flat * half * 0.8f);
+    glm::vec3 centre = toGlm(list.camera.position + flat * reach * 0.5f);
     glm::vec3 dir = glm::normalize(toGlm(sun->direction));
     glm::vec3 up = std::fabs(dir.y) > 0.99f ? glm::vec3(0, 0, 1) : glm::vec3(0, 1, 0);
     glm::mat4 view = glm::lookAt(centre - dir * 200.0f, centre, up);
@@ -467,6 +474,7 @@ void ScenePass::draw(const RenderList& list, int width, int height, float shadow
     p->setFloat("heightFogTop", list.fog.height);
     p->setVec4("heightFogColor", list.fog.heightColor);
     p->setFloat("shadowStrength", sun ? sun->shadowStrength : 0.0f);
+    p->setFloat("shadowDistance", shadows ? std::min(shadowDistance, kMaxShadowDistance) : 0.0f);
     p->setMat4("shadowMatrix", glm::value_ptr(shadowMatrix));
     p->setInt("pointCount", static_cast<int>(points.size()));
     for (std::size_t i = 0; i < points.size(); ++i) {

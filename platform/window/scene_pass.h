@@ -36,6 +36,9 @@ class ScenePass {
             bool instancing = true);
   /// Times its parts ("shadow", "world", "sky", "particles") with `timer` from now on; null for none.
   void timeWith(PassTimer* timer) { timer_ = timer; }
+  /// Mip levels dropped from every texture it draws with (the quality settings' texture
+  /// limit); a change uploads them again at their new size.
+  void setTextureLimit(int limit) { textureLimit_ = limit; }
   /// World to clip space for the list's camera on a `width` x `height` picture.
   static Mat4 viewProjection(const CameraItem& camera, int width, int height);
 
@@ -44,6 +47,7 @@ class ScenePass {
   struct Cached {
     std::shared_ptr<LifeToken> life;
     std::uint64_t version = 0;
+    int limit = 0;
     Gl gl;
     bool seen = false;
   };
@@ -68,6 +72,7 @@ class ScenePass {
   std::map<const ShaderKind*, KindLayout> layouts_;
   const ShaderRegistry* kinds_ = nullptr;
   PassTimer* timer_ = nullptr;
+  int textureLimit_ = 0;
   const ShaderKind* lit_ = nullptr;
   GlProgram depth_, depthInstanced_;
   std::map<std::pair<const ShaderKind*, unsigned>, std::unique_ptr<GlProgram>> variants_;
