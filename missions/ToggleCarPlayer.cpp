@@ -93,16 +93,16 @@ DoorScript& ToggleCarPlayer::door() {
 }
 
 void ToggleCarPlayer::requireAll(bool out) {
-  need(Player, "Player");
-  need(_playerCar, "_playerCar");
-  if (out) need(PlayerDropPos, "PlayerDropPos");
-  need(CarCamRig, "CarCamRig");
-  need(InCarUI, "InCarUI");
-  need(OutUI, "OutUI");
-  need(_joy, "_joy");
-  need(_shift, "_shift");
-  need(RopePhys, "RopePhys");
-  need(_set, "_set");
+  need(Player, fieldOf(*this, "Player").c_str());
+  need(_playerCar, fieldOf(*this, "_playerCar").c_str());
+  if (out) need(PlayerDropPos, fieldOf(*this, "PlayerDropPos").c_str());
+  need(CarCamRig, fieldOf(*this, "CarCamRig").c_str());
+  need(InCarUI, fieldOf(*this, "InCarUI").c_str());
+  need(OutUI, fieldOf(*this, "OutUI").c_str());
+  need(_joy, fieldOf(*this, "_joy").c_str());
+  need(_shift, fieldOf(*this, "_shift").c_str());
+  need(RopePhys, fieldOf(*this, "RopePhys").c_str());
+  need(_set, fieldOf(*this, "_set").c_str());
   cameraToggle();
 }
 

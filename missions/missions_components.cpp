@@ -4,11 +4,9 @@
 #include "missions/BirdEscapeTriger.h"
 #include "missions/CameraToggle.h"
 #include "missions/DoorScript.h"
-#include "missions/GateScript.h"
-#include "missions/ToggleCarPlayer.h"
-#include "missions/UIChecker.h"
 #include "missions/FinishGlowLerp.h"
 #include "missions/GameEngine.h"
+#include "missions/GateScript.h"
 #include "missions/HumanCarryLicence.h"
 #include "missions/IndicatorScript.h"
 #include "missions/QuestManger.h"
@@ -16,6 +14,8 @@
 #include "missions/QuestTexts.h"
 #include "missions/RoadNetwork.h"
 #include "missions/TaskTrigger.h"
+#include "missions/ToggleCarPlayer.h"
+#include "missions/UIChecker.h"
 
 namespace snow {
 

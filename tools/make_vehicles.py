@@ -385,8 +385,8 @@ def cargo_centre(ph, looks, rest, tr):
 
 
 def cab_parts(index, looks, rest):
-    """The cab from inside and the driver's door: the simple interior seen from outside (with the
-    windscreen, which the cab view looks through), the detailed cockpit shown in the cab view, its
+    """The cab from inside and the driver's door: the simple interior seen from outside (the
+    windscreen, which the cab view looks through instead), the detailed cockpit shown in the cab view, its
     eye point, the driver's door on the left and where the walker steps out beside it. Offsets
     from the body's origin, as the looks' cab."""
     w, h, length = looks["body"]
@@ -397,9 +397,7 @@ def cab_parts(index, looks, rest):
     eye = [seat_x, r4(0.35 + h * 0.58), r4(front - cab * 0.55)]
     dash_y = r4(0.35 + h * 0.42)
     glass = [c for c in looks_of(index)["body"][1] if c[0] == "Windscreen"][0][1]
-    low = {"name": "LowInterior", "children": [
-        {"name": "Windscreen", "components": [glass]},
-        {"name": "Seat", "components": [shape([0.6, 0.9, 0.6], [0.2, 0.2, 0.22, 1], [seat_x, r4(floor + 0.45), r4(eye[2] - 0.2)])]}]}
+    low = {"name": "LowInterior", "children": [{"name": "Windscreen", "components": [glass]}]}
     wheel = {"name": "SteeringWheel", "position": [seat_x, r4(dash_y + 0.3), r4(front - cab * 0.3)],
              "rotation": [-60, 90, 0],
              "components": [shape([0.04, 0.42, 0.42], [0.08, 0.08, 0.09, 1], kind="Cylinder")]}

@@ -1,0 +1,317 @@
+// Boarding's small mechanisms and the on-foot input, driven as a finger and the frame loop drive
+// them: the gate, the birds at the edge of their distance, the joystick and the look drag.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "app/game.h"
+#include "missions/BirdEscapeTriger.h"
+#include "missions/DoorScript.h"
+#include "missions/GateScript.h"
+#include "missions/ToggleCarPlayer.h"
+#include "missions/UIChecker.h"
+#include "platform/engine.h"
+#include "platform/input.h"
+#include "platform/physics/collider.h"
+#include "platform/physics/rigidbody.h"
+#include "platform/physics/wheel_collider.h"
+#include "platform/transform.h"
+#include "platform/ui/graphics.h"
+#include "platform/walking/bird_group.h"
+#include "tests/support/engine_fixture.h"
+#include "vehicle/JoystickUI.h"
+#include "vehicle/ShiftSizer.h"
+#include "vehicle/TouchInputLook.h"
+#include "vehicle/VehicleController.h"
+
+namespace snow::test {
+namespace {
+
+class BoardingTest : public EngineFixture {
+ protected:
+  void registerComponents(ComponentRegistry& r) override { registerGameComponents(r); }
+};
+
+TEST_F(BoardingTest, TheGetOutButtonComesBelowWalkingPaceAndKeepsItsStateAtExactlySeven) {
+  // A truck floating free, so its speed is the velocity given.
+  SceneObject& car = scene().createObject("Truck");
+  auto& body = car.addComponent<Rigidbody>();
+  body.useGravity = false;
+  body.drag = 0;
+  car.addComponent<BoxCollider>();
+  auto& v = car.addComponent<VehicleController>();
+  v.airDrag = 0;
+  for (const char* w : {"FL", "FR", "RL", "RR"}) {
+    auto& wc = scene().createObject(w, &car).addComponent<WheelCollider>();
+    (w[0] == 'F' ? v.frontWheels : v.rearWheels).push_back(&wc);
+  }
+  car.tag = "Player";
+  SceneObject& ui = scene().createObject("UI");
+  auto& ss = ui.addComponent<ShiftSizer>();
+  SceneObject& out = scene().createObject("GetOut");
+  SceneObject& tooFast = scene().createObject("TooFast");
+  auto& checker = ui.addComponent<UIChecker>();
+  checker._ss = &ss;
+  checker.GetOut = &out;
+  checker.TooFast = &tooFast;
+  out.setActive(false);
+  // Found with the checker off: the metres per second whose speed reads exactly `target` km/h;
+  // then one frame (one physics step) with it on.
+  auto kmh = [&](float target) {
+    checker.setEnabled(false);
+    float ms = target / 3.6f;
+    for (int i = 0; i < 64 && v.speed() != target; ++i) {
+      body.setVelocity({0, 0, ms});
+      runFrames(1, 0.02f);
+      ms = std::nextafter(ms, v.speed() < target ? 1e9f : 0.0f);
+    }
+    ASSERT_EQ(v.speed(), target);
+    checker.setEnabled(true);
+    runFrames(1, 0.02f);
+    ASSERT_EQ(v.speed(), target);
+  };
+  struct Step {
+    float speed;
+    bool offered;
+  };
+  for (Step st : {Step{3, true}, Step{7, true}, Step{12, false}, Step{7, false}, Step{6.9f, true}}) {
+    tooFast.setActive(true);
+    kmh(st.speed);
+    EXPECT_EQ(out.activeSelf(), st.offered) << st.speed << " km/h";
+    EXPECT_EQ(ss.biger, st.offered) << st.speed << " km/h";
+  }
+  // Coming below the pace it hid the too-fast notice; at 7 it left it alone.
+  EXPECT_FALSE(tooFast.activeSelf());
+  tooFast.setActive(true);
+  kmh(7);
+  EXPECT_TRUE(tooFast.activeSelf());
+}
+
+TEST_F(BoardingTest, GateToggledAgainAtItsEndPlaysAndStopsWithoutMoving) {
+  SceneObject& o = scene().createObject("Gate");
+  auto& gate = o.addComponent<GateScript>();
+  gate.Gate = &o.transform();
+  gate.openTarget = -80;
+  gate.Speed = 2;
+  runFrames(1);
+  EXPECT_FALSE(gate.enabled());  // shut at the start: nothing to do
+  gate.ToggleDoor(true);
+  runSeconds(0.6);
+  EXPECT_FLOAT_EQ(gate._lerper, 1);
+  EXPECT_FALSE(gate.enabled());
+  EXPECT_NEAR(o.transform().localEulerAngles().x, 280, 1e-3);
+  gate.ToggleDoor(true);
+  EXPECT_TRUE(gate.enabled());
+  runFrames(1);
+  EXPECT_FALSE(gate.enabled());
+  EXPECT_FLOAT_EQ(gate._lerper, 1);
+  EXPECT_NEAR(o.transform().localEulerAngles().x, 280, 1e-3);
+  // Shutting halfway and opening again turns back from where it stood.
+  gate.ToggleDoor(false);
+  runSeconds(0.25);
+  float mid = gate._lerper;
+  EXPECT_GT(mid, 0.4f);
+  EXPECT_LT(mid, 0.6f);
+  gate.ToggleDoor(true);
+  runFrames(1);
+  EXPECT_GT(gate._lerper, mid);
+}
+
+TEST_F(BoardingTest, BirdsLeaveInsideTheDistanceAndLandOnlyBeyondIt) {
+  SceneObject& car = scene().createObject("Car");
+  SceneObject& spot = scene().createObject("Birds");
+  auto& flock = spot.addComponent<BirdGroup>();
+  auto& trigger = spot.addComponent<BirdEscapeTriger>();
+  trigger._land = &flock;
+  trigger._Car = &car.transform();
+  trigger.Distance = 20;
+  struct Step {
+    float at;
+    bool away;
+  };
+  // Exactly at the distance nothing changes, whichever way they were.
+  for (Step s : {Step{30, false}, Step{20, false}, Step{19.9f, true}, Step{20, true}, Step{20.1f, false}}) {
+    car.transform().setPosition({s.at, 0, 0});
+    runFrames(1);
+    EXPECT_EQ(trigger._landed, s.away) << "at " << s.at;
+    EXPECT_EQ(flock.scared(), s.away) << "at " << s.at;
+  }
+  runSeconds(10);
+  EXPECT_EQ(flock.landedCount(), flock.count);
+  flock.scareAll();
+  runSeconds(1);
+  EXPECT_EQ(flock.landedCount(), 0);
+  flock.landAll();
+  runSeconds(10);
+  EXPECT_EQ(flock.landedCount(), flock.count);
+}
+
+/// A screen-space canvas with a joystick thumb and ring at (400, 300) and the look on foot.
+class OnFootTest : public BoardingTest {
+ protected:
+  void build(bool dynamic, HareketModu axes = HareketModu::XveY) {
+    engine->input().setContext(InputContext::OnFoot);
+    SceneObject& canvas = scene().createObject("Canvas", nullptr, true);
+    canvas.addComponent<Canvas>();
+    if (dynamic) {
+      SceneObject& area = scene().createObject("Area", &canvas, true);
+      area.addComponent<Image>();
+      area.rectTransform()->setAnchors({0, 0}, {0.5f, 1});
+      area.rectTransform()->setSizeDelta({0, 0});
+    }
+    auto image = [&](const char* name) -> Image& {
+      SceneObject& o = scene().createObject(name, &canvas, true);
+      o.rectTransform()->setAnchors({0, 0}, {0, 0});
+      o.rectTransform()->setSizeDelta({120, 120});
+      o.rectTransform()->setAnchoredPosition({400, 300});
+      return o.addComponent<Image>();
+    };
+    Image& ring = image("Ring");
+    Image& thumb = image("Thumb");
+    SceneObject& ui = scene().createObject("OnFoot", &canvas, true);
+    ui.setActive(false);  // set up before its creation moment, as content is
+    joy = &ui.addComponent<JoystickUI>();
+    joy->joystickImage = &thumb;
+    joy->joystickArkaplanImage = &ring;
+    joy->hareketEkseni = axes;
+    joy->dinamikKonumlandir = dynamic;
+    if (dynamic) joy->dinamikJoystickHareketAlani = scene().find("Canvas/Area")->rectTransform();
+    joy->work = true;
+    look = &ui.addComponent<TouchInputLook>();
+    look->_joy = joy;
+    look->work = true;
+    look->sens = {0.5f, 0.25f};
+    ui.setActive(true);
+    runFrames(1);
+  }
+  Vec3 thumb() const { return joy->joystickImage->transform().position(); }
+  float axis(const char* name) const { return engine->input().axis(name); }
+  void down(int id, Vec2 p) {
+    engine->input().queuePointerDown(id, p);
+    runFrames(1);
+  }
+  void move(int id, Vec2 p) {
+    engine->input().queuePointerMove(id, p);
+    runFrames(1);
+  }
+  void up(int id, Vec2 p) {
+    engine->input().queuePointerUp(id, p);
+    runFrames(1);
+  }
+  JoystickUI* joy = nullptr;
+  TouchInputLook* look = nullptr;
+};
+
+TEST_F(OnFootTest, TheThumbStopsAtTheRadiusAndTheValueAtOne) {
+  build(false);
+  down(1, {410, 305});  // off-centre: the thumb does not jump to the finger
+  move(1, {710, 305});
+  EXPECT_FLOAT_EQ(joy->sonuc().x, 1);
+  EXPECT_FLOAT_EQ(joy->sonuc().y, 0);
+  EXPECT_NEAR(thumb().x, 528, 1e-3);
+  EXPECT_FLOAT_EQ(axis("xWalk"), 1);
+  move(1, {410, 369});
+  EXPECT_NEAR(joy->sonuc().y, 0.5f, 1e-5);
+  // A second finger on the thumb is ignored, and so is its lifting.
+  down(2, {400, 300});
+  move(2, {400, 100});
+  up(2, {400, 100});
+  EXPECT_NEAR(joy->sonuc().y, 0.5f, 1e-5);
+  EXPECT_EQ(joy->joystickeDokunanParmakID, 1);
+  // Cleared while held: a finger already down still lets go cleanly.
+  joy->work = false;
+  up(1, {410, 369});
+  EXPECT_EQ(joy->sonuc().y, 0);
+  EXPECT_NEAR(thumb().x, 400, 1e-3);
+  EXPECT_FLOAT_EQ(axis("yWalk"), 0);
+  down(3, {400, 300});
+  EXPECT_FALSE(joy->joystickeDokunuluyor);
+}
+
+TEST_F(OnFootTest, XOnlyIgnoresUpAndDown) {
+  build(false, HareketModu::SadeceX);
+  down(1, {400, 300});
+  move(1, {400, 500});
+  EXPECT_EQ(joy->sonuc().x, 0);
+  EXPECT_EQ(joy->sonuc().y, 0);
+  move(1, {464, 500});
+  EXPECT_NEAR(joy->sonuc().x, 0.5f, 1e-5);
+  EXPECT_EQ(joy->sonuc().y, 0);
+}
+
+TEST_F(OnFootTest, DynamicJoystickComesWhereTheFingerLandsAndFades) {
+  build(true);
+  EXPECT_EQ(joy->joystickImage->color.a, 0);
+  down(1, {200, 700});
+  EXPECT_NEAR(thumb().x, 200, 1e-3);
+  EXPECT_NEAR(thumb().y, 700, 1e-3);
+  EXPECT_EQ(joy->sonuc().x, 0);  // no value until it moves
+  runSeconds(0.3);
+  EXPECT_FLOAT_EQ(joy->gorunurluk, 1);
+  move(1, {200, 764});
+  EXPECT_NEAR(joy->sonuc().y, 0.5f, 1e-5);
+  up(1, {200, 764});
+  runSeconds(0.3);
+  EXPECT_FLOAT_EQ(joy->joystickImage->color.a, 0);
+}
+
+TEST_F(OnFootTest, LookDeltasComeOnlyFromAFingerOnTheRightHalf) {
+  build(true);
+  // A finger landing exactly on the middle is not tracked.
+  down(1, {960, 500});
+  move(1, {1100, 500});
+  EXPECT_FALSE(look->touching);
+  EXPECT_EQ(axis("yRot"), 0);
+  up(1, {1100, 500});
+  down(2, {1400, 500});
+  move(2, {1440, 520});
+  EXPECT_FLOAT_EQ(axis("yRot"), 40 * 0.25f);
+  EXPECT_FLOAT_EQ(axis("xRot"), 20 * 0.5f);
+  // Held still: no turn. A walking finger on the left meanwhile does not look.
+  runFrames(1);
+  EXPECT_EQ(axis("yRot"), 0);
+  down(3, {300, 300});
+  move(3, {360, 300});
+  EXPECT_EQ(axis("yRot"), 0);
+  EXPECT_GT(axis("xWalk"), 0);
+  // On the middle line exactly it keeps its last delta, not the step onto the line; past it,
+  // tracking ends.
+  move(2, {1000, 520});
+  EXPECT_FLOAT_EQ(axis("yRot"), (1000 - 1440) * 0.25f);
+  move(2, {960, 520});
+  EXPECT_FLOAT_EQ(axis("yRot"), (1000 - 1440) * 0.25f);
+  EXPECT_TRUE(look->touching);
+  move(2, {900, 520});
+  EXPECT_FALSE(look->touching);
+  EXPECT_EQ(axis("yRot"), 0);
+}
+
+TEST_F(BoardingTest, AJoystickWithoutItsImageLogsOnceAndNeverReacts) {
+  engine->log().clear();
+  SceneObject& o = scene().createObject("Joy", nullptr, true);
+  auto& joy = o.addComponent<JoystickUI>();
+  joy.work = true;
+  runFrames(3);
+  joy.ParmakDokundu({1, {10, 10}, {}, {}});
+  EXPECT_FALSE(joy.joystickeDokunuluyor);
+  EXPECT_EQ(engine->log().count("Joystick scriptine joystick Image'ını değer olarak vermelisin!"), 1u);
+}
+
+TEST_F(BoardingTest, AMissingReferenceFailsGettingOutWithOneLineNamingIt) {
+  engine->log().clear();
+  SceneObject& ge = scene().createObject("GameEngine");
+  auto& tcp = ge.addComponent<ToggleCarPlayer>();
+  SceneObject& car = scene().createObject("Car");
+  auto& door = car.addComponent<DoorScript>();
+  runFrames(1);
+  ASSERT_EQ(door._tcp.get(), &tcp);
+  door.ToggleDoor();
+  runSeconds(1);
+  EXPECT_FALSE(door.enabled());
+  EXPECT_EQ(engine->log().count("field Player of ToggleCarPlayer on GameEngine is not set"), 1u);
+  EXPECT_TRUE(logHas("DoorScript"));
+  EXPECT_FALSE(tcp.wasIn);
+}
+
+}  // namespace
+}  // namespace snow::test
