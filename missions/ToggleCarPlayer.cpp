@@ -1,5 +1,7 @@
 #include "missions/ToggleCarPlayer.h"
 
+#include <cmath>
+
 #include "missions/CameraToggle.h"
 #include "missions/DoorScript.h"
 #include "missions/missions_util.h"
@@ -116,6 +118,10 @@ void ToggleCarPlayer::GetOut() {
   InCarUI->setActive(false);
   OutUI->setActive(true);
   Player->transform().setPosition(PlayerDropPos->position());
+  // Stepping out facing the way the vehicle faces, whatever way the walker faced last.
+  Vec3 ahead = PlayerDropPos->forward();
+  if (ahead.x != 0 || ahead.z != 0)
+    Player->transform().setRotation(Quat::angleAxis(std::atan2(ahead.x, ahead.z) * 57.29578f, Vec3::up()));
   CarCamRig->setActive(false);
   _playerCar->canControl = false;
   Player->setActive(true);

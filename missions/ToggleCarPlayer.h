@@ -21,7 +21,8 @@ class ToggleCarPlayer : public Component {
   Ref<SceneObject> Player;
   /// The controller of the object tagged "Player", found on the first frame.
   Ref<VehicleController> _playerCar;
-  /// Where the walker steps out; found on the first frame as the object named "DropPos".
+  /// Where the walker steps out, facing its heading; found on the first frame as the object
+  /// named "DropPos".
   Ref<Transform> PlayerDropPos;
   /// The vehicle's camera rig; empty: the player vehicle's follow camera's object.
   Ref<SceneObject> CarCamRig;

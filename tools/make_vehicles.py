@@ -384,9 +384,13 @@ def cargo_centre(ph, looks, rest, tr):
     return [0, r4(height - pool), r4(z)]
 
 
+# The parts of the looks that the cab view hides to see out: they ride in the simple interior.
+CAB_SHELL = ("Cab", "Windscreen")
+
+
 def cab_parts(index, looks, rest):
     """The cab from inside and the driver's door: the simple interior seen from outside (the
-    windscreen, which the cab view looks through instead), the detailed cockpit shown in the cab view, its
+    cab's shell and windscreen, which the cab view looks out of instead), the detailed cockpit shown in the cab view, its
     eye point, the driver's door on the left and where the walker steps out beside it. Offsets
     from the body's origin, as the looks' cab."""
     w, h, length = looks["body"]
@@ -396,10 +400,11 @@ def cab_parts(index, looks, rest):
     seat_x, floor = r4(-w * 0.22), 0.35 + h * 0.05
     eye = [seat_x, r4(0.35 + h * 0.58), r4(front - cab * 0.55)]
     dash_y = r4(0.35 + h * 0.42)
-    glass = [c for c in looks_of(index)["body"][1] if c[0] == "Windscreen"][0][1]
-    low = {"name": "LowInterior", "children": [{"name": "Windscreen", "components": [glass]}]}
-    wheel = {"name": "SteeringWheel", "position": [seat_x, r4(dash_y + 0.3), r4(front - cab * 0.3)],
-             "rotation": [-60, 90, 0],
+    low = {"name": "LowInterior", "children": part_objects(
+        [c for c in looks_of(index)["body"][1] if c[0] in CAB_SHELL])}
+    # Half a metre below the eye and ahead of it, its face tilted up towards the driver.
+    wheel = {"name": "SteeringWheel", "position": [seat_x, r4(eye[1] - 0.5), r4(eye[2] + 0.5)],
+             "rotation": [0, 90, 30],
              "components": [shape([0.04, 0.42, 0.42], [0.08, 0.08, 0.09, 1], kind="Cylinder")]}
     high = {"name": "HighInterior", "active": False, "children": [
         {"name": "Dashboard", "components": [
@@ -490,7 +495,7 @@ def vehicle(index, ph, looks):
              "_alternates": [m for m in paints_of(index) if m not in (f"Vehicle{index}Paint", f"Vehicle{index}Tyres")],
              "_car": "./Body", "snowingLimit": SPRAY_LIMIT},
         ],
-        "children": part_objects([c for c in seen["body"][1] if c[0] != "Windscreen"]) + [
+        "children": part_objects([c for c in seen["body"][1] if c[0] not in CAB_SHELL]) + [
             {"name": "CargoPool", "position": [0, 0.9, r4(-length * 0.2)],
              "children": cargo_pieces(index, w, length * 0.55)},
             {"name": AUDIO, "children": [

@@ -82,7 +82,7 @@ TEST(Showroom, EveryModelIsTheVehicleAsItDrives) {
     ASSERT_TRUE(shown && driven);
     auto body = parts(garage->findPath("Showroom/Models/" + v + "/Body"));
     EXPECT_GE(body.size(), 3u);  // chassis, cab, windscreen, and a bed or crane if it has one
-    // The windscreen rides in the simple interior, which the cab view hides to look through it.
+    // The cab's shell rides in the simple interior, which the cab view hides to look out.
     auto drivenBody = parts(yard->findPath(v + "/Body"));
     drivenBody.merge(parts(yard->findPath(v + "/Body/LowInterior")));
     EXPECT_EQ(body, drivenBody);

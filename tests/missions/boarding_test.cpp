@@ -12,12 +12,14 @@
 #include "missions/UIChecker.h"
 #include "platform/engine.h"
 #include "platform/input.h"
+#include "platform/physics/character_controller.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/physics/wheel_collider.h"
 #include "platform/transform.h"
 #include "platform/ui/graphics.h"
 #include "platform/walking/bird_group.h"
+#include "platform/walking/first_person_walker.h"
 #include "tests/support/engine_fixture.h"
 #include "vehicle/JoystickUI.h"
 #include "vehicle/ShiftSizer.h"
@@ -284,6 +286,46 @@ TEST_F(OnFootTest, LookDeltasComeOnlyFromAFingerOnTheRightHalf) {
   move(2, {900, 520});
   EXPECT_FALSE(look->touching);
   EXPECT_EQ(axis("yRot"), 0);
+}
+
+// The walker on flat ground: W walks by the action, the joystick's axis when no key is held,
+// and a look amount turns it once, in the frame it was written.
+TEST_F(BoardingTest, TheWalkerWalksByKeyOrJoystickAndTurnsByTheLookAmount) {
+  SceneObject& ground = scene().createObject("Ground");
+  ground.addComponent<BoxCollider>().size = {100, 1, 100};
+  ground.transform().setPosition({0, -0.5f, 0});
+  SceneObject& player = scene().createObject("Player");
+  player.setActive(false);
+  player.addComponent<CharacterController>();
+  auto& walker = player.addComponent<FirstPersonWalker>();
+  SceneObject& head = scene().createObject("Head", &player);
+  head.transform().setLocalPosition({0, 1.65f, 0});
+  auto& look = head.addComponent<LookCamera>();
+  player.setActive(true);
+  EXPECT_EQ(engine->input().context(), InputContext::OnFoot);
+  runSeconds(0.5);
+  Input& in = engine->input();
+  in.queueKeyDown("W");
+  runSeconds(1);
+  in.queueKeyUp("W");
+  runFrames(1);
+  EXPECT_NEAR(player.transform().position().z, walker.walkSpeed, 0.1f);
+  EXPECT_NEAR(player.transform().position().x, 0, 1e-3);
+  in.setAxis("xWalk", 1);
+  runSeconds(1);
+  in.setAxis("xWalk", 0);
+  EXPECT_NEAR(player.transform().position().x, walker.walkSpeed, 0.1f);
+  in.setAxis("yRot", 30, false);
+  in.setAxis("xRot", 200, false);
+  runFrames(1);
+  in.setAxis("yRot", 0, false);
+  in.setAxis("xRot", 0, false);
+  runFrames(5);
+  EXPECT_NEAR(player.transform().eulerAngles().y, 30, 1e-3);
+  EXPECT_FLOAT_EQ(look.pitch(), look.maxPitch);
+  // Put away, it hands the keys back.
+  player.setActive(false);
+  EXPECT_EQ(engine->input().context(), InputContext::Menu);
 }
 
 TEST_F(BoardingTest, AJoystickWithoutItsImageLogsOnceAndNeverReacts) {
