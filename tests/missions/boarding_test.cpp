@@ -6,6 +6,7 @@
 
 #include "app/game.h"
 #include "missions/BirdEscapeTriger.h"
+#include "missions/CameraToggle.h"
 #include "missions/DoorScript.h"
 #include "missions/GateScript.h"
 #include "missions/ToggleCarPlayer.h"
@@ -16,10 +17,14 @@
 #include "platform/physics/collider.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/physics/wheel_collider.h"
+#include "platform/render/camera.h"
+#include "platform/render/follow_camera.h"
+#include "platform/render/post_process_volume.h"
 #include "platform/transform.h"
 #include "platform/ui/graphics.h"
 #include "platform/walking/bird_group.h"
 #include "platform/walking/first_person_walker.h"
+#include "settings/Settings.h"
 #include "tests/support/engine_fixture.h"
 #include "vehicle/JoystickUI.h"
 #include "vehicle/ShiftSizer.h"
@@ -353,6 +358,166 @@ TEST_F(BoardingTest, AMissingReferenceFailsGettingOutWithOneLineNamingIt) {
   EXPECT_EQ(engine->log().count("field Player of ToggleCarPlayer on GameEngine is not set"), 1u);
   EXPECT_TRUE(logHas("DoorScript"));
   EXPECT_FALSE(tcp.wasIn);
+}
+
+/// Stands in for the crane: the two transforms the boarding logic reads.
+class FakeCrane : public Component {
+ public:
+  Ref<Transform> _Hook, Origin;
+  static void describe(ClassBuilder<FakeCrane>& b) {
+    b.field("_Hook", &FakeCrane::_Hook).field("Origin", &FakeCrane::Origin);
+  }
+};
+
+/// A level with one vehicle, its door and cab, the walker and both sets of controls.
+class BoardingRigTest : public BoardingTest {
+ protected:
+  void registerComponents(ComponentRegistry& r) override {
+    BoardingTest::registerComponents(r);
+    r.add<FakeCrane>("FakeCrane");
+  }
+  void build(bool crane) {
+    profile.effects = {{"ColorLookup", false, {}, ""}, {"DepthOfField", false, {}, "Bokeh"}};
+    auto& set = scene().createObject("Settings").addComponent<Settings>();
+    set.volumeProfile = &profile;
+    SceneObject& car = scene().createObject("Car");
+    car.setActive(false);
+    cam = &car.addComponent<CameraToggle>();
+    SceneObject& bodyObj = scene().createObject("Body", &car);
+    auto& body = bodyObj.addComponent<Rigidbody>();
+    body.useGravity = false;
+    bodyObj.addComponent<BoxCollider>();
+    vehicle = &bodyObj.addComponent<VehicleController>();
+    for (const char* w : {"FL", "FR", "RL", "RR"}) {
+      auto& wc = scene().createObject(w, &bodyObj).addComponent<WheelCollider>();
+      (w[0] == 'F' ? vehicle->frontWheels : vehicle->rearWheels).push_back(&wc);
+    }
+    bodyObj.tag = "Player";
+    SceneObject& doorObj = scene().createObject("Door", &bodyObj);
+    door = &doorObj.addComponent<DoorScript>();
+    door->setEnabled(false);
+    scene().createObject("DropPos", &bodyObj).transform().setLocalPosition({-2, 0, 0});
+    eye = &scene().createObject("InCamPos", &bodyObj).transform();
+    cam->LowpolyInterrior = &scene().createObject("Low", &bodyObj);
+    cam->HighpolyInterrior = &scene().createObject("High", &bodyObj);
+    cam->HighpolyInterrior->setActive(false);
+    cam->InCamPos = eye;
+    rig = &scene().createObject("CarCamRig", &car);
+    rig->addComponent<Camera>();
+    vehicle->followCamera = &rig->addComponent<FollowCamera>();
+
+    SceneObject& canvas = scene().createObject("Canvas", nullptr, true);
+    canvas.addComponent<Canvas>();
+    SceneObject& onFoot = scene().createObject("OnFoot", &canvas, true);
+    onFoot.setActive(false);
+    auto& thumb = scene().createObject("Thumb", &canvas, true).addComponent<Image>();
+    auto& joy = onFoot.addComponent<JoystickUI>();
+    joy.joystickImage = &thumb;
+    SceneObject& ge = scene().createObject("GameEngine");
+    ge.setActive(false);
+    tcp = &ge.addComponent<ToggleCarPlayer>();
+    tcp->Player = &scene().createObject("Player");
+    tcp->Player->setActive(false);
+    tcp->InCarUI = &scene().createObject("InCar", &canvas, true);
+    tcp->OutUI = &onFoot;
+    tcp->_joy = &joy;
+    tcp->_shift = &scene().createObject("Shift", &canvas, true);
+    tcp->RopePhys = &scene().createObject("Rope");
+    tcp->RopePhys->setActive(false);
+    tcp->_set = &set;
+    if (crane) {
+      auto& c = ge.addComponent<FakeCrane>();
+      hook = &scene().createObject("Hook").transform();
+      origin = &scene().createObject("Origin").transform();
+      c._Hook = hook;
+      c.Origin = origin;
+      tcp->_crane = &c;
+    }
+    car.setActive(true);
+    ge.setActive(true);
+    runFrames(2);
+  }
+  bool out() const { return tcp->Player->activeSelf(); }
+  VolumeProfile profile{"Post"};
+  CameraToggle* cam = nullptr;
+  VehicleController* vehicle = nullptr;
+  DoorScript* door = nullptr;
+  Transform* eye = nullptr;
+  SceneObject* rig = nullptr;
+  ToggleCarPlayer* tcp = nullptr;
+  Transform *hook = nullptr, *origin = nullptr;
+};
+
+TEST_F(BoardingRigTest, PressedAgainWhileTheDoorOpensTheGetInStepsRunAtOnce) {
+  build(false);
+  tcp->TogglePlayer();
+  runSeconds(0.25);
+  float stood = door->_lerper;
+  ASSERT_GT(stood, 0.3f);
+  ASSERT_LT(stood, 0.7f);
+  tcp->TogglePlayer();
+  EXPECT_FALSE(out());
+  EXPECT_TRUE(tcp->InCarUI->activeSelf());
+  EXPECT_TRUE(vehicle->canControl);
+  runFrames(1);
+  EXPECT_LT(door->_lerper, stood);
+  EXPECT_GT(door->_lerper, 0);
+  runSeconds(0.5);
+  EXPECT_EQ(door->_lerper, 0);
+  EXPECT_FALSE(door->enabled());
+  EXPECT_FALSE(out()) << "the get-out steps never ran";
+}
+
+TEST_F(BoardingRigTest, OutFromTheCabAndBackRestoresItAndEveryLaterGetInTogglesTheView) {
+  build(false);
+  cam->ToggleCamera();
+  ASSERT_TRUE(cam->inside());
+  EXPECT_EQ(&rig->transform().parent()->sceneObject(), &eye->sceneObject());
+  EXPECT_FLOAT_EQ(rig->getComponent<Camera>()->fieldOfView, CameraToggle::kCabFieldOfView);
+  tcp->TogglePlayer();
+  runSeconds(0.6);
+  ASSERT_TRUE(out());
+  EXPECT_FALSE(cam->inside());
+  EXPECT_TRUE(tcp->wasIn);
+  EXPECT_FALSE(rig->activeSelf());
+  EXPECT_FALSE(vehicle->canControl);
+  EXPECT_NEAR(distance(tcp->Player->transform().position(), tcp->PlayerDropPos->position()), 0, 1e-4);
+  tcp->TogglePlayer();
+  EXPECT_TRUE(cam->inside());
+  EXPECT_TRUE(rig->activeSelf());
+  EXPECT_EQ(tcp->Player->transform().position(), Vec3{});
+  runSeconds(0.5);
+  // Outside now, out and back in: the lasting flag brings the cab view back.
+  cam->ToggleCamera();
+  tcp->TogglePlayer();
+  runSeconds(0.6);
+  ASSERT_TRUE(out());
+  EXPECT_FALSE(cam->inside());
+  tcp->TogglePlayer();
+  EXPECT_TRUE(cam->inside());
+  EXPECT_TRUE(tcp->wasIn);
+}
+
+TEST_F(BoardingRigTest, TheRopeRestsOnGettingInOnlyWithTheHookHome) {
+  struct Case {
+    bool crane;
+    Vec3 hookAt;
+    bool ropeAfter;
+  };
+  for (Case c : {Case{true, {0, 0, 0}, false}, Case{true, {0, 0, 0.00002f}, true}, Case{true, {0, 5, 3}, true},
+                 Case{false, {}, true}}) {
+    SCOPED_TRACE(testing::Message() << "crane " << c.crane << ", hook at " << c.hookAt.z);
+    restartEngine();
+    build(c.crane);
+    if (hook) hook->setPosition(c.hookAt);
+    tcp->TogglePlayer();
+    runSeconds(0.6);
+    ASSERT_TRUE(out());
+    EXPECT_TRUE(tcp->RopePhys->activeSelf());
+    tcp->TogglePlayer();
+    EXPECT_EQ(tcp->RopePhys->activeSelf(), c.ropeAfter);
+    hook = origin = nullptr;
+  }
 }
 
 }  // namespace
