@@ -11,6 +11,9 @@
 #include "missions/GateScript.h"
 #include "missions/ToggleCarPlayer.h"
 #include "missions/UIChecker.h"
+#include "platform/asset.h"
+#include "platform/audio/audio_source.h"
+#include "platform/audio/wav.h"
 #include "platform/engine.h"
 #include "platform/input.h"
 #include "platform/physics/character_controller.h"
@@ -92,6 +95,32 @@ TEST_F(BoardingTest, TheGetOutButtonComesBelowWalkingPaceAndKeepsItsStateAtExact
   tooFast.setActive(true);
   kmh(7);
   EXPECT_TRUE(tooFast.activeSelf());
+}
+
+TEST_F(BoardingTest, ADoorEnabledAtTheStartShutsItselfWithOneClick) {
+  auto clip = [&](const char* name) {
+    auto pcm = std::make_shared<AudioPcm>();
+    pcm->sampleRate = 22050;
+    pcm->samples.assign(2205, 0.5f);
+    AudioClip& c = engine->assets().add<AudioClip>(name);
+    c.length = pcm->length();
+    c.pcm = pcm;
+    return &c;
+  };
+  SceneObject& o = scene().createObject("Door");
+  o.setActive(false);
+  o.transform().setLocalEulerAngles({5, 30, 0});
+  auto& sound = o.addComponent<AudioSource>();
+  sound.playOnAwake = false;
+  auto& door = o.addComponent<DoorScript>();
+  door._ds = &sound;
+  door._clips = {clip("Open"), clip("Shut")};
+  o.setActive(true);
+  runFrames(3);
+  EXPECT_FALSE(door.enabled());
+  EXPECT_EQ(sound.playCount(), 1);
+  EXPECT_NEAR(o.transform().localEulerAngles().y, 0, 1e-3);
+  EXPECT_NEAR(o.transform().localEulerAngles().x, 5, 1e-3) << "only the swing is animated";
 }
 
 TEST_F(BoardingTest, GateToggledAgainAtItsEndPlaysAndStopsWithoutMoving) {
