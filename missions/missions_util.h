@@ -6,7 +6,13 @@
 
 #include "platform/ref.h"
 
-namespace snow {}  // namespace snow
+namespace snow {
+
+/// Like need() (platform/ref.h), for a field of `owner` that another component's moment finds missing: the log line
+/// then names the owner too.
+std::string fieldOf(const class Component& owner, const char* field);
+
+}  // namespace snow
 
 namespace snow {
 

@@ -10,12 +10,14 @@
 #include "vehicle/GrapplingHook.h"
 #include "vehicle/HookRay.h"
 #include "vehicle/JointFixer.h"
+#include "vehicle/JoystickUI.h"
 #include "vehicle/KnobVisual.h"
 #include "vehicle/RopeRoot.h"
 #include "vehicle/ShiftKnob.h"
 #include "vehicle/ShiftRefusal.h"
 #include "vehicle/ShiftSizer.h"
 #include "vehicle/StableAxe.h"
+#include "vehicle/TouchInputLook.h"
 #include "vehicle/TrailerCOMChanger.h"
 #include "vehicle/VehicleController.h"
 #include "vehicle/WheelAlign.h"
@@ -44,6 +46,8 @@ void registerVehicleComponents(ComponentRegistry& r) {
   r.add<CranePhysc>("CranePhysc");
   r.add<GrapplingHook>("GrapplingHook");
   r.add<FixCraneOrigin>("FixCraneOrigin");
+  r.add<JoystickUI>("JoystickUI");
+  r.add<TouchInputLook>("TouchInputLook");
 }
 
 }  // namespace snow

@@ -12,6 +12,7 @@ void Camera::describe(ClassBuilder<Camera>& b) {
   b.field("fieldOfView", &Camera::fieldOfView)
       .field("nearClip", &Camera::nearClip)
       .field("farClip", &Camera::farClip)
+      .field("antiAliasing", &Camera::antiAliasing)
       .value("aspect", [](const Camera& c) { return c.aspect(); });
 }
 
@@ -33,6 +34,18 @@ Vec3 Camera::worldToViewport(Vec3 world) const {
   float x = local.x / (d * halfWidth);
   float y = local.y / (d * halfHeight);
   return {0.5f + 0.5f * x, 0.5f + 0.5f * y, depth};
+}
+
+bool Camera::isMainCamera() const { return sceneObject().tag == "MainCamera"; }
+
+void Camera::fillCamera(CameraItem& c, const DrawnPoses& poses) const {
+  const Pose drawn = poses.pose(transform());
+  c.position = drawn.position;
+  c.rotation = drawn.rotation;
+  if (std::isfinite(fieldOfView)) c.fieldOfView = std::clamp(fieldOfView, 1.0f, 179.0f);
+  if (std::isfinite(nearClip)) c.nearClip = std::max(nearClip, 0.01f);
+  if (std::isfinite(farClip)) c.farClip = std::max(farClip, c.nearClip * 2);
+  c.antiAliasing = antiAliasing;
 }
 
 Camera* Camera::main(const Scene& scene) {

@@ -1,10 +1,9 @@
 #pragma once
 // What a frame shows, as plain data: the camera, sky, fog, lights, draw items (mesh, material,
-// placement), particles and the user interface's triangles and labels, in drawing order. The
-// scene's components fill it; the window front end draws it and knows no component class.
+// placement), particles and the user interface's triangles and labels, in drawing order. It is a
+// snapshot of a scene's render world, which the components fill; the window front end draws it
+// and knows no component class.
 #include <cstdint>
-#include <map>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,8 +16,6 @@ namespace snow {
 class Material;
 class Mesh;
 class Scene;
-class Texture;
-class TerrainCollider;
 
 /// A column-major 4x4 matrix (as GL takes it).
 struct Mat4 {
@@ -44,6 +41,8 @@ struct DrawItem {
   float radius = 0;
   /// Inside the camera's view; an item outside it is listed only to cast its shadow.
   bool visible = true;
+  /// The level of detail `mesh` is drawn at (0 the full mesh; see mesh_detail.h).
+  int detailLevel = 0;
 };
 
 struct LightItem {
@@ -72,6 +71,8 @@ struct CameraItem {
   /// deg, vertical.
   float fieldOfView = 60;
   float nearClip = 0.3f, farClip = 1000;
+  /// Edges blend with what is behind them rather than stepping from pixel to pixel.
+  bool antiAliasing = false;
 };
 
 /// The sky's gradient, already tinted.
@@ -167,6 +168,8 @@ struct RenderStats {
   float renderScale = 1;
   /// The world was blurred by distance on its way to the screen.
   bool depthOfField = false;
+  /// Samples a pixel the world was drawn with when anti-aliased; 0 when it was not.
+  int antiAliasingSamples = 0;
 };
 
 struct RenderList {
@@ -182,6 +185,13 @@ struct RenderList {
   std::vector<ParticleBatch> particles;
   /// In drawing order, covered ones already dropped.
   std::vector<UiItem> ui;
+  /// User interfaces placed in the world (a cab's gauges), drawn with the world, behind what is
+  /// in front of them: each batch's items in its canvas's units, `placement` from those to the world.
+  struct WorldUi {
+    Mat4 placement;
+    std::vector<UiItem> items;
+  };
+  std::vector<WorldUi> worldUi;
   PostItem post;
   /// An opaque user-interface item covers the whole screen: the 3-D part need not be drawn.
   bool sceneCovered = false;
@@ -197,26 +207,18 @@ bool inView(const CameraItem& camera, float aspect, Vec3 centre, float radius);
 struct RenderListOptions {
   /// Static box colliders without a renderer, drawn as grey boxes.
   bool debugColliders = false;
+  /// The quality settings' level-of-detail bias: how far meshes keep their detail.
+  float lodBias = 1;
 };
 
-/// Fills render lists from a scene, keeping what it derives between frames (terrain meshes).
+class RenderWorld;
+
+/// Takes snapshots of a scene's render world.
 class RenderListBuilder {
  public:
-  RenderListBuilder();
-  ~RenderListBuilder();
-  RenderListBuilder(const RenderListBuilder&) = delete;
-  RenderListBuilder& operator=(const RenderListBuilder&) = delete;
-
-  /// The scene as it looks on a `screen`-sized picture.
+  /// The scene's render world as it looks on a `screen`-sized picture, bodies drawn between
+  /// their last two physics steps.
   void build(Scene& scene, Vec2 screen, RenderList& out, const RenderListOptions& options = {});
-
- private:
-  const Mesh& terrainMesh(const TerrainCollider& terrain);
-  void addUi(Scene& scene, Vec2 screen, RenderList& out);
-  struct TerrainCache;
-  std::map<const TerrainCollider*, std::unique_ptr<TerrainCache>> terrains_;
-  std::unique_ptr<Mesh> unitBox_;
-  std::unique_ptr<Material> terrainMaterial_, debugMaterial_;
 };
 
 }  // namespace snow

@@ -17,9 +17,13 @@
 #include "platform/platform_components.h"
 #include "platform/render/camera.h"
 #include "platform/render/post_process_volume.h"
+#include "platform/render/render_world.h"
+#include "platform/render/shader_kind.h"
 #include "platform/render/shape_renderer.h"
 #include "platform/render_settings.h"
 #include "platform/ui/graphics.h"
+#include "platform/window/pass_timer.h"
+#include "platform/window/render_scale_control.h"
 #include "platform/window/window.h"
 #include "tests/support/engine_fixture.h"
 
@@ -37,10 +41,50 @@ std::string text(Color c) {
   return "(" + std::to_string(c.r) + ", " + std::to_string(c.g) + ", " + std::to_string(c.b) + ")";
 }
 
+// A kind of component the platform knows nothing of, drawing through a shader kind its folder
+// registers: 8-pixel columns of its "_Stripe" colour and black, unlit.
+class StripedPanel : public Component, public MeshInstanceSource {
+ public:
+  StripedPanel() : panel_(Mesh::generate("Panel", SolidShape::Box)), paint_("Stripes", "Stripes") {}
+  Material& paint() { return paint_; }
+  void enterRenderWorld(RenderWorld& world) override { drawn_ = world.addMeshInstance(*this, transform()); }
+  void leaveRenderWorld(RenderWorld& world) override { world.remove(std::exchange(drawn_, 0)); }
+  void describeInstance(MeshInstanceDesc& desc) override {
+    desc.mesh = panel_.get();
+    desc.material = &paint_;
+    desc.castShadows = false;
+  }
+
+ private:
+  std::unique_ptr<Mesh> panel_;
+  Material paint_;
+  RenderHandle drawn_ = 0;
+};
+
+ShaderKind stripesKind() {
+  ShaderKind k;
+  k.name = "Stripes";
+  k.vertex = R"(layout(location = 0) in vec3 position;
+uniform mat4 viewProj;
+void main() { gl_Position = viewProj * MODEL * vec4(position, 1.0); }
+)";
+  k.fragment = R"(out vec4 outColor;
+uniform vec4 stripe;
+void main() {
+  bool on = mod(floor(gl_FragCoord.x / 8.0), 2.0) < 0.5;
+  outColor = vec4(grade(on ? stripe.rgb : vec3(0.0)), 1.0);
+}
+)";
+  k.properties = {{"_Stripe", "stripe", ShaderProperty::Kind::Color, {1, 0, 0, 1}, 0, {}}};
+  return k;
+}
+
 class RendererTest : public test::EngineFixture {
  protected:
   void registerComponents(ComponentRegistry& r) override {
     if (!r.find(std::type_index(typeid(ShapeRenderer)))) r.add<ShapeRenderer>("ShapeRenderer");
+    r.add<StripedPanel>("StripedPanel");
+    r.shaderKinds().add(stripesKind());
   }
 
   void SetUp() override {
@@ -123,6 +167,7 @@ class RendererTest : public test::EngineFixture {
  protected:
   std::unique_ptr<Window> window;
   std::unique_ptr<Renderer> renderer;
+  std::unique_ptr<Mesh> shapes = Mesh::generate("Box", SolidShape::Box);
 };
 
 // Pixels are counted from the top left; the canvas from the bottom left. The centre is (80, 45).
@@ -314,14 +359,27 @@ TEST_F(RendererTest, RichTextColoursAndBoldensItsStretchesAndShowsWhatIsNoTag) {
 }
 
 TEST_F(RendererTest, TheWorldIsDrawnAtTheRenderScaleAndTheUserInterfaceSharpOverIt) {
+  // Adaptive: full size while frames fit, and only slow frames take it down to the pipeline's
+  // scale (or half, when that is higher). Without it: the pipeline's scale as asked.
   struct Case {
-    float asked, drawn;
+    float asked;
+    bool adaptive, slowFrames;
+    float drawn;
   };
   const float nan = std::numeric_limits<float>::quiet_NaN();
-  const Case cases[] = {{1, 1}, {0.5f, 0.5f}, {0.05f, kMinRenderScale}, {4, 1}, {nan, 1}};
+  const Case cases[] = {{0.4f, true, false, 1},
+                        {0.4f, true, true, 0.4f},
+                        {1, true, true, 0.5f},
+                        {nan, true, true, 0.5f},
+                        {1, false, false, 1},
+                        {0.5f, false, false, 0.5f},
+                        {0.05f, false, true, kMinRenderScale},
+                        {4, false, false, 1},
+                        {nan, false, false, 1}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.asked);
+    SCOPED_TRACE(std::to_string(c.asked) + (c.adaptive ? " adaptive" : "") + (c.slowFrames ? " slow" : ""));
     restart();
+    renderer->options().adaptiveResolution = c.adaptive;
     auto& pipeline = assets().add<RenderPipelineAsset>("Pipeline");
     pipeline.renderScale = c.asked;
     engine->render().pipeline = &pipeline;
@@ -332,6 +390,15 @@ TEST_F(RendererTest, TheWorldIsDrawnAtTheRenderScaleAndTheUserInterfaceSharpOver
     shape.color = kRed;
     // A blue bar across the top whose edge is exactly at row 10.
     image(canvas(), {0, 40}, {kWidth, 10}, kBlue);
+    render();
+    // Frames three times the budget whatever the scale, most of it a world that pays by area.
+    if (c.slowFrames)
+      for (int i = 0; i < 60; ++i) {
+        render();
+        RenderScaleControl& control = renderer->scaleControl();
+        control.worldTook(control.scale(), 2.5 * RenderScaleControl::kBudgetMs * control.scale() * control.scale());
+        control.frameTook(3 * RenderScaleControl::kBudgetMs);
+      }
     RgbImage img = render();
     EXPECT_FLOAT_EQ(renderer->stats().renderScale, c.drawn);
     Color centre = img.at(kWidth / 2, kHeight / 2), corner = img.at(2, kHeight - 3);
@@ -340,6 +407,80 @@ TEST_F(RendererTest, TheWorldIsDrawnAtTheRenderScaleAndTheUserInterfaceSharpOver
     EXPECT_TRUE(near(img.at(40, 9), kBlue)) << text(img.at(40, 9));
     EXPECT_FALSE(near(img.at(40, 10), kBlue, 0.2f)) << "the user interface is not scaled";
   }
+}
+
+// What the frame leaves out to save time (the colour clear under the sky, wholly transparent
+// user interface) must change no pixel: the picture is the one drawn without the cut.
+TEST_F(RendererTest, WhatAFrameLeavesOutChangesNoPixel) {
+  struct Case {
+    const char* name;
+    float scale;
+    bool depthOfField;
+  };
+  const Case cases[] = {{"full size", 1, false}, {"drawn smaller", 0.5f, false}, {"depth of field", 1, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    restart();
+    renderer->options().adaptiveResolution = false;
+    auto& pipeline = assets().add<RenderPipelineAsset>("Pipeline");
+    pipeline.renderScale = c.scale;
+    engine->render().pipeline = &pipeline;
+    auto& profile = assets().add<VolumeProfile>("Profile");
+    profile.effects = {{"DepthOfField", c.depthOfField, {{"start", 2}, {"end", 6}}, "Gaussian"}};
+    scene().createObject("Volume").addComponent<PostProcessVolume>().profile = &profile;
+    scene().createObject("Camera").addComponent<Camera>();
+    SceneObject& wall = scene().createObject("Wall");
+    wall.transform().setPosition({0, 0, 3});
+    auto& shape = wall.addComponent<ShapeRenderer>();
+    shape.size = {40, 40, 0.1f};
+    shape.color = kRed;
+    SceneObject& box = scene().createObject("Box");
+    box.transform().setPosition({1, 0, 5});
+    box.addComponent<ShapeRenderer>().color = kGreen;
+    SceneObject& ui = canvas();
+    image(ui, {-30, 0}, {40, 30}, kBlue);
+    image(ui, {0, 0}, {40, 30}, {1, 1, 0, 0.5f});
+    Image& hidden = image(ui, {}, {kWidth, kHeight}, {1, 1, 1, 0});
+    Text& silent = label(ui, {kWidth, 40}, "UNSEEN", Text::Align::Center);
+    silent.color = {1, 1, 1, 0};
+    // A red screen first: a colour the next frame did not clear must not show through.
+    render();
+    wall.setActive(false);
+    const RgbImage cut = render();
+    EXPECT_GT(renderer->stats().uiItems, 0);
+    hidden.sceneObject().setActive(false);
+    silent.sceneObject().setActive(false);
+    // A renderer of its own clears every buffer it draws into before its first frame.
+    std::string error;
+    auto fresh = Renderer::create(*engine, renderer->options(), error);
+    ASSERT_TRUE(fresh) << error;
+    runFrames(1);
+    ASSERT_TRUE(fresh->drawOffscreen(kWidth, kHeight));
+    const RgbImage whole = fresh->capture();
+    fresh.reset();
+    ASSERT_EQ(cut.pixels.size(), whole.pixels.size());
+    int differ = 0;
+    for (std::size_t i = 0; i < cut.pixels.size(); ++i) differ += cut.pixels[i] != whole.pixels[i] ? 1 : 0;
+    EXPECT_EQ(differ, 0) << "first differing pixel colour " << text(cut.at(0, 0));
+  }
+}
+
+// The figures `--stats` prints and the F3 overlay shows come from every pass the frame drew.
+TEST_F(RendererTest, EveryPassOfAFrameIsTimed) {
+  renderer->options().passByPassEvery = 1;
+  scene().createObject("Camera").addComponent<Camera>();
+  scene().createObject("Thing").addComponent<ShapeRenderer>().color = kRed;
+  image(canvas(), {}, {40, 40}, kBlue);
+  for (int i = 0; i < 8; ++i) render();
+  const PassTimes& t = renderer->passTimes();
+  for (const char* pass : {"list", "world", "sky", "ui"}) {
+    SCOPED_TRACE(pass);
+    ASSERT_TRUE(t.wall(pass));
+    EXPECT_GE(t.wall(pass)->count(), 4u) << "results come back within a few frames";
+    EXPECT_GE(t.wall(pass)->percentile(50), 0);
+    EXPECT_NE(t.report().find(std::string("pass ") + pass + ": wall median "), std::string::npos) << t.report();
+  }
+  EXPECT_FALSE(t.wall("depth of field")) << "a pass that never ran is not listed";
 }
 
 // F1 lists every key in a player's words, under the context it works in.
@@ -361,6 +502,7 @@ TEST(KeyHelp, ListsEachContextsKeysInAPlayersWords) {
   EXPECT_LT(at("driving"), at("  Up, W (pad: right trigger): accelerate"));
   EXPECT_LT(at("  Space (pad: A): handbrake, while held"), at("on foot"));
   EXPECT_LT(at("on foot"), at("  W, Up, S, Down (pad: left stick): walk forward and back"));
+  EXPECT_LT(at("on foot"), at("  pad: right stick: look left and right (or drag on the right half)"));
 }
 
 // What the game learns of the graphics device comes from the context it draws with.
@@ -576,17 +718,141 @@ TEST_F(RendererTest, TerrainBelowTheCameraIsSnow) {
   cam.addComponent<Camera>();
   cam.transform().setPosition({50, 20, 50});
   cam.transform().setLocalEulerAngles({90, 0, 0});  // looking straight down
+  // A terrain's look is a mesh of its heights, as the map generator writes it.
+  Mesh heights("Terrain", terrainMesh(std::vector<float>(33 * 33, 0.2f), {100, 10, 100}));
+  Material plain("Terrain");
   SceneObject& ground = scene().createObject("Ground");
-  auto& terrain = ground.addComponent<TerrainCollider>();
-  terrain.resolution = 33;
-  terrain.size = {100, 10, 100};
-  terrain.heights.assign(33 * 33, 0.2f);
-  terrain.rebuild();
+  auto& look = ground.addComponent<MeshRenderer>();
+  look.mesh = &heights;
+  look.sharedMaterial = &plain;
+  look.castShadows = false;
   RgbImage img = render();
   Color centre = img.at(kWidth / 2, kHeight / 2);
   EXPECT_GT(centre.r, 0.75f) << text(centre);
   EXPECT_GE(centre.b, centre.r) << "snow is white going blue, " << text(centre);
   EXPECT_LT(std::fabs(centre.r - centre.g), 0.1f) << text(centre);
+}
+
+TEST_F(RendererTest, AComponentKindOfAGameFolderDrawsThroughItsOwnShaderKind) {
+  struct Case {
+    const char* what;
+    std::optional<Color> stripe;  // none: the kind's fallback, red
+    Color expected;
+  };
+  const Case cases[] = {{"its material's colour", kGreen, kGreen}, {"the layout's fallback", std::nullopt, kRed}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    restart();
+    SceneObject& cam = scene().createObject("Camera");
+    cam.addComponent<Camera>();
+    SceneObject& wall = scene().createObject("Wall");
+    wall.transform().setPosition({0, 0, 3});
+    wall.transform().setLocalScale({10, 10, 0.1f});  // fills the view
+    auto& panel = wall.addComponent<StripedPanel>();
+    if (c.stripe) panel.paint().setColor("_Stripe", *c.stripe);
+    RgbImage img = render();
+    for (int x = 4; x < kWidth; x += 16) {
+      EXPECT_TRUE(near(img.at(x, kHeight / 2), c.expected)) << x << ": " << text(img.at(x, kHeight / 2));
+      EXPECT_TRUE(near(img.at(x + 8, kHeight / 2), {0, 0, 0, 1})) << x + 8 << ": " << text(img.at(x + 8, kHeight / 2));
+    }
+    // A wall of lit boxes in front of it still draws with the lit kind.
+    SceneObject& box = scene().createObject("Box");
+    box.transform().setPosition({0, 0, 2});
+    box.transform().setLocalScale({0.5f, 0.5f, 0.1f});
+    box.addComponent<ShapeRenderer>().color = kBlue;
+    img = render();
+    const Color centre = img.at(kWidth / 2, kHeight / 2);
+    EXPECT_GT(centre.b, centre.r + 0.25f) << text(centre);
+  }
+}
+
+TEST_F(RendererTest, AWorldCanvasShowsWhereItStandsBehindWhatIsInFrontOfIt) {
+  SceneObject& cam = scene().createObject("Camera");
+  cam.addComponent<Camera>();
+  SceneObject& gauge = canvas();
+  gauge.getComponent<Canvas>()->renderMode = Canvas::RenderMode::WorldSpace;
+  gauge.transform().setPosition({-1, 0, 5});
+  gauge.transform().setLocalScale({0.01f, 0.01f, 0.01f});  // a unit a centimetre
+  image(gauge, {}, {100, 100}, kRed);                      // 1 m square, to the left
+  RgbImage img = render();
+  // 1 m left at 5 m: tan = 0.2 of the half height's tan(30 deg) = 0.577.
+  const int left = kWidth / 2 - static_cast<int>(0.2f / 0.577f * kHeight / 2);
+  EXPECT_TRUE(near(img.at(left, kHeight / 2), kRed, 0.1f)) << text(img.at(left, kHeight / 2));
+  EXPECT_FALSE(near(img.at(kWidth / 2, kHeight / 2), kRed, 0.3f)) << "nothing at the centre";
+  EXPECT_FALSE(near(img.at(2, 2), kRed, 0.3f));
+  SceneObject& post = scene().createObject("Post");
+  post.transform().setPosition({-0.6f, 0, 3});  // on the line to the canvas's middle
+  post.transform().setLocalScale({0.5f, 0.5f, 0.1f});
+  post.addComponent<ShapeRenderer>().color = kBlue;
+  img = render();
+  const Color hidden = img.at(left, kHeight / 2);
+  EXPECT_GT(hidden.b, hidden.r + 0.25f) << "the post in front hides it, " << text(hidden);
+}
+
+TEST_F(RendererTest, RepeatedTreesDrawInAFewInstancedDrawsAndLookTheSame) {
+  SceneObject& cam = scene().createObject("Camera");
+  cam.addComponent<Camera>();
+  cam.transform().setPosition({0, 12, -30});
+  cam.transform().lookAt({0, 0, 10});
+  auto trunk = Mesh::generate("Tree", SolidShape::Cylinder, {1, 0.6f, 0.6f});
+  Material bark("Bark");
+  bark.setColor("_Color", {0.3f, 0.5f, 0.25f, 1});
+  constexpr int kTrees = 170;
+  for (int i = 0; i < kTrees; ++i) {
+    SceneObject& tree = scene().createObject("Tree");
+    const int row = i / 17, column = i % 17;
+    tree.transform().setPosition({static_cast<float>(column) * 3 - 24, 2, static_cast<float>(row) * 4});
+    tree.transform().setLocalEulerAngles({0, 0, 90});  // stood up
+    tree.transform().setLocalScale({4, 1, 1});
+    auto& look = tree.addComponent<MeshRenderer>();
+    look.mesh = trunk.get();
+    look.sharedMaterial = &bark;
+  }
+  const RgbImage instanced = render();
+  const RenderStats batched = renderer->stats();
+  EXPECT_EQ(batched.drawItems, kTrees) << "every tree is in view";
+  // One draw of all the trees for the sun's shadow map and one for the picture, then the sky.
+  EXPECT_LE(batched.drawCalls, 4);
+  renderer->options().instancing = false;
+  const RgbImage single = render();
+  EXPECT_GE(renderer->stats().drawCalls, kTrees);
+  ASSERT_EQ(single.pixels.size(), instanced.pixels.size());
+  std::size_t differ = 0;
+  for (std::size_t i = 0; i < single.pixels.size(); ++i)
+    differ += std::abs(int{single.pixels[i]} - int{instanced.pixels[i]}) > 8 ? 1 : 0;
+  EXPECT_LT(differ, single.pixels.size() / 200) << "a tree looks the same drawn either way";
+}
+
+TEST_F(RendererTest, ASecondReaderOfATextureSeesWhatWasPaintedAfterTheFirstTookIt) {
+  SceneObject& cam = scene().createObject("Camera");
+  cam.addComponent<Camera>();
+  Texture canvasTexture("Painted", 64, 64, {1, 1, 1, 1});
+  Material painted("Painted", "Unlit");
+  painted.setTexture(material_property::kBaseMap, &canvasTexture);
+  SceneObject& wall = scene().createObject("Wall");
+  wall.transform().setPosition({0, 0, 3});
+  wall.transform().setLocalScale({10, 10, 0.1f});
+  auto& look = wall.addComponent<MeshRenderer>();
+  look.mesh = shapes.get();
+  look.sharedMaterial = &painted;
+  // The window and a second reader (a screenshot's own renderer) each hold a copy.
+  std::string error;
+  auto second = Renderer::create(*engine, {}, error);
+  ASSERT_TRUE(second) << error;
+  const auto secondPicture = [&] {
+    EXPECT_TRUE(second->drawOffscreen(kWidth, kHeight));
+    return second->capture().at(kWidth / 2, kHeight / 2);
+  };
+  const Color before = render().at(kWidth / 2, kHeight / 2);
+  EXPECT_TRUE(near(before, {1, 1, 1, 1}, 0.1f)) << text(before);
+  EXPECT_TRUE(near(secondPicture(), {1, 1, 1, 1}, 0.1f));
+  // All but the middle column: two rectangles to upload, not the whole texture (a box has no
+  // texture coordinates of its own: it shows the corner texels).
+  canvasTexture.setPixels(0, 0, 32, 64, std::vector<Color>(32 * 64, kRed));
+  canvasTexture.setPixels(33, 0, 31, 64, std::vector<Color>(31 * 64, kRed));
+  EXPECT_TRUE(near(render().at(kWidth / 2, kHeight / 2), kRed, 0.1f)) << "the window took the stroke";
+  const Color seen = secondPicture();
+  EXPECT_TRUE(near(seen, kRed, 0.1f)) << "and the second reader still gets it, " << text(seen);
 }
 
 TEST_F(RendererTest, ScreenshotsAreOpaqueRgbPngsOfWhatWasDrawn) {
