@@ -787,8 +787,8 @@ def crane_physc():
     mass = make_vehicles.PHYSICS[RECOVERY]["mass"]
     p = "Canvas/HookPrompts"
     return {"type": "CranePhysc", "_Hook": f"{v}/CraneOrigin/Hook:Rigidbody", "Origin": f"{v}/CraneOrigin",
-            "HoldPoint": "HookProbe/HoldPoint", "_grapling": f"{v}/Body/Cable:GrapplingHook",
-            "_hookray": "HookProbe:HookRay", "CranePower": round(WINCH_LINE_SPEED, 3),
+            "HoldPoint": f"{PROBE}/HoldPoint", "_grapling": f"{v}/Body/Cable:GrapplingHook",
+            "_hookray": f"{PROBE}:HookRay", "CranePower": round(WINCH_LINE_SPEED, 3),
             "_enginePower": round(WINCH_PULL / (mass * PHYSICS_STEP), 1), "HookUI": "Canvas/HookUI",
             "_hookSlider": "Canvas/HookUI/Slider:Slider",
             "gad": [p, f"{p}/Take", f"{p}/HookOn", f"{p}/Release", f"{p}/Drop"], "ropeLimit": ROPE_LIMIT,
@@ -802,10 +802,17 @@ def winch_boarding(components):
             c.update(_crane="GameEngine:CranePhysc", RopePhys=f"Spawner/Vehicle{RECOVERY}/Body/Cable")
 
 
-def hook_probe():
-    """What the player on foot looks at the hook and trees with, and holds the hook by."""
-    return {"name": "HookProbe", "position": [0, -40, 0], "components": [{"type": "HookRay", "layer": -1}],
-            "children": [{"name": "HoldPoint", "position": [0.3, -0.6, 0.6]}]}
+PROBE = "Player/Head/HookProbe"
+
+
+def hook_probe(player):
+    """What the player on foot looks at the hook and trees with, and holds the hook by: on the
+    walker's eye, so it looks where the player looks and sleeps while the player drives."""
+    head = next(c for c in player["children"] if c["name"] == "Head")
+    head.setdefault("children", []).append(
+        {"name": "HookProbe", "components": [{"type": "HookRay", "layer": -1}],
+         "children": [{"name": "HoldPoint", "position": [0.3, -0.6, 0.6]}]})
+    return player
 
 
 def winch_canvas():
@@ -1347,8 +1354,8 @@ def map_scene(m, vehicles):
     winch_boarding(level[0]["components"])
     canvas = level_canvas(title)
     canvas["children"] += winch_canvas()
-    level += [walking_player(), gates(p), bird_groups(p)]
-    return {"objects": [spawner, sets] + level + [hook_probe()] + ground_objects(p) + weather_objects(p) + [
+    level += [hook_probe(walking_player()), gates(p), bird_groups(p)]
+    return {"objects": [spawner, sets] + level + ground_objects(p) + weather_objects(p) + [
         {"name": "Settings", "components": [{"type": "Settings"}]},
         {"name": "Volume", "components": [{"type": "PostProcessVolume", "profile": "GlobalVolume"}]},
         icon_canvas(), canvas]}

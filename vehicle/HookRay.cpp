@@ -20,6 +20,12 @@ void HookRay::onFirstFrame() {
   if (SceneObject* ge = scene().find("GameEngine")) _cp = ge->getComponent<CranePhysc>();
 }
 
+void HookRay::onDeactivate() {
+  hit.reset();
+  CanAttach = false;
+  _key.clear();
+}
+
 void HookRay::onFrame() {
   hit = scene().physics().raycast(transform().position(), transform().forward(), kReach,
                                   static_cast<std::uint32_t>(layer));

@@ -29,6 +29,8 @@ class HookRay : public Component {
   static void describe(ClassBuilder<HookRay>& b);
   void onFirstFrame() override;
   void onFrame() override;
+  /// Back in the cab the player looks at nothing: no prompt stays up from the last look.
+  void onDeactivate() override;
 };
 
 }  // namespace snow

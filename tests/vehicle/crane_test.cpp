@@ -182,6 +182,12 @@ TEST_F(CraneTest, TheProbeFindsOnlyTheHookAndTreesWithinReach) {
       EXPECT_LT(distance(ray->_arrachPoint, c.eye), HookRay::kReach);
     }
   }
+  // Back in the cab (the walker asleep), nothing is looked at any more.
+  look({0, 1.7f, -15.5f}, {0, 1.7f, -18});
+  runFrames(1);
+  ray->sceneObject().setActive(false);
+  EXPECT_EQ(ray->_key, "");
+  EXPECT_FALSE(ray->CanAttach);
 }
 
 TEST_F(CraneTest, PromptsFollowWhatIsLookedAtAndTheHooksState) {

@@ -63,7 +63,9 @@ TEST(WinchOutTest, TheRecoveryTruckStuckInASnowHoleIsWoundOutTowardsItsTree) {
   EXPECT_LT(highest, -0.4f) << "drove out of the hole";
   car.direction = 0;
 
-  // On foot: take the hook from the crane, carry it to the tree and hook it on.
+  // On foot (the view taken off the sleeping walker): take the hook from the crane, carry it to
+  // the tree and hook it on.
+  probe.setParent(nullptr);
   probe.setPosition(crane.Origin->transformPoint({1, -0.4f, -1.2f}));
   probe.lookAt(crane._Hook->position());
   frames(0.1f);
