@@ -8,18 +8,6 @@
 
 namespace snow {
 
-/// The referenced object, or a NullReferenceError naming the field, which the engine logs with
-/// the object and component.
-template <class T>
-T& need(const Ref<T>& r, const char* field) {
-  if (T* p = r.get()) return *p;
-  throw NullReferenceError(std::string("field ") + field + " is not set or its object was destroyed");
-}
-
-}  // namespace snow
-
-namespace snow {
-
 class Component;
 class Scene;
 

@@ -1,6 +1,27 @@
 #include "vehicle/vehicle_components.h"
 
 #include "vehicle/AxsSync.h"
+#include "vehicle/InterriorDashboard.h"
+#include "vehicle/HudManager.h"
+#include "vehicle/HudToggler.h"
+#include "vehicle/ScreenParaziter.h"
+#include "vehicle/MaxEngineRotator.h"
+#include "vehicle/MazAxis.h"
+#include "vehicle/GasAnimatiion.h"
+#include "vehicle/DirectonAnimation.h"
+#include "vehicle/EmissiveManager.h"
+#include "vehicle/Egz.h"
+#include "vehicle/GlowPingPong.h"
+#include "vehicle/TextPingPong.h"
+#include "vehicle/FillPingPong.h"
+#include "vehicle/ShakeOnStart.h"
+#include "vehicle/RawStripSlider.h"
+#include "vehicle/Mover.h"
+#include "vehicle/RotateSeeker.h"
+#include "vehicle/LookAtCamera.h"
+#include "vehicle/Targetter.h"
+#include "vehicle/SelfClose.h"
+#include "vehicle/SlowmoToggler.h"
 #include "vehicle/CarUIPool.h"
 #include "vehicle/DistanceJoint3D.h"
 #include "vehicle/DriveTestSpawner.h"
@@ -36,6 +57,27 @@ void registerVehicleComponents(ComponentRegistry& r) {
   r.add<StableAxe>("StableAxe");
   r.add<AxsSync>("AxsSync");
   r.add<DriveTestSpawner>("DriveTestSpawner");
+  r.add<InterriorDashboard>("InterriorDashboard");
+  r.add<HudManager>("HudManager");
+  r.add<HudToggler>("HudToggler");
+  r.add<ScreenParaziter>("ScreenParaziter");
+  r.add<MaxEngineRotator>("MaxEngineRotator");
+  r.add<MazAxis>("MazAxis");
+  r.add<GasAnimatiion>("GasAnimatiion");
+  r.add<DirectonAnimation>("DirectonAnimation");
+  r.add<EmissiveManager>("EmissiveManager");
+  r.add<Egz>("Egz");
+  r.add<GlowPingPong>("GlowPingPong");
+  r.add<TextPingPong>("TextPingPong");
+  r.add<FillPingPong>("FillPingPong");
+  r.add<ShakeOnStart>("ShakeOnStart");
+  r.add<RawStripSlider>("RawStripSlider");
+  r.add<Mover>("Mover");
+  r.add<RotateSeeker>("RotateSeeker");
+  r.add<LookAtCamera>("LookAtCamera");
+  r.add<Targetter>("Targetter");
+  r.add<SelfClose>("SelfClose");
+  r.add<SlowmoToggler>("SlowmoToggler");
 }
 
 }  // namespace snow
