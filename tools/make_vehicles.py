@@ -404,15 +404,15 @@ def lamp_materials(index):
 # Emission maps, 1 texel each (their colour is the glow): slot 0 lights on, 1 braking with the
 # lights on, 2 braking with the lights off; outside (tail and brake lamps) and inside (instruments).
 EMISSION_MAPS = {"LampTail": [0.45, 0.05, 0.03, 1], "LampBrakeLit": [1, 0.1, 0.05, 1],
-                 "LampBrakeDark": [0.9, 0.08, 0.04, 1], "DashLit": [0.35, 0.55, 0.7, 1],
-                 "DashBrakeLit": [0.6, 0.45, 0.5, 1], "DashBrake": [0.5, 0.1, 0.08, 1]}
+                 "LampBrakeDark": [0.9, 0.08, 0.04, 1], "DashLit": [0.1, 0.18, 0.26, 1],
+                 "DashBrakeLit": [0.22, 0.14, 0.2, 1], "DashBrake": [0.3, 0.05, 0.04, 1]}
 
 
 def dashboard(index, w, h, length, cab):
     """The cab's dashboard, in the cab bone's space (origin at the cab's floor centre): three
     dials facing the driver (speed, engine speed, fuel) and the steering wheel."""
     front = cab / 2 - 0.3
-    y = h * 0.3
+    y = h * 0.3 + 0.1
     driver = -w / 4
     dash_light = f"Vehicle{index}DashLight"
 
@@ -422,12 +422,14 @@ def dashboard(index, w, h, length, cab):
             shape([DIAL, DIAL, 0.01], [0.05, 0.06, 0.08, 1], material=dash_light)], "children": [
             {"name": "Frame", "position": [0, 0, -0.012], "rotation": [0, 0, NEEDLE_REST], "children": [
                 {"name": "Needle", "rotation": [0, 90, 0], "components": [
-                    shape([0.008, 0.008, DIAL * 0.42], colour, [0, 0, DIAL * 0.19])]}]}]}
-    wheel = {"name": "SteeringWheel", "position": [r4(driver), r4(y - 0.05), r4(front - 0.45)],
-             "rotation": [25, 0, 0], "components": [shape([0.42, 0.42, 0.03], [0.12, 0.12, 0.14, 1])],
-             "children": [{"name": "Spoke", "components": [shape([0.4, 0.06, 0.045], [0.55, 0.55, 0.6, 1])]}]}
-    panel = {"name": "Panel", "position": [0, r4(y - 0.12), r4(front + 0.08)],
-             "components": [shape([w * 0.9, 0.3, 0.25], [0.18, 0.18, 0.2, 1])]}
+                    shape([0.014, 0.014, DIAL * 0.44], colour, [0, 0, DIAL * 0.2])]}]}]}
+    # Below the dials, so the driver reads them over the wheel's rim.
+    wheel = {"name": "SteeringWheel", "position": [r4(driver), r4(y - 0.17), r4(front - 0.45)],
+             "rotation": [35, 0, 0], "components": [shape([0.38, 0.38, 0.03], [0.12, 0.12, 0.14, 1])],
+             "children": [{"name": "Spoke", "components": [shape([0.36, 0.06, 0.045], [0.55, 0.55, 0.6, 1])]}]}
+    # The fascia the dials sit on, just beyond their faces.
+    panel = {"name": "Panel", "position": [0, r4(y - 0.1), r4(front + 0.135)],
+             "components": [shape([w * 0.9, 0.45, 0.25], [0.18, 0.18, 0.2, 1])]}
     dials = [dial("Speed", driver - 0.19, [1, 1, 1, 1]), dial("Rpm", driver, [1, 0.55, 0.2, 1]),
              dial("Fuel", driver + 0.19, [1, 0.9, 0.3, 1])]
     return {"name": "Dashboard", "components": [
@@ -436,7 +438,7 @@ def dashboard(index, w, h, length, cab):
          "_RpmNeedle": "./Body/CabBone/Dashboard/RpmDial/Frame/Needle",
          "_fuelNeedle": "./Body/CabBone/Dashboard/FuelDial/Frame/Needle",
          "_speedLimit": NEEDLE_SWEEP["speed"], "_rpmlimit": NEEDLE_SWEEP["rpm"], "_fuellimit": NEEDLE_SWEEP["fuel"],
-         "_steeringrotate": [25, 0, 0], "_speedrotate": [0, 90, 0], "_rpmrotate": [0, 90, 0],
+         "_steeringrotate": [35, 0, 0], "_speedrotate": [0, 90, 0], "_rpmrotate": [0, 90, 0],
          "_fuelrotate": [0, 90, 0]}],
         "children": [panel, wheel] + dials}
 
@@ -714,6 +716,7 @@ def canvas():
 LEVEL = "GameEngine:GameEngine"
 # The HUD bar's vertical anchored positions (px below the top edge): hidden above, shown.
 HUD_UP, HUD_DOWN = 110, -80
+HUD_WIDTH = 380
 
 
 def child(parent, name):
@@ -726,28 +729,29 @@ def hud_bar():
     g = ui_parts
     hud = "Canvas/Hud"
     bar = "Canvas/Hud/Bar"
-    # The needle turns anticlockwise with its angle; the mirrored sweep shows it clockwise, from 7:30.
-    needle = {"name": "Needle", "rect": g.rect([0, 0], [8, 62], pivot=(0.5, 0)),
+    # The needle turns anticlockwise with its angle; the sweep, turned over, shows it clockwise from 7:30.
+    needle = {"name": "Needle", "rect": g.rect([0, 0], [7, 50], pivot=(0.5, 0)),
               "components": [{"type": "Image", "color": [1, 0.55, 0.2, 1], "raycastTarget": False}]}
-    dial = g.image("Rpm", [-130, -5], [130, 130], [0.1, 0.12, 0.15, 1], children=[
-        {"name": "Sweep", "rect": g.rect([0, 0], [10, 10]), "rotation": [0, 0, 115], "scale": [-1, 1, 1],
+    dial = g.image("Rpm", [-120, 0], [110, 110], [0.1, 0.12, 0.15, 1], children=[
+        {"name": "Sweep", "rect": g.rect([0, 0], [10, 10]), "rotation": [0, 180, -115],
          "children": [needle]},
-        g.text("Label", "RPM", [0, -40], [120, 30], font=22, colour=g.DIM)])
-    fuel = g.image("FuelFrame", [70, -45], [200, 26], [0.1, 0.12, 0.15, 1], children=[
-        g.image("Fuel", [0, 0], [192, 18], [0.95, 0.75, 0.2, 1]),
-        g.text("Label", "FUEL", [-140, 0], [80, 26], font=22, colour=g.DIM)])
+        g.text("Label", "RPM", [0, -38], [100, 26], font=20, colour=g.DIM)])
+    fuel = g.image("FuelFrame", [95, -45], [150, 24], [0.1, 0.12, 0.15, 1], children=[
+        g.image("Fuel", [0, 0], [142, 16], [0.95, 0.75, 0.2, 1])])
+    fuel["components"][0].update(raycastTarget=False)
     fuel["children"][0]["components"][0].update(imageType="Filled", fillMethod="Horizontal", fillOrigin=0)
-    screen = {"name": "Screen", "rect": g.rect([0, 0], [440, 150]),
+    fuel_label = g.text("FuelLabel", "FUEL", [-20, -45], [70, 26], font=20, colour=g.DIM)
+    screen = {"name": "Screen", "rect": g.rect([0, 0], [HUD_WIDTH, 150]),
               "components": [{"type": "RawImage", "color": [0, 0, 0, 1], "raycastTarget": False},
                              {"type": "ScreenParaziter", "_ri": f"{bar}/Screen:RawImage"}]}
-    panel = {"name": "Bar", "rect": g.rect([0, HUD_UP], [440, 150], anchor=(0.5, 1)),
+    panel = {"name": "Bar", "rect": g.rect([0, HUD_UP], [HUD_WIDTH, 150], anchor=(0.5, 1)),
              "components": [{"type": "HudToggler", "uppos": HUD_UP, "downpos": HUD_DOWN, "speed": 2.5,
                              "_rt": bar, "_sp": f"{bar}/Screen:ScreenParaziter"}],
              "children": [screen, dial,
-                          g.text("Speed", "0", [60, 25], [160, 80], font=64),
-                          g.text("Unit", "KM/H", [170, 15], [80, 40], font=24, colour=g.DIM), fuel]}
+                          g.text("Speed", "0", [20, 22], [140, 80], font=64),
+                          g.text("Unit", "KM/H", [130, 12], [80, 40], font=24, colour=g.DIM), fuel_label, fuel]}
     # The toggler places the bar by x 0 on its anchor: the bar's own parent holds it off the edge.
-    holder = {"name": "Hud", "rect": g.rect([400, 0], [440, 0], anchor=(0, 1)),
+    holder = {"name": "Hud", "rect": g.rect([345, 0], [HUD_WIDTH, 0], anchor=(0, 1)),
               "components": [{"type": "HudManager", "_ht": f"{bar}:HudToggler", "_speed": f"{bar}/Speed:Text",
                               "_rpmNeedle": f"{bar}/Rpm/Sweep/Needle", "FuelUI": f"{bar}/FuelFrame/Fuel:Image"}],
               "children": [panel]}
@@ -774,7 +778,8 @@ def control_hints(canvas):
     sweep = g.image("Hint", [0, 0], [170, 240], [1, 1, 1, 0.18])
     sweep["components"][0].update(imageType="Filled", fillMethod="Vertical", fillOrigin=0)
     gas["children"].append(sweep)
-    brake["children"].append(g.image("Glow", [0, 0], [190, 200], [1, 1, 1, 0]))
+    # A strip along the pedal's top edge, so the breathing never hides the pedal's word.
+    brake["children"].append(g.image("Glow", [0, 96], [170, 12], [1, 1, 1, 0]))
     gas["components"].append({"type": "GasAnimatiion", "_gas": "Canvas/Controls/Gas/Hint:Image",
                               "brakePulsar": "Canvas/Controls/Brake/Glow:Image"})
     shift = child(canvas, "ShiftPanel")
