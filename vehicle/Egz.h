@@ -44,8 +44,6 @@ class Egz : public Component {
 /// The names of `Egz::Type`, for the fields that hold one.
 inline std::vector<std::string> axisNames() { return {"x", "y", "z"}; }
 /// `v`'s component on `axis`.
-inline float& onAxis(Vec3& v, Egz::Type axis) {
-  return axis == Egz::Type::x ? v.x : axis == Egz::Type::y ? v.y : v.z;
-}
+inline float& onAxis(Vec3& v, Egz::Type axis) { return axis == Egz::Type::x ? v.x : axis == Egz::Type::y ? v.y : v.z; }
 
 }  // namespace snow

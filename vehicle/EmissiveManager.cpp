@@ -1,8 +1,8 @@
 #include "vehicle/EmissiveManager.h"
 
 #include "platform/render/material.h"
-#include "vehicle/VehicleController.h"
 #include "platform/scene_object.h"
+#include "vehicle/VehicleController.h"
 
 namespace snow {
 namespace {
@@ -63,8 +63,7 @@ void EmissiveManager::ToggleLights() {
   if (!Lights) maps(kLightsOn);
   Lights = !Lights;
   glow(Lights);
-  if (Material* extra = Additional.get())
-    extra->setColor(material_property::kEmissionColor, Lights ? kWhite : kBlack);
+  if (Material* extra = Additional.get()) extra->setColor(material_property::kEmissionColor, Lights ? kWhite : kBlack);
   for (const Ref<SceneObject>& l : lights)
     if (SceneObject* o = l.get()) o->setActive(Lights);
 }

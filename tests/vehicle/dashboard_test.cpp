@@ -2,11 +2,14 @@
 // engine speed and fuel the test sets.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <set>
+#include <sstream>
 
 #include "app/game.h"
 #include "core/prefs_store.h"
 #include "missions/GameEngine.h"
+#include "platform/content/check_content.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/render/material.h"
@@ -105,7 +108,8 @@ TEST_F(DashboardTest, ANeedleSwitchedOnWithoutItsTransformFailsWithOneLineAndThe
   d._speedLimit = 100;  // no needle set
   cab.setActive(true);
   runFrames(5, 0.02f);
-  EXPECT_TRUE(logHas("NullReferenceException in Truck/Cab (InterriorDashboard.onFrame): field _SpeedNeedle is not set"));
+  EXPECT_TRUE(
+      logHas("NullReferenceException in Truck/Cab (InterriorDashboard.onFrame): field _SpeedNeedle is not set"));
   // The vehicle drives on: the level stays playable.
   EXPECT_GT(car.tripTimer, 0.05f);
 }
@@ -402,6 +406,61 @@ TEST_F(DashboardTest, TheKnobHintFillsInAQuarterSecondAndRestsHalfASecondFull) {
   EXPECT_FLOAT_EQ(fill.fillAmount(), 1);  // resting
   runSeconds(0.4, 0.01f);
   EXPECT_LT(fill.fillAmount(), 1);
+}
+
+}  // namespace
+}  // namespace snow::test
+
+namespace snow::test {
+namespace {
+
+/// The content check's report on a pack whose one scene holds `objects`.
+std::string contentReport(const std::string& objects) {
+  TempDir dir;
+  auto write = [&](const std::string& rel, const std::string& text) {
+    auto p = dir.path() / rel;
+    std::filesystem::create_directories(p.parent_path());
+    std::ofstream(p) << text;
+  };
+  write("app/pack.json", R"({"name": "app", "scenes": {}, "assets": []})");
+  write("garage/pack.json",
+        R"({"name": "garage", "scenes": {"Yard": "scenes/Yard.json"}, "assets": ["assets/lamps.json"]})");
+  write("garage/assets/lamps.json", R"({"textures": {"On": {"color": [1, 1, 1, 1]}, "Brake": {"color": [1, 0, 0, 1]}},
+      "materials": {"Tail": {"shader": "Lit"}}})");
+  write("garage/scenes/Yard.json", R"({"objects": [)" + objects + "]}");
+  EngineConfig cfg;
+  cfg.echoLog = false;
+  Engine engine(cfg);
+  registerGameComponents(engine.registry());
+  std::ostringstream out;
+  EXPECT_EQ(checkContent(dir.path(), engine.registry(), out, &engine), 1);
+  return out.str();
+}
+
+TEST(DashboardContentTest, TheContentCheckNamesWhatTheInstrumentsLack) {
+  const struct {
+    std::string objects;
+    std::vector<std::string> expected;
+  } cases[] = {
+      // References left out.
+      {R"({"name": "Truck", "components": [{"type": "Egz", "_egpart": null}]},
+          {"name": "Hud", "rect": {}, "components": [{"type": "HudManager"}]})",
+       {"Truck: Egz._egz", "Truck: Egz._BodyBone", "Truck: Egz._egpart", "Hud: HudManager.FuelUI",
+        "Hud: HudManager._ht"}},
+      // Every field sound, but the set-up does not add up; a needle switched off needs no transform.
+      {R"({"name": "Truck", "components": [
+            {"type": "InterriorDashboard", "_speedLimit": 240, "_rpmlimit": 0},
+            {"type": "EmissiveManager", "_myMay": "Tail", "InMat": "Tail", "_textSet": ["On", "Brake"],
+             "_textSetin": ["On", "Brake", "On"]}]})",
+       {"Truck: InterriorDashboard._SpeedNeedle: a needle with a non-zero limit needs its transform",
+        "Truck: EmissiveManager._textSet: needs 3 emission maps (lights on, braking lit, braking dark), has 2"}},
+  };
+  for (const auto& c : cases) {
+    const std::string report = contentReport(c.objects);
+    for (const std::string& e : c.expected) EXPECT_NE(report.find(e), std::string::npos) << e << "\n" << report;
+    EXPECT_EQ(report.find("_RpmNeedle"), std::string::npos) << report;
+    EXPECT_EQ(report.find("_textSetin"), std::string::npos) << report;
+  }
 }
 
 }  // namespace
