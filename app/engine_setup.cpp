@@ -1,9 +1,12 @@
 #include "app/engine_setup.h"
 
+#include <iostream>
+
 #include "app/game.h"
 #include "core/BundleDownloader.h"
 #include "missions/Autopilot.h"
 #include "platform/asset_pack_delivery.h"
+#include "platform/prefs/prefs_store.h"
 #include "platform/scene.h"
 #include "platform/wall_clock.h"
 
@@ -52,8 +55,12 @@ StartedEngine startHeadlessEngine(const HeadlessStart& start) {
   if (start.nowUnixMicros) engine->wallClock().fixAt(*start.nowUnixMicros);
   std::string first = start.scene.value_or(kStartScene);
   out.exitCode = 1;
-  if (start.scene && !engine->openStore()) {
-    out.error = "cannot open the save store";
+  // First, so a save another game holds stops the start before anything reads it.
+  if (!engine->openStore()) {
+    const std::string held = engine->prefs().heldElsewhere();
+    out.error = held.empty() ? "cannot open the save store"
+                             : "the save in " + cfg.dataDir.string() + " is in use by " + held +
+                                   "; close that game first, or use another --data-dir";
     return out;
   }
   if (start.scene && first != kStartScene) saveFirstRunStateIfFresh(*engine);
@@ -70,6 +77,14 @@ StartedEngine startHeadlessEngine(const HeadlessStart& start) {
   out.exitCode = 0;
   out.engine = std::move(engine);
   return out;
+}
+
+int closeEngine(Engine& engine, const char* command, int code) {
+  const SaveLoss loss = engine.shutDown();
+  if (loss.frames == 0) return code;
+  std::cerr << "snowhaul " << command << ": progress could not be saved: the changes of " << loss.frames
+            << " frame(s) are lost (" << loss.why << ")\n";
+  return code == 0 ? 1 : code;
 }
 
 }  // namespace snow

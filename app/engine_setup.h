@@ -43,4 +43,8 @@ HeadlessStart headlessStart(const RunArgs& run);
 /// Builds the game's engine and starts it as `start` says.
 StartedEngine startHeadlessEngine(const HeadlessStart& start);
 
+/// Closes `engine` (its last saved values commit) and gives the command's exit code: `code`, or
+/// 1 in place of success when progress could not be saved (said on stderr, with why).
+int closeEngine(Engine& engine, const char* command, int code);
+
 }  // namespace snow

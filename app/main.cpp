@@ -71,6 +71,9 @@ int play(const PlayArgs& a) {
   auto engine = makeGameEngine(cfg);
   if (a.autopilot) engine->services().get<Autopilot>().setOn(true);
   if (auto error = readHostDevice(engine->device())) return fatal(*error);
+  if (!engine->openStore())
+    return fatal("the save in " + cfg.dataDir.string() + " is in use by " + engine->prefs().heldElsewhere() +
+                 "; close that game first");
   // The window comes first: the first scene lays itself out for the window's screen.
   std::unique_ptr<GameWindow> window;
   if (a.mode == PlayMode::Window || (a.mode == PlayMode::Auto && displayAvailable())) {
@@ -88,7 +91,8 @@ int play(const PlayArgs& a) {
   if (window) {
     window->run([] { return StopSignals::requested(); });
     if (a.stats) std::cout << "snowhaul: " << window->frameReport() << std::endl;
-    return 0;
+    window.reset();
+    return closeEngine(*engine, "play", 0);
   }
   std::cout << "snowhaul: playing without a window. Type script steps (tap PATH, call PATH COMPONENT OP, print ...,"
                " quit) and press Enter; Ctrl-C ends."
@@ -116,7 +120,7 @@ int play(const PlayArgs& a) {
     runner.frame(dt);  // reports a scene the game enters between typed steps too
     std::this_thread::sleep_until(now + std::chrono::microseconds(16667));
   }
-  return 0;
+  return closeEngine(*engine, "play", 0);
 }
 
 int run(const RunArgs& a) {
@@ -137,13 +141,13 @@ int run(const RunArgs& a) {
   if (StopSignals::requested()) {
     std::cerr << "snowhaul run: stopped by " << StopSignals::name() << " after frame "
               << started.engine->time().frameCount() << "\n";
-    return StopSignals::exitCode();
+    return closeEngine(*started.engine, "run", StopSignals::exitCode());
   }
   if (!played) {
     std::cerr << "snowhaul run: " << runner.error() << "\n";
-    return 1;
+    return closeEngine(*started.engine, "run", 1);
   }
-  return 0;
+  return closeEngine(*started.engine, "run", 0);
 }
 
 std::string prefText(const PrefsStore& p, const std::string& key) {
@@ -159,8 +163,13 @@ int prefsCommand(const PrefsArgs& a) {
   Log log;
   auto store = PrefsStore::open(playerDataDir(a.dataDir), log);
   if (!store) return fatal("cannot open the save store in " + playerDataDir(a.dataDir).string());
+  const bool change = a.action == PrefsAction::Set || a.action == PrefsAction::Delete;
+  // A running game keeps its values in memory and writes them back: a change now would be lost.
+  if (!store->heldElsewhere().empty() && change)
+    return fatal("the save in " + playerDataDir(a.dataDir).string() + " is in use by " + store->heldElsewhere() +
+                 "; close that game, then change it");
   // A change the store cannot save is refused, not reported done (the log above says why).
-  if (!store->saving() && (a.action == PrefsAction::Set || a.action == PrefsAction::Delete))
+  if (!store->saving() && change)
     return fatal("the save store in " + playerDataDir(a.dataDir).string() + " cannot be written");
   switch (a.action) {
     case PrefsAction::List:
@@ -194,16 +203,12 @@ int prefsCommand(const PrefsArgs& a) {
         case PrefType::Float: store->setFloat(a.key, a.value.floatValue); break;
         case PrefType::String: store->setString(a.key, a.value.text); break;
       }
-      store->endFrame();
-      store->flush();
-      return 0;
+      return store->close().frames > 0 ? 1 : 0;  // the log says what was not saved
     }
     case PrefsAction::Delete:
       if (!store->hasKey(a.key)) return fatal("prefs delete: no key \"" + a.key + "\"");
       store->deleteKey(a.key);
-      store->endFrame();
-      store->flush();
-      return 0;
+      return store->close().frames > 0 ? 1 : 0;  // the log says what was not saved
   }
   return 0;
 }

@@ -50,29 +50,34 @@ int shotCommand(const ShotArgs& a) {
     std::cerr << "snowhaul shot: " << error << "\n";
     return 1;
   }
+  // The renderer goes first, as it would at the end of this function.
+  const auto finish = [&](int code) {
+    renderer.reset();
+    return closeEngine(engine, "shot", code);
+  };
   HeadlessRunner runner(engine, static_cast<float>(a.run.frameTime), std::cout);
   const bool played = runner.playRun(*script, a.run);
   if (StopSignals::requested()) {
     std::cerr << "snowhaul shot: stopped by " << StopSignals::name() << "; no picture taken\n";
-    return StopSignals::exitCode();
+    return finish(StopSignals::exitCode());
   }
   if (!played) {
     std::cerr << "snowhaul shot: " << runner.error() << "\n";
-    return 1;
+    return finish(1);
   }
   // A scene that took over at the end of the last frame has not been laid out yet.
   engine.ui().layOut(engine.scene(), {static_cast<float>(a.width), static_cast<float>(a.height)});
   if (!renderer->drawOffscreen(a.width, a.height)) {
     std::cerr << "snowhaul shot: the GL driver refuses a " << a.width << "x" << a.height << " picture\n";
-    return 1;
+    return finish(1);
   }
   if (!renderer->saveScreenshot(a.outFile)) {
     std::cerr << "snowhaul shot: cannot write " << a.outFile << "\n";
-    return 1;
+    return finish(1);
   }
   std::cout << "snowhaul shot: " << a.outFile << " (" << a.width << "x" << a.height << ", scene "
             << engine.scene().name() << ", frame " << engine.time().frameCount() << ")" << std::endl;
-  return 0;
+  return finish(0);
 }
 
 }  // namespace snow

@@ -16,9 +16,12 @@
 #include "missions/Autopilot.h"
 #include "missions/QuestManger.h"
 #include "platform/asset_pack_delivery.h"
+#include "platform/content/content_pack.h"
+#include "platform/content/scene_check.h"
 #include "platform/device_info.h"
 #include "platform/engine.h"
 #include "platform/scene.h"
+#include "platform/scene_manager.h"
 #include "vehicle/VehicleController.h"
 
 namespace snow::bench {
@@ -82,6 +85,16 @@ inline ListRun playList(int map, int vehicle, bool saveOnDisk, double simCap = 0
       out.error = "cannot start " + std::string(kMapScenes[map]);
       return out;
     }
+    // A fresh data folder's first launch checks the rest of each pack: on a thread of its own, then
+    // the classes' checks of what it compiled at the next scene change. The timed frames come after
+    // both, so the save store alone tells disk from memory.
+    NamedPacks named;
+    for (const auto& pack : engine->scenes().packs()) {
+      pack->waitForRestOfCheck();
+      named.emplace_back(pack->name(), pack.get());
+    }
+    SceneCheck check(*engine, named);
+    for (const auto& pack : engine->scenes().packs()) (void)check.runAll(*pack);
     Autopilot& pilot = engine->services().get<Autopilot>();
     pilot.setOn(true);
     engine->runFrame(kFrameTime);
@@ -96,8 +109,8 @@ inline ListRun playList(int map, int vehicle, bool saveOnDisk, double simCap = 0
       const auto t0 = std::chrono::steady_clock::now();
       const bool onMap = engine->scene().name() == kMapScenes[map];
       engine->runFrame(kFrameTime);
-      // The map's own frames: not the loading of the garage at the end.
-      if (keepFrameTimes && onMap)
+      // The map's own frames: not the one that loads the garage at the end.
+      if (keepFrameTimes && onMap && engine->scene().name() == kMapScenes[map])
         out.frameMs.push_back(std::chrono::duration<float, std::milli>(std::chrono::steady_clock::now() - t0).count());
       ++frames;
       if (engine->scene().name() == "Garage") {

@@ -59,8 +59,7 @@ class Samples {
 
 const std::array<const char*, 4> kMissions = {"Plough07", "Salt12", "Rescue03", "Haul21"};
 
-// A game frame at 60 fps finds the writer idle: give it time to finish and go back to sleep
-// (it polls for 100 us after a commit before it does).
+// A game frame at 60 fps finds every frame before it committed, and the writer asleep.
 void letWriterSleep(snow::PrefsStore& store) {
   store.flush();
   std::this_thread::sleep_for(std::chrono::microseconds(250));

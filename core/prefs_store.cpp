@@ -3,7 +3,9 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <optional>
 
 #include "core/timer_stamp.h"
 #include "platform/in_quotes.h"
@@ -65,7 +67,20 @@ std::string PrefRange::describe() const {
   }
 }
 
-int PrefKey<int>::get(const PrefsStore& p) const { return checkedRead(p, *this, p.getInt(name)); }
+int PrefKey<int>::get(const PrefsStore& p) const {
+  // An int saved past 32 bits reads by its key's rule, as any value outside the key's range.
+  if (const std::optional<int64_t> wide = p.outOfRangeInt(name);
+      wide && info && info->range.rule != PrefRange::Rule::Any) {
+    std::string why;
+    const auto v = static_cast<double>(*wide);
+    const int fixed = static_cast<int>(repaired(info->range, v, why));
+    p.reportOnce(name, "prefs: saved " + inQuotes(name) + " = " + std::to_string(*wide) +
+                           " is outside what it may hold (" + info->range.describe() + "); " + why +
+                           ", and it is saved again only when the game sets it");
+    return fixed;
+  }
+  return checkedRead(p, *this, p.getInt(name));
+}
 void PrefKey<int>::set(PrefsStore& p, int v) const {
   if (checkedWrite(p, *this, v)) p.setInt(name, v);
 }

@@ -36,7 +36,11 @@ Engine::Engine(EngineConfig config)
   registerPlatformComponents(registry_);
 }
 
-Engine::~Engine() {
+Engine::~Engine() { (void)shutDown(); }
+
+SaveLoss Engine::shutDown() {
+  if (shutDown_) return {};
+  shutDown_ = true;
   // A pack still loading reads the loaded packs' assets: its worker ends here, before they go.
   services_->shutdown();
   mainThread_->close();
@@ -44,8 +48,10 @@ Engine::~Engine() {
   scenes_.reset();
   scheduler_.clear();
   services_->clear();
-  if (prefs_) prefs_->endFrame();
+  SaveLoss loss;
+  if (prefs_) loss = prefs_->close();
   prefs_.reset();
+  return loss;
 }
 
 float Engine::randomRange(float min, float max) { return std::uniform_real_distribution<float>(min, max)(random_); }
@@ -59,15 +65,20 @@ Scene& Engine::scene() { return scenes_->active(); }
 bool Engine::hasScene() const { return scenes_->hasActive(); }
 
 bool Engine::openStore() {
-  if (prefs_) return true;
-  prefs_ = config_.dataDir.empty() ? PrefsStore::inMemory(&log_) : PrefsStore::open(config_.dataDir, log_);
   if (!prefs_) {
-    // Better to play without saving than not at all; the player is told why.
-    log_.error("the save store in " + config_.dataDir.string() +
-               " cannot be opened: progress will not be saved this time");
-    prefs_ = PrefsStore::inMemory(&log_);
+    prefs_ = config_.dataDir.empty() ? PrefsStore::inMemory(&log_) : PrefsStore::open(config_.dataDir, log_);
+    if (!prefs_) {
+      // Better to play without saving than not at all; the player is told why.
+      log_.error("the save store in " + config_.dataDir.string() +
+                 " cannot be opened: progress will not be saved this time");
+      prefs_ = PrefsStore::inMemory(&log_);
+    }
+    // Not played: the other game would overwrite what this one saved, or this one its.
+    if (!prefs_->heldElsewhere().empty())
+      log_.error("the save in " + config_.dataDir.string() + " is in use by " + prefs_->heldElsewhere() +
+                 "; close that game first");
   }
-  return true;
+  return prefs_->heldElsewhere().empty();
 }
 
 bool Engine::start(const std::string& firstScene) {

@@ -30,7 +30,8 @@
 // Shutdown (~Engine): services' shutdown, last registered first (their threads end; nothing
 // posts after it); the main-thread queue drops what is left; the scene goes (its components
 // may still call the stopped services and write saved values); the services are destroyed,
-// last registered first; the last saved values commit.
+// last registered first; the last saved values commit (Engine::shutDown does this early and
+// says what could not be saved).
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -51,6 +52,7 @@ class DeviceInfoSource;
 class Input;
 class MainThreadQueue;
 class PrefsStore;
+struct SaveLoss;
 class RenderSettings;
 class Scene;
 class SceneManager;
@@ -76,6 +78,9 @@ class Engine {
   /// Registers the platform's own component classes; the game adds its own before start().
   explicit Engine(EngineConfig config);
   ~Engine();
+  /// What ~Engine does, saved values last: what could not be saved (logged too). Once; the
+  /// engine is done with after it.
+  [[nodiscard]] SaveLoss shutDown();
   Engine(const Engine&) = delete;
   Engine& operator=(const Engine&) = delete;
 
@@ -111,7 +116,8 @@ class Engine {
   Scene& scene();
   bool hasScene() const;
 
-  /// Opens the save store (once; `start` does it too).
+  /// Opens the save store (once; `start` does it too). False, logged, when another game holds
+  /// the data folder.
   [[nodiscard]] bool openStore();
   /// Opens the save store and the app content, then the first scene.
   [[nodiscard]] bool start(const std::string& firstScene);
@@ -142,6 +148,7 @@ class Engine {
   std::unique_ptr<SceneManager> scenes_;
   std::mt19937 random_;
   bool quitRequested_ = false;
+  bool shutDown_ = false;
   float physicsDebt_ = 0;
 };
 

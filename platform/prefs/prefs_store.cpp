@@ -26,6 +26,9 @@
 #include "platform/log.h"
 
 #include <fcntl.h>
+#include <sched.h>
+#include <sys/file.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace snow {
@@ -91,6 +94,18 @@ struct Probe {
   bool readable = true;  // for Damaged: false when not a single value could be read
 };
 
+/// Rows read otherwise than stored, and why; the file itself is fine.
+template <typename WideMap>
+struct Mended {
+  WideMap wide;                       // ints past 32 bits, as stored
+  std::vector<std::string> nullKeys;  // rows holding no value: read as absent
+  int count = 0;
+  std::string first;
+  void note(std::string what) {
+    if (count++ == 0) first = std::move(what);
+  }
+};
+
 /// Why `path` cannot be written, or empty when it can (or does not exist).
 std::string unwritable(const fs::path& path, const char* what) {
   // With the effective ids, as the open that failed used them.
@@ -126,9 +141,10 @@ Probe failed(sqlite3* db, int rc, const fs::path& file) {
 
 /// Reads every value it can, writing nothing (a bad file is set aside exactly as found). Rows that
 /// are not ours are left out; reading stops at the first page that cannot be read.
-template <typename ValueMap>
-Probe load(sqlite3* db, const fs::path& file, ValueMap& values, bool checkIntegrity) {
+template <typename ValueMap, typename WideMap>
+Probe load(sqlite3* db, const fs::path& file, ValueMap& values, Mended<WideMap>& mended, bool checkIntegrity) {
   values.clear();
+  mended = {};
   // Closing a WAL database normally checkpoints it into the main file; not while we don't trust it.
   sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
   sqlite3_busy_timeout(db, kBusyTimeoutMs);
@@ -139,6 +155,7 @@ Probe load(sqlite3* db, const fs::path& file, ValueMap& values, bool checkIntegr
   const auto unreadable = [&](Probe p) {
     if (p.verdict == Verdict::Damaged) p.readable = false;
     values.clear();
+    mended = {};
     return p;
   };
   int rc;
@@ -198,6 +215,12 @@ Probe load(sqlite3* db, const fs::path& file, ValueMap& values, bool checkIntegr
       const auto wrongType = [&](const char* kindName) {
         bad(std::string(kindName) + " kind holds " + kTypeNames[std::clamp(type, 0, 5)] + " value");
       };
+      // No value (SQLite keeps a NaN float so too): absent, as a key never set.
+      if (type == SQLITE_NULL && (kind == kKindInt || kind == kKindFloat)) {
+        mended.note("key '" + key + "': " + (kind == kKindInt ? "int" : "float") + " holds no value, read as absent");
+        mended.nullKeys.push_back(std::move(key));
+        continue;
+      }
       if (kind == kKindInt) {
         if (type != SQLITE_INTEGER) {
           wrongType("int");
@@ -205,16 +228,16 @@ Probe load(sqlite3* db, const fs::path& file, ValueMap& values, bool checkIntegr
         }
         const int64_t v = sqlite3_column_int64(r, 2);
         if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max()) {
-          bad("int value " + std::to_string(v) + " out of range");
+          // Kept as stored beside the nearer end, for the key's own rule to read.
+          const int nearer = v < 0 ? std::numeric_limits<int>::min() : std::numeric_limits<int>::max();
+          mended.note("key '" + key + "': int " + std::to_string(v) + " is past 32 bits, read as " +
+                      std::to_string(nearer));
+          mended.wide.insert_or_assign(key, v);
+          values.insert_or_assign(std::move(key), nearer);
           continue;
         }
         values.insert_or_assign(std::move(key), static_cast<int>(v));
       } else if (kind == kKindFloat) {
-        if (type == SQLITE_NULL) {
-          values.insert_or_assign(std::move(key),
-                                  std::numeric_limits<float>::quiet_NaN());  // SQLite stores NaN as NULL
-          continue;
-        }
         if (type != SQLITE_FLOAT) {
           wrongType("float");
           continue;
@@ -296,8 +319,10 @@ std::string setAside(const fs::path& file, const std::string& reason, Log& log) 
 
 /// A connection that only reads: first the usual way, then, where the folder or a companion is
 /// not usable (no -shm can be made beside a WAL file), ignoring the companions and locks.
-DbPtr openForReading(const fs::path& file) {
+/// `shared`: another process may be writing it, so never ignore its locks.
+DbPtr openForReading(const fs::path& file, bool shared = false) {
   for (const char* how : {"?mode=ro", "?immutable=1"}) {
+    if (shared && std::string_view(how) != "?mode=ro") break;
     sqlite3* raw = nullptr;
     std::string uri = "file:";
     // A URI: '?' and '#' in the path must be escaped, and so must '%'.
@@ -329,6 +354,9 @@ struct Connection {
 /// Makes a validated database ready for writing. Empty on success, else what failed.
 std::string prepareForWriting(Connection& c, const fs::path& file, Log& log) {
   sqlite3* db = c.db.get();
+  // A new file only (a file's page size is fixed once written): the rows are small, and each
+  // frame's commit appends the pages it changed to the WAL, so small pages keep that small.
+  if (execute(db, "PRAGMA page_size = 1024") != SQLITE_DONE) return sqlite3_errmsg(db);
   StmtPtr mode = prepare(db, "PRAGMA journal_mode = WAL");
   if (!mode || sqlite3_step(mode.get()) != SQLITE_ROW) return "journal mode: " + std::string(sqlite3_errmsg(db));
   const auto* got = reinterpret_cast<const char*>(sqlite3_column_text(mode.get(), 0));
@@ -356,70 +384,128 @@ std::string prepareForWriting(Connection& c, const fs::path& file, Log& log) {
   return {};
 }
 
-// How long either side of the hand-off polls before it sleeps. A headless frame comes every
-// 25-60 us and a commit takes about 10: sleeping and waking each frame cost more than both
-// (a headless drive ran at half speed). A paced frame finds the writer asleep again.
-constexpr auto kSpin = std::chrono::microseconds(100);
-
-/// Polls `ready` for up to kSpin; whether it became true.
-template <class Ready>
-bool spinUntil(Ready ready) {
-  const auto end = std::chrono::steady_clock::now() + kSpin;
-  for (unsigned i = 1;; ++i) {
-    if (ready()) return true;
-    if (i % 64 == 0 && std::chrono::steady_clock::now() >= end) return false;
-#if defined(__x86_64__) || defined(__i386__)
-    __builtin_ia32_pause();
-#else
-    std::this_thread::yield();
-#endif
-  }
+/// Statements before the connection they belong to.
+void closeConnection(Connection& c) {
+  c.begin.reset();
+  c.commit.reset();
+  c.rollback.reset();
+  c.upsert.reset();
+  c.erase.reset();
+  c.db.reset();
 }
+
+/// A second connection to `file` that only checkpoints, so the fsyncs of a checkpoint never hold
+/// back a commit; null if it cannot be opened (the writer then checkpoints while it is idle).
+DbPtr openCheckpointer(const fs::path& file) {
+  sqlite3* raw = nullptr;
+  const int rc = sqlite3_open_v2(file.c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr);
+  DbPtr db(raw);
+  if (rc != SQLITE_OK) return nullptr;
+  sqlite3_busy_timeout(db.get(), kBusyTimeoutMs);
+  // Only the writer's connection, closing last, folds the WAL back in.
+  sqlite3_db_config(db.get(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+  // It syncs the WAL before copying and the file after, so a power cut never tears the file.
+  if (execute(db.get(), "PRAGMA synchronous = NORMAL") != SQLITE_DONE) return nullptr;
+  return db;
+}
+
+int pageSize(sqlite3* db) {
+  StmtPtr s = prepare(db, "PRAGMA page_size");
+  const int size = s && sqlite3_step(s.get()) == SQLITE_ROW ? sqlite3_column_int(s.get(), 0) : 0;
+  return size > 0 ? size : 4096;
+}
+
+/// CPUs this process may run on.
+int usableCpus() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  return sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : 2;
+}
+
+// WAL bytes after which a checkpoint is due; and how long without a commit counts as idle, when
+// whatever is left in the WAL is folded back.
+constexpr int64_t kCheckpointBytes = 4 << 20;
+constexpr auto kIdle = std::chrono::milliseconds(250);
+// Frames this far apart (a window's, not an unpaced run's) are handed to the writer as they end.
+constexpr auto kPacedFrame = std::chrono::milliseconds(4);
+// A checkpoint that runs beside commits folds back all but the frames committed meanwhile, and the
+// WAL starts over only once a checkpoint caught up. Frames as fast as they come never leave it a
+// gap: past this size the writer holds its next commit until one has (a few ms, rarely).
+constexpr int64_t kWalLimitBytes = 64 << 20;
 
 }  // namespace
 
-/// Owns the connection and commits each handed-over frame as one transaction.
-/// Why a thread: a commit in WAL mode with synchronous=NORMAL takes ~9 us, but now and then SQLite's
-/// automatic checkpoint runs inside a commit and stalls it for 12-14 ms, almost a whole frame.
+/// Owns the connection. A frame that must wait for the one before commits both itself, in one
+/// transaction: frames as fast as they come would pay more in waking this thread for each (on one
+/// CPU, in switching to it) than that commit costs. The writer commits paced frames as they come,
+/// and for flush() and close(), and checkpoints. Checkpoints run on a connection of their own, beside the commits: in a
+/// commit, SQLite's automatic checkpoint would make the frame wait out its fsyncs.
 class PrefsStore::Writer {
  public:
-  Writer(Connection c, fs::path file) : c_(std::move(c)), file_(std::move(file)), thread_([this] { run(); }) {}
+  Writer(Connection c, fs::path file)
+      : c_(std::move(c)), file_(std::move(file)), oneCpu_(usableCpus() == 1), checkpointer_(openCheckpointer(file_)) {
+    sqlite3_wal_hook(c_.db.get(), &Writer::onWalCommit, this);  // and no automatic checkpoint
+    thread_ = std::thread([this] { run(); });
+    if (checkpointer_) checkpointThread_ = std::thread([this] { checkpointLoop(); });
+  }
 
-  /// Main thread: queues `frame` and gives back an empty vector (with capacity) in its place,
-  /// then waits until at most this frame is still to be committed.
-  void hand(std::vector<Write>& frame) {
-    uint64_t need;  // frames that must be committed before this one may wait alone
-    {
-      std::lock_guard lock(mutex_);
+  /// Main thread, at the end of every frame: queues `frame` if it holds writes (giving back an
+  /// empty vector with capacity in its place), then waits until every earlier frame is done.
+  void endFrame(std::vector<Write>& frame) {
+    std::unique_lock lock(mutex_);
+    const bool handing = !frame.empty();
+    if (handing) {
       queue_.push_back(std::move(frame));
-      need = handed_++;
-      handedNow_.store(handed_, std::memory_order_release);
+      ++handed_;
       frame.clear();
       if (!spare_.empty()) {
         frame = std::move(spare_.back());
         spare_.pop_back();
       }
     }
+    const uint64_t need = handing ? handed_ - 1 : handed_;
+    const auto now = std::chrono::steady_clock::now();
+    const bool paced = now - lastEndFrame_ >= kPacedFrame;
+    lastEndFrame_ = now;
+    if (done_ >= need) {
+      // A paced frame leaves the writer time to commit it before the next one ends.
+      lock.unlock();
+      if (handing && paced) wakeCv_.notify_one();
+      return;
+    }
+    // Never a checkpoint here: those stay off this thread.
+    if (!connectionBusy_) {
+      commitQueued(lock, false);
+      return;
+    }
+    // Unlocked first: on one CPU the woken writer runs at once, and would wait for the lock.
+    lock.unlock();
     wakeCv_.notify_one();
-    if (doneNow_.load(std::memory_order_acquire) >= need) return;
-    if (spinUntil([&] { return doneNow_.load(std::memory_order_acquire) >= need; })) return;
-    std::unique_lock lock(mutex_);
+    lock.lock();
     doneCv_.wait(lock, [&] { return done_ >= need; });
   }
 
   void waitDone() {
     std::unique_lock lock(mutex_);
+    wakeCv_.notify_one();
     doneCv_.wait(lock, [&] { return done_ == handed_; });
   }
 
-  /// Commits what is queued, retries unsaved writes once more, and ends the thread.
-  void stop() {
+  /// Commits what is queued, retries unsaved writes once more, ends the threads and closes the
+  /// file (folded back when it can be). What is still not saved comes back.
+  SaveLoss stop() {
     {
       std::lock_guard lock(mutex_);
       stop_ = true;
     }
     wakeCv_.notify_one();
+    checkpointCv_.notify_one();
     if (thread_.joinable()) thread_.join();
+    if (checkpointThread_.joinable()) checkpointThread_.join();
+    checkpointer_.reset();
+    closeConnection(c_);
+    if (unsaved_.empty()) return {};
+    return {std::max(unsavedFrames_, 1), lastFailure_};
   }
 
   bool hasMessages() const { return hasMessages_.load(std::memory_order_acquire); }
@@ -429,49 +515,124 @@ class PrefsStore::Writer {
     return std::exchange(messages_, {});
   }
 
-  ~Writer() { stop(); }
+  ~Writer() { (void)stop(); }
 
  private:
+  static int onWalCommit(void* self, sqlite3*, const char*, int pages) {
+    static_cast<Writer*>(self)->walPages_ = pages;
+    return SQLITE_OK;
+  }
+
   void run() {
     std::unique_lock lock(mutex_);
     for (;;) {
-      if (queue_.empty() && !stop_) {
-        const uint64_t seen = handed_;
-        lock.unlock();
-        spinUntil([&] { return handedNow_.load(std::memory_order_acquire) != seen; });
-        lock.lock();
+      wakeCv_.wait(lock, [&] { return !connectionBusy_ && (stop_ || walFull_ || !queue_.empty()); });
+      if (!queue_.empty()) {
+        commitQueued(lock, true);
+      } else if (walFull_) {
+        checkpointHere(lock);
+      } else {
+        break;
       }
-      wakeCv_.wait(lock, [&] { return stop_ || !queue_.empty(); });
-      if (queue_.empty()) break;
-      std::vector<Write> frame = std::move(queue_.front());
-      queue_.pop_front();
-      lock.unlock();
-      commitFrame(frame);
-      frame.clear();
-      lock.lock();
-      if (spare_.size() < 4) spare_.push_back(std::move(frame));
-      ++done_;
-      doneNow_.store(done_, std::memory_order_release);
-      doneCv_.notify_all();
     }
     lock.unlock();
     if (!unsaved_.empty()) {
       std::vector<Write> none;
-      commitFrame(none);
+      commitFrames(none, 0);
     }
   }
 
+  /// Commits every frame queued so far, whole, in one transaction; called with `lock` held and the
+  /// connection free, and returns so. `onWriter`: on the writer thread, which then makes the
+  /// checkpoint the WAL's size asks for; elsewhere the writer is woken for it.
+  void commitQueued(std::unique_lock<std::mutex>& lock, bool onWriter) {
+    connectionBusy_ = true;
+    const auto frames = static_cast<int>(queue_.size());
+    for (auto& frame : queue_) {
+      batch_.insert(batch_.end(), std::make_move_iterator(frame.begin()), std::make_move_iterator(frame.end()));
+      frame.clear();
+      if (spare_.size() < 4) spare_.push_back(std::move(frame));
+    }
+    queue_.clear();
+    lock.unlock();
+    commitFrames(batch_, frames);
+    batch_.clear();
+    lock.lock();
+    connectionBusy_ = false;
+    done_ += static_cast<uint64_t>(frames);
+    lastCommit_ = std::chrono::steady_clock::now();
+    ++commitsSincePass_;
+    if (walPages_ < pagesAtRequest_) pagesAtRequest_ = 0;  // the WAL started over
+    if (checkpointer_ && walPages_ - pagesAtRequest_ >= checkpointPages_) {
+      pagesAtRequest_ = walPages_;
+      passDue_ = true;
+      checkpointCv_.notify_one();
+    }
+    walFull_ = walPages_ >= (checkpointer_ ? walLimitPages_ : checkpointPages_);
+    // Unlocked first: on one CPU the woken thread runs at once, and would wait for the lock.
+    lock.unlock();
+    if (onWriter) doneCv_.notify_all();
+    else if (walFull_) wakeCv_.notify_one();
+    // The frames just committed are done: only the next ones wait for this.
+    lock.lock();
+    if (onWriter && walFull_) checkpointHere(lock);
+  }
+
+  /// Checkpoint thread: folds the WAL back when enough of it has piled up, and once the writer is idle.
+  void checkpointLoop() {
+    // On one CPU a checkpoint barely slows the frames, yet finishes on a busy machine too (an
+    // idle-only thread may never run there, and the writer may wait for it).
+    if (oneCpu_) setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 19);
+    std::unique_lock lock(mutex_);
+    for (;;) {
+      checkpointCv_.wait_for(lock, kIdle, [&] { return stop_ || passDue_; });
+      if (stop_) return;
+      const bool idle = commitsSincePass_ > 0 && std::chrono::steady_clock::now() - lastCommit_ >= kIdle;
+      if (!passDue_ && !idle) continue;
+      passDue_ = false;
+      passing_ = true;
+      commitsSincePass_ = 0;
+      lock.unlock();
+      // Passive: never waits for the writer, and the writer never waits for it.
+      sqlite3_wal_checkpoint_v2(checkpointer_.get(), nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+      lock.lock();
+      passing_ = false;
+      passDoneCv_.notify_all();
+    }
+  }
+
+  /// Writer thread, `lock` held and the connection free: a checkpoint with nothing committed
+  /// beside it, so the next commit starts the WAL over.
+  void checkpointHere(std::unique_lock<std::mutex>& lock) {
+    connectionBusy_ = true;
+    walFull_ = false;
+    passDoneCv_.wait(lock, [&] { return !passing_; });
+    lock.unlock();
+    int log = 0, folded = 0;
+    const bool caughtUp =
+        sqlite3_wal_checkpoint_v2(c_.db.get(), nullptr, SQLITE_CHECKPOINT_PASSIVE, &log, &folded) == SQLITE_OK &&
+        log == folded;
+    lock.lock();
+    if (caughtUp) walPages_ = 0;
+    connectionBusy_ = false;
+    // The main thread may have queued frames meanwhile: this thread commits them next.
+  }
+
   /// Keeps the last write per key, in place.
-  static void keepLastPerKey(std::vector<Write>& writes) {
+  void keepLastPerKey(std::vector<Write>& writes) {
     if (writes.size() < 2) return;
-    std::vector<bool> keep(writes.size());
-    {
+    keep_.assign(writes.size(), 1);
+    if (writes.size() <= 16) {
+      // A frame or two of a few keys, every frame: no set to build.
+      for (std::size_t i = 0; i < writes.size(); ++i)
+        for (std::size_t j = i + 1; j < writes.size() && keep_[i]; ++j) keep_[i] = writes[i].key != writes[j].key;
+    } else {
       std::unordered_set<std::string_view> seen;
-      for (std::size_t i = writes.size(); i-- > 0;) keep[i] = seen.insert(writes[i].key).second;
+      for (std::size_t i = writes.size(); i-- > 0;) keep_[i] = seen.insert(writes[i].key).second;
     }
     std::size_t out = 0;
     for (std::size_t i = 0; i < writes.size(); ++i)
-      if (keep[i]) {
+      if (keep_[i]) {
         if (out != i) writes[out] = std::move(writes[i]);
         ++out;
       }
@@ -499,30 +660,37 @@ class PrefsStore::Writer {
     return rc;
   }
 
-  /// One transaction: the writes that failed before, then this frame's. On failure they are kept for next time.
-  void commitFrame(std::vector<Write>& frame) {
+  /// One transaction: the writes that failed before, then these `frames` frames' writes. On
+  /// failure they are kept for next time.
+  void commitFrames(std::vector<Write>& writes, int frames) {
     if (!unsaved_.empty()) {
-      unsaved_.insert(unsaved_.end(), std::make_move_iterator(frame.begin()), std::make_move_iterator(frame.end()));
-      frame.clear();
-      std::swap(frame, unsaved_);
+      unsaved_.insert(unsaved_.end(), std::make_move_iterator(writes.begin()), std::make_move_iterator(writes.end()));
+      writes.clear();
+      std::swap(writes, unsaved_);
     }
-    keepLastPerKey(frame);
+    keepLastPerKey(writes);
+    errno = 0;  // SQLite says "disk I/O error" for a write the system refused; the system says why
     int rc = runToEnd(c_.begin.get());
-    for (std::size_t i = 0; rc == SQLITE_DONE && i < frame.size(); ++i) rc = apply(frame[i]);
+    for (std::size_t i = 0; rc == SQLITE_DONE && i < writes.size(); ++i) rc = apply(writes[i]);
     if (rc == SQLITE_DONE) rc = runToEnd(c_.commit.get());
     if (rc == SQLITE_DONE) {
       if (failures_ > 0)
         post(Log::Level::Info, "prefs: saving to " + inQuotes(file_) + " works again after " +
                                    std::to_string(failures_) + " failed commit(s)");
       failures_ = 0;
+      unsavedFrames_ = 0;
       return;
     }
-    const std::string why = errorText(c_.db.get(), rc);
+    lastFailure_ = errorText(c_.db.get(), rc);
+    // SQLite says "disk I/O error" for a file that may not grow: the system's word is clearer.
+    if (const int err = errno; err != 0 && (rc & 0xff) != SQLITE_BUSY)
+      lastFailure_ += std::string(": ") + std::strerror(err);
     if (!sqlite3_get_autocommit(c_.db.get())) runToEnd(c_.rollback.get());
-    unsaved_ = std::move(frame);
-    frame = {};
+    unsaved_ = std::move(writes);
+    writes = {};
+    unsavedFrames_ += frames;
     if (failures_++ == 0)
-      post(Log::Level::Error, "prefs: could not save to " + inQuotes(file_) + " (" + why + "); " +
+      post(Log::Level::Error, "prefs: could not save to " + inQuotes(file_) + " (" + lastFailure_ + "); " +
                                   std::to_string(unsaved_.size()) +
                                   " change(s) kept in memory, retried with each frame");
   }
@@ -533,36 +701,66 @@ class PrefsStore::Writer {
     hasMessages_.store(true, std::memory_order_release);
   }
 
-  // Writer thread only.
+  // Whichever thread holds the connection (connectionBusy_): the writer, or on one CPU the main thread.
   Connection c_;
+  std::vector<Write> batch_;
+  std::vector<char> keep_;  // keepLastPerKey()'s
   const fs::path file_;
   std::vector<Write> unsaved_;
+  int unsavedFrames_ = 0;  // frames whose writes are in unsaved_
+  std::string lastFailure_;
   int failures_ = 0;
+  int walPages_ = 0;  // in the WAL after the last commit; read under mutex_
+  const int pageSize_ = pageSize(c_.db.get());
+  const int checkpointPages_ = static_cast<int>(kCheckpointBytes / pageSize_);
+  const int walLimitPages_ = static_cast<int>(kWalLimitBytes / pageSize_);
 
+  const bool oneCpu_;
+  DbPtr checkpointer_;  // checkpoint thread only; null: checkpoints run on the writer
   // Shared, under mutex_.
   std::mutex mutex_;
-  std::condition_variable wakeCv_, doneCv_;
-  std::deque<std::vector<Write>> queue_;
+  std::condition_variable wakeCv_, doneCv_, checkpointCv_, passDoneCv_;
+  std::deque<std::vector<Write>> queue_;   // one entry per frame
   std::vector<std::vector<Write>> spare_;  // emptied frame vectors, so the main thread rarely allocates
-  uint64_t handed_ = 0, done_ = 0;
-  std::atomic<uint64_t> handedNow_{0}, doneNow_{0};  // the two counts, for polling without the lock
+  uint64_t handed_ = 0, done_ = 0;         // frames
+  std::chrono::steady_clock::time_point lastEndFrame_;
+  bool connectionBusy_ = false;  // a commit or checkpoint is using c_
+  bool walFull_ = false;         // the writer is to checkpoint before the next commit
   bool stop_ = false;
+  bool passDue_ = false, passing_ = false;
+  int commitsSincePass_ = 0;
+  int pagesAtRequest_ = 0;  // WAL pages when the last checkpoint was asked for
+  std::chrono::steady_clock::time_point lastCommit_;
   std::vector<std::pair<Log::Level, std::string>> messages_;
   std::atomic<bool> hasMessages_{false};
 
-  std::thread thread_;  // last: starts once everything above exists
+  std::thread thread_, checkpointThread_;  // started once everything above exists
 };
 
 PrefsStore::PrefsStore(Passkey, ValueMap values, std::unique_ptr<Writer> writer, Log* log)
     : values_(std::move(values)), writer_(std::move(writer)), log_(log) {}
 
-PrefsStore::~PrefsStore() {
-  if (!writer_) return;
-  endFrame();
-  flush();
-  writer_->stop();
-  for (auto& [level, text] : writer_->takeMessages()) log_->write(level, text);
-  writer_.reset();
+PrefsStore::~PrefsStore() { (void)close(); }
+
+SaveLoss PrefsStore::close() {
+  if (closed_) return *closed_;
+  SaveLoss loss;
+  if (writer_) {
+    endFrame();
+    flush();
+    loss = writer_->stop();
+    for (auto& [level, text] : writer_->takeMessages()) log_->write(level, text);
+    writer_.reset();
+  } else {
+    endFrame();
+    if (framesNotSaved_ > 0) loss = {framesNotSaved_, notSavedWhy_};
+  }
+  if (loss.frames > 0 && log_)
+    log_->error("prefs: progress could not be saved to " + inQuotes(file_) + ": the changes of " +
+                std::to_string(loss.frames) + " frame(s) are lost (" + loss.why + ")");
+  if (lockFd_ >= 0) ::close(std::exchange(lockFd_, -1));
+  closed_ = loss;
+  return loss;
 }
 
 std::unique_ptr<PrefsStore> PrefsStore::inMemory(Log* log) {
@@ -570,16 +768,6 @@ std::unique_ptr<PrefsStore> PrefsStore::inMemory(Log* log) {
 }
 
 namespace {
-
-/// Statements before the connection they belong to.
-void close(Connection& c) {
-  c.begin.reset();
-  c.commit.reset();
-  c.rollback.reset();
-  c.upsert.reset();
-  c.erase.reset();
-  c.db.reset();
-}
 
 /// " (write version W, read version R)" from the file's header, for the log.
 std::string headerVersions(const fs::path& file) {
@@ -604,6 +792,58 @@ std::string openFresh(const fs::path& file, Connection& c, Log& log) {
 
 }  // namespace
 
+namespace {
+
+constexpr const char* kLockName = "prefs.lock";
+constexpr auto kLockPatience = std::chrono::seconds(1);
+constexpr auto kLockPoll = std::chrono::milliseconds(10);
+
+/// The folder's lock: held (fd), held by another process (heldBy), or not to be had (error).
+struct FolderLock {
+  int fd = -1;
+  std::string heldBy;
+  std::string error;
+};
+
+/// An OS lock on dir/prefs.lock, so one game at a time writes the folder. It goes with the
+/// process however that ends, so a crash never leaves the folder locked. It holds our process
+/// id, for the other game's message.
+FolderLock lockFolder(const fs::path& dir) {
+  const fs::path path = dir / kLockName;
+  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  if (fd < 0) fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);  // a folder we may not write: locks still work
+  if (fd < 0) return {-1, {}, "its lock file " + inQuotes(path) + " cannot be made (" + std::strerror(errno) + ")"};
+  // `snowhaul prefs` holds it for a moment only: a game that starts meanwhile waits that out.
+  int rc = ::flock(fd, LOCK_EX | LOCK_NB);
+  int err = rc == 0 ? 0 : errno;
+  for (auto waited = std::chrono::milliseconds(0); err == EWOULDBLOCK && waited < kLockPatience; waited += kLockPoll) {
+    std::this_thread::sleep_for(kLockPoll);
+    rc = ::flock(fd, LOCK_EX | LOCK_NB);
+    err = rc == 0 ? 0 : errno;
+  }
+  if (rc == 0) {
+    const std::string pid = std::to_string(::getpid()) + "\n";
+    const bool noted = ::ftruncate(fd, 0) == 0 && ::pwrite(fd, pid.data(), pid.size(), 0) > 0;
+    (void)noted;  // the lock holds without it; the other game's message then names no process
+    return {fd, {}, {}};
+  }
+  FolderLock out;
+  if (err == EWOULDBLOCK) {
+    char text[24] = {};
+    const ssize_t got = ::pread(fd, text, sizeof text - 1, 0);
+    std::string pid(text, got > 0 ? static_cast<std::size_t>(got) : 0);
+    while (!pid.empty() && (pid.back() == '\n' || pid.back() == ' ')) pid.pop_back();
+    const bool digits = !pid.empty() && pid.find_first_not_of("0123456789") == std::string::npos;
+    out.heldBy = digits ? "another game (process " + pid + ")" : std::string("another game");
+  } else {
+    out.error = "its lock file " + inQuotes(path) + " cannot be locked (" + std::strerror(err) + ")";
+  }
+  ::close(fd);
+  return out;
+}
+
+}  // namespace
+
 std::unique_ptr<PrefsStore> PrefsStore::open(const fs::path& dir, Log& log) {
   std::error_code ec;
   fs::create_directories(dir, ec);
@@ -614,7 +854,37 @@ std::unique_ptr<PrefsStore> PrefsStore::open(const fs::path& dir, Log& log) {
   }
   const fs::path file = dir / kFileName;
   const bool existed = fs::exists(fs::symlink_status(file, ec));
+  FolderLock lock = lockFolder(dir);
   ValueMap values;
+  Mended<decltype(wideInts_)> mended;
+  // Every store made below goes out through here: it keeps the lock, and says what it mended.
+  const auto made = [&](std::unique_ptr<PrefsStore> store, std::string notSavedWhy) {
+    store->lockFd_ = std::exchange(lock.fd, -1);
+    store->file_ = file;
+    store->notSavedWhy_ = std::move(notSavedWhy);
+    store->heldBy_ = lock.heldBy;
+    for (auto& [key, v] : mended.wide)
+      if (store->values_.count(key)) store->wideInts_.insert_or_assign(key, v);
+    if (mended.count > 0)
+      log.error("prefs: " + std::to_string(mended.count) + " saved value(s) in " + inQuotes(file) +
+                " read otherwise than stored, the first: " + mended.first +
+                "; each is saved again when the game sets it");
+    if (store->writer_)
+      // A row without a value goes with the first commit: it read as absent, and now is.
+      for (std::string& key : mended.nullKeys)
+        if (!store->values_.count(key)) store->frame_.push_back({std::move(key), std::nullopt});
+    return store;
+  };
+
+  if (!lock.heldBy.empty()) {
+    // Another game writes this folder: show what it has saved so far, and touch nothing.
+    if (existed)
+      if (DbPtr db = openForReading(file, true))
+        if (load(db.get(), file, values, mended, false).verdict == Verdict::CannotWrite) values.clear();
+    return made(std::make_unique<PrefsStore>(Passkey{}, std::move(values), nullptr, &log),
+                "the save is in use by " + lock.heldBy);
+  }
+
   Probe probe;
   Connection c;
   {
@@ -624,7 +894,7 @@ std::unique_ptr<PrefsStore> PrefsStore::open(const fs::path& dir, Log& log) {
     if (rc != SQLITE_OK) {
       probe = failed(raw, rc, file);
     } else {
-      probe = load(raw, file, values, true);
+      probe = load(raw, file, values, mended, true);
       // SQLite quietly opens read-only what it may not write (known once the header is read): find out why.
       const bool readOnly = sqlite3_db_readonly(raw, "main") == 1;
       if (probe.verdict == Verdict::Ok && readOnly) {
@@ -634,14 +904,17 @@ std::unique_ptr<PrefsStore> PrefsStore::open(const fs::path& dir, Log& log) {
       }
     }
   }
+  // Unlocked, another game could be writing it too: read it, never write or move it.
+  if (lock.fd < 0 && probe.verdict != Verdict::CannotWrite) probe = {Verdict::CannotWrite, lock.error};
   if (probe.verdict == Verdict::Ok) {
     const std::string why = prepareForWriting(c, file, log);
     if (why.empty())
-      return std::make_unique<PrefsStore>(Passkey{}, std::move(values), std::make_unique<Writer>(std::move(c), file),
-                                          &log);
+      return made(std::make_unique<PrefsStore>(Passkey{}, std::move(values),
+                                               std::make_unique<Writer>(std::move(c), file), &log),
+                  {});
     probe = {Verdict::CannotWrite, cannotWriteReason(file, why)};
   }
-  close(c);
+  closeConnection(c);
 
   bool readAlready = probe.verdict == Verdict::Damaged || !values.empty();
   if (probe.verdict == Verdict::Damaged && existed) {
@@ -650,14 +923,16 @@ std::unique_ptr<PrefsStore> PrefsStore::open(const fs::path& dir, Log& log) {
     if (target.empty()) {
       probe = {Verdict::CannotWrite, "it is damaged (" + probe.reason + ") and could not be moved aside"};
     } else if (std::string why = openFresh(file, c, log); !why.empty()) {
-      close(c);
+      closeConnection(c);
       probe = {Verdict::CannotWrite,
                "a fresh store cannot be made in its place (" + cannotWriteReason(file, why) + ")"};
       log.error("prefs: " + inQuotes(file) + " was damaged (" + probe.reason + "); moved it to " + inQuotes(target));
     } else {
       const std::size_t carried = values.size();
-      auto store = std::make_unique<PrefsStore>(Passkey{}, std::move(values),
-                                                std::make_unique<Writer>(std::move(c), file), &log);
+      mended.nullKeys.clear();  // nothing to delete in a fresh file
+      auto store = made(std::make_unique<PrefsStore>(Passkey{}, std::move(values),
+                                                     std::make_unique<Writer>(std::move(c), file), &log),
+                        {});
       // Saved at once, in one transaction: the player's values are on disk again before play.
       for (const auto& [key, value] : store->values_) store->frame_.push_back({key, value});
       store->endFrame();
@@ -676,7 +951,7 @@ std::unique_ptr<PrefsStore> PrefsStore::open(const fs::path& dir, Log& log) {
   // A file that cannot be written now is left exactly as it is; the player still sees its values.
   if (!readAlready && existed)
     if (DbPtr db = openForReading(file)) {
-      const Probe read = load(db.get(), file, values, false);
+      const Probe read = load(db.get(), file, values, mended, false);
       if (read.verdict == Verdict::CannotWrite) values.clear();
     }
   std::string what;
@@ -687,7 +962,8 @@ std::unique_ptr<PrefsStore> PrefsStore::open(const fs::path& dir, Log& log) {
     what = "nothing could be read from it either, and it is left as it is; playing on from a fresh start";
   else what = "playing on from a fresh start";
   log.error("prefs: progress will not be saved to " + inQuotes(file) + ": " + probe.reason + "; " + what);
-  return std::make_unique<PrefsStore>(Passkey{}, std::move(values), nullptr, &log);
+  return made(std::make_unique<PrefsStore>(Passkey{}, std::move(values), nullptr, &log),
+              "it cannot be written: " + probe.reason);
 }
 
 void PrefsStore::reportOnce(std::string_view key, std::string_view text) const {
@@ -701,6 +977,12 @@ int PrefsStore::getInt(std::string_view key) const {
   const auto it = values_.find(key);
   const int* v = it == values_.end() ? nullptr : std::get_if<int>(&it->second);
   return v ? *v : 0;
+}
+
+std::optional<int64_t> PrefsStore::outOfRangeInt(std::string_view key) const {
+  if (wideInts_.empty()) return std::nullopt;
+  const auto it = wideInts_.find(key);
+  return it == wideInts_.end() ? std::nullopt : std::optional<int64_t>(it->second);
 }
 
 float PrefsStore::getFloat(std::string_view key) const {
@@ -731,7 +1013,14 @@ void PrefsStore::set(std::string_view key, Value v) {
     if (same) return;  // games set the same value every frame; don't rewrite it
     it->second = v;
   }
+  changed(key);
   if (writer_) frame_.push_back({it->first, std::move(v)});
+}
+
+void PrefsStore::changed(std::string_view key) {
+  frameChanged_ = true;
+  if (wideInts_.empty()) return;
+  if (const auto it = wideInts_.find(key); it != wideInts_.end()) wideInts_.erase(it);
 }
 
 bool PrefsStore::hasKey(std::string_view key) const { return values_.find(key) != values_.end(); }
@@ -740,6 +1029,7 @@ void PrefsStore::deleteKey(std::string_view key) {
   const auto it = values_.find(key);
   if (it == values_.end()) return;
   auto node = values_.extract(it);
+  changed(node.key());
   if (writer_) frame_.push_back({std::move(node.key()), std::nullopt});
 }
 
@@ -762,8 +1052,13 @@ std::vector<std::string> PrefsStore::keys() const {
 }
 
 void PrefsStore::endFrame() {
-  if (!writer_) return;
-  if (!frame_.empty()) writer_->hand(frame_);
+  if (!writer_) {
+    if (frameChanged_ && !notSavedWhy_.empty() && !closed_) ++framesNotSaved_;
+    frameChanged_ = false;
+    return;
+  }
+  frameChanged_ = false;
+  writer_->endFrame(frame_);
   if (writer_->hasMessages())
     for (auto& [level, text] : writer_->takeMessages()) log_->write(level, text);
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -13,8 +14,15 @@ namespace snow {
 
 class Log;
 
+/// Changes that never reached the disk: how many frames' worth, and why (empty when none).
+struct SaveLoss {
+  int frames = 0;
+  std::string why;
+};
+
 /// The game's one persistent key-value store: everything the game remembers lives here.
-/// Values live in memory; each frame's writes are saved as one transaction by a writer thread.
+/// Values live in memory; each frame's writes are saved whole, at most two frames to a
+/// transaction, and the file's checkpoints run on threads of their own.
 /// Main thread only, except where noted.
 class PrefsStore {
  public:
@@ -26,7 +34,10 @@ class PrefsStore {
   ///   (with its -wal/-shm); a file that cannot be read at all is renamed aside the same way;
   /// - a good file that cannot be written (read-only file or folder, a companion that is not a
   ///   file, locked): its values are read, nothing is saved (saving() is false) and the log says
-  ///   why, once; the file is never moved.
+  ///   why, once; the file is never moved;
+  /// - a folder another game holds (its lock on prefs.lock): its values are read, nothing is saved
+  ///   or moved, and heldElsewhere() says by whom; the caller decides what to tell the player.
+  /// The folder stays locked for this store's lifetime, so one game at a time writes it.
   /// nullptr only if the folder cannot be made (logged). `log` must outlive the store.
   [[nodiscard]] static std::unique_ptr<PrefsStore> open(const std::filesystem::path& dir, Log& log);
   /// A store that lives only in memory (tests, tools): same behaviour, nothing saved. `log`, if
@@ -35,9 +46,14 @@ class PrefsStore {
 
   /// False when changes stay in memory (inMemory(), or a file that cannot be written).
   bool saving() const { return writer_ != nullptr; }
+  /// "another game (process 1234)" when another process holds the folder, else empty.
+  const std::string& heldElsewhere() const { return heldBy_; }
 
   /// 0, 0.0f or "" when the key is absent or holds another kind.
   int getInt(std::string_view key) const;
+  /// The saved number when the file held an int past 32 bits under `key` (getInt() gives the
+  /// nearer end) and nothing has set the key since; the key table's rules read it.
+  std::optional<int64_t> outOfRangeInt(std::string_view key) const;
   float getFloat(std::string_view key) const;
   std::string getString(std::string_view key) const;
 
@@ -56,15 +72,19 @@ class PrefsStore {
   /// later reports of that key are counted, not logged (checked values are read every frame).
   void reportOnce(std::string_view key, std::string_view text) const;
 
-  /// End of a frame: hands the frame's writes to the writer thread as one transaction, then
-  /// waits while the writer is more than one frame behind, so a crash loses at most this frame
-  /// at any frame rate. A paced frame finds the writer idle and never waits. Also writes queued
+  /// End of a frame: returns once every earlier frame is committed, so a crash loses at most
+  /// this frame at any frame rate. A frame whose predecessor is still queued commits both, in one
+  /// transaction (whole frames only); no checkpoint ever runs here. Also writes queued
   /// writer-thread failures to the log.
   void endFrame();
-  /// Blocks until everything handed over is committed. A commit survives a crash of the game;
-  /// after a power cut the file may fall back to an earlier frame, never to part of one.
+  /// Blocks until everything handed over is committed (or failed). A commit survives a crash of
+  /// the game; after a power cut the file may fall back to an earlier frame, never to part of one.
   void flush();
-  /// endFrame() + flush(), then closes the file fully checkpointed.
+  /// endFrame() + flush(), a last try at what failed, then closes the file fully checkpointed.
+  /// What could still not be saved is logged (one line: frames and why) and returned. Later
+  /// calls return the same; changes after it are not saved.
+  [[nodiscard]] SaveLoss close();
+  /// close(), its result dropped (the log has it).
   ~PrefsStore();
 
   PrefsStore(const PrefsStore&) = delete;
@@ -95,11 +115,21 @@ class PrefsStore {
 
  private:
   void set(std::string_view key, Value v);
+  void changed(std::string_view key);
 
   ValueMap values_;
-  std::vector<Write> frame_;        // this frame's writes, in order
-  std::unique_ptr<Writer> writer_;  // null when nothing is saved
-  Log* log_ = nullptr;              // may be null for inMemory()
+  std::unordered_map<std::string, int64_t, KeyHash, std::equal_to<>> wideInts_;  // see outOfRangeInt()
+  std::vector<Write> frame_;                                                     // this frame's writes, in order
+  std::unique_ptr<Writer> writer_;                                               // null when nothing is saved
+  Log* log_ = nullptr;                                                           // may be null for inMemory()
+  std::filesystem::path file_;                                                   // empty for inMemory()
+  int lockFd_ = -1;  // holds the folder for this store; -1 when not held
+  std::string heldBy_;
+  // A store on disk that cannot save: why, and the frames whose changes stay in memory.
+  std::string notSavedWhy_;
+  bool frameChanged_ = false;
+  int framesNotSaved_ = 0;
+  std::optional<SaveLoss> closed_;
 };
 
 }  // namespace snow

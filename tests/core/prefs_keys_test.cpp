@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <unistd.h>
 
+#include <climits>
 #include <cmath>
+#include <filesystem>
 #include <limits>
 #include <variant>
 
@@ -151,6 +155,60 @@ TEST(PrefKeys, ValuesOutsideTheRangeAreNeverSaved) {
   EXPECT_EQ(p->getInt("DRVBL"), 0);
   EXPECT_EQ(log.count("outside what it may hold"), 3u) << "once per key";
   EXPECT_EQ(log.count("not saved"), 3u);
+}
+
+struct EditedRowCase {
+  const char* key;
+  const char* value;  // as SQL, in place of the int the game saved
+  int read;           // what the game reads through the key table
+};
+
+// A save edited by hand (or by another program) may hold what the game never writes: an int past
+// 32 bits, a row without a value. Each reads by its key's rule; the rest of the save is untouched.
+TEST(PrefKeys, RowsEditedInTheFileReadByTheirKeysRule) {
+  const EditedRowCase cases[] = {
+      {"DRVBL", "1099511627776", INT_MAX},  // 2^40 coins: clamped to the most there can be
+      {"DRVBL", "-1099511627776", 0},      {"DRVBL", "NULL", 0},
+      {"CarID", "1099511627776", 0},       // outside reads as absent
+      {"_lut", "1099511627776", INT_MAX},  // any value: still on
+  };
+  const auto dir = std::filesystem::temp_directory_path() / ("snowhaul-edited-rows-" + std::to_string(getpid()));
+  for (const EditedRowCase& c : cases) {
+    SCOPED_TRACE(std::string(c.key) + " = " + c.value);
+    std::filesystem::remove_all(dir);
+    Log log;
+    log.setEcho(false);
+    {
+      auto p = PrefsStore::open(dir, log);
+      ASSERT_NE(p, nullptr);
+      p->setInt(c.key, 5);
+      keys::fuel(0).set(*p, 42.5f);
+    }
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((dir / "prefs.sqlite").c_str(), &db), SQLITE_OK);
+    const std::string sql = std::string("UPDATE prefs SET value = ") + c.value + " WHERE key = '" + c.key + "'";
+    EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+
+    log.clear();
+    auto p = PrefsStore::open(dir, log);
+    ASSERT_NE(p, nullptr);
+    const IntKey key{c.key, findPrefKey(c.key)};
+    EXPECT_EQ(key.get(*p), c.read);
+    EXPECT_EQ(key.get(*p), c.read);
+    EXPECT_EQ(keys::fuel(0).get(*p), 42.5f) << "the rest of the save was lost";
+    EXPECT_TRUE(p->saving());
+    EXPECT_EQ(log.count("read otherwise than stored"), 1u);
+    EXPECT_FALSE(log.contains("damaged"));
+    // Set again, the row is mended.
+    key.set(*p, 7);
+    p.reset();
+    log.clear();
+    p = PrefsStore::open(dir, log);
+    EXPECT_EQ(key.get(*p), 7);
+    EXPECT_TRUE(log.lines().empty()) << log.lines().front().text;
+  }
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -33,12 +34,22 @@ struct KillCase {
   const char* name;
   bool paced;        // 60 frames a second, as in a window; else as fast as it goes, as a headless run
   bool someFlushes;  // flush every fifth frame, so kills also land right after a flush
+  bool oneCpu;       // the writer and the checkpoints share the frames' one CPU
 };
 
 void PrintTo(const KillCase& c, std::ostream* out) { *out << c.name; }
 
 /// Child process: writes frames forever, each setting every key to the frame number. Never returns.
 [[noreturn]] void writeFramesForever(const std::filesystem::path& dir, const KillCase& c, Progress& progress) {
+  if (c.oneCpu) {
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof set, &set) != 0) _exit(1);
+    int first = 0;
+    while (!CPU_ISSET(first, &set)) ++first;
+    CPU_ZERO(&set);
+    CPU_SET(first, &set);
+    if (sched_setaffinity(0, sizeof set, &set) != 0) _exit(1);
+  }
   Log log;
   log.setEcho(false);
   auto store = PrefsStore::open(dir, log);
@@ -117,8 +128,10 @@ TEST_P(PrefsKillTest, KillLosesAtMostTheLastFrame) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Runs, PrefsKillTest,
-                         testing::Values(KillCase{"Unpaced", false, false}, KillCase{"UnpacedWithFlushes", false, true},
-                                         KillCase{"Paced", true, false}),
+                         testing::Values(KillCase{"Unpaced", false, false, false},
+                                         KillCase{"UnpacedWithFlushes", false, true, false},
+                                         KillCase{"Paced", true, false, false}, KillCase{"OneCpu", false, false, true},
+                                         KillCase{"OneCpuWithFlushes", false, true, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

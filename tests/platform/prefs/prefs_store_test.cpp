@@ -1,8 +1,10 @@
 #include "platform/prefs/prefs_store.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <linux/capability.h>
 #include <sqlite3.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -212,8 +214,9 @@ TEST_F(PrefsFileTest, FloatsRoundTripExactly) {
   for (std::size_t i = 0; i < values.size(); ++i)
     EXPECT_EQ(std::bit_cast<uint32_t>(store->getFloat(floatKey(i))), std::bit_cast<uint32_t>(values[i]))
         << "value " << values[i];
-  EXPECT_EQ(store->kindOf("nan"), Kind::Float);
-  EXPECT_TRUE(std::isnan(store->getFloat("nan")));
+  // SQLite keeps NaN as NULL, which reads as absent, as a NULL int does.
+  EXPECT_EQ(store->kindOf("nan"), std::nullopt);
+  EXPECT_EQ(log_.count("key 'nan': float holds no value, read as absent"), 1u);
   EXPECT_FALSE(log_.contains("corrupt"));
 }
 
@@ -257,6 +260,7 @@ struct StoreCase {
   Kept kept;                                        // values the game sees after opening
   bool setAside;                                    // the file is renamed aside, bytes intact
   bool saving;                                      // changes reach the disk
+  bool saysAgain;                                   // the row stays as it is until the game sets the key
   const char* says;                                 // in exactly one error line; nullptr: no error line
 };
 
@@ -365,7 +369,11 @@ TEST_P(PrefsStoreOpenTest, PlayerKeepsWhatCanBeRead) {
   if (c.saving) {
     EXPECT_EQ(store->getInt("Coins"), 2000) << "saving works again";
     EXPECT_EQ(count(*store), seen);
-    EXPECT_TRUE(log_.lines().empty()) << log_.lines().front().text;
+    if (c.saysAgain) {
+      EXPECT_EQ(log_.count(c.says), 1u);
+    } else {
+      EXPECT_TRUE(log_.lines().empty()) << log_.lines().front().text;
+    }
   } else {
     EXPECT_EQ(store->getInt("Coins"), c.kept == Kept::None ? 0 : 1250) << "nothing was saved, nothing was lost";
     EXPECT_EQ(setAsideFiles().size(), 0u);
@@ -373,36 +381,44 @@ TEST_P(PrefsStoreOpenTest, PlayerKeepsWhatCanBeRead) {
 }
 
 const StoreCase kStoreCases[] = {
-    {"Good", [](const fs::path&) {}, Kept::All, false, true, nullptr},
+    {"Good", [](const fs::path&) {}, Kept::All, false, true, false, nullptr},
     // SQLite opens it read-only, and the integrity check passes.
-    {"HeaderWriteVersionByte", [](const fs::path& file) { setByte(file, 18, 0x2e); }, Kept::All, true, true,
+    {"HeaderWriteVersionByte", [](const fs::path& file) { setByte(file, 18, 0x2e); }, Kept::All, true, true, false,
      "was damaged"},
     {"UnknownKind", [](const fs::path& file) { editRaw(file, "UPDATE prefs SET kind = 7 WHERE key = 'key5'"); },
-     Kept::AllButOne, true, true, "carried its 300 readable value(s)"},
+     Kept::AllButOne, true, true, false, "carried its 300 readable value(s)"},
     {"IntWithTextValue", [](const fs::path& file) { editRaw(file, "UPDATE prefs SET kind = 0 WHERE key = 'key5'"); },
-     Kept::AllButOne, true, true, "was damaged"},
+     Kept::AllButOne, true, true, false, "was damaged"},
+    // Rows the game can read without setting the file aside: what they hold goes by the key's rule.
     {"IntOutOfRange",
      [](const fs::path& file) { editRaw(file, "UPDATE prefs SET kind = 0, value = 1 << 40 WHERE key = 'key5'"); },
-     Kept::AllButOne, true, true, "int value 1099511627776 out of range"},
+     Kept::AllButOne, false, true, true, "key 'key5': int 1099511627776 is past 32 bits, read as 2147483647"},
+    // No value reads as absent; the row goes with the first commit.
+    {"IntHoldsNull",
+     [](const fs::path& file) { editRaw(file, "UPDATE prefs SET kind = 0, value = NULL WHERE key = 'key5'"); },
+     Kept::AllButOne, false, true, false, "key 'key5': int holds no value, read as absent"},
+    {"FloatHoldsNull",
+     [](const fs::path& file) { editRaw(file, "UPDATE prefs SET kind = 1, value = NULL WHERE key = 'key5'"); },
+     Kept::AllButOne, false, true, false, "key 'key5': float holds no value, read as absent"},
     {"FloatOutOfRange",
      [](const fs::path& file) { editRaw(file, "UPDATE prefs SET kind = 1, value = 1e300 WHERE key = 'key5'"); },
-     Kept::AllButOne, true, true, "was damaged"},
+     Kept::AllButOne, true, true, false, "was damaged"},
     // What lies past the cut is gone, and so are both ends of the key order here.
     {"TruncatedToHalf", [](const fs::path& file) { fs::resize_file(file, fs::file_size(file) / 2); }, Kept::None, true,
-     true, "nothing in it could be read"},
+     true, false, "nothing in it could be read"},
     {"PageInTheMiddleZeroed",
      [](const fs::path& file) {
        std::string bytes = test::readBytes(file);
        std::fill(bytes.begin() + 6 * 4096, bytes.begin() + 7 * 4096, '\0');
        test::writeBytes(file, bytes);
      },
-     Kept::Some, true, true, "was damaged"},
+     Kept::Some, true, true, false, "was damaged"},
     {"TruncatedWithFramesInWal",
      [](const fs::path& file) {
        editRaw(file, "UPDATE prefs SET value = 'changed' WHERE key = 'key5'", true);
        fs::resize_file(file, fs::file_size(file) / 2);
      },
-     Kept::Some, true, true, "was damaged"},
+     Kept::Some, true, true, false, "was damaged"},
     {"Garbage",
      [](const fs::path& file) {
        std::string bytes(8192, '\0');
@@ -410,26 +426,26 @@ const StoreCase kStoreCases[] = {
        for (char& ch : bytes) ch = static_cast<char>(rng());
        test::writeBytes(file, bytes);
      },
-     Kept::None, true, true, "nothing in it could be read"},
-    {"TruncatedInsideHeader", [](const fs::path& file) { fs::resize_file(file, 60); }, Kept::None, true, true,
+     Kept::None, true, true, false, "nothing in it could be read"},
+    {"TruncatedInsideHeader", [](const fs::path& file) { fs::resize_file(file, 60); }, Kept::None, true, true, false,
      "nothing in it could be read"},
     {"NotOurTable",
      [](const fs::path& file) { editRaw(file, "DROP TABLE prefs; CREATE TABLE prefs (name TEXT, data BLOB)"); },
-     Kept::None, true, true, "nothing in it could be read"},
+     Kept::None, true, true, false, "nothing in it could be read"},
     {"NewerFormat", [](const fs::path& file) { editRaw(file, "PRAGMA user_version = 99"); }, Kept::None, true, true,
-     "unknown format version 99"},
-    {"ReadOnlyFile", [](const fs::path& file) { removeWrite(file); }, Kept::All, false, false, "the save file"},
-    {"ReadOnlyFolder", [](const fs::path& file) { removeWrite(file.parent_path()); }, Kept::All, false, false,
+     false, "unknown format version 99"},
+    {"ReadOnlyFile", [](const fs::path& file) { removeWrite(file); }, Kept::All, false, false, false, "the save file"},
+    {"ReadOnlyFolder", [](const fs::path& file) { removeWrite(file.parent_path()); }, Kept::All, false, false, false,
      "cannot be written (Permission denied); playing on with the 301 saved value(s)"},
     {"ReadOnlyFolderAndNoFile",
      [](const fs::path& file) {
        fs::remove(file);
        removeWrite(file.parent_path());
      },
-     Kept::None, false, false, "playing on from a fresh start"},
+     Kept::None, false, false, false, "playing on from a fresh start"},
     // Not corruption: SQLite cannot open the WAL, the store itself is good.
     {"WalIsAFolder", [](const fs::path& file) { fs::create_directory(file.string() + "-wal"); }, Kept::All, false,
-     false, "-wal\" is not a file"},
+     false, false, "-wal\" is not a file"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Files, PrefsStoreOpenTest, testing::ValuesIn(kStoreCases),
@@ -462,26 +478,109 @@ TEST_F(PrefsFileTest, FolderThatCannotBeWrittenIsReported) {
   EXPECT_EQ(test::readBytes(dir_.path() / "plain-file"), "not a folder");
 }
 
-// Checkpoints run off the commit path; they must still run, or the WAL grows with every frame.
+// One store at a time writes a folder: a second one (another game) reads what the first saved,
+// saves nothing and moves nothing, and the folder is free again once the first closes.
+TEST_F(PrefsFileTest, OneStoreAtATimeWritesTheFolder) {
+  auto first = openStore();
+  ASSERT_TRUE(first);
+  EXPECT_EQ(first->heldElsewhere(), "");
+  first->setInt("Coins", 500);
+  first->endFrame();
+  first->flush();
+
+  auto second = openStore();
+  ASSERT_TRUE(second);
+  EXPECT_FALSE(second->saving());
+  EXPECT_EQ(second->heldElsewhere(), "another game (process " + std::to_string(getpid()) + ")");
+  EXPECT_EQ(second->getInt("Coins"), 500);
+  second->setInt("Coins", 9);
+  second->endFrame();
+  const SaveLoss lost = second->close();
+  EXPECT_EQ(lost.frames, 1);
+  EXPECT_NE(lost.why.find("in use by another game"), std::string::npos) << lost.why;
+
+  first->setInt("Coins", 600);
+  EXPECT_EQ(first->close().frames, 0);
+  auto third = openStore();
+  ASSERT_TRUE(third);
+  EXPECT_TRUE(third->saving());
+  EXPECT_EQ(third->getInt("Coins"), 600) << "the first store's values are what the folder keeps";
+  EXPECT_FALSE(log_.contains("damaged"));
+}
+
+// The lock goes with the process, however it ends: a killed game leaves the folder free.
+TEST_F(PrefsFileTest, AKilledGameLeavesTheFolderFree) {
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    Log log;
+    log.setEcho(false);
+    auto store = PrefsStore::open(dir_.path(), log);
+    const char byte = store && store->saving() ? 'y' : 'n';
+    if (write(ready[1], &byte, 1) != 1) _exit(1);
+    for (;;) pause();
+  }
+  char byte = 0;
+  ASSERT_EQ(read(ready[0], &byte, 1), 1);
+  EXPECT_EQ(byte, 'y');
+  EXPECT_FALSE(openStore()->heldElsewhere().empty()) << "held while the game runs";
+  kill(pid, SIGKILL);
+  waitpid(pid, nullptr, 0);
+  close(ready[0]);
+  close(ready[1]);
+  auto store = openStore();
+  ASSERT_TRUE(store);
+  EXPECT_TRUE(store->saving());
+  EXPECT_EQ(store->heldElsewhere(), "");
+}
+
+// `snowhaul prefs` holds the folder for a moment: a game that starts meanwhile waits it out
+// rather than taking it for another game.
+TEST_F(PrefsFileTest, AMomentsHoldIsWaitedOut) {
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    const int fd = ::open((dir_.path() / "prefs.lock").c_str(), O_RDWR | O_CREAT, 0644);
+    if (fd < 0 || flock(fd, LOCK_EX) != 0 || write(ready[1], "y", 1) != 1) _exit(1);
+    usleep(100'000);
+    _exit(0);
+  }
+  char byte = 0;
+  ASSERT_EQ(read(ready[0], &byte, 1), 1);
+  auto store = openStore();
+  waitpid(pid, nullptr, 0);
+  close(ready[0]);
+  close(ready[1]);
+  ASSERT_TRUE(store);
+  EXPECT_EQ(store->heldElsewhere(), "");
+  EXPECT_TRUE(store->saving());
+}
+
+// Checkpoints run beside the commits; they must still fold the WAL back, or it grows with every
+// frame. Frames as fast as they come leave a checkpoint no gap to catch up in, so past its limit
+// (64 MiB) the writer makes one.
 TEST_F(PrefsFileTest, TheWalIsFoldedBackWhileTheGamePlays) {
   auto store = openStore();
   ASSERT_TRUE(store);
   const fs::path wal = file().string() + "-wal";
   std::uintmax_t largest = 0;
-  for (int frame = 0; frame < 6000; ++frame) {
+  const int frames = 80000;  // more than the limit's worth of commits, one page each
+  for (int frame = 0; frame < frames; ++frame) {
     store->setString("Trail", std::string(static_cast<std::size_t>(100 + frame % 50), 'x'));
     store->endFrame();
-    if (frame % 100 == 99) {
-      store->flush();
+    if (frame % 1000 == 999) {
       std::error_code ec;
       largest = std::max(largest, fs::file_size(wal, ec));
     }
   }
-  // 6000 commits of a page each; a checkpoint is asked for at 1000 pages of WAL.
-  EXPECT_LT(largest, 3000u * 4096u) << "the WAL is never checkpointed";
+  EXPECT_LT(largest, (64u << 20) + (4u << 20)) << "the WAL is never folded back";
   store.reset();
   EXPECT_FALSE(fs::exists(wal)) << "closing folds the WAL in";
-  EXPECT_EQ(openStore()->getString("Trail").size(), 100u + 5999 % 50);
+  EXPECT_EQ(openStore()->getString("Trail").size(), 100u + (frames - 1) % 50);
 }
 
 // Runs `body` in a child process (it may change process limits) and returns its exit code.
@@ -531,11 +630,35 @@ TEST_F(PrefsFileTest, FailedCommitsAreLoggedAndRetried) {
     return 0;
   });
   ASSERT_EQ(code, 0) << "1: open failed, 2: failure not logged once, 3: recovery not logged";
+  // Closed while the disk is still full: the loss is said, in frames, with why.
+  const int closed = runInChild([&] {
+    Log log;
+    log.setEcho(false);
+    auto store = PrefsStore::open(dir, log);
+    if (!store) return 1;
+    signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{};
+    getrlimit(RLIMIT_FSIZE, &limit);
+    const rlimit full{16384, limit.rlim_max};  // the WAL holds three pages, no value of 20000 bytes
+    setrlimit(RLIMIT_FSIZE, &full);
+    for (int frame = 0; frame < 3; ++frame) {
+      store->setString("Lost" + std::to_string(frame), std::string(20000, 'a' + frame));
+      store->endFrame();
+    }
+    store->endFrame();  // a frame without changes loses nothing
+    const SaveLoss loss = store->close();
+    if (loss.frames != 3) return 2;
+    if (loss.why.find("File too large") == std::string::npos) return 3;
+    if (log.count("the changes of 3 frame(s) are lost") != 1) return 4;
+    return 0;
+  });
+  ASSERT_EQ(closed, 0) << "1: open failed, 2: not 3 frames lost, 3: no reason, 4: not logged once";
   auto store = openStore();
   ASSERT_TRUE(store);
   for (int frame = 0; frame < 5; ++frame)
     EXPECT_EQ(store->getString("Save" + std::to_string(frame)), std::string(20000, 'a' + frame)) << frame;
   EXPECT_EQ(store->getInt("AfterRoom"), 1);
+  EXPECT_FALSE(store->hasKey("Lost0"));
 }
 
 }  // namespace
