@@ -443,9 +443,10 @@ def dashboard(index, w, h, length, cab):
         "children": [panel, wheel] + dials}
 
 
-def lamps(index, w, h, length):
-    """Head and tail lamps on the body. They glow; they cast no light (a lamp's light source would
-    need a point light, which content cannot yet choose)."""
+def lamps(index, w, length):
+    """Head and tail lamps, under a holder of their own (the body's own parts are the showroom's).
+    They glow; they cast no light (a lamp's light source would need a point light, which content
+    cannot yet choose)."""
     head, tail = f"Vehicle{index}HeadLamps", f"Vehicle{index}TailLamps"
     colours = lamp_materials(index)
     out = []
@@ -454,33 +455,33 @@ def lamps(index, w, h, length):
             shape([0.32, 0.18, 0.05], colours[head], [x, 0.75, length / 2 + 0.02], material=head)]})
         out.append({"name": f"TailLamp{side}", "components": [
             shape([0.25, 0.15, 0.05], colours[tail], [x, 0.75, -length / 2 - 0.02], material=tail)]})
-    return out
+    return {"name": "Lamps", "children": out}
 
 
-def exhaust(w, h, length, cab):
+def exhaust(index, w, h, length, cab):
     """An upright pipe behind the cab with its smoke; the pipe jitters with the engine."""
     x, z = w / 2 - 0.15, length / 2 - cab - 0.15
     return {"name": "Exhaust", "position": [r4(x), r4(0.35 + h * 0.8), r4(z)],
-            "components": [shape([0.12, h * 0.6, 0.12], [0.3, 0.3, 0.32, 1])],
-            "children": [{"name": "Smoke", "position": [0, r4(h * 0.3 + 0.05), 0], "components": [
-                {"type": "ParticleSystem", "rateOverTime": 14, "startLifetime": 1.6, "startVelocity": [0, 1.6, 0],
-                 "startSize": 0.35, "startColor": [0, 0, 0, 0], "shapeSize": [0.06, 0, 0.06],
-                 "randomVelocity": 0.35, "maxParticles": 40}]}]}
+            "children": [{"name": "Pipe", "components": [
+                shape([0.12, h * 0.6, 0.12], [0.15, 0.15, 0.17, 1], material=f"Vehicle{index}Chassis")]},
+                {"name": "Smoke", "position": [0, r4(h * 0.3 + 0.05), 0], "components": [
+                    {"type": "ParticleSystem", "rateOverTime": 14, "startLifetime": 1.6, "startVelocity": [0, 1.6, 0],
+                     "startSize": 0.35, "startColor": [0, 0, 0, 0], "shapeSize": [0.06, 0, 0.06],
+                     "randomVelocity": 0.35, "maxParticles": 40}]}]}
 
 
 def cab_feedback(index, looks, body):
-    """What shows the vehicle's state on its model: the cab on a bone that rocks with the
-    engine, the dashboard inside it, the lamps with their glow and the exhaust."""
+    """What shows the vehicle's state on its model: the dashboard on a bone at the cab's floor
+    that rocks with the engine, the lamps with their glow and the exhaust. The cab's shell stays
+    a part of the body as the showroom shows it; the bone carries what is inside."""
     w, h, length = looks["body"]
     cab = min(2.2, length * 0.35)
-    # The cab's parts move onto a bone at the cab's floor centre; their own offsets still hold.
-    pivot = [0, 0.35, r4(length / 2 - cab / 2)]
-    back = [-c for c in pivot]
-    moved = [c for c in body["children"] if c.get("name") in ("Cab", "Windscreen")]
-    body["children"] = [c for c in body["children"] if c not in moved]
-    bone = {"name": "CabBone", "position": pivot,
-            "children": [dict(c, position=back) for c in moved] + [dashboard(index, w, h, length, cab)]}
-    body["children"] += [bone, exhaust(w, h, length, cab)] + lamps(index, w, h, length)
+    bone = {"name": "CabBone", "position": [0, 0.35, r4(length / 2 - cab / 2)],
+            "children": [dashboard(index, w, h, length, cab)]}
+    body["children"] += [bone, exhaust(index, w, h, length, cab), lamps(index, w, length)]
+    # Snow settles on the lamps as on the paint.
+    snow = next(c for c in body["components"] if c["type"] == "SnowSplashManage")
+    snow["_alternates"] += [f"Vehicle{index}TailLamps", f"Vehicle{index}HeadLamps"]
     maps = list(EMISSION_MAPS)
     body["components"] += [
         {"type": "EmissiveManager", "_car": "./Body", "_myMay": f"Vehicle{index}TailLamps",
@@ -874,7 +875,8 @@ def main():
     materials = {name: {"shader": "Lit", "colors": {"_Color": colour}, "floats": {"_Snow": 0}}
                  for name, colour in paints.items()}
     for i in range(len(PHYSICS)):
-        materials.update({name: {"shader": "Lit", "colors": {"_Color": colour, "_EmissionColor": [0, 0, 0, 1]}}
+        materials.update({name: {"shader": "Lit", "colors": {"_Color": colour, "_EmissionColor": [0, 0, 0, 1]},
+                                 "floats": {"_Snow": 0}}
                           for name, colour in lamp_materials(i).items()})
     write(pack / "assets" / "vehicles.json", {
         "textures": {name: {"width": 1, "height": 1, "color": c} for name, c in EMISSION_MAPS.items()},
