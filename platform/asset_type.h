@@ -16,6 +16,8 @@
 namespace snow {
 
 /// What an asset kind's finish step may use: the pack's files and where to report problems.
+class ComponentRegistry;
+
 class AssetFinish {
  public:
   virtual ~AssetFinish() = default;
@@ -23,6 +25,8 @@ class AssetFinish {
   virtual bool wrote(std::string_view field) const = 0;
   /// Reports a problem at the asset's `field` (empty: the asset itself); the asset is not kept.
   virtual void fail(std::string_view field, std::string message) = 0;
+  /// The classes, asset kinds and shader kinds of the engine reading it.
+  virtual const ComponentRegistry& registry() const = 0;
   /// Where the pack's file `rel`, named by `field`, is; nullopt once reported as leaving the pack.
   virtual std::optional<std::filesystem::path> packFile(std::string_view field, const std::string& rel,
                                                         std::string_view what) = 0;

@@ -12,6 +12,7 @@ class ComponentType;
 class Engine;
 class Log;
 class PrefsStore;
+class RenderWorld;
 class Scene;
 class SceneObject;
 class Time;
@@ -43,6 +44,8 @@ class Component : public Object {
   bool isActiveAndEnabled() const;
   /// Destroyed and waiting to be freed at the end of the frame.
   bool isDestroyed() const { return destroyed_; }
+  /// Its place in scene order: its object's creation, then its attachment.
+  std::uint64_t sceneOrder() const { return order_; }
 
   // Moments, overridden by behaviours.
   /// Once, when its scene object is first active.
@@ -63,6 +66,11 @@ class Component : public Object {
   /// This object started touching something.
   virtual void onCollision(const Collision&) {}
   virtual void onDestroyed() {}
+
+  /// What it shows goes into its scene's render world as it becomes active and enabled, and
+  /// leaves it as it stops being so (before onActivate, after onDeactivate).
+  virtual void enterRenderWorld(RenderWorld&) {}
+  virtual void leaveRenderWorld(RenderWorld&) {}
 
   Time& time() const;
   PrefsStore& prefs() const;

@@ -20,6 +20,7 @@
 #include "platform/math.h"
 #include "platform/moment_run.h"
 #include "platform/ref.h"
+#include "platform/render/shader_kind.h"
 
 namespace snow {
 
@@ -609,6 +610,9 @@ class ComponentRegistry {
   /// The input actions the registered classes read; each subsystem declares its own here.
   InputActions& inputActions() { return inputActions_; }
   const InputActions& inputActions() const { return inputActions_; }
+  /// The shader kinds materials name; a folder adds the kinds its components draw with.
+  ShaderRegistry& shaderKinds() { return shaderKinds_; }
+  const ShaderRegistry& shaderKinds() const { return shaderKinds_; }
 
   AssetRegistry& assets() { return *assets_; }
   const AssetRegistry& assets() const { return *assets_; }
@@ -616,6 +620,7 @@ class ComponentRegistry {
  private:
   ComponentType& insert(std::unique_ptr<ComponentType> type);
   InputActions inputActions_;
+  ShaderRegistry shaderKinds_;
   std::map<std::string, std::unique_ptr<ComponentType>, std::less<>> byName_;
   std::map<std::type_index, ComponentType*> byCpp_;
   std::unique_ptr<AssetRegistry> assets_;

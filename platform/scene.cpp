@@ -7,12 +7,16 @@
 #include "platform/content/scene_plan.h"
 #include "platform/engine.h"
 #include "platform/physics/physics_scene.h"
+#include "platform/render/render_world.h"
 #include "platform/scene_manager.h"
 
 namespace snow {
 
 Scene::Scene(Engine& engine, std::string name, int buildIndex)
-    : engine_(&engine), name_(std::move(name)), buildIndex_(buildIndex) {}
+    : engine_(&engine),
+      name_(std::move(name)),
+      buildIndex_(buildIndex),
+      renderWorld_(std::make_unique<RenderWorld>()) {}
 
 Scene::~Scene() {
   // Components may look at each other while going: free children before parents is not
@@ -121,6 +125,7 @@ void Scene::activateComponent(Component& c) {
   if (c.activated_ || c.destroyed_) return;
   c.activated_ = true;
   if (c.started_) enlist(c);
+  c.enterRenderWorld(*renderWorld_);
   guarded(c, "onActivate", &Component::onActivate);
   queueFirstFrame(c);
 }
@@ -130,6 +135,7 @@ void Scene::deactivateComponent(Component& c) {
   c.activated_ = false;
   delist(c);
   guarded(c, "onDeactivate", &Component::onDeactivate);
+  c.leaveRenderWorld(*renderWorld_);
 }
 
 void Scene::retire(Component& c) {

@@ -17,6 +17,7 @@ class ComponentRegistry;
 class ComponentType;
 class Engine;
 class PhysicsScene;
+class RenderWorld;
 class SceneObject;
 
 /// One loaded scene: owns its scene objects (and through them their components) and its
@@ -90,6 +91,8 @@ class Scene {
   /// The scene's physics, made on first use.
   PhysicsScene& physics();
   bool hasPhysics() const { return physics_ != nullptr; }
+  /// What the scene's components show, for the window to draw.
+  RenderWorld& renderWorld() { return *renderWorld_; }
   void runFrame();
   void runAfterFrame();
   /// Frees objects and components destroyed this frame.
@@ -169,6 +172,7 @@ class Scene {
   int buildIndex_;
   // Before the objects: their components leave the world as they go, so it must outlive them.
   std::unique_ptr<PhysicsScene> physics_;
+  std::unique_ptr<RenderWorld> renderWorld_;
   std::vector<std::unique_ptr<SceneObject>> objects_;
   std::vector<Component*> firstFrameQueue_;
   MomentList frameList_, afterFrameList_, physicsList_;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/render/render_world.h"
 #include "platform/scene_object.h"
 
 namespace snow {
@@ -9,6 +10,15 @@ namespace snow {
 Transform::~Transform() {
   if (parent_) std::erase(parent_->children_, this);
   for (Transform* c : children_) c->parent_ = nullptr;
+  if (movedSlot_ != kNotMoved) owner_->scene().renderWorld().forgetMoved(movedSlot_);
+}
+
+void Transform::noteMoved() {
+  RenderWorld& world = owner_->scene().renderWorld();
+  movedSlot_ = world.noteMoved(*this);
+  // What is below moves with it; a child already noted has its own children noted too.
+  for (Transform* c : children_)
+    if (c->movedSlot_ == kNotMoved) c->noteMoved();
 }
 
 Vec3 Transform::position() const { return parent_ ? parent_->transformPoint(localPosition_) : localPosition_; }
@@ -21,6 +31,7 @@ Quat Transform::rotation() const {
 
 void Transform::setRotation(Quat world) {
   localRotation_ = parent_ ? (parent_->rotation().inverse() * world).normalized() : world.normalized();
+  moved();
 }
 
 Vec3 Transform::lossyScale() const { return parent_ ? parent_->lossyScale().scaled(localScale_) : localScale_; }
@@ -55,6 +66,7 @@ void Transform::setParent(Transform* parent, bool keepWorld) {
     auto div = [](float a, float b) { return b != 0 ? a / b : 0.0f; };
     localScale_ = {div(ws.x, ps.x), div(ws.y, ps.y), div(ws.z, ps.z)};
   }
+  moved();
   parentChanged();
   owner_->parentChanged();
 }

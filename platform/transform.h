@@ -7,6 +7,7 @@
 
 namespace snow {
 
+class RenderWorld;
 class SceneObject;
 
 /// Placement of a scene object: local position, rotation and scale relative to its parent.
@@ -19,14 +20,26 @@ class Transform : public Object {
   SceneObject& sceneObject() const { return *owner_; }
 
   Vec3 localPosition() const { return localPosition_; }
-  virtual void setLocalPosition(Vec3 p) { localPosition_ = p; }
+  virtual void setLocalPosition(Vec3 p) {
+    localPosition_ = p;
+    moved();
+  }
   Quat localRotation() const { return localRotation_; }
-  void setLocalRotation(Quat q) { localRotation_ = q.normalized(); }
+  void setLocalRotation(Quat q) {
+    localRotation_ = q.normalized();
+    moved();
+  }
   Vec3 localScale() const { return localScale_; }
-  void setLocalScale(Vec3 s) { localScale_ = s; }
+  void setLocalScale(Vec3 s) {
+    localScale_ = s;
+    moved();
+  }
   /// Degrees, each in [0, 360).
   Vec3 localEulerAngles() const { return localRotation_.eulerAngles(); }
-  void setLocalEulerAngles(Vec3 deg) { localRotation_ = Quat::euler(deg); }
+  void setLocalEulerAngles(Vec3 deg) {
+    localRotation_ = Quat::euler(deg);
+    moved();
+  }
 
   Vec3 position() const;
   void setPosition(Vec3 world);
@@ -67,9 +80,18 @@ class Transform : public Object {
  protected:
   /// Lets a rect transform refresh what it derives from its parent.
   virtual void parentChanged() {}
+  /// Its placement changed: the render world re-places what follows it, and what follows
+  /// anything below it, before it next draws. Cheap once noted, until that snapshot.
+  void moved() {
+    if (movedSlot_ == kNotMoved) noteMoved();
+  }
   bool isRect_ = false;
 
  private:
+  friend class RenderWorld;
+  static constexpr std::size_t kNotMoved = ~std::size_t{0};
+  void noteMoved();
+  std::size_t movedSlot_ = kNotMoved;
   SceneObject* owner_;
   Transform* parent_ = nullptr;
   std::vector<Transform*> children_;

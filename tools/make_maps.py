@@ -994,8 +994,13 @@ def mission_set(v, m, name):
             "children": mission_objects(v, m)}
 
 
+def terrain_heights(plan):
+    """The terrain's samples, 0..1 from its lowest to its highest point: the collider's and the look's."""
+    return [round((h - plan.height_min) / (plan.height_max - plan.height_min), 4) for h in plan.heights]
+
+
 def ground_objects(plan):
-    heights = [round((h - plan.height_min) / (plan.height_max - plan.height_min), 4) for h in plan.heights]
+    heights = terrain_heights(plan)
     n = len(plan.points)
     nodes = [[r2(x), r2(plan.road_y(x, z)), r2(z)] for x, z in plan.points]
     links = [[i, (i + 1) % n] for i in range(n)]
@@ -1026,7 +1031,8 @@ def ground_objects(plan):
         {"name": "Terrain", "position": [-HALF, r2(plan.height_min), -HALF], "components": [
             {"type": "TerrainCollider", "resolution": RESOLUTION,
              "size": [2 * HALF, r2(plan.height_max - plan.height_min), 2 * HALF], "heights": heights,
-             "friction": SNOW_FRICTION}]},
+             "friction": SNOW_FRICTION},
+            {"type": "MeshRenderer", "mesh": f"Terrain{plan.m}", "material": "Terrain", "castShadows": False}]},
         {"name": "Road", "components": [
             {"type": "MeshCollider", "friction": ROAD_FRICTION, "vertices": road["positions"],
              "triangles": road["triangles"]},
@@ -1088,10 +1094,15 @@ def map_assets():
                "Road": {"shader": "Lit", "colors": {"_Color": [0.24, 0.25, 0.27, 1]}},
                "RoadMarking": {"shader": "Unlit", "colors": {"_Color": [0.95, 0.92, 0.75, 1]}},
                "VertexColour": {"shader": "Lit", "colors": {"_Color": [1, 1, 1, 1]}},
+               "Terrain": {"shader": "Lit"},
                "SnowSurface": {"shader": "Lit", "colors": {"_Color": [0.96, 0.97, 1, 1]},
                                "textures": {"_HeightMap": "SnowSurfaceHeight", "_OcclusionMap": "SnowSurfaceHeight"}}},
            "meshes": {"PineTree": {"file": "models/pine.json"}, "SnowPatch": {"shape": "Plane", "size": [1, 0, 1]}}}
     for m in range(len(MAPS)):
+        p = plan(m)
+        # The ground's look: snow over the collider's heights.
+        out["meshes"][f"Terrain{m}"] = {"heights": terrain_heights(p),
+                                        "size": [2 * HALF, r2(p.height_max - p.height_min), 2 * HALF]}
         out["meshes"][f"Road{m}"] = {"file": f"models/road_{m}.json"}
         out["meshes"][f"RoadMarks{m}"] = {"file": f"models/road_marks_{m}.json"}
     return out

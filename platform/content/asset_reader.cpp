@@ -14,6 +14,7 @@ class AssetFileReader {
  public:
   AssetFileReader(SourceFiles& files, const ComponentRegistry& registry, std::string file, AssetLibrary& into)
       : files_(files),
+        registry_(registry),
         errors_(files.errors()),
         kinds_(registry.assets()),
         site_{std::move(file), "", ""},
@@ -48,6 +49,7 @@ class AssetFileReader {
       failed_ = true;
       reader_.fail(fieldAt(field), std::move(message));
     }
+    const ComponentRegistry& registry() const override { return reader_.registry_; }
     std::optional<std::filesystem::path> packFile(std::string_view field, const std::string& rel,
                                                   std::string_view what) override {
       auto norm = SourceFiles::normalize(rel);
@@ -139,6 +141,7 @@ class AssetFileReader {
   }
 
   SourceFiles& files_;
+  const ComponentRegistry& registry_;
   ErrorList& errors_;
   const AssetRegistry& kinds_;
   Site site_;

@@ -101,6 +101,17 @@ bool Collider::hasShape(const ShapeDesc& applied) const {
   return true;
 }
 
+void BoxCollider::describeInstance(MeshInstanceDesc& desc) {
+  if (attachedRigidbody() || sceneObject().findComponent("MeshRenderer")) return;
+  const RenderWorld& world = scene().renderWorld();
+  desc.mesh = &world.unitBox();
+  desc.material = &world.debugMaterial();
+  desc.castShadows = false;
+  desc.debug = true;
+  desc.offset = Mat4::trs(center, {}, size);
+  desc.hasOffset = true;
+}
+
 ShapeDesc BoxCollider::shape() const { return BoxShape{size * 0.5f}; }
 bool BoxCollider::hasShape(const ShapeDesc& applied) const {
   const auto* box = std::get_if<BoxShape>(&applied);

@@ -9,6 +9,7 @@
 #include "platform/component_type.h"
 #include "platform/physics/physics_types.h"
 #include "platform/physics/transform_stamp.h"
+#include "platform/render/render_world.h"
 
 namespace snow {
 
@@ -80,15 +81,22 @@ class Collider : public Component {
   Applied applied_;
 };
 
-class BoxCollider : public Collider {
+/// A static one without a renderer shows as a grey box among the window's debugging aids.
+class BoxCollider : public Collider, public MeshInstanceSource {
  public:
   /// m, full size.
   Vec3 size{1, 1, 1};
   ShapeDesc shape() const override;
   static void describe(ClassBuilder<BoxCollider>& b);
+  void enterRenderWorld(RenderWorld& world) override { drawn_ = world.addMeshInstance(*this, transform()); }
+  void leaveRenderWorld(RenderWorld& world) override { world.remove(std::exchange(drawn_, 0)); }
+  void describeInstance(MeshInstanceDesc& desc) override;
 
  protected:
   bool hasShape(const ShapeDesc& applied) const override;
+
+ private:
+  RenderHandle drawn_ = 0;
 };
 
 class SphereCollider : public Collider {

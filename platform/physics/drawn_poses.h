@@ -26,6 +26,12 @@ class DrawnPoses {
   /// `point` (m, world, real) where it is drawn as part of `t`.
   Vec3 point(const Transform& t, Vec3 point) const;
   bool empty() const { return shifts_.empty() && placed_.empty(); }
+  /// Calls `f` with each object drawn away from where it is (what rides on it goes too).
+  template <class F>
+  void forEachObject(F f) const {
+    for (const auto& [object, shift] : shifts_) f(*object);
+    for (const auto& [object, pose] : placed_) f(*object);
+  }
 
   /// A body on `object` is drawn shifted.
   void shift(const SceneObject& object, Shift s) { shifts_[&object] = s; }

@@ -35,6 +35,17 @@ Vec3 Camera::worldToViewport(Vec3 world) const {
   return {0.5f + 0.5f * x, 0.5f + 0.5f * y, depth};
 }
 
+bool Camera::isMainCamera() const { return sceneObject().tag == "MainCamera"; }
+
+void Camera::fillCamera(CameraItem& c, const DrawnPoses& poses) const {
+  const Pose drawn = poses.pose(transform());
+  c.position = drawn.position;
+  c.rotation = drawn.rotation;
+  if (std::isfinite(fieldOfView)) c.fieldOfView = std::clamp(fieldOfView, 1.0f, 179.0f);
+  if (std::isfinite(nearClip)) c.nearClip = std::max(nearClip, 0.01f);
+  if (std::isfinite(farClip)) c.farClip = std::max(farClip, c.nearClip * 2);
+}
+
 Camera* Camera::main(const Scene& scene) {
   for (SceneObject* o : scene.findAllWithTag("MainCamera"))
     if (Camera* c = o->getComponent<Camera>(); c && c->isActiveAndEnabled()) return c;

@@ -2,13 +2,14 @@
 // The camera of the rendering model: a perspective projection for the front end and for code that
 // needs to know where something shows on screen.
 #include "platform/component_type.h"
+#include "platform/render/render_world.h"
 
 namespace snow {
 
 class Scene;
 
 /// Looks along its transform's forward (+Z), up along its up (+Y).
-class Camera : public Component {
+class Camera : public Component, public CameraSource {
  public:
   /// deg, vertical.
   float fieldOfView = 60;
@@ -24,7 +25,15 @@ class Camera : public Component {
   /// The camera tagged "MainCamera", else the first active camera, or nullptr.
   static Camera* main(const Scene& scene);
 
+  void enterRenderWorld(RenderWorld& world) override { drawn_ = world.addCamera(*this, sceneOrder()); }
+  void leaveRenderWorld(RenderWorld& world) override { world.remove(std::exchange(drawn_, 0)); }
+  bool isMainCamera() const override;
+  void fillCamera(CameraItem& item, const DrawnPoses& poses) const override;
+
   static void describe(ClassBuilder<Camera>& b);
+
+ private:
+  RenderHandle drawn_ = 0;
 };
 
 }  // namespace snow

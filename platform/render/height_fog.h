@@ -1,10 +1,14 @@
 #pragma once
+#include <algorithm>
+#include <cmath>
+
 #include "platform/component_type.h"
+#include "platform/render/render_world.h"
 
 namespace snow {
 
 /// Fog that lies in the low ground: thickest below `height` and thinning above it.
-class HeightFog : public Component {
+class HeightFog : public Component, public EnvironmentSource {
  public:
   enum class UpdateMode { OnLoad, Realtime };
   /// 0 (none) to 1 (thick); the weather raises it.
@@ -28,6 +32,16 @@ class HeightFog : public Component {
     loaded_ = true;
     loadedIntensity_ = intensity;
   }
+  void enterRenderWorld(RenderWorld& world) override { drawn_ = world.addEnvironment(*this, sceneOrder()); }
+  void leaveRenderWorld(RenderWorld& world) override { world.remove(std::exchange(drawn_, 0)); }
+  Part environmentPart() const override { return Part::HeightFog; }
+  bool fillEnvironment(RenderList& list) const override {
+    list.fog.heightIntensity = std::isfinite(shownIntensity()) ? clamp01(shownIntensity()) : 0.0f;
+    list.fog.height = std::isfinite(height) ? height : 20;
+    list.fog.heightColor = color;
+    return true;
+  }
+
   static void describe(ClassBuilder<HeightFog>& b) {
     b.field("intensity", &HeightFog::intensity)
         .field("updateMode", &HeightFog::updateMode, {"OnLoad", "Realtime"})
@@ -39,6 +53,7 @@ class HeightFog : public Component {
  private:
   bool loaded_ = false;
   float loadedIntensity_ = 0;
+  RenderHandle drawn_ = 0;
 };
 
 }  // namespace snow

@@ -1,11 +1,12 @@
 #pragma once
 #include "platform/component_type.h"
+#include "platform/render/render_world.h"
 
 namespace snow {
 
 /// A light of the render model. A directional light shines along its transform's forward;
 /// the first active directional one is the sun and casts the shadows.
-class Light : public Component {
+class Light : public Component, public LightSource {
  public:
   enum class Type { Directional, Point };
   enum class Shadows { None, Hard, Soft };
@@ -19,6 +20,10 @@ class Light : public Component {
   /// 0 (no shade) to 1 (full shade).
   float shadowStrength = 1;
 
+  void enterRenderWorld(RenderWorld& world) override { drawn_ = world.addLight(*this, sceneOrder()); }
+  void leaveRenderWorld(RenderWorld& world) override { world.remove(std::exchange(drawn_, 0)); }
+  void fillLight(LightItem& item, const DrawnPoses& poses) const override;
+
   static void describe(ClassBuilder<Light>& b) {
     b.field("type", &Light::type, {"Directional", "Point"})
         .field("color", &Light::color)
@@ -27,6 +32,9 @@ class Light : public Component {
         .field("shadows", &Light::shadows, {"None", "Hard", "Soft"})
         .field("shadowStrength", &Light::shadowStrength);
   }
+
+ private:
+  RenderHandle drawn_ = 0;
 };
 
 }  // namespace snow

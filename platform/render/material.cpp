@@ -5,6 +5,8 @@
 #include <cmath>
 
 #include "platform/asset_type.h"
+#include "platform/component_type.h"
+#include "platform/in_quotes.h"
 
 namespace snow {
 
@@ -77,43 +79,62 @@ void Texture::resize(int w, int h, Color fillColor) {
   width_ = sanitizeSide(w);
   height_ = sanitizeSide(h);
   pixels_.assign(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_), fillColor);
-  dirty_.clear();
-  whole_ = true;
-  ++version_;
+  written_.clear();
+  wholeSince_ = ++version_;
 }
 
 void Texture::markDirty(Rect r) {
   ++version_;
-  if (whole_) return;
   if (r.width >= width_ && r.height >= height_) {
-    dirty_.clear();
-    whole_ = true;
+    written_.clear();
+    wholeSince_ = version_;
     return;
   }
   // Merge with what it touches, so a brush stroke stays one rectangle.
-  for (std::size_t i = 0; i < dirty_.size();) {
-    if (overlapsOrTouches(dirty_[i], r)) {
-      r = unite(dirty_[i], r);
-      dirty_.erase(dirty_.begin() + static_cast<std::ptrdiff_t>(i));
+  for (std::size_t i = 0; i < written_.size();) {
+    if (overlapsOrTouches(written_[i].rect, r)) {
+      r = unite(written_[i].rect, r);
+      written_.erase(written_.begin() + static_cast<std::ptrdiff_t>(i));
       i = 0;
     } else {
       ++i;
     }
   }
-  dirty_.push_back(r);
-  if (dirty_.size() > kMaxDirtyRects) {
-    dirty_.clear();
-    whole_ = true;
+  written_.push_back({r, version_});
+  if (written_.size() > kMaxDirtyRects) {
+    // The oldest goes: a reader from before it fetches everything.
+    wholeSince_ = std::max(wholeSince_, written_.front().version);
+    written_.erase(written_.begin());
   }
 }
 
+Texture::Changes Texture::changesSince(std::uint64_t seen) const {
+  Changes c;
+  if (seen >= version_) return c;
+  if (seen < wholeSince_) {
+    c.whole = true;
+    return c;
+  }
+  for (const Written& w : written_)
+    if (w.version > seen) c.rects.push_back(w.rect);
+  return c;
+}
+
 void Material::describe(ClassBuilder<Material>& b) {
-  b.field("shader", &Material::shader_,
-          rule::oneOf({std::string(shader_kind::kLit), std::string(shader_kind::kUnlit), std::string(shader_kind::kSky),
-                       std::string(shader_kind::kParticle)}))
+  b.field("shader", &Material::shader_, rule::nonEmpty())
       .field("colors", &Material::colors_)
       .field("floats", &Material::floats_)
-      .field("textures", &Material::textures_);
+      .field("textures", &Material::textures_)
+      // The kinds the window draws meshes with are the registry's (a game folder adds its own);
+      // skies and particles it draws itself.
+      .finish([](Material& m, AssetFinish& f) {
+        const ShaderRegistry& kinds = f.registry().shaderKinds();
+        if (kinds.find(m.shader_) || m.shader_ == shader_kind::kSky || m.shader_ == shader_kind::kParticle) return;
+        std::string known;
+        for (const auto& k : kinds.all()) known += k->name + ", ";
+        f.fail("shader", inQuotes(m.shader_) + " is not one of " + known + std::string(shader_kind::kSky) + ", " +
+                             std::string(shader_kind::kParticle));
+      });
 }
 
 void Material::setShader(std::string s) {

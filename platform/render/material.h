@@ -14,7 +14,9 @@
 namespace snow {
 
 /// A 2-D texture held on the CPU: RGBA, 0..1 floats a channel, rows from the bottom. Code may
-/// write any part of it; the front end uploads only the rectangles written since it last looked.
+/// write any part of it; each reader (the window's copy, a screenshot, a painter reading back)
+/// keeps the version it last saw and fetches only the rectangles written since, whatever the
+/// other readers took.
 class Texture : public Asset {
  public:
   /// A pixel rectangle, from the bottom left.
@@ -45,15 +47,16 @@ class Texture : public Asset {
   void resize(int width, int height, Color fill = {0, 0, 0, 0});
   const std::vector<Color>& pixels() const { return pixels_; }
 
-  /// Bumped on every change: the front end compares it with what it uploaded.
+  /// Bumped on every change: a reader compares it with the version it last saw.
   std::uint64_t version() const { return version_; }
-  /// Rectangles written since the last `takeDirty`, merged; the whole texture after a resize.
-  const std::vector<Rect>& dirtyRects() const { return dirty_; }
-  /// Hands over the rectangles to upload and forgets them (front end).
-  std::vector<Rect> takeDirty() { return std::exchange(dirty_, {}); }
-  /// True when the whole texture must go up again (new, or resized).
-  bool wholeDirty() const { return whole_; }
-  void clearWholeDirty() { whole_ = false; }
+  /// What a reader that last saw version `seen` must fetch again.
+  struct Changes {
+    /// All of it (new to that reader, resized, or written in too many places since).
+    bool whole = false;
+    /// Otherwise the rectangles written since, merged.
+    std::vector<Rect> rects;
+  };
+  Changes changesSince(std::uint64_t seen) const;
 
   static void describe(ClassBuilder<Texture>& b);
 
@@ -63,9 +66,16 @@ class Texture : public Asset {
   /// The colour the texture was made with (content's "color").
   Color fill_;
   bool isFloat_ = false;
-  bool whole_ = true;
   std::vector<Color> pixels_;
-  std::vector<Rect> dirty_;
+  /// Rectangles written, each with the version of its latest write; touching ones merged.
+  struct Written {
+    Rect rect;
+    std::uint64_t version;
+  };
+  std::vector<Written> written_;
+  /// Readers that saw a version before this one fetch it all (a resize, a whole write, or
+  /// rectangles forgotten to keep the list short).
+  std::uint64_t wholeSince_ = 1;
   std::uint64_t version_ = 1;
 };
 
@@ -77,7 +87,8 @@ class RenderTexture : public Texture {
   }
 };
 
-/// The shader kinds the front end knows. Unknown kinds draw as "Lit".
+/// Shader kinds the platform's own materials use (ShaderRegistry holds every kind). A kind the
+/// window does not know draws as "Lit".
 namespace shader_kind {
 inline constexpr std::string_view kLit = "Lit";
 inline constexpr std::string_view kUnlit = "Unlit";

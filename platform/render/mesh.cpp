@@ -107,13 +107,21 @@ void Mesh::describe(ClassBuilder<Mesh>& b) {
       .field("segments", &Mesh::segments_, rule::range(kMinSegments, kMaxSegments))
       .field("color", &Mesh::color_)
       .field("file", &Mesh::file_)
+      .field("heights", &Mesh::heights_, rule::range(0, 1))
       .check([](const Mesh& m, std::vector<FieldProblem>& problems) {
-        if (m.shape_.empty() == m.file_.empty())
-          problems.push_back(
-              {"", "a mesh needs either \"shape\" (one of Box, Cylinder, Sphere, Plane) or \"file\", not both"});
+        if (int{!m.shape_.empty()} + int{!m.file_.empty()} + int{!m.heights_.empty()} != 1)
+          problems.push_back({"",
+                              "a mesh needs one of \"shape\" (one of Box, Cylinder, Sphere, Plane), \"file\" "
+                              "or \"heights\""});
+        const auto side = static_cast<std::size_t>(std::lround(std::sqrt(static_cast<double>(m.heights_.size()))));
+        if (!m.heights_.empty() && (side < 2 || side * side != m.heights_.size()))
+          problems.push_back({"heights", std::to_string(m.heights_.size()) + " samples do not make a square grid"});
       })
       .finish([](Mesh& m, AssetFinish& f) {
-        if (m.file_.empty()) {
+        if (!m.heights_.empty()) {
+          const auto side = static_cast<int>(std::lround(std::sqrt(static_cast<double>(m.heights_.size()))));
+          m.setData(terrainMesh(resampleHeights(m.heights_, side), m.size_));
+        } else if (m.file_.empty()) {
           auto shape = std::find(kSolidShapeNames.begin(), kSolidShapeNames.end(), m.shape_);
           m.setData(generateData(static_cast<SolidShape>(shape - kSolidShapeNames.begin()), m.size_, m.segments_));
         } else {

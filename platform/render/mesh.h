@@ -36,7 +36,9 @@ class Mesh : public Asset {
   /// Bumped on every change: the front end uploads again when it differs.
   std::uint64_t version() const { return version_; }
 
-  /// Content makes a mesh from `shape` (with `size` and `segments`) or from a mesh `file`.
+  /// Content makes a mesh from `shape` (with `size` and `segments`), from a mesh `file`, or
+  /// from `heights` (0..1, a square grid row by row, rows along +Z) stretched over `size`
+  /// (x, highest, z): a terrain's look.
   static void describe(ClassBuilder<Mesh>& b);
 
  private:
@@ -47,6 +49,7 @@ class Mesh : public Asset {
   Vec3 size_ = Vec3::one();
   int segments_ = 24;
   std::string file_;
+  std::vector<float> heights_;
   /// Every vertex's colour, when content sets it.
   Color color_;
   MeshData data_;

@@ -1,5 +1,6 @@
 #include "platform/render/mesh_renderer.h"
 
+#include "platform/scene.h"
 #include "platform/scene_object.h"
 
 namespace snow {
@@ -10,8 +11,32 @@ Material& MeshRenderer::material() {
     if (!from) from = fallbackMaterial();
     std::string name = (from ? from->name() : std::string("Default")) + " (Instance)";
     instance_ = from ? from->clone(name) : std::make_unique<Material>(name);
+    markChanged();
   }
   return *instance_;
+}
+
+void MeshRenderer::resetMaterial() {
+  instance_.reset();
+  markChanged();
+}
+
+void MeshRenderer::markChanged() {
+  if (drawn_) scene().renderWorld().refresh(drawn_);
+}
+
+void MeshRenderer::enterRenderWorld(RenderWorld& world) { drawn_ = world.addMeshInstance(*this, transform()); }
+
+void MeshRenderer::leaveRenderWorld(RenderWorld& world) {
+  world.removeMeshInstance(drawn_);
+  drawn_ = 0;
+}
+
+void MeshRenderer::describeInstance(MeshInstanceDesc& desc) {
+  desc.mesh = activeMesh();
+  desc.material = activeMaterial();
+  desc.castShadows = castShadows;
+  desc.receiveShadows = receiveShadows;
 }
 
 const Material* MeshRenderer::current() const {
@@ -24,7 +49,10 @@ const Material* MeshRenderer::activeMaterial() { return current(); }
 
 const Mesh* MeshRenderer::activeMesh() { return ownedMesh_ ? ownedMesh_.get() : mesh.get(); }
 
-void MeshRenderer::setMesh(std::unique_ptr<Mesh> owned) { ownedMesh_ = std::move(owned); }
+void MeshRenderer::setMesh(std::unique_ptr<Mesh> owned) {
+  ownedMesh_ = std::move(owned);
+  markChanged();
+}
 
 float MeshRenderer::readFloat(std::string_view property) const {
   const Material* m = current();

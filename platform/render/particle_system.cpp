@@ -9,6 +9,16 @@
 
 namespace snow {
 
+void ParticleSystem::fillParticles(ParticleBatch& batch) const {
+  batch.color = startColor;
+  batch.positions.reserve(particles_.size());
+  batch.sizes.reserve(particles_.size());
+  for (const Particle& q : particles_) {
+    batch.positions.push_back(q.position);
+    batch.sizes.push_back(q.size);
+  }
+}
+
 void ParticleSystem::describe(ClassBuilder<ParticleSystem>& b) {
   b.field("playOnAwake", &ParticleSystem::playOnAwake)
       .field("looping", &ParticleSystem::looping)

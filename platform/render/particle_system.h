@@ -4,13 +4,14 @@
 #include <vector>
 
 #include "platform/component_type.h"
+#include "platform/render/render_world.h"
 
 namespace snow {
 
 /// Particles (falling snow, exhaust) emitted from a box around its object and drawn as small
 /// camera-facing squares. Simulated on the CPU each frame with its own seeded random source, so
 /// headless runs repeat and other code's random numbers are left alone.
-class ParticleSystem : public Component {
+class ParticleSystem : public Component, public ParticleSource {
  public:
   struct Particle {
     Vec3 position;                ///< world, m
@@ -59,6 +60,9 @@ class ParticleSystem : public Component {
   void simulate(float dt);
 
   void onActivate() override;
+  void enterRenderWorld(RenderWorld& world) override { drawn_ = world.addParticles(*this, sceneOrder()); }
+  void leaveRenderWorld(RenderWorld& world) override { world.remove(std::exchange(drawn_, 0)); }
+  void fillParticles(ParticleBatch& batch) const override;
   void onFrame() override;
   static void describe(ClassBuilder<ParticleSystem>& b);
 
@@ -68,6 +72,7 @@ class ParticleSystem : public Component {
   float elapsed_ = 0, owed_ = 0;
   std::vector<Particle> particles_;
   std::minstd_rand random_{12345};
+  RenderHandle drawn_ = 0;
 };
 
 }  // namespace snow

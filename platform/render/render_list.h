@@ -1,10 +1,9 @@
 #pragma once
 // What a frame shows, as plain data: the camera, sky, fog, lights, draw items (mesh, material,
-// placement), particles and the user interface's triangles and labels, in drawing order. The
-// scene's components fill it; the window front end draws it and knows no component class.
+// placement), particles and the user interface's triangles and labels, in drawing order. It is a
+// snapshot of a scene's render world, which the components fill; the window front end draws it
+// and knows no component class.
 #include <cstdint>
-#include <map>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,8 +16,6 @@ namespace snow {
 class Material;
 class Mesh;
 class Scene;
-class Texture;
-class TerrainCollider;
 
 /// A column-major 4x4 matrix (as GL takes it).
 struct Mat4 {
@@ -182,6 +179,13 @@ struct RenderList {
   std::vector<ParticleBatch> particles;
   /// In drawing order, covered ones already dropped.
   std::vector<UiItem> ui;
+  /// User interfaces placed in the world (a cab's gauges), drawn with the world, behind what is
+  /// in front of them: each batch's items in its canvas's units, `placement` from those to the world.
+  struct WorldUi {
+    Mat4 placement;
+    std::vector<UiItem> items;
+  };
+  std::vector<WorldUi> worldUi;
   PostItem post;
   /// An opaque user-interface item covers the whole screen: the 3-D part need not be drawn.
   bool sceneCovered = false;
@@ -199,24 +203,14 @@ struct RenderListOptions {
   bool debugColliders = false;
 };
 
-/// Fills render lists from a scene, keeping what it derives between frames (terrain meshes).
+class RenderWorld;
+
+/// Takes snapshots of a scene's render world.
 class RenderListBuilder {
  public:
-  RenderListBuilder();
-  ~RenderListBuilder();
-  RenderListBuilder(const RenderListBuilder&) = delete;
-  RenderListBuilder& operator=(const RenderListBuilder&) = delete;
-
-  /// The scene as it looks on a `screen`-sized picture.
+  /// The scene's render world as it looks on a `screen`-sized picture, bodies drawn between
+  /// their last two physics steps.
   void build(Scene& scene, Vec2 screen, RenderList& out, const RenderListOptions& options = {});
-
- private:
-  const Mesh& terrainMesh(const TerrainCollider& terrain);
-  void addUi(Scene& scene, Vec2 screen, RenderList& out);
-  struct TerrainCache;
-  std::map<const TerrainCollider*, std::unique_ptr<TerrainCache>> terrains_;
-  std::unique_ptr<Mesh> unitBox_;
-  std::unique_ptr<Material> terrainMaterial_, debugMaterial_;
 };
 
 }  // namespace snow

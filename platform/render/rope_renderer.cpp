@@ -54,7 +54,8 @@ MeshData RopeRenderer::tube(const std::vector<Vec3>& points) const {
 
 void RopeRenderer::onAfterFrame() {
   const Rope* rope = getComponent<Rope>();
-  if (!ownedMesh_) ownedMesh_ = std::make_unique<Mesh>("Rope");
+  // Made once and written every frame: the render world's instance keeps drawing it.
+  if (!ownedMesh_) setMesh(std::make_unique<Mesh>("Rope"));
   if (!rope || !rope->built()) {
     if (!ownedMesh_->data().vertices.empty()) ownedMesh_->setData({});
     return;

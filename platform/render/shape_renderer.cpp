@@ -1,29 +1,20 @@
 #include "platform/render/shape_renderer.h"
 
+#include "platform/render/render_world.h"
+#include "platform/scene.h"
+
 namespace snow {
 
+// Shapes of the same size and colour share their mesh and material, so a row of posts is one
+// instanced draw.
 const Mesh* ShapeRenderer::activeMesh() {
   if (mesh) return mesh.get();
-  if (!ownedMesh_ || madeShape_ != shape || !(madeSize_ == size) || !(madeOffset_ == offset)) {
-    SolidShape s = shape == Shape::Box        ? SolidShape::Box
-                   : shape == Shape::Cylinder ? SolidShape::Cylinder
-                                              : SolidShape::Sphere;
-    ownedMesh_ = Mesh::generate("Shape", s, size.isFinite() ? size : Vec3::one());
-    MeshData d = ownedMesh_->data();
-    if (offset.isFinite())
-      for (MeshVertex& v : d.vertices) v.position += offset;
-    ownedMesh_->setData(std::move(d));
-    madeShape_ = shape;
-    madeSize_ = size;
-    madeOffset_ = offset;
-  }
-  return ownedMesh_.get();
+  SolidShape s = shape == Shape::Box        ? SolidShape::Box
+                 : shape == Shape::Cylinder ? SolidShape::Cylinder
+                                            : SolidShape::Sphere;
+  return &scene().renderWorld().sharedSolid(s, size, offset);
 }
 
-Material* ShapeRenderer::fallbackMaterial() const {
-  if (!plain_) plain_ = std::make_unique<Material>("Shape");
-  if (!(plain_->color() == color)) plain_->setColor(color);
-  return plain_.get();
-}
+Material* ShapeRenderer::fallbackMaterial() const { return &scene().renderWorld().sharedPlain("Shape", color); }
 
 }  // namespace snow

@@ -4,7 +4,9 @@
 namespace snow {
 
 /// A mesh renderer whose mesh is a generated solid of `size` at `offset`, coloured `color`
-/// unless a material is set: how vehicles and props look until they have models.
+/// unless a material is set: how vehicles and props look until they have models. Shapes of the
+/// same look share their mesh and material, so they draw together; code that changes one of
+/// those fields after it shows calls `markChanged()`.
 class ShapeRenderer : public MeshRenderer {
  public:
   enum class Shape { Box, Cylinder, Sphere };
@@ -25,12 +27,6 @@ class ShapeRenderer : public MeshRenderer {
 
  protected:
   Material* fallbackMaterial() const override;
-
- private:
-  // What the generated mesh was made from, to make it again when a field changes.
-  Shape madeShape_ = Shape::Box;
-  Vec3 madeSize_, madeOffset_;
-  mutable std::unique_ptr<Material> plain_;
 };
 
 }  // namespace snow

@@ -18,6 +18,7 @@ class Image : public Graphic {
   float fillAmount() const { return fillAmount_; }
   void setFillAmount(float f) { fillAmount_ = clamp01(f); }
 
+  void addUiItems(const UiPlacement& place, std::vector<UiItem>& out) const override;
   static void describe(ClassBuilder<Image>& b);
 
  private:

@@ -16,6 +16,7 @@ class RawImage : public Graphic {
     uvPosition = {x, y};
     uvSize = {w, h};
   }
+  void addUiItems(const UiPlacement& place, std::vector<UiItem>& out) const override;
   static void describe(ClassBuilder<RawImage>& b);
 };
 

@@ -12,6 +12,7 @@ class Text : public Graphic {
   std::string text;
   int fontSize = 24;
   Align alignment = Align::Center;
+  void addUiItems(const UiPlacement& place, std::vector<UiItem>& out) const override;
   static void describe(ClassBuilder<Text>& b);
 };
 

@@ -91,7 +91,28 @@ GlMesh::~GlMesh() {
   if (vao_) glDeleteVertexArrays(1, &vao_);
 }
 
-void GlMesh::upload(const MeshData& mesh) {
+GlInstanceBuffer::~GlInstanceBuffer() {
+  if (vbo_) glDeleteBuffers(1, &vbo_);
+}
+
+unsigned GlInstanceBuffer::id() {
+  if (!vbo_) {
+    glGenBuffers(1, &vbo_);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+    // Never empty: a mesh's arrays point here even while it draws one copy.
+    std::vector<float> one(kFloats, 0.0f);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(one.size() * sizeof(float)), one.data(), GL_STREAM_DRAW);
+  }
+  return vbo_;
+}
+
+void GlInstanceBuffer::fill(const std::vector<float>& instances) {
+  glBindBuffer(GL_ARRAY_BUFFER, id());
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances.size() * sizeof(float)), instances.data(),
+               GL_STREAM_DRAW);
+}
+
+void GlMesh::upload(const MeshData& mesh, GlInstanceBuffer& instances) {
   if (!vao_) {
     glGenVertexArrays(1, &vao_);
     glGenBuffers(1, &vbo_);
@@ -107,6 +128,19 @@ void GlMesh::upload(const MeshData& mesh) {
     glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), byteOffset(offsetof(MeshVertex, color)));
     glEnableVertexAttribArray(3);
     glVertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), byteOffset(offsetof(MeshVertex, uv)));
+    glBindBuffer(GL_ARRAY_BUFFER, instances.id());
+    constexpr GLsizei kStride = GlInstanceBuffer::kFloats * sizeof(float);
+    for (GLuint i = 0; i < 4; ++i) {  // the model matrix's columns
+      glEnableVertexAttribArray(4 + i);
+      glVertexAttribPointer(4 + i, 4, GL_FLOAT, GL_FALSE, kStride, byteOffset(i * 4 * sizeof(float)));
+      glVertexAttribDivisor(4 + i, 1);
+    }
+    for (GLuint i = 0; i < 3; ++i) {  // the normal matrix's
+      glEnableVertexAttribArray(8 + i);
+      glVertexAttribPointer(8 + i, 3, GL_FLOAT, GL_FALSE, kStride, byteOffset((16 + i * 3) * sizeof(float)));
+      glVertexAttribDivisor(8 + i, 1);
+    }
+    glBindBuffer(GL_ARRAY_BUFFER, vbo_);
   } else {
     glBindVertexArray(vao_);
     glBindBuffer(GL_ARRAY_BUFFER, vbo_);
@@ -123,6 +157,13 @@ void GlMesh::draw() const {
   if (!count_) return;
   glBindVertexArray(vao_);
   glDrawElements(GL_TRIANGLES, count_, GL_UNSIGNED_INT, nullptr);
+  glBindVertexArray(0);
+}
+
+void GlMesh::drawInstanced(int count) const {
+  if (!count_ || count <= 0) return;
+  glBindVertexArray(vao_);
+  glDrawElementsInstanced(GL_TRIANGLES, count_, GL_UNSIGNED_INT, nullptr, count);
   glBindVertexArray(0);
 }
 
@@ -181,10 +222,12 @@ GlColorTexture::~GlColorTexture() {
   if (id_) glDeleteTextures(1, &id_);
 }
 
-int GlColorTexture::update(Texture& t) {
+int GlColorTexture::update(const Texture& t) {
   static_assert(sizeof(Color) == 4 * sizeof(float), "Color must be four packed floats");
   const GLenum internal = t.isFloat() ? GL_RGBA32F : GL_RGBA8;
-  bool fresh = !id_ || t.wholeDirty() || width_ != t.width() || height_ != t.height();
+  const Texture::Changes changes = t.changesSince(seen_);
+  seen_ = t.version();
+  bool fresh = !id_ || changes.whole || width_ != t.width() || height_ != t.height();
   if (!id_) glGenTextures(1, &id_);
   glBindTexture(GL_TEXTURE_2D, id_);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
@@ -199,13 +242,11 @@ int GlColorTexture::update(Texture& t) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
     width_ = t.width();
     height_ = t.height();
-    t.clearWholeDirty();
-    t.takeDirty();
     return 1;
   }
   // Only what was written goes up: a brush stroke on a height map is a few hundred texels.
   glPixelStorei(GL_UNPACK_ROW_LENGTH, t.width());
-  for (const Texture::Rect& r : t.takeDirty()) {
+  for (const Texture::Rect& r : changes.rects) {
     const Color* first = t.pixels().data() + static_cast<std::size_t>(r.y) * static_cast<std::size_t>(t.width()) +
                          static_cast<std::size_t>(r.x);
     glTexSubImage2D(GL_TEXTURE_2D, 0, r.x, r.y, r.width, r.height, GL_RGBA, GL_FLOAT, first);

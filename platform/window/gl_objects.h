@@ -37,6 +37,25 @@ class GlProgram {
   std::map<std::string, int, std::less<>> locations_;
 };
 
+/// Per-instance placements for instanced draws: a model matrix (attributes 4 to 7) and a normal
+/// matrix (8 to 10) each, refilled for every batch.
+class GlInstanceBuffer {
+ public:
+  /// Floats an instance takes.
+  static constexpr int kFloats = 16 + 9;
+  GlInstanceBuffer() = default;
+  ~GlInstanceBuffer();
+  GlInstanceBuffer(const GlInstanceBuffer&) = delete;
+  GlInstanceBuffer& operator=(const GlInstanceBuffer&) = delete;
+
+  /// Its GL name, made on first use.
+  unsigned id();
+  void fill(const std::vector<float>& instances);
+
+ private:
+  unsigned vbo_ = 0;
+};
+
 /// A static triangle mesh: position, normal and colour per vertex.
 class GlMesh {
  public:
@@ -45,8 +64,11 @@ class GlMesh {
   GlMesh(const GlMesh&) = delete;
   GlMesh& operator=(const GlMesh&) = delete;
 
-  void upload(const MeshData& mesh);
+  /// `instances` is where its instanced draws read their placements.
+  void upload(const MeshData& mesh, GlInstanceBuffer& instances);
   void draw() const;
+  /// `count` copies, placed by the instance buffer's first `count` entries.
+  void drawInstanced(int count) const;
   bool empty() const { return count_ == 0; }
 
  private:
@@ -101,12 +123,14 @@ class GlColorTexture {
   GlColorTexture& operator=(const GlColorTexture&) = delete;
 
   /// Brings the GL copy up to date with `texture`; returns the number of uploads it made.
-  int update(Texture& texture);
+  int update(const Texture& texture);
   void bind(int unit) const;
 
  private:
   unsigned id_ = 0;
   int width_ = 0, height_ = 0;
+  /// The texture's version this copy holds.
+  std::uint64_t seen_ = 0;
 };
 
 /// A depth-only buffer to render the sun's shadow map into, sampled with comparison.

@@ -108,6 +108,17 @@ struct Renderer::Impl {
 
   // The 3-D world into the bound buffer, at the pipeline's render scale: fewer pixels shaded,
   // then stretched over the screen; the user interface stays sharp on top.
+  // The 3-D world and the user interfaces placed in it, into the bound buffer.
+  void world(int w, int h, float shadowDistance) {
+    scene.draw(list, w, h, shadowDistance, stats, options.instancing);
+    if (list.worldUi.empty()) return;
+    const Mat4 viewProj = ScenePass::viewProjection(list.camera, w, h);
+    glEnable(GL_BLEND);
+    for (const RenderList::WorldUi& canvas : list.worldUi)
+      ui.drawInWorld(canvas.items, viewProj * canvas.placement, stats);
+    glDisable(GL_BLEND);
+  }
+
   void drawWorld(int width, int height) {
     const RenderPipelineAsset* pipeline = engine->render().pipeline.get();
     const float shadowDistance = pipeline ? pipeline->shadowDistance : 50.0f;
@@ -119,7 +130,7 @@ struct Renderer::Impl {
     if (list.post.depthOfField && focused.bind(w, h)) {
       glViewport(0, 0, w, h);
       glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-      scene.draw(list, w, h, shadowDistance, stats);
+      world(w, h, shadowDistance);
       glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(screen));
       glViewport(0, 0, width, height);
       glDisable(GL_DEPTH_TEST);
@@ -137,12 +148,12 @@ struct Renderer::Impl {
       glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(screen));
       // No smaller buffer to be had: the screen was left for it uncleared.
       if (w != width || h != height) glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-      scene.draw(list, width, height, shadowDistance, stats);
+      world(width, height, shadowDistance);
       return;
     }
     glViewport(0, 0, w, h);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    scene.draw(list, w, h, shadowDistance, stats);
+    world(w, h, shadowDistance);
     // Stretched by drawing it as a texture: software GL's blit is several times slower.
     glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(screen));
     glViewport(0, 0, width, height);
@@ -196,7 +207,9 @@ std::unique_ptr<Renderer> Renderer::create(Engine& engine, const RenderOptions& 
   auto impl = std::make_unique<Impl>();
   impl->engine = &engine;
   impl->options = options;
-  if (!impl->scene.init(error) || !impl->ui.init(options.fontPath, engine.log(), error)) return nullptr;
+  if (!impl->scene.init(engine.registry().shaderKinds(), error) ||
+      !impl->ui.init(options.fontPath, engine.log(), error))
+    return nullptr;
   if (!impl->upscale.build(kUpscaleVertex, kUpscaleFragment, error)) {
     error = "upscale shader: " + error;
     return nullptr;

@@ -1,5 +1,5 @@
 #pragma once
-// Draws an engine's active scene with OpenGL from the render list its components fill: the 3-D
+// Draws an engine's active scene with OpenGL from a snapshot of its render world: the 3-D
 // world seen through the main camera, then every canvas on top, then the front end's own
 // overlays. Needs the GL context of a Window to be current.
 #include <cstdint>
@@ -25,6 +25,8 @@ struct RenderOptions {
   std::vector<std::string> helpLines;
   /// Lowers the 3-D world's resolution while frames run over their budget (see frameTook).
   bool adaptiveResolution = true;
+  /// Copies of one mesh with one material go in one draw.
+  bool instancing = true;
   /// The TrueType font of every label; read on first use.
   std::filesystem::path fontPath = kDefaultFontPath;
 };

@@ -10,9 +10,12 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/quaternion.hpp>
 #include <glm/gtc/type_ptr.hpp>
+#include <map>
+#include <tuple>
 
 #include "platform/render/material.h"
 #include "platform/render/mesh.h"
+#include "platform/render/shader_kind.h"
 
 namespace snow {
 
@@ -56,114 +59,25 @@ void main() {
 }
 )";
 
-// The sun and the sky light a facet the same all over (the models are flat-shaded facets): that
-// light is worked out per vertex, and per pixel only what varies across a face (shadow, fog,
-// point lights, textures). Software GL shades every pixel, so each instruction there counts.
-const char* kLitVertex = R"(#version 330 core
+const char* kDepthVertex = R"(
 layout(location = 0) in vec3 position;
-layout(location = 1) in vec3 normal;
-layout(location = 2) in vec4 color;
-layout(location = 3) in vec2 uv;
-uniform mat4 model, viewProj, shadowMatrix;
-uniform mat3 normalMatrix;
-uniform vec3 sunDirection;
-uniform vec4 skyAmbient, groundAmbient;
-uniform float probe;
-out vec3 worldPos, worldNormal, ambientLight;
-out vec4 vertexColor, shadowPos;
-out vec2 texCoord;
-out float sunFacing, snowFacing;
-void main() {
-  vec4 w = model * vec4(position, 1.0);
-  worldPos = w.xyz;
-  vec3 n = normalize(normalMatrix * normal);
-  worldNormal = n;
-  float facing = dot(n, -sunDirection);
-  sunFacing = max(facing, 0.0);
-  ambientLight = mix(groundAmbient.rgb, skyAmbient.rgb, 0.5 + 0.5 * n.y) * probe;
-  // Snow settles on what faces up first, on the sides later and thinner underneath: a full
-  // cover whitens the sides too, half of one only what faces up.
-  snowFacing = 0.6 + 0.8 * clamp(n.y * 0.5 + 0.5, 0.0, 1.0);
-  // The shadow map's coordinates vary linearly across a triangle; surfaces at a grazing angle
-  // to the sun need more bias against acne.
-  shadowPos = shadowMatrix * w;
-  shadowPos.z -= 0.0015 + 0.003 * (1.0 - abs(facing));
-  vertexColor = color;
-  texCoord = uv;
-  gl_Position = viewProj * w;
-}
+uniform mat4 viewProj;
+void main() { gl_Position = viewProj * MODEL * vec4(position, 1.0); }
 )";
 
-const char* kLitFragment = R"(
-in vec3 worldPos, worldNormal, ambientLight;
-in vec4 vertexColor, shadowPos;
-in vec2 texCoord;
-in float sunFacing, snowFacing;
-out vec4 outColor;
-uniform vec3 eye;
-uniform vec4 sun, fogColor, heightFogColor;
-uniform vec4 baseColor, emission;
-uniform float fogDensity, heightFog, heightFogTop, snow, shadowStrength;
-uniform int pointCount;
-uniform vec4 pointPos[4], pointColor[4];
-uniform sampler2D baseMap, emissionMap;
-uniform sampler2DShadow shadowMap;
-float hash(vec3 p) { return fract(sin(dot(p, vec3(12.9898, 78.233, 37.719))) * 43758.5453); }
-void main() {
-  vec4 albedo = vertexColor * baseColor;
-#ifdef BASE_MAP
-  albedo *= texture(baseMap, texCoord);
-#endif
-#ifdef SNOW
-  float s = clamp(clamp(snow, 0.0, 1.0) * snowFacing, 0.0, 1.0);
-  // Slightly uneven, as fresh snow is: a fine grain over the cover.
-  float grain = hash(floor(worldPos * 20.0));
-  albedo.rgb = mix(albedo.rgb, vec3(0.93, 0.95, 0.99) * (0.94 + 0.06 * grain), s);
-#endif
-  float lit = 1.0;
-#ifdef SHADOW
-  lit = mix(1.0, texture(shadowMap, shadowPos.xyz), clamp(shadowStrength, 0.0, 1.0));
-#endif
-#ifdef UNLIT
-  vec3 c = albedo.rgb;
+// Where an instance is: attributes of each copy in an instanced draw, else uniforms.
+const char* kPlacement = R"(
+#ifdef INSTANCED
+layout(location = 4) in mat4 instanceModel;
+layout(location = 8) in mat3 instanceNormal;
+#define MODEL instanceModel
+#define NORMAL_MATRIX instanceNormal
 #else
-  vec3 light = ambientLight + sun.rgb * (sunFacing * lit);
-#ifdef POINTS
-  vec3 n = normalize(worldNormal);
-  for (int i = 0; i < pointCount; ++i) {
-    vec3 d = pointPos[i].xyz - worldPos;
-    float k = clamp(1.0 - length(d) / max(pointPos[i].w, 0.01), 0.0, 1.0);
-    light += pointColor[i].rgb * k * k * max(dot(n, normalize(d)), 0.0);
-  }
+uniform mat4 model;
+uniform mat3 normalMatrix;
+#define MODEL model
+#define NORMAL_MATRIX normalMatrix
 #endif
-  vec3 c = albedo.rgb * light;
-#ifdef SNOW
-  // A glint here and there on snow in the sun.
-  if (s > 0.3 && lit > 0.5 && grain > 0.997) c += vec3(0.35) * s;
-#endif
-#endif
-#ifdef EMISSION
-  vec3 e = emission.rgb;
-#ifdef EMISSION_MAP
-  e *= texture(emissionMap, texCoord).rgb;
-#endif
-  c += e;
-#endif
-  vec3 toEye = worldPos - eye;
-  // Exponential squared fog: the squared distance needs no square root.
-  c = mix(c, fogColor.rgb, 1.0 - exp(-dot(toEye, toEye) * fogDensity * fogDensity));
-#ifdef HEIGHT_FOG
-  float below = clamp((heightFogTop - worldPos.y) / max(heightFogTop, 1.0), 0.0, 1.0);
-  c = mix(c, heightFogColor.rgb, heightFog * below * (1.0 - exp(-length(toEye) * 0.03)));
-#endif
-  outColor = vec4(grade(c), 1.0);
-}
-)";
-
-const char* kDepthVertex = R"(#version 330 core
-layout(location = 0) in vec3 position;
-uniform mat4 model, viewProj;
-void main() { gl_Position = viewProj * model * vec4(position, 1.0); }
 )";
 
 const char* kDepthFragment = R"(#version 330 core
@@ -194,14 +108,35 @@ void main() {
 }
 )";
 
-std::string withGrade(const char* body, const std::string& defines = {}) {
+std::string withGrade(const std::string& body, const std::string& defines = {}) {
   return std::string("#version 330 core\n") + defines + kGrade + body;
+}
+
+std::string withPlacement(const std::string& body, const std::string& defines = {}) {
+  return std::string("#version 330 core\n") + defines + kPlacement + body;
+}
+
+// The frame's features, in bit order.
+const char* const kFrameDefines[] = {"LUT", "SHADOW", "POINTS", "HEIGHT_FOG", "INSTANCED"};
+
+// Whether a material's value of a property shows, so its feature is compiled in.
+bool shows(const ShaderProperty& p, const Material& m) {
+  switch (p.kind) {
+    case ShaderProperty::Kind::Texture: return m.getTexture(p.property) != nullptr;
+    case ShaderProperty::Kind::Float: return m.getFloat(p.property) > 0;
+    case ShaderProperty::Kind::Color: {
+      if (!m.hasProperty(p.property)) return false;
+      Color c = m.getColor(p.property);
+      return c.r > 0 || c.g > 0 || c.b > 0;
+    }
+  }
+  return false;
 }
 
 glm::vec3 toGlm(Vec3 v) { return {v.x, v.y, v.z}; }
 glm::quat toGlm(Quat q) { return glm::quat(q.w, q.x, q.y, q.z); }
 
-glm::mat4 viewProjection(const CameraItem& cam, int width, int height) {
+glm::mat4 glmViewProjection(const CameraItem& cam, int width, int height) {
   // The world looks along +z; GL's eye space along -z: mirror z after the inverse placement.
   glm::mat4 camWorld = glm::translate(glm::mat4(1), toGlm(cam.position)) * glm::mat4_cast(toGlm(cam.rotation));
   glm::mat4 view = glm::scale(glm::mat4(1), {1, 1, -1}) * glm::inverse(camWorld);
@@ -215,21 +150,37 @@ int shadowMapSide(int width, int height) { return std::max(width, height) >= 100
 
 }  // namespace
 
-bool ScenePass::init(std::string& error) {
-  struct Build {
-    GlProgram& program;
-    const char* name;
-    std::string vertex, fragment;
-  };
-  Build builds[] = {{depth_, "shadow", kDepthVertex, kDepthFragment}};
-  for (Build& b : builds)
-    if (!b.program.build(b.vertex.c_str(), b.fragment.c_str(), error)) {
-      error = std::string(b.name) + " shader: " + error;
-      return false;
-    }
-  // Every feature once, so a shader that does not build is known before the first frame.
-  for (auto [kind, bits] : {std::pair{kSky, kLut}, {kLit, 0x1ffu & ~kUnlit}, {kLit, kUnlit}, {kParticles, kLut}})
-    if (!variant(kind, bits, error)) return false;
+Mat4 ScenePass::viewProjection(const CameraItem& camera, int width, int height) {
+  Mat4 out;
+  const glm::mat4 m = glmViewProjection(camera, width, height);
+  std::copy(glm::value_ptr(m), glm::value_ptr(m) + 16, out.m);
+  return out;
+}
+
+bool ScenePass::init(const ShaderRegistry& kinds, std::string& error) {
+  kinds_ = &kinds;
+  lit_ = kinds.find("Lit");
+  if (!lit_) {
+    error = "no \"Lit\" shader kind";
+    return false;
+  }
+  std::string depthVertex = withPlacement(kDepthVertex),
+              depthInstanced = withPlacement(kDepthVertex, "#define INSTANCED\n");
+  if (!depth_.build(depthVertex.c_str(), kDepthFragment, error) ||
+      !depthInstanced_.build(depthInstanced.c_str(), kDepthFragment, error)) {
+    error = "shadow shader: " + error;
+    return false;
+  }
+  // Every feature of every kind once, so a shader that does not build is known before the
+  // first frame.
+  for (const auto& kind : kinds.all()) {
+    const unsigned every = (1u << (kFrameFeatures + layout(*kind).defines.size())) - 1;
+    if (!variant(*kind, every, error) || !variant(*kind, 0, error)) return false;
+  }
+  if (!skyVariant(true) || !particleVariant(true)) {
+    error = "sky or particle shader does not build";
+    return false;
+  }
   glGenVertexArrays(1, &emptyVao_);
   glGenVertexArrays(1, &particleVao_);
   glGenBuffers(1, &particleVbo_);
@@ -241,40 +192,75 @@ bool ScenePass::init(std::string& error) {
   return true;
 }
 
-GlProgram* ScenePass::variant(unsigned kind, unsigned bits, std::string& error) {
-  auto& slot = variants_[kind << 16 | bits];
+const ScenePass::KindLayout& ScenePass::layout(const ShaderKind& kind) {
+  auto [it, fresh] = layouts_.try_emplace(&kind);
+  KindLayout& l = it->second;
+  if (!fresh) return l;
+  int unit = 1;
+  for (const ShaderProperty& p : kind.properties) {
+    unsigned bits = 0;
+    for (const std::string& d : p.defines) {
+      auto at = std::find(l.defines.begin(), l.defines.end(), d);
+      if (at == l.defines.end()) at = l.defines.insert(l.defines.end(), d);
+      bits |= 1u << (kFrameFeatures + static_cast<unsigned>(at - l.defines.begin()));
+    }
+    l.propertyBits.push_back(bits);
+    if (p.kind == ShaderProperty::Kind::Texture) {
+      if (unit == 3) ++unit;  // the shadow map's
+      l.units.push_back(unit++);
+    } else {
+      l.units.push_back(0);
+    }
+  }
+  return l;
+}
+
+GlProgram* ScenePass::variant(const ShaderKind& kind, unsigned bits, std::string& error) {
+  auto& slot = variants_[{&kind, bits}];
   if (slot) return slot.get();
-  static const std::pair<unsigned, const char*> kDefines[] = {{kLut, "LUT"},
-                                                              {kShadow, "SHADOW"},
-                                                              {kBaseMap, "BASE_MAP"},
-                                                              {kSnow, "SNOW"},
-                                                              {kUnlit, "UNLIT"},
-                                                              {kPoints, "POINTS"},
-                                                              {kEmission, "EMISSION"},
-                                                              {kEmissionMap, "EMISSION_MAP"},
-                                                              {kHeightFog, "HEIGHT_FOG"}};
+  const KindLayout& l = layout(kind);
   std::string defines;
-  for (auto [bit, name] : kDefines)
-    if (bits & bit) defines += std::string("#define ") + name + "\n";
+  for (const std::string& d : kind.defines) defines += "#define " + d + "\n";
+  for (unsigned i = 0; i < kFrameFeatures; ++i)
+    if (bits & (1u << i)) defines += std::string("#define ") + kFrameDefines[i] + "\n";
+  for (std::size_t i = 0; i < l.defines.size(); ++i)
+    if (bits & (1u << (kFrameFeatures + i))) defines += "#define " + l.defines[i] + "\n";
   auto program = std::make_unique<GlProgram>();
-  const char* vertex = kind == kSky ? kSkyVertex : kind == kLit ? kLitVertex : kParticleVertex;
-  std::string fragment = withGrade(kind == kSky   ? kSkyFragment
-                                   : kind == kLit ? kLitFragment
-                                                  : kParticleFragment,
-                                   defines);
-  if (!program->build(vertex, fragment.c_str(), error)) {
-    error = std::string(kind == kSky ? "sky" : kind == kLit ? "lit" : "particle") + " shader: " + error;
+  std::string vertex = withPlacement(kind.vertex, defines), fragment = withGrade(kind.fragment, defines);
+  if (!program->build(vertex.c_str(), fragment.c_str(), error)) {
+    error = "shader kind " + kind.name + ": " + error;
+    variants_.erase({&kind, bits});
     return nullptr;
   }
+  program->use();
+  program->setInt("shadowMap", 3);
+  for (std::size_t i = 0; i < kind.properties.size(); ++i)
+    if (kind.properties[i].kind == ShaderProperty::Kind::Texture)
+      program->setInt(kind.properties[i].uniform.c_str(), l.units[i]);
   slot = std::move(program);
   return slot.get();
 }
 
-GlProgram* ScenePass::variant(unsigned kind, unsigned bits) {
-  std::string error;
-  GlProgram* p = variant(kind, bits, error);
-  // Drawn without that item rather than stopping: the variants were all built once at start.
-  return p;
+GlProgram* ScenePass::skyVariant(bool lut) {
+  auto& slot = sky_[lut ? 1 : 0];
+  if (!slot) {
+    auto p = std::make_unique<GlProgram>();
+    std::string error, fragment = withGrade(kSkyFragment, lut ? "#define LUT\n" : "");
+    if (!p->build(kSkyVertex, fragment.c_str(), error)) return nullptr;
+    slot = std::move(p);
+  }
+  return slot.get();
+}
+
+GlProgram* ScenePass::particleVariant(bool lut) {
+  auto& slot = particles_[lut ? 1 : 0];
+  if (!slot) {
+    auto p = std::make_unique<GlProgram>();
+    std::string error, fragment = withGrade(kParticleFragment, lut ? "#define LUT\n" : "");
+    if (!p->build(kParticleVertex, fragment.c_str(), error)) return nullptr;
+    slot = std::move(p);
+  }
+  return slot.get();
 }
 
 ScenePass::~ScenePass() {
@@ -292,13 +278,13 @@ const GlMesh& ScenePass::mesh(const Mesh& m) {
   }
   slot->seen = true;
   if (slot->version != m.version()) {
-    slot->gl.upload(m.data());
+    slot->gl.upload(m.data(), instances_);
     slot->version = m.version();
   }
   return slot->gl;
 }
 
-const GlColorTexture* ScenePass::texture(Texture* t) {
+const GlColorTexture* ScenePass::texture(const Texture* t) {
   if (!t) return nullptr;
   auto& slot = textures_[t];
   if (!slot || slot->life != t->lifeToken()) {
@@ -313,10 +299,43 @@ const GlColorTexture* ScenePass::texture(Texture* t) {
   return &slot->gl;
 }
 
-void ScenePass::draw(const RenderList& list, int width, int height, float shadowDistance, RenderStats& stats) {
+namespace {
+
+// Runs of draw items that share a mesh, a material and shadow receiving: one draw each.
+struct Batch {
+  const DrawItem* first;
+  std::vector<const DrawItem*> items;
+};
+
+std::vector<Batch> batches(const std::vector<const DrawItem*>& items, bool instancing) {
+  std::vector<Batch> out;
+  std::map<std::tuple<const Mesh*, const Material*, bool>, std::size_t> at;
+  for (const DrawItem* d : items) {
+    if (instancing) {
+      auto [it, fresh] = at.try_emplace({d->mesh, d->material, d->receiveShadows}, out.size());
+      if (!fresh) {
+        out[it->second].items.push_back(d);
+        continue;
+      }
+    }
+    out.push_back({d, {d}});
+  }
+  return out;
+}
+
+void addInstance(std::vector<float>& out, const glm::mat4& model) {
+  const glm::mat3 normal = glm::transpose(glm::inverse(glm::mat3(model)));
+  out.insert(out.end(), glm::value_ptr(model), glm::value_ptr(model) + 16);
+  out.insert(out.end(), glm::value_ptr(normal), glm::value_ptr(normal) + 9);
+}
+
+}  // namespace
+
+void ScenePass::draw(const RenderList& list, int width, int height, float shadowDistance, RenderStats& stats,
+                     bool instancing) {
   for (auto& [k, c] : meshes_) c->seen = false;
   for (auto& [k, c] : textures_) c->seen = false;
-  const glm::mat4 viewProj = viewProjection(list.camera, width, height);
+  const glm::mat4 viewProj = glmViewProjection(list.camera, width, height);
   const LightItem* sun = list.sun();
 
   auto modelOf = [](const DrawItem& d) { return glm::make_mat4(d.model.m); };
@@ -374,11 +393,22 @@ void ScenePass::draw(const RenderList& list, int width, int height, float shadow
         glEnable(GL_DEPTH_TEST);
         glDepthFunc(GL_LESS);
         glDepthMask(GL_TRUE);
-        depth_.use();
-        depth_.setMat4("viewProj", glm::value_ptr(lightViewProj));
-        for (const DrawItem* d : casters) {
-          depth_.setMat4("model", glm::value_ptr(modelOf(*d)));
-          mesh(*d->mesh).draw();
+        std::vector<float> placed;
+        for (const Batch& b : batches(casters, instancing)) {
+          if (b.items.size() == 1) {
+            depth_.use();
+            depth_.setMat4("viewProj", glm::value_ptr(lightViewProj));
+            depth_.setMat4("model", glm::value_ptr(modelOf(*b.first)));
+            mesh(*b.first->mesh).draw();
+          } else {
+            placed.clear();
+            for (const DrawItem* d : b.items) addInstance(placed, modelOf(*d));
+            const GlMesh& gl = mesh(*b.first->mesh);
+            instances_.fill(placed);
+            depthInstanced_.use();
+            depthInstanced_.setMat4("viewProj", glm::value_ptr(lightViewProj));
+            gl.drawInstanced(static_cast<int>(b.items.size()));
+          }
           ++stats.drawCalls;
         }
         ++stats.shadowMaps;
@@ -413,8 +443,10 @@ void ScenePass::draw(const RenderList& list, int width, int height, float shadow
                              (list.fog.heightIntensity > 0 ? kHeightFog : 0u);
   std::vector<GlProgram*> prepared;
   // The frame's uniforms go to each variant the first time it is used in the frame.
-  auto use = [&](unsigned bits) -> GlProgram* {
-    GlProgram* p = variant(kLit, bits);
+  auto use = [&](const ShaderKind& kind, unsigned bits) -> GlProgram* {
+    std::string error;
+    // Drawn without that item rather than stopping: every kind was built once at start.
+    GlProgram* p = variant(kind, bits, error);
     if (!p) return nullptr;
     p->use();
     if (std::find(prepared.begin(), prepared.end(), p) != prepared.end()) return p;
@@ -433,9 +465,6 @@ void ScenePass::draw(const RenderList& list, int width, int height, float shadow
     p->setVec4("heightFogColor", list.fog.heightColor);
     p->setFloat("shadowStrength", sun ? sun->shadowStrength : 0.0f);
     p->setMat4("shadowMatrix", glm::value_ptr(shadowMatrix));
-    p->setInt("baseMap", 1);
-    p->setInt("emissionMap", 2);
-    p->setInt("shadowMap", 3);
     p->setInt("pointCount", static_cast<int>(points.size()));
     for (std::size_t i = 0; i < points.size(); ++i) {
       std::string n = std::to_string(i);
@@ -445,56 +474,73 @@ void ScenePass::draw(const RenderList& list, int width, int height, float shadow
     return p;
   };
 
-  const Material* lastMaterial = nullptr;
-  unsigned materialBits = 0;
-  GlProgram* program = nullptr;
+  std::vector<const DrawItem*> shown;
+  shown.reserve(list.draws.size());
   for (const DrawItem& d : list.draws) {
     if (!d.visible) continue;
-    glm::mat4 model = modelOf(d);
-    glm::mat3 m3(model);
+    glm::mat3 m3(modelOf(d));
     if (std::fabs(glm::determinant(m3)) < 1e-12f) continue;  // flattened to nothing
-    const Material* m = d.material;
-    const GlColorTexture* base = nullptr;
-    const GlColorTexture* emit = nullptr;
-    Color e{0, 0, 0, 1};
-    bool newMaterial = m != lastMaterial || !program;
-    if (newMaterial) {
-      lastMaterial = m;
-      base = texture(m ? m->getTexture(material_property::kBaseMap) : nullptr);
-      emit = texture(m ? m->getTexture(material_property::kEmissionMap) : nullptr);
-      if (m && m->hasProperty(material_property::kEmissionColor)) e = m->getColor(material_property::kEmissionColor);
-      float snow = m ? m->getFloat(material_property::kSnow) : 0.0f;
-      materialBits = (base ? kBaseMap : 0u) | (emit ? kEmissionMap | kEmission : 0u) |
-                     (e.r > 0 || e.g > 0 || e.b > 0 ? kEmission : 0u) | (snow > 0 ? kSnow : 0u) |
-                     (m && m->shader() == shader_kind::kUnlit ? kUnlit : 0u);
-    }
-    unsigned bits = frameBits | materialBits | (shadows && d.receiveShadows ? kShadow : 0u);
-    GlProgram* p = use(bits);
+    shown.push_back(&d);
+  }
+  const Material plain("Default");
+  const Material* lastMaterial = nullptr;
+  GlProgram* program = nullptr;
+  std::vector<float> placed;
+  for (const Batch& b : batches(shown, instancing)) {
+    const Material& m = b.first->material ? *b.first->material : plain;
+    const ShaderKind* kind = kinds_->find(m.shader());
+    // Skies and particles are not drawn on meshes; a kind the window lacks draws as "Lit".
+    if (!kind) kind = lit_;
+    const KindLayout& l = layout(*kind);
+    unsigned materialBits = 0;
+    for (std::size_t i = 0; i < kind->properties.size(); ++i)
+      if (shows(kind->properties[i], m)) materialBits |= l.propertyBits[i];
+    const bool single = b.items.size() == 1;
+    const unsigned bits =
+        frameBits | materialBits | (shadows && b.first->receiveShadows ? kShadow : 0u) | (single ? 0u : kInstanced);
+    GlProgram* p = use(*kind, bits);
     if (!p) continue;
-    if (p != program || newMaterial) {
+    if (p != program || &m != lastMaterial) {
       program = p;
-      p->setVec4("baseColor", m ? m->color() : Color{1, 1, 1, 1});
-      p->setFloat("snow", m ? m->getFloat(material_property::kSnow) : 0.0f);
-      if (!newMaterial && m && m->hasProperty(material_property::kEmissionColor))
-        e = m->getColor(material_property::kEmissionColor);
-      p->setVec4("emission", e);
-      if (!base) base = texture(m ? m->getTexture(material_property::kBaseMap) : nullptr);
-      if (!emit) emit = texture(m ? m->getTexture(material_property::kEmissionMap) : nullptr);
-      if (base) base->bind(1);
-      if (emit) emit->bind(2);
+      lastMaterial = &m;
+      for (std::size_t i = 0; i < kind->properties.size(); ++i) {
+        const ShaderProperty& prop = kind->properties[i];
+        const char* u = prop.uniform.c_str();
+        switch (prop.kind) {
+          case ShaderProperty::Kind::Color:
+            p->setVec4(u, m.hasProperty(prop.property) ? m.getColor(prop.property) : prop.fallbackColor);
+            break;
+          case ShaderProperty::Kind::Float:
+            p->setFloat(u, m.hasProperty(prop.property) ? m.getFloat(prop.property) : prop.fallbackFloat);
+            break;
+          case ShaderProperty::Kind::Texture:
+            if (const GlColorTexture* t = texture(m.getTexture(prop.property))) t->bind(l.units[i]);
+            break;
+        }
+      }
     }
-    p->setMat4("model", glm::value_ptr(model));
-    p->setMat3("normalMatrix", glm::value_ptr(glm::transpose(glm::inverse(m3))));
-    mesh(*d.mesh).draw();
+    const GlMesh& gl = mesh(*b.first->mesh);
+    if (single) {
+      glm::mat4 model = modelOf(*b.first);
+      glm::mat3 m3(model);
+      p->setMat4("model", glm::value_ptr(model));
+      p->setMat3("normalMatrix", glm::value_ptr(glm::transpose(glm::inverse(m3))));
+      gl.draw();
+    } else {
+      placed.clear();
+      for (const DrawItem* d : b.items) addInstance(placed, modelOf(*d));
+      instances_.fill(placed);
+      gl.drawInstanced(static_cast<int>(b.items.size()));
+    }
     ++stats.drawCalls;
-    ++stats.drawItems;
-    stats.triangles += d.mesh->triangleCount();
+    stats.drawItems += static_cast<int>(b.items.size());
+    stats.triangles += b.first->mesh->triangleCount() * b.items.size();
   }
 
   // The sky last among the opaque: only the pixels nothing else covered run its shader.
   glDepthFunc(GL_LEQUAL);
   glDepthMask(GL_FALSE);
-  if (GlProgram* sky = variant(kSky, list.post.colorLookup ? kLut : 0u)) {
+  if (GlProgram* sky = skyVariant(list.post.colorLookup)) {
     sky->use();
     sky->setMat4("invViewProj", glm::value_ptr(glm::inverse(viewProj)));
     sky->setVec3("eye", list.camera.position);
@@ -507,7 +553,7 @@ void ScenePass::draw(const RenderList& list, int width, int height, float shadow
     ++stats.drawCalls;
   }
 
-  GlProgram* particles = list.particles.empty() ? nullptr : variant(kParticles, list.post.colorLookup ? kLut : 0u);
+  GlProgram* particles = list.particles.empty() ? nullptr : particleVariant(list.post.colorLookup);
   if (particles) {
     GlProgram& particles_ = *particles;
     glEnable(GL_PROGRAM_POINT_SIZE);

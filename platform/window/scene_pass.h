@@ -1,6 +1,7 @@
 #pragma once
 // The 3-D part of a frame, drawn from a render list: the sun's shadow map, opaque items nearest
-// first, the sky behind them, then particles.
+// first (each through the program of its material's shader kind; copies of one mesh with one
+// material in one instanced draw), the sky behind them, then particles.
 #include <map>
 #include <memory>
 #include <string>
@@ -13,7 +14,9 @@
 namespace snow {
 
 class Mesh;
+class ShaderRegistry;
 class Texture;
+struct ShaderKind;
 
 class ScenePass {
  public:
@@ -22,11 +25,16 @@ class ScenePass {
   ScenePass(const ScenePass&) = delete;
   ScenePass& operator=(const ScenePass&) = delete;
 
-  /// Needs a current context; false with `error` when a shader does not build.
-  [[nodiscard]] bool init(std::string& error);
+  /// Needs a current context; false with `error` when a shader of `kinds` (every one of which
+  /// it builds once) or one of its own does not build. The kinds must outlive the pass.
+  [[nodiscard]] bool init(const ShaderRegistry& kinds, std::string& error);
   /// Draws into the bound buffer, which is `width` x `height` pixels and already cleared.
-  /// `shadowDistance` (m) is how far from the camera the sun's shadows reach.
-  void draw(const RenderList& list, int width, int height, float shadowDistance, RenderStats& stats);
+  /// `shadowDistance` (m) is how far from the camera the sun's shadows reach; with `instancing`
+  /// copies of one mesh and material go in one draw.
+  void draw(const RenderList& list, int width, int height, float shadowDistance, RenderStats& stats,
+            bool instancing = true);
+  /// World to clip space for the list's camera on a `width` x `height` picture.
+  static Mat4 viewProjection(const CameraItem& camera, int width, int height);
 
  private:
   template <class Key, class Gl>
@@ -37,18 +45,30 @@ class ScenePass {
     bool seen = false;
   };
   const GlMesh& mesh(const Mesh& m);
-  const GlColorTexture* texture(Texture* t);
-  // Shader kinds and the features compiled into a variant of one.
-  static constexpr unsigned kSky = 0, kLit = 1, kParticles = 2;
-  static constexpr unsigned kLut = 1, kShadow = 2, kBaseMap = 4, kSnow = 8, kUnlit = 16, kPoints = 32, kEmission = 64,
-                            kEmissionMap = 128, kHeightFog = 256;
+  const GlColorTexture* texture(const Texture* t);
+  /// Features the frame compiles in; a kind's own defines take the bits above.
+  static constexpr unsigned kLut = 1, kShadow = 2, kPoints = 4, kHeightFog = 8, kInstanced = 16;
+  static constexpr unsigned kFrameFeatures = 5;
   /// The program of that kind with those features, built on first use; nullptr (and `error`)
   /// when it does not build.
-  GlProgram* variant(unsigned kind, unsigned bits, std::string& error);
-  GlProgram* variant(unsigned kind, unsigned bits);
+  GlProgram* variant(const ShaderKind& kind, unsigned bits, std::string& error);
+  GlProgram* skyVariant(bool lut);
+  GlProgram* particleVariant(bool lut);
 
-  GlProgram depth_;
-  std::map<unsigned, std::unique_ptr<GlProgram>> variants_;
+  /// A kind's defines as bits, and the texture unit of each of its texture properties.
+  struct KindLayout {
+    std::vector<std::string> defines;
+    std::vector<unsigned> propertyBits;
+    std::vector<int> units;
+  };
+  const KindLayout& layout(const ShaderKind& kind);
+  std::map<const ShaderKind*, KindLayout> layouts_;
+  const ShaderRegistry* kinds_ = nullptr;
+  const ShaderKind* lit_ = nullptr;
+  GlProgram depth_, depthInstanced_;
+  std::map<std::pair<const ShaderKind*, unsigned>, std::unique_ptr<GlProgram>> variants_;
+  std::unique_ptr<GlProgram> sky_[2], particles_[2];
+  GlInstanceBuffer instances_;
   unsigned emptyVao_ = 0, particleVao_ = 0, particleVbo_ = 0;
   GlShadowMap shadowMap_;
   // What the shadow map was last drawn from; empty when it holds nothing to reuse.

@@ -17,13 +17,13 @@ const char* kUiVertex = R"(#version 330 core
 layout(location = 0) in vec2 position;
 layout(location = 1) in vec2 uv;
 layout(location = 2) in vec4 color;
-uniform vec2 screen;
+uniform mat4 toClip;
 out vec2 texCoord;
 out vec4 vertexColor;
 void main() {
   texCoord = uv;
   vertexColor = color;
-  gl_Position = vec4(position / screen * 2.0 - 1.0, 0.0, 1.0);
+  gl_Position = toClip * vec4(position, 0.0, 1.0);
 }
 )";
 
@@ -101,17 +101,38 @@ void UiPass::emit(Mode mode, const GlTexture* texture, std::vector<UiVertex>& tr
 }
 
 void UiPass::draw(const std::vector<UiItem>& items, int width, int height, RenderStats& stats) {
-  if (items.empty()) return;
-  stats_ = &stats;
+  if (items.empty() || width <= 0 || height <= 0) return;
+  // Pixels from the bottom left to clip space.
+  Mat4 toClip;
+  const float w = static_cast<float>(width), h = static_cast<float>(height);
+  const float m[16] = {2 / w, 0, 0, 0, 0, 2 / h, 0, 0, 0, 0, 1, 0, -1, -1, 0, 1};
+  std::copy(m, m + 16, toClip.m);
   glDisable(GL_DEPTH_TEST);
+  drawItems(items, toClip, stats);
+}
+
+void UiPass::drawInWorld(const std::vector<UiItem>& items, const Mat4& toClip, RenderStats& stats) {
+  if (items.empty()) return;
+  // Behind what is in front of it, and over the world where nothing is; later items over
+  // earlier ones on the same plane.
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  glDepthMask(GL_FALSE);
+  drawItems(items, toClip, stats);
+  glDepthMask(GL_TRUE);
+  glDepthFunc(GL_LESS);
+  glDisable(GL_DEPTH_TEST);
+}
+
+void UiPass::drawItems(const std::vector<UiItem>& items, const Mat4& toClip, RenderStats& stats) {
+  stats_ = &stats;
   glDisable(GL_CULL_FACE);
   // Keep the buffer's alpha at one: a screenshot must look like the screen.
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
-  const Vec2 screen{static_cast<float>(width), static_cast<float>(height)};
   flat_.use();
-  flat_.setVec2("screen", screen);
+  flat_.setMat4("toClip", toClip.m);
   text_.use();
-  text_.setVec2("screen", screen);
+  text_.setMat4("toClip", toClip.m);
   text_.setInt("mask", 0);
   mode_ = Mode::None;
   batchTexture_ = nullptr;

@@ -15,6 +15,7 @@ class Font;
 class Log;
 struct FontAtlas;
 struct RenderStats;
+struct Mat4;
 struct UiItem;
 
 class UiPass {
@@ -29,11 +30,15 @@ class UiPass {
   [[nodiscard]] bool init(std::filesystem::path fontPath, Log& log, std::string& error);
   /// Draws over the bound buffer, which is `width` x `height` pixels.
   void draw(const std::vector<UiItem>& items, int width, int height, RenderStats& stats);
+  /// Draws a world canvas's items into the bound buffer, tested against its depth; `toClip`
+  /// takes the canvas's units to clip space.
+  void drawInWorld(const std::vector<UiItem>& items, const Mat4& toClip, RenderStats& stats);
   /// The font labels use, or nullptr when it cannot be read (the stats overlay sets text too).
   Font* font();
 
  private:
   enum class Mode { None, Opaque, Blended, Text };
+  void drawItems(const std::vector<UiItem>& items, const Mat4& toClip, RenderStats& stats);
   void emit(Mode mode, const GlTexture* texture, std::vector<UiVertex>& triangles);
   void flush();
 

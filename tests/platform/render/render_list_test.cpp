@@ -13,6 +13,7 @@
 #include "platform/render/post_process_volume.h"
 #include "platform/render/reflection_probe.h"
 #include "platform/render/render_environment.h"
+#include "platform/render/render_world.h"
 #include "platform/render/shape_renderer.h"
 #include "platform/ui/graphics.h"
 #include "tests/support/engine_fixture.h"
@@ -158,8 +159,34 @@ TEST_F(RenderListTest, ShapeRenderersAreMeshRenderersWithTheirColourAndSize) {
   EXPECT_EQ(list.draws[0].material->getFloat("_Snow"), 1);
   EXPECT_EQ(list.draws[0].material->color(), s.color);
   s.size = {1, 1, 1};
+  s.markChanged();
   list = build();
   EXPECT_FLOAT_EQ(list.draws[0].mesh->boundsMax().z, 0.5f);
+
+  // Posts of one look share a mesh and a material (one instanced draw); another colour does not.
+  std::vector<ShapeRenderer*> posts;
+  for (int i = 0; i < 3; ++i) {
+    auto& post = scene().createObject("Post").addComponent<ShapeRenderer>();
+    post.size = {0.1f, 1.6f, 0.1f};
+    post.color = i < 2 ? Color{0.95f, 0.45f, 0.1f, 1} : Color{1, 1, 1, 1};
+    post.transform().setPosition({static_cast<float>(10 + i), 0, 0});
+    posts.push_back(&post);
+  }
+  list = build();
+  const DrawItem* a = itemAt(list, {10, 0, 0});
+  const DrawItem* b = itemAt(list, {11, 0, 0});
+  const DrawItem* c = itemAt(list, {12, 0, 0});
+  ASSERT_TRUE(a && b && c);
+  EXPECT_EQ(a->mesh, b->mesh);
+  EXPECT_EQ(a->material, b->material);
+  EXPECT_EQ(a->mesh, c->mesh);
+  EXPECT_NE(a->material, c->material);
+  EXPECT_EQ(c->material->color(), (Color{1, 1, 1, 1}));
+  // Snow on one post whitens that post alone.
+  posts[0]->material().setFloat("_Snow", 1);
+  list = build();
+  EXPECT_EQ(itemAt(list, {10, 0, 0})->material->getFloat("_Snow"), 1);
+  EXPECT_EQ(itemAt(list, {11, 0, 0})->material->getFloat("_Snow"), 0);
 }
 
 TEST_F(RenderListTest, LightsSkyFogProbeAndPostProcessingComeFromTheirComponents) {
@@ -312,6 +339,67 @@ TEST_F(RenderListTest, UserInterfaceItemsInOrderWithCoveredOnesLeftOut) {
   EXPECT_TRUE(list.sceneCovered);
   EXPECT_TRUE(list.draws.empty());
   EXPECT_EQ(list.ui.size(), 1u);
+}
+
+TEST_F(RenderListTest, ComponentsFreeTheirEntriesAndASnapshotOutlivesThem) {
+  engine->device().screenWidth = static_cast<int>(kScreen.x);
+  engine->device().screenHeight = static_cast<int>(kScreen.y);
+  camera({0, 2, -5}, {0, 0, 5});
+  paint.setColor({0.8f, 0.1f, 0.1f, 1});
+  meshObject("Truck", {0, 0, 5}, &paint);
+  meshObject("Trailer", {0, 0, 9}, &paint);
+  SceneObject& lamp = scene().createObject("Lamp");
+  lamp.addComponent<Light>().color = {1, 0.5f, 0, 1};
+  auto& snow = scene().createObject("Snowfall").addComponent<ParticleSystem>();
+  snow.rateOverTime = 200;
+  SceneObject& c = scene().createObject("Canvas", nullptr, true);
+  c.addComponent<Canvas>();
+  SceneObject& badge = scene().createObject("Badge", &c, true);
+  badge.rectTransform()->setSizeDelta({40, 40});
+  badge.addComponent<Image>().color = {0, 1, 0, 1};
+  runFrames(10);
+  RenderWorld& world = scene().renderWorld();
+  EXPECT_EQ(world.meshInstanceCount(), 2u);
+  const RenderList taken = build();
+
+  // The scene goes; what was taken still reads as it did, with nothing pointing into what went
+  // (the sanitizer catches a read of a freed component).
+  std::vector<SceneObject*> roots;
+  for (const auto& o : scene().objects())
+    if (!o->transform().parent()) roots.push_back(o.get());
+  for (SceneObject* o : roots) scene().destroy(*o);
+  runFrames(1);
+  EXPECT_EQ(world.meshInstanceCount(), 0u) << "each renderer freed its instance";
+  ASSERT_EQ(taken.draws.size(), 2u);
+  for (const DrawItem& d : taken.draws) {
+    EXPECT_EQ(d.mesh->triangleCount(), cube->triangleCount());
+    EXPECT_EQ(d.material->color(), paint.color());
+  }
+  ASSERT_EQ(taken.lights.size(), 1u);
+  EXPECT_EQ(taken.lights[0].color, (Color{1, 0.5f, 0, 1}));
+  ASSERT_EQ(taken.particles.size(), 1u);
+  EXPECT_FALSE(taken.particles[0].positions.empty());
+  ASSERT_EQ(taken.ui.size(), 1u);
+  EXPECT_EQ(taken.ui[0].triangles.at(0).color, (Color{0, 1, 0, 1}));
+  const RenderList after = build();
+  EXPECT_TRUE(after.draws.empty() && after.particles.empty() && after.ui.empty());
+  EXPECT_TRUE(after.sun()) << "the clear day's sun of a scene without one";
+
+  // A handle outlives its entry harmlessly: the slot's next instance is not touched by it.
+  MeshRenderer& first = meshObject("First", {0, 0, 5}, &paint);
+  runFrames(1);
+  const RenderHandle stale = world.addMeshInstance(first, first.transform());
+  world.remove(stale);
+  MeshRenderer& second = meshObject("Second", {0, 0, 7}, &paint);
+  runFrames(1);
+  world.remove(stale);
+  world.refresh(stale);
+  EXPECT_EQ(world.meshInstanceCount(), 2u);
+  ASSERT_EQ(build().draws.size(), 2u);
+  scene().destroy(second.sceneObject());
+  runFrames(1);
+  ASSERT_EQ(build().draws.size(), 1u);
+  EXPECT_FLOAT_EQ(build().draws[0].model.translation().z, 5);
 }
 
 }  // namespace

@@ -17,29 +17,59 @@ TEST(Texture, WritesAreRememberedAsFewRectanglesToUpload) {
   RenderTexture t("Height", 64, 32);
   EXPECT_TRUE(t.isFloat());
   EXPECT_EQ(t.mipLevels(), 7);
-  EXPECT_TRUE(t.wholeDirty());  // new: all of it goes up once
-  t.clearWholeDirty();
+  EXPECT_TRUE(t.changesSince(0).whole);  // new: all of it goes up once
+  std::uint64_t seen = t.version();
+  EXPECT_FALSE(t.changesSince(seen).whole);
+  EXPECT_TRUE(t.changesSince(seen).rects.empty());
 
   std::vector<Color> brush(4 * 4, {0.5f, 0, 0, 1});
   t.setPixels(10, 10, 4, 4, brush);
   t.setPixels(13, 12, 4, 4, brush);  // overlaps the first: one stroke
   t.setPixels(40, 2, 4, 4, brush);   // elsewhere
   t.setPixels(62, 30, 4, 4, brush);  // hangs off the corner: clipped
-  std::vector<Texture::Rect> dirty = t.takeDirty();
-  ASSERT_EQ(dirty.size(), 3u);
-  EXPECT_EQ(dirty[0], (Texture::Rect{10, 10, 7, 6}));
-  EXPECT_EQ(dirty[1], (Texture::Rect{40, 2, 4, 4}));
-  EXPECT_EQ(dirty[2], (Texture::Rect{62, 30, 2, 2}));
+  Texture::Changes c = t.changesSince(seen);
+  EXPECT_FALSE(c.whole);
+  ASSERT_EQ(c.rects.size(), 3u);
+  EXPECT_EQ(c.rects[0], (Texture::Rect{10, 10, 7, 6}));
+  EXPECT_EQ(c.rects[1], (Texture::Rect{40, 2, 4, 4}));
+  EXPECT_EQ(c.rects[2], (Texture::Rect{62, 30, 2, 2}));
   EXPECT_EQ(t.getPixel(63, 31).r, 0.5f);
   EXPECT_EQ(t.getPixel(64, 31).a, 0);  // outside reads as nothing
-  EXPECT_TRUE(t.takeDirty().empty());
+  seen = t.version();
+  EXPECT_TRUE(t.changesSince(seen).rects.empty());
 
   // Many scattered dabs: cheaper to send it all.
   for (int i = 0; i < 20; ++i) t.setPixel(i * 3, (i * 7) % 32, {1, 1, 1, 1});
-  EXPECT_TRUE(t.wholeDirty());
+  EXPECT_TRUE(t.changesSince(seen).whole);
   std::uint64_t v = t.version();
   t.setPixels(-10, -10, 4, 4, brush);  // wholly outside: nothing changes
   EXPECT_EQ(t.version(), v);
+}
+
+TEST(Texture, EachReaderGetsEveryRectangleWrittenSinceItLastLooked) {
+  Texture t("Canvas", 64, 64);
+  std::uint64_t window = t.version(), screenshot = t.version();
+  std::vector<Color> dab(2 * 2, {1, 0, 0, 1});
+  t.setPixels(4, 4, 2, 2, dab);
+  // The window fetches what changed; a second reader must still see that stroke later.
+  ASSERT_EQ(t.changesSince(window).rects.size(), 1u);
+  window = t.version();
+  t.setPixels(40, 40, 2, 2, dab);
+  Texture::Changes forWindow = t.changesSince(window), forShot = t.changesSince(screenshot);
+  ASSERT_EQ(forWindow.rects.size(), 1u);
+  EXPECT_EQ(forWindow.rects[0], (Texture::Rect{40, 40, 2, 2}));
+  ASSERT_EQ(forShot.rects.size(), 2u);
+  EXPECT_EQ(forShot.rects[0], (Texture::Rect{4, 4, 2, 2}));
+  // A stroke that grows over frames stays one rectangle for a reader that missed its start.
+  t.setPixels(5, 5, 2, 2, dab);
+  forShot = t.changesSince(screenshot);
+  ASSERT_EQ(forShot.rects.size(), 2u);
+  EXPECT_EQ(forShot.rects[1], (Texture::Rect{4, 4, 3, 3}));
+  // A resize is the whole texture for every reader, however recent.
+  window = t.version();
+  t.resize(32, 32);
+  EXPECT_TRUE(t.changesSince(window).whole);
+  EXPECT_TRUE(t.changesSince(screenshot).whole);
 }
 
 TEST(Material, PropertiesReadTheirDefaultsUntilSetAndCopiesAreIndependent) {
@@ -121,14 +151,22 @@ TEST(Mesh, GeneratedSolidsFitTheirSizeWithOutwardNormals) {
   }
 }
 
-class RenderContentTest : public test::ContentFixture {};
+// A game folder's shader kind beside the engine's, which its materials may name.
+class RenderContentTest : public test::ContentFixture {
+ protected:
+  void registerComponents(ComponentRegistry& r) override {
+    ContentFixture::registerComponents(r);
+    r.shaderKinds().add({.name = "Glow", .vertex = "", .fragment = "", .properties = {}, .defines = {}});
+  }
+};
 
 TEST_F(RenderContentTest, MaterialsMeshesAndTexturesComeFromAssetFilesAndScenesNameThem) {
   write({{"garage/pack.json", R"({"name": "garage", "scenes": {"S": "scenes/S.json"}, "assets": ["assets.json"]})"},
          // Materials written before the textures they name: kinds are read in their own order.
          {"garage/assets.json", R"({
            "materials": {"Snowfield": {"shader": "Lit", "colors": {"_Color": [0.9, 0.9, 1, 1]},
-                                       "floats": {"_Snow": 1}, "textures": {"_HeightMap": "Height"}}},
+                                       "floats": {"_Snow": 1}, "textures": {"_HeightMap": "Height"}},
+                         "Lamp": {"shader": "Glow"}},
            "textures": {"Height": {"width": 128, "height": 64, "color": [0, 0, 0.5, 0], "float": true}},
            "meshes": {"Wheel": {"shape": "Cylinder", "size": [0.4, 1, 1], "segments": 12, "color": [0.1, 0.1, 0.1]},
                       "Ramp": {"file": "models/ramp.json"},
@@ -149,6 +187,8 @@ TEST_F(RenderContentTest, MaterialsMeshesAndTexturesComeFromAssetFilesAndScenesN
   const std::vector<Color>& pixels = m->getTexture("_HeightMap")->pixels();
   ASSERT_EQ(pixels.size(), 128u * 64u);
   EXPECT_EQ(pixels.back(), (Color{0, 0, 0.5f, 0}));
+  ASSERT_TRUE(pack->assets().find<Material>("Lamp"));
+  EXPECT_EQ(pack->assets().find<Material>("Lamp")->shader(), "Glow");
   const Mesh* wheel = pack->assets().find<Mesh>("Wheel");
   ASSERT_TRUE(wheel);
   EXPECT_NEAR(wheel->boundsMax().x, 0.2f, 1e-4f);
@@ -195,8 +235,9 @@ TEST_F(RenderContentTest, BadRenderAssetsAreNamedWithFileAndField) {
       {R"({"textures": {"T": {"float": "yes"}}})", "", at + "textures.T.float: expected true or false, got \"yes\""},
       {R"({"textures": {"T": {"colour": [0, 0, 0]}}})", "",
        at + "textures.T.colour: unknown key (did you mean \"color\"?)"},
+      {R"({"materials": {"M": {"shader": ""}}})", "", at + "materials.M.shader: must not be empty"},
       {R"({"materials": {"M": {"shader": "Glass"}}})", "",
-       at + "materials.M.shader: \"Glass\" is not one of Lit, Unlit, Sky, Particle"},
+       at + "materials.M.shader: \"Glass\" is not one of Lit, Unlit, Glow, Sky, Particle"},
       {R"({"materials": {"M": {"floats": {"_Snow": "deep"}}}})", "",
        at + "materials.M.floats._Snow: expected a number, got \"deep\""},
       {R"({"materials": {"M": {"colors": {"_Color": [1, 1, 2]}}}})", "",
@@ -210,10 +251,13 @@ TEST_F(RenderContentTest, BadRenderAssetsAreNamedWithFileAndField) {
       {R"({"meshes": {"W": {"shape": "Cone"}}})", "",
        at + "meshes.W.shape: \"Cone\" is not one of Box, Cylinder, Sphere, Plane"},
       {R"({"meshes": {"W": {}}})", "",
-       at + "meshes.W: a mesh needs either \"shape\" (one of Box, Cylinder, Sphere, Plane) or \"file\", not both"},
+       at + "meshes.W: a mesh needs one of \"shape\" (one of Box, Cylinder, Sphere, Plane), \"file\" or \"heights\""},
       {R"({"meshes": {"W": {"shape": "Box", "file": "w.json"}}})",
        R"({"positions": [[0, 0, 0]], "triangles": [0, 0, 0]})",
-       at + "meshes.W: a mesh needs either \"shape\" (one of Box, Cylinder, Sphere, Plane) or \"file\", not both"},
+       at + "meshes.W: a mesh needs one of \"shape\" (one of Box, Cylinder, Sphere, Plane), \"file\" or \"heights\""},
+      {R"({"meshes": {"W": {"heights": [0, 0.5, 1]}}})", "",
+       at + "meshes.W.heights: 3 samples do not make a square grid"},
+      {R"({"meshes": {"W": {"heights": [0, 0.5, 1, 2]}}})", "", at + "meshes.W.heights[3]: 2 is above the maximum, 1"},
       {R"({"meshes": {"W": {"shape": "Sphere", "segments": 2}}})", "",
        at + "meshes.W.segments: 2 is below the minimum, 3"},
       {R"({"meshes": {"W": {"file": "gone.json"}}})", "", at + "meshes.W.file: mesh file \"gone.json\" not found"},

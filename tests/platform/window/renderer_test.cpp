@@ -17,6 +17,8 @@
 #include "platform/platform_components.h"
 #include "platform/render/camera.h"
 #include "platform/render/post_process_volume.h"
+#include "platform/render/render_world.h"
+#include "platform/render/shader_kind.h"
 #include "platform/render/shape_renderer.h"
 #include "platform/render_settings.h"
 #include "platform/ui/graphics.h"
@@ -37,10 +39,50 @@ std::string text(Color c) {
   return "(" + std::to_string(c.r) + ", " + std::to_string(c.g) + ", " + std::to_string(c.b) + ")";
 }
 
+// A kind of component the platform knows nothing of, drawing through a shader kind its folder
+// registers: 8-pixel columns of its "_Stripe" colour and black, unlit.
+class StripedPanel : public Component, public MeshInstanceSource {
+ public:
+  StripedPanel() : panel_(Mesh::generate("Panel", SolidShape::Box)), paint_("Stripes", "Stripes") {}
+  Material& paint() { return paint_; }
+  void enterRenderWorld(RenderWorld& world) override { drawn_ = world.addMeshInstance(*this, transform()); }
+  void leaveRenderWorld(RenderWorld& world) override { world.remove(std::exchange(drawn_, 0)); }
+  void describeInstance(MeshInstanceDesc& desc) override {
+    desc.mesh = panel_.get();
+    desc.material = &paint_;
+    desc.castShadows = false;
+  }
+
+ private:
+  std::unique_ptr<Mesh> panel_;
+  Material paint_;
+  RenderHandle drawn_ = 0;
+};
+
+ShaderKind stripesKind() {
+  ShaderKind k;
+  k.name = "Stripes";
+  k.vertex = R"(layout(location = 0) in vec3 position;
+uniform mat4 viewProj;
+void main() { gl_Position = viewProj * MODEL * vec4(position, 1.0); }
+)";
+  k.fragment = R"(out vec4 outColor;
+uniform vec4 stripe;
+void main() {
+  bool on = mod(floor(gl_FragCoord.x / 8.0), 2.0) < 0.5;
+  outColor = vec4(grade(on ? stripe.rgb : vec3(0.0)), 1.0);
+}
+)";
+  k.properties = {{"_Stripe", "stripe", ShaderProperty::Kind::Color, {1, 0, 0, 1}, 0, {}}};
+  return k;
+}
+
 class RendererTest : public test::EngineFixture {
  protected:
   void registerComponents(ComponentRegistry& r) override {
     if (!r.find(std::type_index(typeid(ShapeRenderer)))) r.add<ShapeRenderer>("ShapeRenderer");
+    r.add<StripedPanel>("StripedPanel");
+    r.shaderKinds().add(stripesKind());
   }
 
   void SetUp() override {
@@ -123,6 +165,7 @@ class RendererTest : public test::EngineFixture {
  protected:
   std::unique_ptr<Window> window;
   std::unique_ptr<Renderer> renderer;
+  std::unique_ptr<Mesh> shapes = Mesh::generate("Box", SolidShape::Box);
 };
 
 // Pixels are counted from the top left; the canvas from the bottom left. The centre is (80, 45).
@@ -576,17 +619,141 @@ TEST_F(RendererTest, TerrainBelowTheCameraIsSnow) {
   cam.addComponent<Camera>();
   cam.transform().setPosition({50, 20, 50});
   cam.transform().setLocalEulerAngles({90, 0, 0});  // looking straight down
+  // A terrain's look is a mesh of its heights, as the map generator writes it.
+  Mesh heights("Terrain", terrainMesh(std::vector<float>(33 * 33, 0.2f), {100, 10, 100}));
+  Material plain("Terrain");
   SceneObject& ground = scene().createObject("Ground");
-  auto& terrain = ground.addComponent<TerrainCollider>();
-  terrain.resolution = 33;
-  terrain.size = {100, 10, 100};
-  terrain.heights.assign(33 * 33, 0.2f);
-  terrain.rebuild();
+  auto& look = ground.addComponent<MeshRenderer>();
+  look.mesh = &heights;
+  look.sharedMaterial = &plain;
+  look.castShadows = false;
   RgbImage img = render();
   Color centre = img.at(kWidth / 2, kHeight / 2);
   EXPECT_GT(centre.r, 0.75f) << text(centre);
   EXPECT_GE(centre.b, centre.r) << "snow is white going blue, " << text(centre);
   EXPECT_LT(std::fabs(centre.r - centre.g), 0.1f) << text(centre);
+}
+
+TEST_F(RendererTest, AComponentKindOfAGameFolderDrawsThroughItsOwnShaderKind) {
+  struct Case {
+    const char* what;
+    std::optional<Color> stripe;  // none: the kind's fallback, red
+    Color expected;
+  };
+  const Case cases[] = {{"its material's colour", kGreen, kGreen}, {"the layout's fallback", std::nullopt, kRed}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    restart();
+    SceneObject& cam = scene().createObject("Camera");
+    cam.addComponent<Camera>();
+    SceneObject& wall = scene().createObject("Wall");
+    wall.transform().setPosition({0, 0, 3});
+    wall.transform().setLocalScale({10, 10, 0.1f});  // fills the view
+    auto& panel = wall.addComponent<StripedPanel>();
+    if (c.stripe) panel.paint().setColor("_Stripe", *c.stripe);
+    RgbImage img = render();
+    for (int x = 4; x < kWidth; x += 16) {
+      EXPECT_TRUE(near(img.at(x, kHeight / 2), c.expected)) << x << ": " << text(img.at(x, kHeight / 2));
+      EXPECT_TRUE(near(img.at(x + 8, kHeight / 2), {0, 0, 0, 1})) << x + 8 << ": " << text(img.at(x + 8, kHeight / 2));
+    }
+    // A wall of lit boxes in front of it still draws with the lit kind.
+    SceneObject& box = scene().createObject("Box");
+    box.transform().setPosition({0, 0, 2});
+    box.transform().setLocalScale({0.5f, 0.5f, 0.1f});
+    box.addComponent<ShapeRenderer>().color = kBlue;
+    img = render();
+    const Color centre = img.at(kWidth / 2, kHeight / 2);
+    EXPECT_GT(centre.b, centre.r + 0.25f) << text(centre);
+  }
+}
+
+TEST_F(RendererTest, AWorldCanvasShowsWhereItStandsBehindWhatIsInFrontOfIt) {
+  SceneObject& cam = scene().createObject("Camera");
+  cam.addComponent<Camera>();
+  SceneObject& gauge = canvas();
+  gauge.getComponent<Canvas>()->renderMode = Canvas::RenderMode::WorldSpace;
+  gauge.transform().setPosition({-1, 0, 5});
+  gauge.transform().setLocalScale({0.01f, 0.01f, 0.01f});  // a unit a centimetre
+  image(gauge, {}, {100, 100}, kRed);                      // 1 m square, to the left
+  RgbImage img = render();
+  // 1 m left at 5 m: tan = 0.2 of the half height's tan(30 deg) = 0.577.
+  const int left = kWidth / 2 - static_cast<int>(0.2f / 0.577f * kHeight / 2);
+  EXPECT_TRUE(near(img.at(left, kHeight / 2), kRed, 0.1f)) << text(img.at(left, kHeight / 2));
+  EXPECT_FALSE(near(img.at(kWidth / 2, kHeight / 2), kRed, 0.3f)) << "nothing at the centre";
+  EXPECT_FALSE(near(img.at(2, 2), kRed, 0.3f));
+  SceneObject& post = scene().createObject("Post");
+  post.transform().setPosition({-0.6f, 0, 3});  // on the line to the canvas's middle
+  post.transform().setLocalScale({0.5f, 0.5f, 0.1f});
+  post.addComponent<ShapeRenderer>().color = kBlue;
+  img = render();
+  const Color hidden = img.at(left, kHeight / 2);
+  EXPECT_GT(hidden.b, hidden.r + 0.25f) << "the post in front hides it, " << text(hidden);
+}
+
+TEST_F(RendererTest, RepeatedTreesDrawInAFewInstancedDrawsAndLookTheSame) {
+  SceneObject& cam = scene().createObject("Camera");
+  cam.addComponent<Camera>();
+  cam.transform().setPosition({0, 12, -30});
+  cam.transform().lookAt({0, 0, 10});
+  auto trunk = Mesh::generate("Tree", SolidShape::Cylinder, {1, 0.6f, 0.6f});
+  Material bark("Bark");
+  bark.setColor("_Color", {0.3f, 0.5f, 0.25f, 1});
+  constexpr int kTrees = 170;
+  for (int i = 0; i < kTrees; ++i) {
+    SceneObject& tree = scene().createObject("Tree");
+    const int row = i / 17, column = i % 17;
+    tree.transform().setPosition({static_cast<float>(column) * 3 - 24, 2, static_cast<float>(row) * 4});
+    tree.transform().setLocalEulerAngles({0, 0, 90});  // stood up
+    tree.transform().setLocalScale({4, 1, 1});
+    auto& look = tree.addComponent<MeshRenderer>();
+    look.mesh = trunk.get();
+    look.sharedMaterial = &bark;
+  }
+  const RgbImage instanced = render();
+  const RenderStats batched = renderer->stats();
+  EXPECT_EQ(batched.drawItems, kTrees) << "every tree is in view";
+  // One draw of all the trees for the sun's shadow map and one for the picture, then the sky.
+  EXPECT_LE(batched.drawCalls, 4);
+  renderer->options().instancing = false;
+  const RgbImage single = render();
+  EXPECT_GE(renderer->stats().drawCalls, kTrees);
+  ASSERT_EQ(single.pixels.size(), instanced.pixels.size());
+  std::size_t differ = 0;
+  for (std::size_t i = 0; i < single.pixels.size(); ++i)
+    differ += std::abs(int{single.pixels[i]} - int{instanced.pixels[i]}) > 8 ? 1 : 0;
+  EXPECT_LT(differ, single.pixels.size() / 200) << "a tree looks the same drawn either way";
+}
+
+TEST_F(RendererTest, ASecondReaderOfATextureSeesWhatWasPaintedAfterTheFirstTookIt) {
+  SceneObject& cam = scene().createObject("Camera");
+  cam.addComponent<Camera>();
+  Texture canvasTexture("Painted", 64, 64, {1, 1, 1, 1});
+  Material painted("Painted", "Unlit");
+  painted.setTexture(material_property::kBaseMap, &canvasTexture);
+  SceneObject& wall = scene().createObject("Wall");
+  wall.transform().setPosition({0, 0, 3});
+  wall.transform().setLocalScale({10, 10, 0.1f});
+  auto& look = wall.addComponent<MeshRenderer>();
+  look.mesh = shapes.get();
+  look.sharedMaterial = &painted;
+  // The window and a second reader (a screenshot's own renderer) each hold a copy.
+  std::string error;
+  auto second = Renderer::create(*engine, {}, error);
+  ASSERT_TRUE(second) << error;
+  const auto secondPicture = [&] {
+    EXPECT_TRUE(second->drawOffscreen(kWidth, kHeight));
+    return second->capture().at(kWidth / 2, kHeight / 2);
+  };
+  const Color before = render().at(kWidth / 2, kHeight / 2);
+  EXPECT_TRUE(near(before, {1, 1, 1, 1}, 0.1f)) << text(before);
+  EXPECT_TRUE(near(secondPicture(), {1, 1, 1, 1}, 0.1f));
+  // All but the middle column: two rectangles to upload, not the whole texture (a box has no
+  // texture coordinates of its own: it shows the corner texels).
+  canvasTexture.setPixels(0, 0, 32, 64, std::vector<Color>(32 * 64, kRed));
+  canvasTexture.setPixels(33, 0, 31, 64, std::vector<Color>(31 * 64, kRed));
+  EXPECT_TRUE(near(render().at(kWidth / 2, kHeight / 2), kRed, 0.1f)) << "the window took the stroke";
+  const Color seen = secondPicture();
+  EXPECT_TRUE(near(seen, kRed, 0.1f)) << "and the second reader still gets it, " << text(seen);
 }
 
 TEST_F(RendererTest, ScreenshotsAreOpaqueRgbPngsOfWhatWasDrawn) {
