@@ -1,5 +1,6 @@
 #include "vehicle/Egz.h"
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 
@@ -46,7 +47,8 @@ void Egz::onFrame() {
   if (egzStart == Vec3{}) {
     egzStart = pipe.localPosition();
   } else {
-    need(_egpart, "_egpart").startColor = maclor;
+    // Below 0 there is no smoke; blending would brighten with a negative opacity.
+    need(_egpart, "_egpart").startColor = Color(maclor.r, maclor.g, maclor.b, std::max(0.0f, maclor.a));
     // A point inside the unit ball, drawn by rejection from the cube around it.
     std::uniform_real_distribution<float> unit(-1, 1);
     Vec3 p;
