@@ -443,10 +443,16 @@ def dashboard(index, w, h, length, cab):
         "children": [panel, wheel] + dials}
 
 
+# The headlamps' light source, one file for every vehicle. A light's kind is its field "type",
+# which a component's own "type" key (its class) hides: an include's override sets it.
+HEADLIGHT_FILE = "shared/vehicles/headlight.json"
+HEADLIGHT = {"name": "HeadLight", "components": [
+    {"type": "Light", "color": [1, 0.95, 0.82, 1], "intensity": 2.5, "range": 22, "shadows": "None"}]}
+
+
 def lamps(index, w, length):
-    """Head and tail lamps, under a holder of their own (the body's own parts are the showroom's).
-    They glow; they cast no light (a lamp's light source would need a point light, which content
-    cannot yet choose)."""
+    """Head and tail lamps, under a holder of their own (the body's own parts are the showroom's),
+    and the headlamps' light sources, off until the lights are switched on."""
     head, tail = f"Vehicle{index}HeadLamps", f"Vehicle{index}TailLamps"
     colours = lamp_materials(index)
     out = []
@@ -455,6 +461,9 @@ def lamps(index, w, length):
             shape([0.32, 0.18, 0.05], colours[head], [x, 0.75, length / 2 + 0.02], material=head)]})
         out.append({"name": f"TailLamp{side}", "components": [
             shape([0.25, 0.15, 0.05], colours[tail], [x, 0.75, -length / 2 - 0.02], material=tail)]})
+        out.append({"include": HEADLIGHT_FILE, "name": f"HeadLight{side}", "active": False,
+                    "position": [r4(x), 0.9, r4(length / 2 + 0.6)],
+                    "overrides": [{"path": ".", "type": "Light", "field": "type", "value": "Point"}]})
     return {"name": "Lamps", "children": out}
 
 
@@ -486,7 +495,8 @@ def cab_feedback(index, looks, body):
     body["components"] += [
         {"type": "EmissiveManager", "_car": "./Body", "_myMay": f"Vehicle{index}TailLamps",
          "InMat": f"Vehicle{index}DashLight", "Additional": f"Vehicle{index}HeadLamps",
-         "_textSet": maps[:3], "_textSetin": maps[3:]},
+         "_textSet": maps[:3], "_textSetin": maps[3:],
+         "lights": ["./Body/Lamps/HeadLightL", "./Body/Lamps/HeadLightR"]},
         {"type": "Egz", "_egz": "./Body/Exhaust", "ShakeAmout": EXHAUST_JITTER, "_egpart": "./Body/Exhaust/Smoke",
          "_BodyBone": "./Body/CabBone", "Axis": "z"}]
 
@@ -871,6 +881,7 @@ def main():
     for i, (ph, looks) in enumerate(zip(PHYSICS, LOOKS)):
         write(pack / "shared" / "vehicles" / f"vehicle_{i}.json", vehicle(i, ph, looks))
         paints.update(paints_of(i))
+    write(pack / HEADLIGHT_FILE, HEADLIGHT)
     write(pack / "scenes" / "DriveTest.json", drive_test(len(PHYSICS)))
     materials = {name: {"shader": "Lit", "colors": {"_Color": colour}, "floats": {"_Snow": 0}}
                  for name, colour in paints.items()}
