@@ -41,7 +41,8 @@ constexpr std::string_view kPlayUsage =
     "  --data-dir DIR   keep saved preferences in DIR instead of the player's data folder\n"
     "  --window         play in a window; fail when none can be opened\n"
     "  --headless       play without a window, taking script steps typed on standard input\n"
-    "  --stats          print the window's frame times (median, p95, p99, max) at the end\n"
+    "  --stats          print the window's frame times (median, p95, p99, max), the render scale in use\n"
+    "                   and each pass's time at the end (each pass is drawn to the end before the next)\n"
     "  --scene NAME     start in that scene of the content pack (such as DriveTest)\n"
     "  --autopilot      the built-in driver plays the missions through the on-screen controls\n";
 

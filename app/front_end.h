@@ -18,8 +18,11 @@ class GameWindow {
   virtual ~GameWindow() = default;
   /// Plays until the window is closed, the game quits or `stop` says so (a signal).
   virtual void run(const std::function<bool()>& stop) = 0;
-  /// The frame times of the run so far, one line (`play --stats`).
+  /// The frame times of the run so far, with each pass's (`play --stats`).
   virtual std::string frameReport() const = 0;
+  /// Draws each pass to the end before the next, so that each pass's figures are its whole
+  /// cost (`play --stats`; the F3 overlay does so while it shows).
+  virtual void timePassesWhole() = 0;
 };
 
 /// What the module offers. Its code runs against the program's own engine: the program

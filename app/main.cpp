@@ -89,6 +89,7 @@ int play(const PlayArgs& a) {
   if (a.scene && *a.scene != kStartScene) saveFirstRunStateIfFresh(*engine);
   if (!engine->start(a.scene ? *a.scene : std::string(kStartScene))) return fatal("cannot start; see the log above");
   if (window) {
+    if (a.stats) window->timePassesWhole();
     window->run([] { return StopSignals::requested(); });
     if (a.stats) std::cout << "snowhaul: " << window->frameReport() << std::endl;
     window.reset();

@@ -8,6 +8,7 @@
 
 #include "platform/audio/sdl_audio_output.h"
 #include "platform/device_info.h"
+#include "platform/window/pass_timer.h"
 #include "platform/window/renderer.h"
 #include "platform/window/screenshot_file.h"
 #include "platform/window/window.h"
@@ -19,7 +20,11 @@ WindowFrontEnd::WindowFrontEnd(Engine& engine, std::unique_ptr<Window> window, s
       window_(std::move(window)),
       renderer_(std::move(renderer)),
       audio_(SdlAudioOutput::open(engine)) {
-  engine_.onRender = [this] { renderer_->draw(window_->drawableWidth(), window_->drawableHeight()); };
+  engine_.onRender = [this] {
+    auto start = std::chrono::steady_clock::now();
+    renderer_->draw(window_->drawableWidth(), window_->drawableHeight());
+    drawMs_ = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  };
 }
 
 WindowFrontEnd::~WindowFrontEnd() {
@@ -62,7 +67,15 @@ void WindowFrontEnd::saveScreenshot() {
   if (renderer_->saveScreenshot(file)) engine_.log().info("screenshot saved: " + file.string());
 }
 
-std::string WindowFrontEnd::frameReport() const { return "frame time over " + stats_.report(); }
+std::string WindowFrontEnd::frameReport() const {
+  std::string out = "frame time over " + stats_.report() + " (" + std::to_string(passByPassFrames_) +
+                    " more drawn pass by pass to time each pass)\ngame logic: " + logic_.report() +
+                    "\ndrawing calls: " + calls_.report() + "\nswap and finish: " + present_.report() + "\n" +
+                    scaleReport(scales_) + "\nlast frame: " + std::to_string(renderer_->stats().drawCalls) +
+                    " draw calls, " + std::to_string(renderer_->stats().triangles) + " triangles";
+  std::string passes = renderer_->passTimes().report();
+  return passes.empty() ? out : out + "\n" + passes;
+}
 
 void WindowFrontEnd::run(const std::function<bool()>& stop) {
   using Clock = std::chrono::steady_clock;
@@ -73,18 +86,36 @@ void WindowFrontEnd::run(const std::function<bool()>& stop) {
     if (keys.toggleStats) showStats_ = options.debugColliders = !showStats_;
     if (keys.toggleHelp)
       options.helpLines = options.helpLines.empty() ? keyHelpLines(engine_.input()) : std::vector<std::string>{};
-    options.overlayLines = showStats_ ? stats_.overlay(renderer_->stats()) : std::vector<std::string>{};
+    // Every pass's figures take frames drawn pass by pass: more of them while someone reads them.
+    options.passByPassEvery = showStats_ || timePassesWhole_ ? kPassByPassWatched : kPassByPassPlaying;
+    options.overlayLines.clear();
+    if (showStats_) {
+      options.overlayLines = stats_.overlay(renderer_->stats());
+      for (std::string& line : renderer_->passTimes().overlay()) options.overlayLines.push_back(std::move(line));
+    }
     if (engine_.quitRequested()) break;
     auto start = Clock::now();
     float dt = std::min(std::chrono::duration<float>(start - last).count(), kMaxFrameTime);
     last = start;
+    drawMs_ = 0;
     engine_.runFrame(dt);
     // The frame is still in the back buffer until the swap.
     if (keys.screenshot) saveScreenshot();
+    auto drawn = Clock::now();
     window_->swap();
     renderer_->finish();
-    double took = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-    stats_.add(took);
+    auto end = Clock::now();
+    double took = std::chrono::duration<double, std::milli>(end - start).count();
+    // A frame drawn pass by pass measured its passes; the frame figures are the others'.
+    if (renderer_->lastFramePassByPass()) {
+      ++passByPassFrames_;
+    } else {
+      stats_.add(took);
+      logic_.add(std::chrono::duration<double, std::milli>(drawn - start).count() - drawMs_);
+      calls_.add(drawMs_);
+      present_.add(std::chrono::duration<double, std::milli>(end - drawn).count());
+      scales_.add(renderer_->stats().renderScale);
+    }
     renderer_->frameTook(took);
     // Vsync normally paces the loop; where the driver ignores it, keep to the target rate
     // (or 60 frames a second) instead of spinning.

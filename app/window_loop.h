@@ -30,6 +30,7 @@ class WindowFrontEnd : public GameWindow {
   /// and bare box colliders; F1 the keys in use.
   void run(const std::function<bool()>& stop) override;
   std::string frameReport() const override;
+  void timePassesWhole() override { timePassesWhole_ = true; }
 
  private:
   WindowFrontEnd(Engine& engine, std::unique_ptr<Window> window, std::unique_ptr<Renderer> renderer);
@@ -39,10 +40,21 @@ class WindowFrontEnd : public GameWindow {
   std::unique_ptr<Window> window_;
   std::unique_ptr<Renderer> renderer_;
   FrameStats stats_;
-  bool showStats_ = false;
+  /// A frame's parts, ms: the engine's frame but its drawing, the drawing's calls (software GL
+  /// shades vertices in them), the swap and the wait for the GL to finish drawing.
+  FrameStats logic_, calls_, present_;
+  double drawMs_ = 0;
+  /// The share of the screen the world was drawn at, frame by frame.
+  FrameStats scales_;
+  bool showStats_ = false, timePassesWhole_ = false;
+  std::size_t passByPassFrames_ = 0;
   /// The sound device; null when there is none (the game plays silent).
   std::unique_ptr<SdlAudioOutput> audio_;
 };
+
+/// One frame in this many is drawn pass by pass (RenderOptions::passByPassEvery) while the
+/// pass figures are watched (F3, `--stats`), and otherwise.
+inline constexpr int kPassByPassWatched = 20, kPassByPassPlaying = 120;
 
 /// Longest frame time handed to the engine, s: after a stall (a dragged window, a debugger)
 /// the game takes one long step instead of leaping ahead.

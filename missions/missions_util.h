@@ -8,6 +8,14 @@
 
 namespace snow {
 
+/// Like need(), for a field of `owner` that another component's moment finds missing: the log line
+/// then names the owner too.
+std::string fieldOf(const class Component& owner, const char* field);
+
+}  // namespace snow
+
+namespace snow {
+
 class Component;
 class Scene;
 

@@ -385,11 +385,11 @@ def cargo_centre(ph, looks, rest, tr):
     z = za - t["cargo_on_hitch"] * (za - tr["hitch"])
     return [0, r4(height - pool), r4(z)]
 
-# The cab's instruments, lamps and exhaust (cab_feedback). Needles' full-scale angles (deg):
+# The cockpit's instruments, lamps and exhaust (cab_feedback). Needles' full-scale angles (deg):
 # a dial's needle rests at 7:30 and sweeps clockwise over the top.
 NEEDLE_SWEEP = dict(speed=240, rpm=240, fuel=90)
 NEEDLE_REST = -135
-DIAL = 0.16  # m across a dial's face
+DIAL = 0.15  # m across a dial's face
 # m of jitter of an exhaust pipe at full engine effect.
 EXHAUST_JITTER = 0.015
 
@@ -408,39 +408,39 @@ EMISSION_MAPS = {"LampTail": [0.45, 0.05, 0.03, 1], "LampBrakeLit": [1, 0.1, 0.0
                  "DashBrakeLit": [0.22, 0.14, 0.2, 1], "DashBrake": [0.3, 0.05, 0.04, 1]}
 
 
-def dashboard(index, w, h, length, cab):
-    """The cab's dashboard, in the cab bone's space (origin at the cab's floor centre): three
-    dials facing the driver (speed, engine speed, fuel) and the steering wheel."""
-    front = cab / 2 - 0.3
-    y = h * 0.3 + 0.1
-    driver = -w / 4
+def instruments(index, gauges, wheel_at):
+    """The cockpit's instruments: three dials facing the driver (speed, engine speed, fuel) in
+    front of the gauge plate centred at `gauges`, and the steering wheel at `wheel_at`, its face
+    tilted up towards the driver. Positions in the body's space."""
+    x0, y, z = gauges
+    # On a binnacle standing on the plate, the driver's side of it, where the eye reads them.
+    y += 0.09
+    z -= 0.04
     dash_light = f"Vehicle{index}DashLight"
 
     def dial(name, x, colour):
         # The face, then a frame turned to the rest angle, then the pivot the dashboard spins.
-        return {"name": f"{name}Dial", "position": [r4(x), r4(y), r4(front)], "components": [
+        return {"name": f"{name}Dial", "position": [r4(x), r4(y), r4(z)], "components": [
             shape([DIAL, DIAL, 0.01], [0.05, 0.06, 0.08, 1], material=dash_light)], "children": [
             {"name": "Frame", "position": [0, 0, -0.012], "rotation": [0, 0, NEEDLE_REST], "children": [
                 {"name": "Needle", "rotation": [0, 90, 0], "components": [
-                    shape([0.014, 0.014, DIAL * 0.44], colour, [0, 0, DIAL * 0.2])]}]}]}
-    # Below the dials, so the driver reads them over the wheel's rim.
-    wheel = {"name": "SteeringWheel", "position": [r4(driver), r4(y - 0.17), r4(front - 0.45)],
-             "rotation": [35, 0, 0], "components": [shape([0.38, 0.38, 0.03], [0.12, 0.12, 0.14, 1])],
-             "children": [{"name": "Spoke", "components": [shape([0.36, 0.06, 0.045], [0.55, 0.55, 0.6, 1])]}]}
-    # The fascia the dials sit on, just beyond their faces.
-    panel = {"name": "Panel", "position": [0, r4(y - 0.1), r4(front + 0.135)],
-             "components": [shape([w * 0.9, 0.45, 0.25], [0.18, 0.18, 0.2, 1])]}
-    dials = [dial("Speed", driver - 0.19, [1, 1, 1, 1]), dial("Rpm", driver, [1, 0.55, 0.2, 1]),
-             dial("Fuel", driver + 0.19, [1, 0.9, 0.3, 1])]
-    return {"name": "Dashboard", "components": [
-        {"type": "InterriorDashboard", "_SteeringWheel": "./Body/CabBone/Dashboard/SteeringWheel",
-         "_SpeedNeedle": "./Body/CabBone/Dashboard/SpeedDial/Frame/Needle",
-         "_RpmNeedle": "./Body/CabBone/Dashboard/RpmDial/Frame/Needle",
-         "_fuelNeedle": "./Body/CabBone/Dashboard/FuelDial/Frame/Needle",
+                    shape([0.012, 0.012, DIAL * 0.44], colour, [0, 0, DIAL * 0.2])]}]}]}
+    wheel = {"name": "SteeringWheel", "position": wheel_at, "rotation": [30, 0, 0],
+             "components": [shape([0.42, 0.42, 0.03], [0.08, 0.08, 0.09, 1])],
+             "children": [{"name": "Spoke", "components": [shape([0.4, 0.06, 0.045], [0.5, 0.5, 0.55, 1])]}]}
+    step = DIAL + 0.015
+    here = "./Body/HighInterior/Instruments"
+    binnacle = {"name": "Binnacle", "components": [
+        shape([3 * step + 0.03, DIAL + 0.05, 0.04], [0.1, 0.1, 0.11, 1], [x0, y, z + 0.03])]}
+    return {"name": "Instruments", "components": [
+        {"type": "InterriorDashboard", "_SteeringWheel": f"{here}/SteeringWheel",
+         "_SpeedNeedle": f"{here}/SpeedDial/Frame/Needle", "_RpmNeedle": f"{here}/RpmDial/Frame/Needle",
+         "_fuelNeedle": f"{here}/FuelDial/Frame/Needle",
          "_speedLimit": NEEDLE_SWEEP["speed"], "_rpmlimit": NEEDLE_SWEEP["rpm"], "_fuellimit": NEEDLE_SWEEP["fuel"],
-         "_steeringrotate": [35, 0, 0], "_speedrotate": [0, 90, 0], "_rpmrotate": [0, 90, 0],
+         "_steeringrotate": [30, 0, 0], "_speedrotate": [0, 90, 0], "_rpmrotate": [0, 90, 0],
          "_fuelrotate": [0, 90, 0]}],
-        "children": [panel, wheel] + dials}
+        "children": [binnacle, wheel, dial("Speed", x0 - step, [1, 1, 1, 1]), dial("Rpm", x0, [1, 0.55, 0.2, 1]),
+                     dial("Fuel", x0 + step, [1, 0.9, 0.3, 1])]}
 
 
 # The headlamps' light source, one file for every vehicle. A light's kind is its field "type",
@@ -480,14 +480,16 @@ def exhaust(index, w, h, length, cab):
 
 
 def cab_feedback(index, looks, body):
-    """What shows the vehicle's state on its model: the dashboard on a bone at the cab's floor
-    that rocks with the engine, the lamps with their glow and the exhaust. The cab's shell stays
-    a part of the body as the showroom shows it; the bone carries what is inside."""
+    """What shows the vehicle's state on its model: working instruments in the cockpit (in
+    place of its plain wheel), the cab's shell rocking with the engine, the lamps with their
+    glow and the exhaust."""
     w, h, length = looks["body"]
     cab = min(2.2, length * 0.35)
-    bone = {"name": "CabBone", "position": [0, 0.35, r4(length / 2 - cab / 2)],
-            "children": [dashboard(index, w, h, length, cab)]}
-    body["children"] += [bone, exhaust(index, w, h, length, cab), lamps(index, w, length)]
+    high = next(c for c in body["children"] if c["name"] == "HighInterior")
+    plate = next(c for c in high["children"] if c["name"] == "Gauges")["components"][0]["offset"]
+    plain = next(c for c in high["children"] if c["name"] == "SteeringWheel")
+    high["children"] = [c for c in high["children"] if c is not plain] + [instruments(index, plate, plain["position"])]
+    body["children"] += [exhaust(index, w, h, length, cab), lamps(index, w, length)]
     # Snow settles on the lamps as on the paint.
     snow = next(c for c in body["components"] if c["type"] == "SnowSplashManage")
     snow["_alternates"] += [f"Vehicle{index}TailLamps", f"Vehicle{index}HeadLamps"]
@@ -498,7 +500,55 @@ def cab_feedback(index, looks, body):
          "_textSet": maps[:3], "_textSetin": maps[3:],
          "lights": ["./Body/Lamps/HeadLightL", "./Body/Lamps/HeadLightR"]},
         {"type": "Egz", "_egz": "./Body/Exhaust", "ShakeAmout": EXHAUST_JITTER, "_egpart": "./Body/Exhaust/Smoke",
-         "_BodyBone": "./Body/CabBone", "Axis": "z"}]
+         "_BodyBone": "./Body/LowInterior", "_ds": "./Body/DriverDoor:DoorScript", "Axis": "z"}]
+
+
+# The parts of the looks that the cab view hides to see out: they ride in the simple interior.
+CAB_SHELL = ("Cab", "Windscreen")
+
+
+def cab_parts(index, looks, rest):
+    """The cab from inside and the driver's door: the simple interior seen from outside (the
+    cab's shell and windscreen, which the cab view looks out of instead), the detailed cockpit shown in the cab view, its
+    eye point, the driver's door on the left and where the walker steps out beside it. Offsets
+    from the body's origin, as the looks' cab."""
+    w, h, length = looks["body"]
+    cab = min(2.2, length * 0.35)
+    paint = LOOKS[index]["colour"]
+    front = length / 2
+    seat_x, floor = r4(-w * 0.22), 0.35 + h * 0.05
+    eye = [seat_x, r4(0.35 + h * 0.58), r4(front - cab * 0.55)]
+    dash_y = r4(0.35 + h * 0.42)
+    low = {"name": "LowInterior", "children": part_objects(
+        [c for c in looks_of(index)["body"][1] if c[0] in CAB_SHELL])}
+    # Half a metre below the eye and ahead of it, its face tilted up towards the driver.
+    wheel = {"name": "SteeringWheel", "position": [seat_x, r4(eye[1] - 0.5), r4(eye[2] + 0.5)],
+             "rotation": [0, 90, 30],
+             "components": [shape([0.04, 0.42, 0.42], [0.08, 0.08, 0.09, 1], kind="Cylinder")]}
+    high = {"name": "HighInterior", "active": False, "children": [
+        {"name": "Dashboard", "components": [
+            shape([w * 0.9, 0.3, 0.4], [0.16, 0.17, 0.19, 1], [0, dash_y, r4(front - 0.3)])]},
+        {"name": "Gauges", "components": [
+            shape([0.5, 0.16, 0.02], [0.85, 0.88, 0.9, 1], [seat_x, r4(dash_y + 0.16), r4(front - 0.5)])]},
+        wheel,
+        {"name": "Seat", "components": [shape([0.6, 0.9, 0.6], [0.2, 0.2, 0.22, 1], [seat_x, r4(floor + 0.45), r4(eye[2] - 0.2)])]},
+        # Pillars and the roof's edge frame the view, so it reads as a cab from inside.
+        {"name": "PillarL", "components": [shape([0.1, h * 0.45, 0.1], paint, [r4(-w / 2 + 0.08), r4(0.35 + h * 0.55), r4(front - 0.05)])]},
+        {"name": "PillarR", "components": [shape([0.1, h * 0.45, 0.1], paint, [r4(w / 2 - 0.08), r4(0.35 + h * 0.55), r4(front - 0.05)])]},
+        {"name": "Roof", "components": [shape([w, 0.12, 0.25], paint, [0, r4(0.35 + h * 0.78), r4(front - 0.1)])]}]}
+    # The hinge at the cab's front edge; the door reaches back from it and swings out to the left.
+    door = {"name": "DriverDoor", "position": [r4(-w / 2 - 0.04), r4(0.35 + h * 0.4), r4(front - 0.15)],
+            "components": [
+                {"type": "DoorScript", "enabled": False, "DoorAngle": 70, "_ds": "./Body/DriverDoor:AudioSource",
+                 "_clips": ["Door", "Door"]},
+                {"type": "AudioSource", "playOnAwake": False, "spatialBlend": 1, "minDistance": 3}],
+            "children": [{"name": "Panel", "components": [
+                shape([0.08, h * 0.62, cab * 0.7], paint, [0, 0, r4(-cab * 0.35)], material=f"Vehicle{index}Paint")]}]}
+    drop = {"name": "DropPos", "position": [r4(-w / 2 - 1.2), r4(-rest + 0.05), r4(front - cab * 0.6)]}
+    eye_point = {"name": "InCamPos", "position": eye}
+    camera_toggle = {"type": "CameraToggle", "LowpolyInterrior": "./Body/LowInterior",
+                     "HighpolyInterrior": "./Body/HighInterior", "InCamPos": "./Body/InCamPos"}
+    return [low, high, eye_point, door, drop], camera_toggle
 
 
 def vehicle(index, ph, looks):
@@ -564,7 +614,7 @@ def vehicle(index, ph, looks):
              "_alternates": [m for m in paints_of(index) if m not in (f"Vehicle{index}Paint", f"Vehicle{index}Tyres")],
              "_car": "./Body", "snowingLimit": SPRAY_LIMIT},
         ],
-        "children": part_objects(seen["body"][1]) + [
+        "children": part_objects([c for c in seen["body"][1] if c[0] not in CAB_SHELL]) + [
             {"name": "CargoPool", "position": [0, 0.9, r4(-length * 0.2)],
              "children": cargo_pieces(index, w, length * 0.55)},
             {"name": AUDIO, "children": [
@@ -579,10 +629,12 @@ def vehicle(index, ph, looks):
         # The load rides on the trailer.
         body["children"] = [c for c in body["children"] if c["name"] != "CargoPool"]
         controller["cargoPool"] = "./Trailer/CargoPool"
-    cab_feedback(index, looks, body)
     if ph.get("crane"):
         body["children"] += [{"name": "CranePos", "position": [0, 2.2, r4(-length / 2 + 0.5)]},
                              {"name": "Bone_hook_follow", "position": [0, 1.5, r4(-length / 2 - 0.3)]}]
+    cab_children, camera_toggle = cab_parts(index, looks, rest)
+    body["children"] += cab_children
+    cab_feedback(index, looks, body)
     children = [body] + models
     rig_length = length
     if tr:
@@ -617,8 +669,8 @@ def vehicle(index, ph, looks):
     children.append({"name": "CarCamRig", "components": [
         {"type": "Camera", "fieldOfView": 60, "nearClip": 0.3, "farClip": 1500},
         {"type": "FollowCamera", "target": "./Body", "distance": r4(rig_length + 7), "height": r4(h + 3.5),
-         "damping": 4}]})
-    return {"name": f"Vehicle{index}", "active": False, "children": children}
+         "damping": 4, "fieldOfView": 60}]})
+    return {"name": f"Vehicle{index}", "active": False, "components": [camera_toggle], "children": children}
 
 
 def canvas():
@@ -770,14 +822,13 @@ def hud_bar():
 
 
 def cab_buttons():
-    """The HUD's button, and the level controller's light and camera buttons on the right."""
+    """The HUD's button, and the level controller's light button on the right."""
     g = ui_parts
     return [g.button("HudButton", "HUD", [90, -60], [120, 70], [g.call("Canvas/Hud:HudManager", "ToggleHudBar")],
                      anchor=(0, 1), font=28),
             g.button("LightsButton", "LIGHTS", [-120, 150], [190, 90], [g.call(LEVEL, "LightToggle")],
-                     anchor=(1, 0.5), font=30),
-            g.button("CameraButton", "CAMERA", [-120, 40], [190, 90], [g.call(LEVEL, "CameraToggle")],
                      anchor=(1, 0.5), font=30)]
+
 
 
 def control_hints(canvas):

@@ -15,6 +15,7 @@
 #include "vehicle/HudToggler.h"
 #include "vehicle/InterriorDashboard.h"
 #include "vehicle/JointFixer.h"
+#include "vehicle/JoystickUI.h"
 #include "vehicle/KnobVisual.h"
 #include "vehicle/LookAtCamera.h"
 #include "vehicle/MaxEngineRotator.h"
@@ -33,6 +34,7 @@
 #include "vehicle/StableAxe.h"
 #include "vehicle/Targetter.h"
 #include "vehicle/TextPingPong.h"
+#include "vehicle/TouchInputLook.h"
 #include "vehicle/TrailerCOMChanger.h"
 #include "vehicle/VehicleController.h"
 #include "vehicle/WheelAlign.h"
@@ -78,6 +80,8 @@ void registerVehicleComponents(ComponentRegistry& r) {
   r.add<Targetter>("Targetter");
   r.add<SelfClose>("SelfClose");
   r.add<SlowmoToggler>("SlowmoToggler");
+  r.add<JoystickUI>("JoystickUI");
+  r.add<TouchInputLook>("TouchInputLook");
 }
 
 }  // namespace snow

@@ -12,6 +12,7 @@ void Camera::describe(ClassBuilder<Camera>& b) {
   b.field("fieldOfView", &Camera::fieldOfView)
       .field("nearClip", &Camera::nearClip)
       .field("farClip", &Camera::farClip)
+      .field("antiAliasing", &Camera::antiAliasing)
       .value("aspect", [](const Camera& c) { return c.aspect(); });
 }
 
@@ -44,6 +45,7 @@ void Camera::fillCamera(CameraItem& c, const DrawnPoses& poses) const {
   if (std::isfinite(fieldOfView)) c.fieldOfView = std::clamp(fieldOfView, 1.0f, 179.0f);
   if (std::isfinite(nearClip)) c.nearClip = std::max(nearClip, 0.01f);
   if (std::isfinite(farClip)) c.farClip = std::max(farClip, c.nearClip * 2);
+  c.antiAliasing = antiAliasing;
 }
 
 Camera* Camera::main(const Scene& scene) {

@@ -16,6 +16,8 @@ class Camera : public Component, public CameraSource {
   /// m.
   float nearClip = 0.3f;
   float farClip = 1000;
+  /// Smooths the edges of what it sees (drawn with several samples a pixel).
+  bool antiAliasing = false;
 
   /// Width over height of the screen it draws to.
   float aspect() const;

@@ -6,6 +6,7 @@
 
 #include "platform/asset_type.h"
 #include "platform/physical_limits.h"
+#include "platform/render/mesh_detail.h"
 
 namespace snow {
 
@@ -136,6 +137,17 @@ void Mesh::describe(ClassBuilder<Mesh>& b) {
         // A file's own vertex colours stay unless content paints over them.
         if (f.wrote("color")) m.setVertexColor(m.color_);
       });
+}
+
+Mesh::Mesh(std::string name) : Asset(std::move(name)) {}
+Mesh::Mesh(std::string name, MeshData data) : Asset(std::move(name)), data_(std::move(data)) { measure(); }
+Mesh::~Mesh() = default;
+
+const Mesh& Mesh::detailLevel(int level) const {
+  if (level <= 0) return *this;
+  if (!detail_ || detail_->version != version_) detail_ = makeDetail(*this);
+  if (detail_->levels.empty()) return *this;
+  return *detail_->levels[static_cast<std::size_t>(std::min<int>(level, static_cast<int>(detail_->levels.size())) - 1)];
 }
 
 void Mesh::setData(MeshData data) {

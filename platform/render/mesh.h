@@ -9,6 +9,8 @@
 
 namespace snow {
 
+struct MeshDetail;
+
 /// The solids a mesh can be generated as; each fits a 1 m box centred on the origin.
 enum class SolidShape { Box, Cylinder, Sphere, Plane };
 /// Content names of SolidShape, in order.
@@ -17,8 +19,9 @@ inline const std::vector<std::string> kSolidShapeNames = {"Box", "Cylinder", "Sp
 /// Triangles with position, normal, colour and texture coordinate per vertex.
 class Mesh : public Asset {
  public:
-  using Asset::Asset;
-  Mesh(std::string name, MeshData data) : Asset(std::move(name)), data_(std::move(data)) { measure(); }
+  explicit Mesh(std::string name);
+  Mesh(std::string name, MeshData data);
+  ~Mesh() override;
 
   /// A generated solid scaled to `size` (m, full size). A cylinder's axis is its local x.
   static std::unique_ptr<Mesh> generate(std::string name, SolidShape shape, Vec3 size = Vec3::one(), int segments = 24);
@@ -35,6 +38,10 @@ class Mesh : public Asset {
   Vec3 boundsMax() const { return max_; }
   /// Bumped on every change: the front end uploads again when it differs.
   std::uint64_t version() const { return version_; }
+  /// The mesh drawn at detail `level` (see mesh_detail.h): itself at 0 and for a mesh too small
+  /// to simplify, else a simplified copy, made on first use and again after the mesh changes.
+  /// Lives until then.
+  const Mesh& detailLevel(int level) const;
 
   /// Content makes a mesh from `shape` (with `size` and `segments`), from a mesh `file`, or
   /// from `heights` (0..1, a square grid row by row, rows along +Z) stretched over `size`
@@ -55,6 +62,7 @@ class Mesh : public Asset {
   MeshData data_;
   Vec3 min_, max_;
   std::uint64_t version_ = 1;
+  mutable std::unique_ptr<MeshDetail> detail_;
 };
 
 }  // namespace snow

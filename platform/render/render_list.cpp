@@ -60,7 +60,7 @@ void RenderListBuilder::build(Scene& scene, Vec2 screen, RenderList& out, const 
   // Bodies (and what rides on them) between their last two physics steps.
   const DrawnPoses poses =
       scene.hasPhysics() ? scene.physics().drawnPoses(scene.engine().time().physicsShare()) : DrawnPoses{};
-  scene.renderWorld().snapshot(screen, out, options.debugColliders, poses);
+  scene.renderWorld().snapshot(screen, out, options.debugColliders, poses, options.lodBias);
 }
 
 }  // namespace snow

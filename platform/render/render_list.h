@@ -41,6 +41,8 @@ struct DrawItem {
   float radius = 0;
   /// Inside the camera's view; an item outside it is listed only to cast its shadow.
   bool visible = true;
+  /// The level of detail `mesh` is drawn at (0 the full mesh; see mesh_detail.h).
+  int detailLevel = 0;
 };
 
 struct LightItem {
@@ -69,6 +71,8 @@ struct CameraItem {
   /// deg, vertical.
   float fieldOfView = 60;
   float nearClip = 0.3f, farClip = 1000;
+  /// Edges blend with what is behind them rather than stepping from pixel to pixel.
+  bool antiAliasing = false;
 };
 
 /// The sky's gradient, already tinted.
@@ -164,6 +168,8 @@ struct RenderStats {
   float renderScale = 1;
   /// The world was blurred by distance on its way to the screen.
   bool depthOfField = false;
+  /// Samples a pixel the world was drawn with when anti-aliased; 0 when it was not.
+  int antiAliasingSamples = 0;
 };
 
 struct RenderList {
@@ -201,6 +207,8 @@ bool inView(const CameraItem& camera, float aspect, Vec3 centre, float radius);
 struct RenderListOptions {
   /// Static box colliders without a renderer, drawn as grey boxes.
   bool debugColliders = false;
+  /// The quality settings' level-of-detail bias: how far meshes keep their detail.
+  float lodBias = 1;
 };
 
 class RenderWorld;

@@ -5,6 +5,7 @@
 
 #include "platform/render/material.h"
 #include "platform/render/mesh.h"
+#include "platform/render/mesh_detail.h"
 #include "platform/scene_object.h"
 #include "platform/transform.h"
 
@@ -283,7 +284,7 @@ void dropCovered(Vec2 screen, RenderList& out) {
 
 }  // namespace
 
-void RenderWorld::snapshot(Vec2 screen, RenderList& out, bool debug, const DrawnPoses& poses) {
+void RenderWorld::snapshot(Vec2 screen, RenderList& out, bool debug, const DrawnPoses& poses, float lodBias) {
   out = RenderList{};
   std::vector<const Entry<UiSource>*> canvases;
   canvases.reserve(ui_.size());
@@ -330,6 +331,7 @@ void RenderWorld::snapshot(Vec2 screen, RenderList& out, bool debug, const Drawn
   sync(poses);
   const Vec3 eye = out.camera.position, forward = out.camera.rotation * Vec3::forward();
   const float aspect = screen.y > 0 ? screen.x / screen.y : 1;
+  const float tanHalfView = std::tan(out.camera.fieldOfView * kDeg2Rad / 2);
   out.draws.reserve(liveInstances_);
   for (const Instance& in : instances_) {
     if (!in.live || (in.desc.debug && !debug)) continue;
@@ -349,6 +351,9 @@ void RenderWorld::snapshot(Vec2 screen, RenderList& out, bool debug, const Drawn
     d.radius = half.length() * std::max({axis(0), axis(1), axis(2)});
     d.viewDepth = dot(d.centre - eye, forward);
     d.visible = inView(out.camera, aspect, d.centre, d.radius);
+    const float distance = (d.centre - eye).length();
+    d.detailLevel = distance > d.radius ? detailLevelFor(d.radius / (distance * tanHalfView), lodBias) : 0;
+    d.mesh = &mesh->detailLevel(d.detailLevel);
     if (!d.visible) {
       ++out.culled;
       if (!d.castShadows) continue;

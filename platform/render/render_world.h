@@ -151,8 +151,9 @@ class RenderWorld {
   /// away from where it is (`poses`: bodies between their last two physics steps).
   void sync(const DrawnPoses& poses = {});
   /// The camera's view of the world, built fresh into `out` for a `screen`-sized picture, with
-  /// things where `poses` draws them.
-  void snapshot(Vec2 screen, RenderList& out, bool debug = false, const DrawnPoses& poses = {});
+  /// things where `poses` draws them and each mesh at the detail level its size on screen and
+  /// the level-of-detail `lodBias` choose.
+  void snapshot(Vec2 screen, RenderList& out, bool debug = false, const DrawnPoses& poses = {}, float lodBias = 1);
 
   /// A generated solid of that size, moved by `offset`, and a plain material of that colour,
   /// shared by every component of the scene that asks for the same (so copies draw together).

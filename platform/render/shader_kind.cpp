@@ -51,7 +51,7 @@ out vec4 outColor;
 uniform vec3 eye;
 uniform vec4 sun, fogColor, heightFogColor;
 uniform vec4 baseColor, emission;
-uniform float fogDensity, heightFog, heightFogTop, snow, shadowStrength;
+uniform float fogDensity, heightFog, heightFogTop, snow, shadowStrength, shadowDistance;
 uniform int pointCount;
 uniform vec4 pointPos[4], pointColor[4];
 uniform sampler2D baseMap, emissionMap;
@@ -71,6 +71,9 @@ void main() {
   float lit = 1.0;
 #ifdef SHADOW
   lit = mix(1.0, texture(shadowMap, shadowPos.xyz), clamp(shadowStrength, 0.0, 1.0));
+  // None past the shadow distance.
+  vec3 fromEye = worldPos - eye;
+  lit = mix(lit, 1.0, step(shadowDistance * shadowDistance, dot(fromEye, fromEye)));
 #endif
 #ifdef UNLIT
   vec3 c = albedo.rgb;

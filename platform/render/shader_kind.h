@@ -9,8 +9,9 @@
 // the fragment source `vec3 grade(vec3)`, the colour lookup every kind ends with. Vertex inputs:
 // location 0 position, 1 normal, 2 colour, 3 texture coordinate. Uniforms set every frame, where
 // the program has them: viewProj, eye, sunDirection, sun, skyAmbient, groundAmbient, probe,
-// fogColor, fogDensity, heightFog, heightFogTop, heightFogColor, shadowStrength, shadowMatrix,
-// shadowMap (a sampler2DShadow), pointCount, pointPos[4], pointColor[4]. Defines the frame may
+// fogColor, fogDensity, heightFog, heightFogTop, heightFogColor, shadowStrength, shadowDistance
+// (m from the eye the sun's shadows reach), shadowMatrix, shadowMap (a sampler2DShadow),
+// pointCount, pointPos[4], pointColor[4]. Defines the frame may
 // set: LUT, SHADOW (the item receives the sun's shadow), POINTS, HEIGHT_FOG, INSTANCED.
 #include <memory>
 #include <string>

@@ -1,13 +1,16 @@
 #pragma once
 // The post-processing profile's depth of field: the 3-D world, drawn with its depth into a
-// buffer of its own, is copied to the screen blurred by each pixel's distance.
+// buffer of its own, is copied to the screen blurred by each pixel's distance (gathered at half
+// the size, where the blur is wide enough not to show it).
 #include <string>
 
 #include "platform/window/gl_objects.h"
 
 namespace snow {
 
+class PassTimer;
 struct CameraItem;
+struct DepthOfFieldItem;
 struct PostItem;
 
 class DepthOfFieldPass {
@@ -22,9 +25,16 @@ class DepthOfFieldPass {
   /// buffer, blurred as `post` says for a picture seen through `camera`. Needs a vertex array bound.
   void draw(const GlFrameTarget& world, int worldWidth, int worldHeight, const CameraItem& camera,
             const PostItem& post);
+  /// Times its parts ("blur" at half size, "depth of field" at full size) with `timer`; null for none.
+  void timeWith(PassTimer* timer) { timer_ = timer; }
 
  private:
-  GlProgram gaussian_, bokeh_;
+  static void setUniforms(GlProgram& p, int worldWidth, int worldHeight, const CameraItem& camera,
+                          const DepthOfFieldItem& d);
+  // Gaussian and Bokeh each: the half-size gather and the full-size picture made from it.
+  GlProgram gather_[2], composite_[2];
+  GlFrameTarget blurred_{true};
+  PassTimer* timer_ = nullptr;
 };
 
 }  // namespace snow

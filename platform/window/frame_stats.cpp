@@ -40,6 +40,19 @@ double FrameStats::recentPercentile(double p, std::size_t window) const {
   return nth(std::vector<double>(all_.end() - static_cast<std::ptrdiff_t>(n), all_.end()), p);
 }
 
+double FrameStats::shareAtLeast(double value) const {
+  if (all_.empty()) return 0;
+  auto n = std::count_if(all_.begin(), all_.end(), [value](double v) { return v >= value; });
+  return static_cast<double>(n) / static_cast<double>(all_.size());
+}
+
+std::string scaleReport(const FrameStats& scales) {
+  char b[96];
+  std::snprintf(b, sizeof b, "render scale: 1.00 in %.0f %% of frames, median %.2f, lowest %.2f",
+                scales.shareAtLeast(1) * 100, scales.percentile(50), scales.percentile(0));
+  return b;
+}
+
 std::string FrameStats::report() const {
   return std::to_string(all_.size()) + " frames: median " + ms(percentile(50)) + ", p95 " + ms(percentile(95)) +
          ", p99 " + ms(percentile(99)) + ", max " + ms(percentile(100));
@@ -58,6 +71,8 @@ std::vector<std::string> FrameStats::overlay(const RenderStats& d) const {
     lines.push_back(b);
   }
   if (d.depthOfField) lines.push_back("depth of field");
+  if (d.antiAliasingSamples > 0)
+    lines.push_back("edges smoothed, " + std::to_string(d.antiAliasingSamples) + " samples a pixel");
   lines.push_back("F3: this and bare box colliders");
   return lines;
 }

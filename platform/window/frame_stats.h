@@ -19,6 +19,8 @@ class FrameStats {
   /// The same over the last `window` frames only.
   double recentPercentile(double p, std::size_t window = 300) const;
   double last() const { return all_.empty() ? 0 : all_.back(); }
+  /// The share (0..1) of every frame so far whose figure is at least `value`; 0 with none.
+  double shareAtLeast(double value) const;
 
   /// "412 frames: median 12.1 ms, p95 15.0 ms, p99 18.2 ms, max 30.5 ms".
   std::string report() const;
@@ -30,5 +32,9 @@ class FrameStats {
   static constexpr std::size_t kMaxFrames = 216000;
   std::vector<double> all_;
 };
+
+/// The render scale frame by frame, for `--stats`: "render scale: 1.00 in 97 % of frames,
+/// median 1.00, lowest 0.55".
+std::string scaleReport(const FrameStats& scales);
 
 }  // namespace snow

@@ -7,6 +7,7 @@
 
 #include "platform/render/material.h"
 #include "platform/render/mesh_data.h"
+#include "platform/window/mip_maps.h"
 
 namespace snow {
 
@@ -222,37 +223,55 @@ GlColorTexture::~GlColorTexture() {
   if (id_) glDeleteTextures(1, &id_);
 }
 
-int GlColorTexture::update(const Texture& t) {
+int GlColorTexture::update(const Texture& t, int limit) {
   static_assert(sizeof(Color) == 4 * sizeof(float), "Color must be four packed floats");
-  const GLenum internal = t.isFloat() ? GL_RGBA32F : GL_RGBA8;
+  const bool data = t.isFloat();
+  const GLenum internal = data ? GL_RGBA32F : GL_RGBA8;
+  if (data || limit < 0) limit = 0;
   const Texture::Changes changes = t.changesSince(seen_);
   seen_ = t.version();
-  bool fresh = !id_ || changes.whole || width_ != t.width() || height_ != t.height();
+  bool fresh = !id_ || changes.whole || width_ != t.width() || height_ != t.height() || limit_ != limit;
   if (!id_) glGenTextures(1, &id_);
   glBindTexture(GL_TEXTURE_2D, id_);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+  const int w = reducedSide(t.width(), limit), h = reducedSide(t.height(), limit);
   int uploads = 0;
   if (fresh) {
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-    glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(internal), t.width(), t.height(), 0, GL_RGBA, GL_FLOAT,
-                 t.pixels().data());
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    std::vector<Color> reduced;
+    if (limit > 0) reduced = reducedPixels(t, limit, {0, 0, w, h});
+    glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(internal), w, h, 0, GL_RGBA, GL_FLOAT,
+                 limit > 0 ? reduced.data() : t.pixels().data());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, data ? GL_LINEAR : GL_LINEAR_MIPMAP_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, data ? 0 : 1000);
     width_ = t.width();
     height_ = t.height();
-    return 1;
+    limit_ = limit;
+    uploads = 1;
+  } else if (limit == 0) {
+    // Only what was written goes up: a brush stroke on a height map is a few hundred texels.
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, t.width());
+    for (const Texture::Rect& r : changes.rects) {
+      const Color* first = t.pixels().data() + static_cast<std::size_t>(r.y) * static_cast<std::size_t>(t.width()) +
+                           static_cast<std::size_t>(r.x);
+      glTexSubImage2D(GL_TEXTURE_2D, 0, r.x, r.y, r.width, r.height, GL_RGBA, GL_FLOAT, first);
+      ++uploads;
+    }
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+  } else {
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    for (const Texture::Rect& r : changes.rects) {
+      const Texture::Rect at = reducedRect(t, limit, r);
+      const std::vector<Color> reduced = reducedPixels(t, limit, at);
+      glTexSubImage2D(GL_TEXTURE_2D, 0, at.x, at.y, at.width, at.height, GL_RGBA, GL_FLOAT, reduced.data());
+      ++uploads;
+    }
   }
-  // Only what was written goes up: a brush stroke on a height map is a few hundred texels.
-  glPixelStorei(GL_UNPACK_ROW_LENGTH, t.width());
-  for (const Texture::Rect& r : changes.rects) {
-    const Color* first = t.pixels().data() + static_cast<std::size_t>(r.y) * static_cast<std::size_t>(t.width()) +
-                         static_cast<std::size_t>(r.x);
-    glTexSubImage2D(GL_TEXTURE_2D, 0, r.x, r.y, r.width, r.height, GL_RGBA, GL_FLOAT, first);
-    ++uploads;
-  }
-  glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+  // The smaller levels follow what the largest now holds.
+  if (!data && uploads > 0) glGenerateMipmap(GL_TEXTURE_2D);
   return uploads;
 }
 

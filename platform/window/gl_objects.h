@@ -114,7 +114,9 @@ class GlTexture {
 };
 
 /// An RGBA texture mirroring a render-model Texture; uploads only the rectangles written
-/// since the last upload. Float textures keep full precision.
+/// since the last upload. Colour textures have a full chain of mip levels, and `limit` of
+/// them dropped (each halving the size uploaded; see mip_maps.h). Float textures hold data
+/// (heights): they keep full precision and size and have no mip levels.
 class GlColorTexture {
  public:
   GlColorTexture() = default;
@@ -122,13 +124,17 @@ class GlColorTexture {
   GlColorTexture(const GlColorTexture&) = delete;
   GlColorTexture& operator=(const GlColorTexture&) = delete;
 
-  /// Brings the GL copy up to date with `texture`; returns the number of uploads it made.
-  int update(const Texture& texture);
+  /// Brings the GL copy up to date with `texture`, all of it again when `limit` changed;
+  /// returns the number of uploads it made.
+  int update(const Texture& texture, int limit = 0);
   void bind(int unit) const;
+  /// Its GL name, 0 before the first update.
+  unsigned id() const { return id_; }
 
  private:
   unsigned id_ = 0;
   int width_ = 0, height_ = 0;
+  int limit_ = 0;
   /// The texture's version this copy holds.
   std::uint64_t seen_ = 0;
 };

@@ -5,13 +5,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "platform/engine.h"
 #include "platform/render_settings.h"
 #include "platform/scene.h"
+#include "platform/window/anti_aliasing.h"
 #include "platform/window/depth_of_field.h"
 #include "platform/window/gl_objects.h"
-#include "platform/window/resolution_governor.h"
+#include "platform/window/pass_timer.h"
+#include "platform/window/render_scale_control.h"
 #include "platform/window/scene_pass.h"
 #include "platform/window/screenshot_file.h"
 #include "platform/window/ui_pass.h"
@@ -89,29 +92,37 @@ struct Renderer::Impl {
   GlFrameTarget scaled{true};
   // The 3-D world with its depth, for the depth of field to blur as it copies it to the screen.
   GlFrameTarget focused{true, true};
+  // The 3-D world with several samples a pixel, when the camera smooths its edges.
+  MultisampleTarget multisampled;
   GlProgram upscale;
   DepthOfFieldPass depthOfField;
   unsigned emptyVao = 0;
-  ResolutionGovernor governor;
+  RenderScaleControl control;
+  PassTimer timer;
   int lastWidth = 0, lastHeight = 0;
+  // Frames drawn; whether the last was drawn pass by pass, and at what scale the last such was.
+  std::uint64_t frames = 0;
+  bool passByPass = false;
+  float passByPassScale = 1;
+  std::size_t passByPassSeen = 0;
   bool lastOffscreen = false;
 
   // The share of the screen the world is drawn at this frame; 1 when it is too small to matter.
   float worldScale(int width, int height) const {
     const RenderPipelineAsset* pipeline = engine->render().pipeline.get();
     float scale = renderScale(pipeline ? pipeline->renderScale : 1.0f);
-    if (options.adaptiveResolution) scale = renderScale(scale * governor.scale());
+    // The pipeline's scale is the lowest the control may go to.
+    if (options.adaptiveResolution) scale = renderScale(control.scale());
     bool same = std::lround(static_cast<float>(width) * scale) >= width &&
                 std::lround(static_cast<float>(height) * scale) >= height;
     return same ? 1.0f : scale;
   }
 
-  // The 3-D world into the bound buffer, at the pipeline's render scale: fewer pixels shaded,
-  // then stretched over the screen; the user interface stays sharp on top.
   // The 3-D world and the user interfaces placed in it, into the bound buffer.
   void world(int w, int h, float shadowDistance) {
     scene.draw(list, w, h, shadowDistance, stats, options.instancing);
     if (list.worldUi.empty()) return;
+    timer.begin("world ui");
     const Mat4 viewProj = ScenePass::viewProjection(list.camera, w, h);
     glEnable(GL_BLEND);
     for (const RenderList::WorldUi& canvas : list.worldUi)
@@ -119,43 +130,71 @@ struct Renderer::Impl {
     glDisable(GL_BLEND);
   }
 
+  // The 3-D world into the bound buffer, at the pipeline's render scale: fewer pixels shaded,
+  // then stretched over the screen; the user interface stays sharp on top. With the camera's
+  // anti-aliasing it is drawn multisampled first.
   void drawWorld(int width, int height) {
     const RenderPipelineAsset* pipeline = engine->render().pipeline.get();
     const float shadowDistance = pipeline ? pipeline->shadowDistance : 50.0f;
     const float scale = worldScale(width, height);
     const int w = std::max(1, static_cast<int>(std::lround(static_cast<float>(width) * scale)));
     const int h = std::max(1, static_cast<int>(std::lround(static_cast<float>(height) * scale)));
-    GLint screen = 0;
-    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &screen);
-    if (list.post.depthOfField && focused.bind(w, h)) {
+    GLint screenBuffer = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &screenBuffer);
+    const auto screen = static_cast<GLuint>(screenBuffer);
+    stats.renderScale = scale;
+    timer.begin("world");
+    if (list.camera.antiAliasing && multisampled.bind(w, h)) {
       glViewport(0, 0, w, h);
       glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
       world(w, h, shadowDistance);
-      glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(screen));
-      glViewport(0, 0, width, height);
-      glDisable(GL_DEPTH_TEST);
-      glDisable(GL_BLEND);
-      glBindVertexArray(emptyVao);
-      depthOfField.draw(focused, w, h, list.camera, list.post);
-      glBindVertexArray(0);
-      glActiveTexture(GL_TEXTURE0);
-      ++stats.drawCalls;
-      stats.renderScale = scale;
-      stats.depthOfField = true;
+      stats.antiAliasingSamples = multisampled.samples();
+      timer.begin("anti-aliasing");
+      if (list.post.depthOfField && focused.bind(w, h) && multisampled.resolveInto(boundBuffer(), true)) {
+        blur(screen, width, height, w, h);
+      } else if (w == width && h == height && !list.post.depthOfField && multisampled.resolveInto(screen, false)) {
+        glViewport(0, 0, width, height);
+      } else if (scaled.bind(w, h) && multisampled.resolveInto(boundBuffer(), false)) {
+        stretch(screen, width, height);
+      } else {
+        glBindFramebuffer(GL_FRAMEBUFFER, screen);
+        glViewport(0, 0, width, height);
+      }
+      return;
+    }
+    // Only depth is cleared for the world: its sky covers every pixel nothing nearer did.
+    if (list.post.depthOfField && focused.bind(w, h)) {
+      glViewport(0, 0, w, h);
+      glClear(GL_DEPTH_BUFFER_BIT);
+      world(w, h, shadowDistance);
+      blur(screen, width, height, w, h);
       return;
     }
     if ((w == width && h == height) || !scaled.bind(w, h)) {
-      glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(screen));
-      // No smaller buffer to be had: the screen was left for it uncleared.
-      if (w != width || h != height) glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+      glBindFramebuffer(GL_FRAMEBUFFER, screen);
+      glViewport(0, 0, width, height);
+      glClear(GL_DEPTH_BUFFER_BIT);
       world(width, height, shadowDistance);
+      stats.renderScale = 1;
       return;
     }
     glViewport(0, 0, w, h);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glClear(GL_DEPTH_BUFFER_BIT);
     world(w, h, shadowDistance);
-    // Stretched by drawing it as a texture: software GL's blit is several times slower.
-    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(screen));
+    stretch(screen, width, height);
+  }
+
+  static GLuint boundBuffer() {
+    GLint b = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &b);
+    return static_cast<GLuint>(b);
+  }
+
+  // The world drawn in `scaled` over the whole of `screen`: as a texture, since software GL's
+  // blit is several times slower.
+  void stretch(GLuint screen, int width, int height) {
+    timer.begin("upscale");
+    glBindFramebuffer(GL_FRAMEBUFFER, screen);
     glViewport(0, 0, width, height);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_BLEND);
@@ -167,31 +206,56 @@ struct Renderer::Impl {
     glDrawArrays(GL_TRIANGLES, 0, 3);
     glBindVertexArray(0);
     ++stats.drawCalls;
-    stats.renderScale = scale;
+  }
+
+  // The world drawn in `focused` (w x h) blurred by distance onto `screen`.
+  void blur(GLuint screen, int width, int height, int w, int h) {
+    timer.begin("depth of field");
+    glBindFramebuffer(GL_FRAMEBUFFER, screen);
+    glViewport(0, 0, width, height);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
+    glBindVertexArray(emptyVao);
+    depthOfField.draw(focused, w, h, list.camera, list.post);
+    glBindVertexArray(0);
+    glActiveTexture(GL_TEXTURE0);
+    ++stats.drawCalls;
+    stats.depthOfField = true;
   }
 
   void drawFrame(int width, int height) {
     stats = {};
+    const auto every = static_cast<std::uint64_t>(std::max(0, options.passByPassEvery));
+    passByPass = every > 0 && frames++ % every == 0;
+    timer.passByPass(passByPass);
     lastWidth = width;
     lastHeight = height;
     const Vec2 screen{static_cast<float>(width), static_cast<float>(height)};
+    timer.begin("list");
+    const RenderPipelineAsset* pipeline = engine->render().pipeline.get();
+    control.setFloor(std::min(renderScale(pipeline ? pipeline->renderScale : 1.0f), RenderScaleControl::kLowestFloor));
     if (engine->hasScene() && width > 0 && height > 0)
-      builder.build(engine->scene(), screen, list, {options.debugColliders});
+      builder.build(engine->scene(), screen, list, {options.debugColliders, engine->render().lodBias});
     else list = RenderList{};
     glViewport(0, 0, width, height);
     Color clear = list.sky.horizon;
     glClearColor(clear.r, clear.g, clear.b, 1);
     glClearDepth(1);
-    // A world drawn smaller is cleared where it is drawn; it then covers the whole screen.
-    if (worldScale(width, height) >= 1 || list.sceneCovered || !engine->hasScene())
+    // The world (its sky, its upscale or its depth of field) or a user interface that hides it
+    // covers every pixel: only a screen with neither is cleared.
+    if (!engine->hasScene() || (list.sceneCovered && list.ui.empty())) {
+      timer.begin("clear");
       glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
     if (width <= 0 || height <= 0) return;
     stats.uiSkippedCovered = list.uiSkippedCovered;
     stats.culled = list.culled;
     stats.sceneSkipped = list.sceneCovered;
+    scene.setTextureLimit(engine->render().textureLimit);
     if (!list.sceneCovered && engine->hasScene()) drawWorld(width, height);
     addTextBox(list, options.helpLines, screen, 1);
     addTextBox(list, options.overlayLines, screen, 0);
+    timer.begin("ui");
     ui.draw(list.ui, width, height, stats);
   }
 };
@@ -216,6 +280,8 @@ std::unique_ptr<Renderer> Renderer::create(Engine& engine, const RenderOptions& 
   }
   if (!impl->depthOfField.init(error)) return nullptr;
   glGenVertexArrays(1, &impl->emptyVao);
+  impl->scene.timeWith(&impl->timer);
+  impl->depthOfField.timeWith(&impl->timer);
   return std::unique_ptr<Renderer>(new Renderer(std::move(impl)));
 }
 
@@ -227,6 +293,7 @@ void Renderer::draw(int width, int height) {
   GlFrameTarget::unbind();
   impl_->lastOffscreen = false;
   impl_->drawFrame(width, height);
+  impl_->timer.endFrame();
 }
 
 bool Renderer::drawOffscreen(int width, int height) {
@@ -236,12 +303,39 @@ bool Renderer::drawOffscreen(int width, int height) {
   }
   impl_->lastOffscreen = true;
   impl_->drawFrame(width, height);
+  impl_->timer.endFrame();
   return true;
 }
 
 void Renderer::finish() { glFinish(); }
 
-void Renderer::frameTook(double milliseconds) { impl_->governor.frameTook(milliseconds); }
+void Renderer::frameTook(double milliseconds) {
+  // A frame whose world was hidden says nothing about what the world costs.
+  if (impl_->stats.sceneSkipped || !impl_->engine->hasScene()) return;
+  Impl& d = *impl_;
+  // What the world's size pays for, from each frame drawn pass by pass as its figures come
+  // back: its meshes, its sky and the depth of field's gather, and the stretch over the screen.
+  const PassTimes& t = d.timer.times();
+  if (t.passByPassFrames() != d.passByPassSeen) {
+    d.passByPassSeen = t.passByPassFrames();
+    double world = 0;
+    for (const char* pass : {"world", "world ui", "sky", "blur"}) world += t.latest(pass, true);
+    d.control.worldTook(d.passByPassScale, world, t.latest("upscale", true));
+  }
+  // Drawn pass by pass, it took longer than it would have: it measured, and says nothing of the frame.
+  if (d.passByPass) {
+    d.passByPassScale = d.stats.renderScale;
+    return;
+  }
+  // Until the world has been measured (the first frames also build shaders), nothing to judge by.
+  if (d.passByPassSeen > 0) d.control.frameTook(milliseconds);
+}
+
+const PassTimes& Renderer::passTimes() const { return impl_->timer.times(); }
+
+bool Renderer::lastFramePassByPass() const { return impl_->passByPass; }
+
+RenderScaleControl& Renderer::scaleControl() { return impl_->control; }
 
 RgbImage Renderer::capture() const {
   RgbImage img;

@@ -15,6 +15,8 @@
 namespace snow {
 
 class Engine;
+class PassTimes;
+class RenderScaleControl;
 
 struct RenderOptions {
   /// Draws static box colliders that have no renderer as grey boxes.
@@ -23,8 +25,13 @@ struct RenderOptions {
   std::vector<std::string> overlayLines;
   /// Lines shown in a box in the middle of the screen (the key help); empty for none.
   std::vector<std::string> helpLines;
-  /// Lowers the 3-D world's resolution while frames run over their budget (see frameTook).
+  /// Lowers the 3-D world's resolution only while frames run over their budget (see frameTook);
+  /// without it the world is drawn at the pipeline's render scale.
   bool adaptiveResolution = true;
+  /// Every this many frames (the first among them), one is drawn pass by pass for each pass's
+  /// time (see PassTimer::passByPass), which is also what the render scale control learns the
+  /// world's cost from; 0: never.
+  int passByPassEvery = 120;
   /// Copies of one mesh with one material go in one draw.
   bool instancing = true;
   /// The TrueType font of every label; read on first use.
@@ -65,9 +72,17 @@ class Renderer {
   /// Waits until the GL has carried out everything asked of it (frame timing: software GL
   /// draws behind the calls).
   void finish();
-  /// How long the last whole frame took on screen, ms: with adaptive resolution, frames over
-  /// their budget draw the world smaller, down to half the render scale, and back up.
+  /// How long the last whole frame took on screen, ms: with adaptive resolution the world is
+  /// drawn at full size while frames fit their budget and smaller only while they run over it,
+  /// down to the pipeline's render scale or half, whichever is lower (without it, always at
+  /// the pipeline's scale).
   void frameTook(double milliseconds);
+  /// Each pass's times over the frames the GL has finished.
+  const PassTimes& passTimes() const;
+  /// The last frame drawn was drawn pass by pass (slower than the others: a measurement).
+  bool lastFramePassByPass() const;
+  /// What decides the world's size from frame to frame (frameTook feeds it).
+  RenderScaleControl& scaleControl();
   /// The picture last drawn, read back from the buffer it went to.
   RgbImage capture() const;
   /// Writes the picture last drawn as an RGB PNG; false (and a log line) when it cannot.

@@ -16,6 +16,7 @@
 #include "platform/render/material.h"
 #include "platform/render/mesh.h"
 #include "platform/render/shader_kind.h"
+#include "platform/window/pass_timer.h"
 
 namespace snow {
 
@@ -147,6 +148,9 @@ glm::mat4 glmViewProjection(const CameraItem& cam, int width, int height) {
 // Texels of the sun's shadow map a side: fewer for a world drawn at fewer pixels, whose
 // pixels each cover more ground.
 int shadowMapSide(int width, int height) { return std::max(width, height) >= 1000 ? 1024 : 512; }
+
+// m: beyond this a shadow map's texels are too coarse to show anything.
+constexpr float kMaxShadowDistance = 500;
 
 }  // namespace
 
@@ -292,9 +296,10 @@ const GlColorTexture* ScenePass::texture(const Texture* t) {
     slot->life = t->lifeToken();
   }
   slot->seen = true;
-  if (slot->version != t->version()) {
-    slot->gl.update(*t);
+  if (slot->version != t->version() || slot->limit != textureLimit_) {
+    slot->gl.update(*t, textureLimit_);
     slot->version = t->version();
+    slot->limit = textureLimit_;
   }
   return &slot->gl;
 }
@@ -345,10 +350,13 @@ void ScenePass::draw(const RenderList& list, int width, int height, float shadow
   glm::mat4 shadowMatrix(1);
   if (sun && sun->shadows && sun->shadowStrength > 0 && std::isfinite(shadowDistance) && shadowDistance > 0) {
     const int side = shadowMapSide(width, height);
-    float half = std::min(shadowDistance, 500.0f) * 0.5f;
+    // Everything in view nearer than the shadow distance, as seen from the sun: a square round
+    // a point half that distance ahead, reaching the corners of a wide view with room for hills.
+    const float reach = std::min(shadowDistance, kMaxShadowDistance);
+    float half = reach * 0.8f;
     Vec3 forward = list.camera.rotation * Vec3::forward();
     Vec3 flat = Vec3{forward.x, 0, forward.z}.normalized();
-    glm::vec3 centre = toGlm(list.camera.position + flat * half * 0.8f);
+    glm::vec3 centre = toGlm(list.camera.position + flat * reach * 0.5f);
     glm::vec3 dir = glm::normalize(toGlm(sun->direction));
     glm::vec3 up = std::fabs(dir.y) > 0.99f ? glm::vec3(0, 0, 1) : glm::vec3(0, 1, 0);
     glm::mat4 view = glm::lookAt(centre - dir * 200.0f, centre, up);
@@ -383,6 +391,7 @@ void ScenePass::draw(const RenderList& list, int width, int height, float shadow
     if (key == shadowKey_) {
       shadows = true;
     } else {
+      if (timer_) timer_->begin("shadow");
       GLint previous = 0;
       glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
       shadowKey_.clear();
@@ -424,6 +433,7 @@ void ScenePass::draw(const RenderList& list, int width, int height, float shadow
     }
   }
 
+  if (timer_) timer_->begin("world");
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LESS);
   glDepthMask(GL_TRUE);
@@ -464,6 +474,7 @@ void ScenePass::draw(const RenderList& list, int width, int height, float shadow
     p->setFloat("heightFogTop", list.fog.height);
     p->setVec4("heightFogColor", list.fog.heightColor);
     p->setFloat("shadowStrength", sun ? sun->shadowStrength : 0.0f);
+    p->setFloat("shadowDistance", shadows ? std::min(shadowDistance, kMaxShadowDistance) : 0.0f);
     p->setMat4("shadowMatrix", glm::value_ptr(shadowMatrix));
     p->setInt("pointCount", static_cast<int>(points.size()));
     for (std::size_t i = 0; i < points.size(); ++i) {
@@ -538,6 +549,7 @@ void ScenePass::draw(const RenderList& list, int width, int height, float shadow
   }
 
   // The sky last among the opaque: only the pixels nothing else covered run its shader.
+  if (timer_) timer_->begin("sky");
   glDepthFunc(GL_LEQUAL);
   glDepthMask(GL_FALSE);
   if (GlProgram* sky = skyVariant(list.post.colorLookup)) {
@@ -555,6 +567,7 @@ void ScenePass::draw(const RenderList& list, int width, int height, float shadow
 
   GlProgram* particles = list.particles.empty() ? nullptr : particleVariant(list.post.colorLookup);
   if (particles) {
+    if (timer_) timer_->begin("particles");
     GlProgram& particles_ = *particles;
     glEnable(GL_PROGRAM_POINT_SIZE);
     glEnable(GL_BLEND);

@@ -14,6 +14,7 @@
 namespace snow {
 
 class Mesh;
+class PassTimer;
 class ShaderRegistry;
 class Texture;
 struct ShaderKind;
@@ -33,6 +34,11 @@ class ScenePass {
   /// copies of one mesh and material go in one draw.
   void draw(const RenderList& list, int width, int height, float shadowDistance, RenderStats& stats,
             bool instancing = true);
+  /// Times its parts ("shadow", "world", "sky", "particles") with `timer` from now on; null for none.
+  void timeWith(PassTimer* timer) { timer_ = timer; }
+  /// Mip levels dropped from every texture it draws with (the quality settings' texture
+  /// limit); a change uploads them again at their new size.
+  void setTextureLimit(int limit) { textureLimit_ = limit; }
   /// World to clip space for the list's camera on a `width` x `height` picture.
   static Mat4 viewProjection(const CameraItem& camera, int width, int height);
 
@@ -41,6 +47,7 @@ class ScenePass {
   struct Cached {
     std::shared_ptr<LifeToken> life;
     std::uint64_t version = 0;
+    int limit = 0;
     Gl gl;
     bool seen = false;
   };
@@ -64,6 +71,8 @@ class ScenePass {
   const KindLayout& layout(const ShaderKind& kind);
   std::map<const ShaderKind*, KindLayout> layouts_;
   const ShaderRegistry* kinds_ = nullptr;
+  PassTimer* timer_ = nullptr;
+  int textureLimit_ = 0;
   const ShaderKind* lit_ = nullptr;
   GlProgram depth_, depthInstanced_;
   std::map<std::pair<const ShaderKind*, unsigned>, std::unique_ptr<GlProgram>> variants_;

@@ -45,6 +45,16 @@ void main() {
 }
 )";
 
+// Under half a step of an 8-bit channel: nothing it blends over shows it.
+constexpr float kInvisible = 0.5f / 255;
+
+bool invisible(const UiItem& item) {
+  // A label's stretches of colour take their alpha times the label's.
+  if (item.kind == UiItem::Kind::Text) return item.color.a < kInvisible;
+  return !item.opaque && std::all_of(item.triangles.begin(), item.triangles.end(),
+                                     [](const UiPoint& p) { return p.color.a < kInvisible; });
+}
+
 }  // namespace
 
 UiPass::UiPass() = default;
@@ -138,6 +148,8 @@ void UiPass::drawItems(const std::vector<UiItem>& items, const Mat4& toClip, Ren
   batchTexture_ = nullptr;
   std::vector<UiVertex> tris;
   for (const UiItem& item : items) {
+    // Wholly transparent (a touch area, a faded panel): blending it changes no pixel.
+    if (invisible(item)) continue;
     ++stats.uiItems;
     if (item.kind == UiItem::Kind::Triangles) {
       for (const UiPoint& p : item.triangles) tris.push_back({p.position, {0.5f, 0.5f}, p.color});

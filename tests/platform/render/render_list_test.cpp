@@ -404,3 +404,43 @@ TEST_F(RenderListTest, ComponentsFreeTheirEntriesAndASnapshotOutlivesThem) {
 
 }  // namespace
 }  // namespace snow
+
+namespace snow {
+namespace {
+
+TEST_F(RenderListTest, FarMeshesDrawAtLowerDetailAndTheBiasMovesWhereTheyDrop) {
+  // A 6 m crown of 440 triangles (its bounding sphere 5.2 m round) seen 60 degrees high: the
+  // sphere spans 9 / distance of the picture's height.
+  auto crown = Mesh::generate("Crown", SolidShape::Sphere, Vec3::one() * 6, 20);
+  camera({0, 0, 0}, {0, 0, 1});
+  const float distances[] = {8, 45, 120, 400};
+  for (float z : distances) meshObject("Tree", {0, 0, z}, &paint).mesh = crown.get();
+  meshObject("Box far away", {2, 0, 400}, &paint);
+  struct Case {
+    float bias;
+    int levels[4];
+  };
+  const Case cases[] = {{1, {0, 1, 2, 3}}, {0.4f, {0, 2, 3, 3}}, {3, {0, 0, 1, 2}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bias);
+    RenderList list = build({.lodBias = c.bias});
+    std::size_t triangles = crown->triangleCount() + 1;
+    for (int i = 0; i < 4; ++i) {
+      const DrawItem* d = itemAt(list, {0, 0, distances[i]});
+      ASSERT_NE(d, nullptr);
+      EXPECT_EQ(d->detailLevel, c.levels[i]) << "at " << distances[i] << " m";
+      EXPECT_EQ(d->mesh, &crown->detailLevel(c.levels[i]));
+      // Fewer triangles drawn the further it is, never more.
+      EXPECT_LE(d->mesh->triangleCount(), triangles);
+      triangles = d->mesh->triangleCount();
+    }
+    if (c.levels[3] == 3) {
+      EXPECT_LT(itemAt(list, {0, 0, 400})->mesh->triangleCount() * 4, crown->triangleCount());
+    }
+    // A box has too few triangles to lose any.
+    EXPECT_EQ(itemAt(list, {2, 0, 400})->mesh, cube.get());
+  }
+}
+
+}  // namespace
+}  // namespace snow

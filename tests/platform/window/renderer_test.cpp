@@ -22,6 +22,8 @@
 #include "platform/render/shape_renderer.h"
 #include "platform/render_settings.h"
 #include "platform/ui/graphics.h"
+#include "platform/window/pass_timer.h"
+#include "platform/window/render_scale_control.h"
 #include "platform/window/window.h"
 #include "tests/support/engine_fixture.h"
 
@@ -357,14 +359,27 @@ TEST_F(RendererTest, RichTextColoursAndBoldensItsStretchesAndShowsWhatIsNoTag) {
 }
 
 TEST_F(RendererTest, TheWorldIsDrawnAtTheRenderScaleAndTheUserInterfaceSharpOverIt) {
+  // Adaptive: full size while frames fit, and only slow frames take it down to the pipeline's
+  // scale (or half, when that is higher). Without it: the pipeline's scale as asked.
   struct Case {
-    float asked, drawn;
+    float asked;
+    bool adaptive, slowFrames;
+    float drawn;
   };
   const float nan = std::numeric_limits<float>::quiet_NaN();
-  const Case cases[] = {{1, 1}, {0.5f, 0.5f}, {0.05f, kMinRenderScale}, {4, 1}, {nan, 1}};
+  const Case cases[] = {{0.4f, true, false, 1},
+                        {0.4f, true, true, 0.4f},
+                        {1, true, true, 0.5f},
+                        {nan, true, true, 0.5f},
+                        {1, false, false, 1},
+                        {0.5f, false, false, 0.5f},
+                        {0.05f, false, true, kMinRenderScale},
+                        {4, false, false, 1},
+                        {nan, false, false, 1}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.asked);
+    SCOPED_TRACE(std::to_string(c.asked) + (c.adaptive ? " adaptive" : "") + (c.slowFrames ? " slow" : ""));
     restart();
+    renderer->options().adaptiveResolution = c.adaptive;
     auto& pipeline = assets().add<RenderPipelineAsset>("Pipeline");
     pipeline.renderScale = c.asked;
     engine->render().pipeline = &pipeline;
@@ -375,6 +390,15 @@ TEST_F(RendererTest, TheWorldIsDrawnAtTheRenderScaleAndTheUserInterfaceSharpOver
     shape.color = kRed;
     // A blue bar across the top whose edge is exactly at row 10.
     image(canvas(), {0, 40}, {kWidth, 10}, kBlue);
+    render();
+    // Frames three times the budget whatever the scale, most of it a world that pays by area.
+    if (c.slowFrames)
+      for (int i = 0; i < 60; ++i) {
+        render();
+        RenderScaleControl& control = renderer->scaleControl();
+        control.worldTook(control.scale(), 2.5 * RenderScaleControl::kBudgetMs * control.scale() * control.scale());
+        control.frameTook(3 * RenderScaleControl::kBudgetMs);
+      }
     RgbImage img = render();
     EXPECT_FLOAT_EQ(renderer->stats().renderScale, c.drawn);
     Color centre = img.at(kWidth / 2, kHeight / 2), corner = img.at(2, kHeight - 3);
@@ -383,6 +407,80 @@ TEST_F(RendererTest, TheWorldIsDrawnAtTheRenderScaleAndTheUserInterfaceSharpOver
     EXPECT_TRUE(near(img.at(40, 9), kBlue)) << text(img.at(40, 9));
     EXPECT_FALSE(near(img.at(40, 10), kBlue, 0.2f)) << "the user interface is not scaled";
   }
+}
+
+// What the frame leaves out to save time (the colour clear under the sky, wholly transparent
+// user interface) must change no pixel: the picture is the one drawn without the cut.
+TEST_F(RendererTest, WhatAFrameLeavesOutChangesNoPixel) {
+  struct Case {
+    const char* name;
+    float scale;
+    bool depthOfField;
+  };
+  const Case cases[] = {{"full size", 1, false}, {"drawn smaller", 0.5f, false}, {"depth of field", 1, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    restart();
+    renderer->options().adaptiveResolution = false;
+    auto& pipeline = assets().add<RenderPipelineAsset>("Pipeline");
+    pipeline.renderScale = c.scale;
+    engine->render().pipeline = &pipeline;
+    auto& profile = assets().add<VolumeProfile>("Profile");
+    profile.effects = {{"DepthOfField", c.depthOfField, {{"start", 2}, {"end", 6}}, "Gaussian"}};
+    scene().createObject("Volume").addComponent<PostProcessVolume>().profile = &profile;
+    scene().createObject("Camera").addComponent<Camera>();
+    SceneObject& wall = scene().createObject("Wall");
+    wall.transform().setPosition({0, 0, 3});
+    auto& shape = wall.addComponent<ShapeRenderer>();
+    shape.size = {40, 40, 0.1f};
+    shape.color = kRed;
+    SceneObject& box = scene().createObject("Box");
+    box.transform().setPosition({1, 0, 5});
+    box.addComponent<ShapeRenderer>().color = kGreen;
+    SceneObject& ui = canvas();
+    image(ui, {-30, 0}, {40, 30}, kBlue);
+    image(ui, {0, 0}, {40, 30}, {1, 1, 0, 0.5f});
+    Image& hidden = image(ui, {}, {kWidth, kHeight}, {1, 1, 1, 0});
+    Text& silent = label(ui, {kWidth, 40}, "UNSEEN", Text::Align::Center);
+    silent.color = {1, 1, 1, 0};
+    // A red screen first: a colour the next frame did not clear must not show through.
+    render();
+    wall.setActive(false);
+    const RgbImage cut = render();
+    EXPECT_GT(renderer->stats().uiItems, 0);
+    hidden.sceneObject().setActive(false);
+    silent.sceneObject().setActive(false);
+    // A renderer of its own clears every buffer it draws into before its first frame.
+    std::string error;
+    auto fresh = Renderer::create(*engine, renderer->options(), error);
+    ASSERT_TRUE(fresh) << error;
+    runFrames(1);
+    ASSERT_TRUE(fresh->drawOffscreen(kWidth, kHeight));
+    const RgbImage whole = fresh->capture();
+    fresh.reset();
+    ASSERT_EQ(cut.pixels.size(), whole.pixels.size());
+    int differ = 0;
+    for (std::size_t i = 0; i < cut.pixels.size(); ++i) differ += cut.pixels[i] != whole.pixels[i] ? 1 : 0;
+    EXPECT_EQ(differ, 0) << "first differing pixel colour " << text(cut.at(0, 0));
+  }
+}
+
+// The figures `--stats` prints and the F3 overlay shows come from every pass the frame drew.
+TEST_F(RendererTest, EveryPassOfAFrameIsTimed) {
+  renderer->options().passByPassEvery = 1;
+  scene().createObject("Camera").addComponent<Camera>();
+  scene().createObject("Thing").addComponent<ShapeRenderer>().color = kRed;
+  image(canvas(), {}, {40, 40}, kBlue);
+  for (int i = 0; i < 8; ++i) render();
+  const PassTimes& t = renderer->passTimes();
+  for (const char* pass : {"list", "world", "sky", "ui"}) {
+    SCOPED_TRACE(pass);
+    ASSERT_TRUE(t.wall(pass));
+    EXPECT_GE(t.wall(pass)->count(), 4u) << "results come back within a few frames";
+    EXPECT_GE(t.wall(pass)->percentile(50), 0);
+    EXPECT_NE(t.report().find(std::string("pass ") + pass + ": wall median "), std::string::npos) << t.report();
+  }
+  EXPECT_FALSE(t.wall("depth of field")) << "a pass that never ran is not listed";
 }
 
 // F1 lists every key in a player's words, under the context it works in.
@@ -404,6 +502,7 @@ TEST(KeyHelp, ListsEachContextsKeysInAPlayersWords) {
   EXPECT_LT(at("driving"), at("  Up, W (pad: right trigger): accelerate"));
   EXPECT_LT(at("  Space (pad: A): handbrake, while held"), at("on foot"));
   EXPECT_LT(at("on foot"), at("  W, Up, S, Down (pad: left stick): walk forward and back"));
+  EXPECT_LT(at("on foot"), at("  pad: right stick: look left and right (or drag on the right half)"));
 }
 
 // What the game learns of the graphics device comes from the context it draws with.
