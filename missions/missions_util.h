@@ -8,7 +8,7 @@
 
 namespace snow {
 
-/// Like need() (platform/ref.h), for a field of `owner` that another component's moment finds missing: the log line
+/// Like need(), for a field of `owner` that another component's moment finds missing: the log line
 /// then names the owner too.
 std::string fieldOf(const class Component& owner, const char* field);
 
