@@ -10,6 +10,7 @@
 #include "platform/device_info.h"
 #include "platform/engine.h"
 #include "platform/render_settings.h"
+#include "platform/scene.h"
 #include "platform/scene_manager.h"
 #include "platform/wall_clock.h"
 

@@ -7,6 +7,7 @@
 #include "core/timer_stamp.h"
 #include "garage/GarageEngine.h"
 #include "platform/engine.h"
+#include "platform/scene.h"
 #include "platform/wall_clock.h"
 
 namespace snow {

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # include_layering.sh SOURCE_DIR: the engine under platform/ includes no game folder (the game
-# builds on the engine, never the other way), and JSON stays inside the content loader.
+# builds on the engine, never the other way), JSON stays inside the content loader, and the scene's
+# three core headers include one another one way only: scene.h, then scene_object.h, then component.h.
 set -euo pipefail
 cd "$1"
 status=0
@@ -16,5 +17,16 @@ if hits=$(grep -rnE "^[[:space:]]*#[[:space:]]*include[[:space:]]*<nlohmann/" --
   echo "$hits"
   status=1
 fi
+# Each may include only those after it in this order.
+order=(scene scene_object component)
+for ((i = 0; i < ${#order[@]}; i++)); do
+  for ((j = 0; j < i; j++)); do
+    if hits=$(grep -nE "^[[:space:]]*#[[:space:]]*include[[:space:]]*\"platform/${order[j]}\.h\"" "platform/${order[i]}.h"); then
+      echo "platform/${order[i]}.h includes platform/${order[j]}.h, which includes it:"
+      echo "$hits"
+      status=1
+    fi
+  done
+done
 [ "$status" -eq 0 ] && echo "include_layering: ok"
 exit "$status"
