@@ -2,6 +2,7 @@
 # include_layering.sh SOURCE_DIR: the engine under platform/ includes no game folder (the game
 # builds on the engine, never the other way), JSON stays inside the content loader, and the scene's
 # three core headers include one another one way only: scene.h, then scene_object.h, then component.h.
+# The engine builds on none of the components it runs: its composer registers them.
 set -euo pipefail
 cd "$1"
 status=0
@@ -28,5 +29,10 @@ for ((i = 0; i < ${#order[@]}; i++)); do
     fi
   done
 done
+if hits=$(grep -nE "^[[:space:]]*#[[:space:]]*include[[:space:]]*\"platform/platform_components\.h\"" platform/engine.h platform/engine.cpp); then
+  echo "the engine includes the platform's components (its composer registers them):"
+  echo "$hits"
+  status=1
+fi
 [ "$status" -eq 0 ] && echo "include_layering: ok"
 exit "$status"
