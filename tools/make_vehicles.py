@@ -503,6 +503,35 @@ def cab_feedback(index, looks, body):
          "_BodyBone": "./Body/LowInterior", "_ds": "./Body/DriverDoor:DoorScript", "Axis": "z"}]
 
 
+CRANE_TIP = 2.2  # m above the body's origin, where the cable leaves the crane
+HOOK_MASS = 8    # kg, a recovery hook with its shackle
+# 1/s: a loose hook dragged home by the cable comes at a walking pace rather than flying past.
+HOOK_DRAG = 3
+
+
+def crane_rig(index, rest, length):
+    """A recovery truck's winch: the crane tip on the body, the cable that leaves it, and the
+    hook with its cable origin, which follows the tip but is not carried by the body, so a
+    hook put on a tree stays there while the truck moves."""
+    tip = [0, CRANE_TIP, r4(-length / 2 + 0.5)]
+    paints = paints_of(index)
+    on_body = [{"name": "CranePos", "position": tip},
+               {"name": "Bone_hook_follow", "position": [0, 1.5, r4(-length / 2 - 0.3)]},
+               {"name": "Cable", "position": tip, "components": [
+                   {"type": "GrapplingHook", "myHook": "./CraneOrigin/Hook:SphereCollider",
+                    "character": "./Body:BoxCollider", "section": 0.03}]}]
+    hook = {"name": "Hook", "tag": "Wrench", "components": [
+        {"type": "Rigidbody", "mass": HOOK_MASS, "isKinematic": True, "drag": HOOK_DRAG},
+        {"type": "SphereCollider", "radius": 0.2},
+        shape([0.22, 0.32, 0.12], paints[f"Vehicle{index}Chassis"], [0, -0.12, 0], material=f"Vehicle{index}Chassis"),
+        {"type": "AudioSource", "playOnAwake": False, "spatialBlend": 1, "minDistance": 4}]}
+    on_root = [{"name": "CraneOrigin", "position": [0, r4(rest + CRANE_TIP), tip[2]], "components": [
+        {"type": "FixCraneOrigin", "CranePos": "./Body/CranePos"},
+        {"type": "AudioSource", "playOnAwake": False, "loop": True, "spatialBlend": 1, "minDistance": 6}],
+        "children": [hook]}]
+    return on_body, on_root
+
+
 # The parts of the looks that the cab view hides to see out: they ride in the simple interior.
 CAB_SHELL = ("Cab", "Windscreen")
 
@@ -629,13 +658,14 @@ def vehicle(index, ph, looks):
         # The load rides on the trailer.
         body["children"] = [c for c in body["children"] if c["name"] != "CargoPool"]
         controller["cargoPool"] = "./Trailer/CargoPool"
-    if ph.get("crane"):
-        body["children"] += [{"name": "CranePos", "position": [0, 2.2, r4(-length / 2 + 0.5)]},
-                             {"name": "Bone_hook_follow", "position": [0, 1.5, r4(-length / 2 - 0.3)]}]
     cab_children, camera_toggle = cab_parts(index, looks, rest)
     body["children"] += cab_children
     cab_feedback(index, looks, body)
     children = [body] + models
+    if ph.get("crane"):
+        on_body, on_root = crane_rig(index, rest, length)
+        body["children"] += on_body
+        children += on_root
     rig_length = length
     if tr:
         t = ph["trailer"]

@@ -2,15 +2,19 @@
 
 #include "vehicle/AxsSync.h"
 #include "vehicle/CarUIPool.h"
+#include "vehicle/CranePhysc.h"
 #include "vehicle/DirectonAnimation.h"
 #include "vehicle/DistanceJoint3D.h"
 #include "vehicle/DriveTestSpawner.h"
 #include "vehicle/Egz.h"
 #include "vehicle/EmissiveManager.h"
 #include "vehicle/FillPingPong.h"
+#include "vehicle/FixCraneOrigin.h"
 #include "vehicle/FrictionJoint3D.h"
 #include "vehicle/GasAnimatiion.h"
 #include "vehicle/GlowPingPong.h"
+#include "vehicle/GrapplingHook.h"
+#include "vehicle/HookRay.h"
 #include "vehicle/HudManager.h"
 #include "vehicle/HudToggler.h"
 #include "vehicle/InterriorDashboard.h"
@@ -59,6 +63,10 @@ void registerVehicleComponents(ComponentRegistry& r) {
   r.add<StableAxe>("StableAxe");
   r.add<AxsSync>("AxsSync");
   r.add<DriveTestSpawner>("DriveTestSpawner");
+  r.add<HookRay>("HookRay");
+  r.add<CranePhysc>("CranePhysc");
+  r.add<GrapplingHook>("GrapplingHook");
+  r.add<FixCraneOrigin>("FixCraneOrigin");
   r.add<InterriorDashboard>("InterriorDashboard");
   r.add<HudManager>("HudManager");
   r.add<HudToggler>("HudToggler");
