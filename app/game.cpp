@@ -57,8 +57,13 @@ std::filesystem::path playerDataDir(const std::optional<std::string>& given) {
 }
 
 std::unique_ptr<Engine> makeGameEngine(EngineConfig config) {
-  auto engine = std::make_unique<Engine>(std::move(config));
-  registerGameComponents(engine->registry());
+  // The platform's scene manager and content delivery; its component classes, then the game's.
+  EngineParts parts = platformParts();
+  parts.components = [platform = parts.components](ComponentRegistry& r) {
+    platform(r);
+    registerGameComponents(r);
+  };
+  auto engine = std::make_unique<Engine>(std::move(config), parts);
   engine->services().add<RewardedVideoService>(*engine);
   engine->services().add<Autopilot>(*engine);
   ReviewService::of(*engine);

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "core/prefs_store.h"
+#include "core/saved_keys.h"
 #include "core/scene_flow.h"
 #include "core/timer_stamp.h"
 #include "platform/asset_pack_delivery.h"
@@ -10,6 +10,7 @@
 #include "platform/device_info.h"
 #include "platform/engine.h"
 #include "platform/render_settings.h"
+#include "platform/scene.h"
 #include "platform/scene_manager.h"
 #include "platform/wall_clock.h"
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "core/prefs_store.h"
+#include "core/saved_keys.h"
 #include "platform/log.h"
 
 namespace snow {

@@ -3,10 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/prefs_store.h"
+#include "core/saved_keys.h"
 #include "core/timer_stamp.h"
 #include "garage/GarageEngine.h"
 #include "platform/engine.h"
+#include "platform/scene.h"
 #include "platform/wall_clock.h"
 
 namespace snow {

@@ -5,6 +5,7 @@
 #include "missions/GameEngine.h"
 #include "missions/missions_util.h"
 #include "platform/physics/physics_scene.h"
+#include "platform/scene.h"
 #include "platform/time.h"
 #include "vehicle/VehicleController.h"
 

@@ -2,10 +2,13 @@
 
 #include "platform/component_type.h"
 #include "platform/engine.h"
+#include "platform/scene.h"
 
 namespace snow {
 
 Component::~Component() = default;
+
+const std::vector<std::unique_ptr<Component>>& Component::siblings() const { return owner_->components(); }
 
 Transform& Component::transform() const { return owner_->transform(); }
 Scene& Component::scene() const { return owner_->scene(); }

@@ -1,7 +1,9 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/ref.h"
 #include "platform/routine.h"
@@ -88,13 +90,25 @@ class Component : public Object {
   void startRoutine(Routine routine);
   void stopAllRoutines();
 
+  /// The first live T on its scene object (this one included), or nullptr.
   template <class T>
-  T* getComponent() const;
+  T* getComponent() const {
+    return firstLive<T>(siblings());
+  }
 
  private:
   friend class SceneObject;
   friend class Scene;
   void scheduleCall(std::function<void()> fn, float seconds);
+  /// Its scene object's components: kept out of line so this header needs no SceneObject.
+  const std::vector<std::unique_ptr<Component>>& siblings() const;
+  /// The first T in `components` that is not destroyed, or nullptr.
+  template <class T>
+  static T* firstLive(const std::vector<std::unique_ptr<Component>>& components) {
+    for (const auto& c : components)
+      if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyed_) return t;
+    return nullptr;
+  }
 
   SceneObject* owner_ = nullptr;
   const ComponentType* type_ = nullptr;
@@ -108,13 +122,4 @@ class Component : public Object {
   std::uint64_t order_ = 0;  // place in scene order: its object's, then its attachment
 };
 
-}  // namespace snow
-
-#include "platform/scene_object.h"
-
-namespace snow {
-template <class T>
-T* Component::getComponent() const {
-  return owner_->getComponent<T>();
-}
 }  // namespace snow

@@ -21,6 +21,7 @@
 #include "platform/moment_run.h"
 #include "platform/ref.h"
 #include "platform/render/shader_kind.h"
+#include "platform/scene_object.h"
 
 namespace snow {
 

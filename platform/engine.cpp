@@ -6,7 +6,6 @@
 #include "platform/asset_pack_delivery.h"
 #include "platform/device_info.h"
 #include "platform/input.h"
-#include "platform/platform_components.h"
 #include "platform/prefs/prefs_store.h"
 #include "platform/render_settings.h"
 #include "platform/scene.h"
@@ -17,7 +16,7 @@
 
 namespace snow {
 
-Engine::Engine(EngineConfig config)
+Engine::Engine(EngineConfig config, const EngineParts& parts)
     : config_(std::move(config)),
       scheduler_(time_, log_),
       device_(std::make_unique<DeviceInfo>()),
@@ -30,10 +29,9 @@ Engine::Engine(EngineConfig config)
       services_(std::make_unique<ServiceRegistry>(log_)),
       random_(config_.seed) {
   log_.setEcho(config_.echoLog);
-  scenes_ = std::make_unique<SceneManager>(*this);
-  // Headless runs (a fixed seed asked for) take finished content in a fixed frame.
-  assetPacks_ = &services_->add<AssetPackDelivery>(*this, config_.contentDir, config_.deterministic);
-  registerPlatformComponents(registry_);
+  scenes_ = parts.scenes(*this);
+  assetPacks_ = &parts.delivery(*this);
+  parts.components(registry_);
 }
 
 Engine::~Engine() { (void)shutDown(); }

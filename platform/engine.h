@@ -73,10 +73,24 @@ struct EngineConfig {
   bool echoLog = true;
 };
 
+/// What an engine is built with beyond its config: the parts its composer chooses (the app's
+/// makeGameEngine; platformParts() for the platform alone). Called in this order, once each.
+struct EngineParts {
+  /// The scene manager.
+  std::function<std::unique_ptr<SceneManager>(Engine&)> scenes;
+  /// Adds the content delivery to the engine's services and gives it.
+  std::function<AssetPackDelivery&(Engine&)> delivery;
+  /// Registers the component classes the engine starts with.
+  std::function<void(ComponentRegistry&)> components;
+};
+
+/// The platform's own parts: its scene manager, its content delivery and its component classes.
+EngineParts platformParts();
+
 class Engine {
  public:
-  /// Registers the platform's own component classes; the game adds its own before start().
-  explicit Engine(EngineConfig config);
+  /// Built from `parts`; the game adds its own component classes before start().
+  explicit Engine(EngineConfig config, const EngineParts& parts = platformParts());
   ~Engine();
   /// What ~Engine does, saved values last: what could not be saved (logged too). Once; the
   /// engine is done with after it.

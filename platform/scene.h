@@ -9,16 +9,15 @@
 
 #include "platform/moment_run.h"
 #include "platform/ref.h"
+#include "platform/scene_object.h"
 
 namespace snow {
 
-class Component;
 class ComponentRegistry;
 class ComponentType;
 class Engine;
 class PhysicsScene;
 class RenderWorld;
-class SceneObject;
 
 /// One loaded scene: owns its scene objects (and through them their components) and its
 /// physics world. Nothing in it survives a change of scene.
@@ -193,12 +192,6 @@ class Scene {
   };
   std::vector<InputListener> inputListeners_;
 };
-
-}  // namespace snow
-
-#include "platform/scene_object.h"
-
-namespace snow {
 
 template <class T>
 T* Scene::findFirst() const {

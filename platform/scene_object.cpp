@@ -2,6 +2,7 @@
 
 #include "platform/component_type.h"
 #include "platform/engine.h"
+#include "platform/scene.h"
 
 namespace snow {
 

@@ -5,12 +5,12 @@
 #include <typeindex>
 #include <vector>
 
+#include "platform/component.h"
 #include "platform/ref.h"
 #include "platform/transform.h"
 
 namespace snow {
 
-class Component;
 class ComponentType;
 class Scene;
 
@@ -79,13 +79,6 @@ class SceneObject : public Object {
   std::uint32_t nextComponent_ = 0;
 };
 
-}  // namespace snow
-
-#include "platform/component.h"
-#include "platform/scene.h"
-
-namespace snow {
-
 template <class T>
 T& SceneObject::addComponent() {
   return static_cast<T&>(addComponentOf(std::type_index(typeid(T))));
@@ -93,9 +86,7 @@ T& SceneObject::addComponent() {
 
 template <class T>
 T* SceneObject::getComponent() const {
-  for (const auto& c : components_)
-    if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyed_) return t;
-  return nullptr;
+  return Component::firstLive<T>(components_);
 }
 
 template <class T>

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "platform/render/render_world.h"
-#include "platform/scene_object.h"
+#include "platform/scene.h"
 
 namespace snow {
 

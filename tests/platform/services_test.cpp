@@ -121,6 +121,30 @@ TEST_F(ServicesTest, ADrainEndsAndOneFailureLeavesTheRestRunning) {
   EXPECT_EQ(engine->log().count("callback broke"), 1u);
 }
 
+class Composed : public Component {};
+
+TEST(EngineParts, TheEngineIsBuiltFromWhatItsComposerGives) {
+  EngineParts parts = platformParts();
+  int scenesMade = 0;
+  parts.scenes = [&, platform = parts.scenes](Engine& e) {
+    ++scenesMade;
+    return platform(e);
+  };
+  parts.components = [](ComponentRegistry& r) { r.add<Composed>("Composed"); };
+  EngineConfig cfg;
+  cfg.echoLog = false;
+  Engine e(cfg, parts);
+  EXPECT_EQ(scenesMade, 1);
+  // Only the composer's classes: none of the platform's.
+  EXPECT_NE(e.registry().find("Composed"), nullptr);
+  EXPECT_EQ(e.registry().find("Camera"), nullptr);
+  // The delivery it was given is the one among its services.
+  EXPECT_EQ(&e.assetPacks(), &e.services().get<AssetPackDelivery>());
+  ASSERT_TRUE(e.openStore());
+  e.scenes().startEmpty("Test");
+  e.runFrame(1.0f / 60);
+}
+
 TEST_F(ServicesTest, AContentPackArrivesThroughTheMainThreadQueue) {
   for (bool deterministic : {true, false}) {
     SCOPED_TRACE(deterministic ? "deterministic" : "as fast as the worker");

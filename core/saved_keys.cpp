@@ -1,4 +1,4 @@
-#include "core/prefs_store.h"
+#include "core/saved_keys.h"
 
 #include <cctype>
 #include <charconv>

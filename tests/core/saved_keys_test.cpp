@@ -8,7 +8,7 @@
 #include <limits>
 #include <variant>
 
-#include "core/prefs_store.h"
+#include "core/saved_keys.h"
 #include "core/timer_stamp.h"
 #include "platform/log.h"
 
