@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "core/chosen_vehicle.h"
-#include "core/saved_keys.h"
+#include "core/prefs_store.h"
 #include "missions/QuestManger.h"
 #include "platform/ads/rewarded_video.h"
 #include "platform/engine.h"

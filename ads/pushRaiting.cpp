@@ -1,6 +1,6 @@
 #include "ads/pushRaiting.h"
 
-#include "core/saved_keys.h"
+#include "core/prefs_store.h"
 #include "platform/engine.h"
 
 namespace snow {

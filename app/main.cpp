@@ -13,7 +13,7 @@
 #include "app/script.h"
 #include "app/signals.h"
 #include "core/BundleDownloader.h"
-#include "core/saved_keys.h"
+#include "core/prefs_store.h"
 #include "missions/Autopilot.h"
 #include "platform/asset_pack_delivery.h"
 #include "platform/content/check_content.h"

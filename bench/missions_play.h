@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "app/game.h"
-#include "core/saved_keys.h"
+#include "core/prefs_store.h"
 #include "missions/Autopilot.h"
 #include "missions/QuestManger.h"
 #include "platform/asset_pack_delivery.h"

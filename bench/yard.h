@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "app/game.h"
-#include "core/saved_keys.h"
+#include "core/prefs_store.h"
 #include "platform/asset_pack_delivery.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/rigidbody.h"

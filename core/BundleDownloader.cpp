@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "core/saved_keys.h"
+#include "core/prefs_store.h"
 #include "core/scene_flow.h"
 #include "core/timer_stamp.h"
 #include "platform/asset_pack_delivery.h"

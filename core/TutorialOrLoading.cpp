@@ -1,6 +1,6 @@
 #include "core/TutorialOrLoading.h"
 
-#include "core/saved_keys.h"
+#include "core/prefs_store.h"
 #include "core/scene_flow.h"
 #include "platform/engine.h"
 #include "platform/scene.h"

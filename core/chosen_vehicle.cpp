@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "core/saved_keys.h"
+#include "core/prefs_store.h"
 #include "platform/log.h"
 
 namespace snow {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "core/saved_keys.h"
+#include "core/prefs_store.h"
 #include "core/scene_flow.h"
 #include "platform/engine.h"
 #include "platform/scene.h"

@@ -1,6 +1,6 @@
 #include "core/scene_flow.h"
 
-#include "core/saved_keys.h"
+#include "core/prefs_store.h"
 #include "platform/engine.h"
 #include "platform/scene_manager.h"
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/saved_keys.h"
+#include "core/prefs_store.h"
 #include "core/timer_stamp.h"
 #include "garage/GarageEngine.h"
 #include "platform/engine.h"

@@ -6,7 +6,7 @@
 #include <stdexcept>
 
 #include "core/MenuEngine.h"
-#include "core/saved_keys.h"
+#include "core/prefs_store.h"
 #include "core/scene_flow.h"
 #include "garage/CarSpawner.h"
 #include "garage/FuelTimer.h"

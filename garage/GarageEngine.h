@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "core/saved_keys.h"
+#include "core/prefs_store.h"
 #include "missions/QuestManger.h"
 #include "platform/asset.h"
 #include "platform/component_type.h"

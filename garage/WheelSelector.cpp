@@ -1,6 +1,6 @@
 #include "garage/WheelSelector.h"
 
-#include "core/saved_keys.h"
+#include "core/prefs_store.h"
 #include "platform/render/mesh_renderer.h"
 #include "platform/scene.h"
 #include "platform/scene_object.h"

@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "core/chosen_vehicle.h"
-#include "core/saved_keys.h"
+#include "core/prefs_store.h"
 #include "missions/GameEngine.h"
 #include "missions/HumanCarryLicence.h"
 #include "missions/IndicatorScript.h"

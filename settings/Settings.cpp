@@ -1,6 +1,6 @@
 #include "settings/Settings.h"
 
-#include "core/saved_keys.h"
+#include "core/prefs_store.h"
 #include "platform/render/post_process_volume.h"
 #include "platform/scene.h"
 

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "core/chosen_vehicle.h"
-#include "core/saved_keys.h"
+#include "core/prefs_store.h"
 #include "platform/audio/audio_source.h"
 #include "platform/engine.h"
 #include "platform/physics/physics_events.h"

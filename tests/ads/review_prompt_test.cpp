@@ -6,7 +6,7 @@
 
 #include "ads/pushRaiting.h"
 #include "app/game.h"
-#include "core/saved_keys.h"
+#include "core/prefs_store.h"
 #include "platform/engine.h"
 #include "platform/review/review_service.h"
 #include "tests/support/engine_fixture.h"

@@ -6,7 +6,7 @@
 #include "core/TutorialOrLoading.h"
 #include "core/core_components.h"
 #include "core/loadinng.h"
-#include "core/saved_keys.h"
+#include "core/prefs_store.h"
 #include "tests/support/engine_fixture.h"
 #include "tests/support/fake_pack.h"
 

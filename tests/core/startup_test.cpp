@@ -8,7 +8,7 @@
 
 #include "core/BundleDownloader.h"
 #include "core/core_components.h"
-#include "core/saved_keys.h"
+#include "core/prefs_store.h"
 #include "core/timer_stamp.h"
 #include "platform/asset_pack_delivery.h"
 #include "platform/audio/audio_mixer.h"

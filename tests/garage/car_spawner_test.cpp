@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "app/game.h"
-#include "core/saved_keys.h"
+#include "core/prefs_store.h"
 #include "garage/CarSpawner.h"
 #include "missions/QuestManger.h"
 #include "platform/physics/rigidbody.h"

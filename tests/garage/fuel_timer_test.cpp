@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "app/game.h"
-#include "core/saved_keys.h"
+#include "core/prefs_store.h"
 #include "core/timer_stamp.h"
 #include "garage/FuelTimer.h"
 #include "platform/ui/graphics.h"

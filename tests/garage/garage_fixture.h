@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "app/game.h"
-#include "core/saved_keys.h"
+#include "core/prefs_store.h"
 #include "garage/FuelTimer.h"
 #include "garage/GarageEngine.h"
 #include "garage/MenuElementMover.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "app/game.h"
-#include "core/saved_keys.h"
+#include "core/prefs_store.h"
 #include "missions/FinishGlowLerp.h"
 #include "missions/GameEngine.h"
 #include "missions/HumanCarryLicence.h"

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "app/game.h"
-#include "core/saved_keys.h"
+#include "core/prefs_store.h"
 #include "platform/render/post_process_volume.h"
 #include "settings/Settings.h"
 #include "tests/support/engine_fixture.h"

@@ -7,7 +7,7 @@
 #include <sstream>
 
 #include "app/game.h"
-#include "core/saved_keys.h"
+#include "core/prefs_store.h"
 #include "missions/GameEngine.h"
 #include "platform/content/check_content.h"
 #include "platform/physics/collider.h"

@@ -4,7 +4,7 @@
 
 #include "app/game.h"
 #include "bench/yard.h"
-#include "core/saved_keys.h"
+#include "core/prefs_store.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/joint.h"
 #include "platform/physics/physics_scene.h"
