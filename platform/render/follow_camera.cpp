@@ -20,6 +20,8 @@ constexpr float kRecovery = 1.5f, kPitchRaise = 6;
 constexpr float kMaxPitch = 80 * kDeg2Rad, kNoLimit = 1e9f;
 // rad per try: how the camera rises over the target's own rig when it would stand inside it.
 constexpr float kRiseStep = 2 * kDeg2Rad;
+// Frames between two looks for the boxes of the followed rig.
+constexpr int kRigBoxesFrames = 30;
 }  // namespace
 
 void FollowCamera::describe(ClassBuilder<FollowCamera>& b) {
@@ -68,10 +70,23 @@ float FollowCamera::freeLength(Vec3 from, Vec3 wanted) const {
   return length;
 }
 
+void FollowCamera::findRigBoxes() {
+  Transform* root = target ? target->root() : nullptr;
+  // A rig's boxes change only when it is built or coupled: looked for again now and then, not
+  // every frame (the search is a walk of the whole rig).
+  if (root == rigRoot_ && rigBoxesAge_++ < kRigBoxesFrames) return;
+  rigRoot_ = root;
+  rigBoxesAge_ = 0;
+  rigBoxes_.clear();
+  if (!root) return;
+  for (BoxCollider* c : root->sceneObject().getComponentsInChildren<BoxCollider>()) rigBoxes_.emplace_back(c);
+}
+
 bool FollowCamera::insideRig(Vec3 p) const {
   float margin = std::max(0.0f, clearance);
-  for (const BoxCollider* c : target->root()->sceneObject().getComponentsInChildren<BoxCollider>()) {
-    if (c->isTrigger) continue;
+  for (const Ref<BoxCollider>& box : rigBoxes_) {
+    const BoxCollider* c = box.get();
+    if (!c || c->isTrigger) continue;
     Vec3 local = c->transform().inverseTransformPoint(p) - c->center;
     Vec3 half = c->size * 0.5f;
     if (std::fabs(local.x) < half.x + margin && std::fabs(local.y) < half.y + margin &&
@@ -138,6 +153,7 @@ std::optional<Pose> FollowCamera::place(Swing& s, const Pose& target, float k, f
 void FollowCamera::snap() {
   Transform* t = target.get();
   if (!t) return;
+  findRigBoxes();
   Pose at{t->position(), t->rotation()};
   if (std::optional<Pose> p = place(swing_, at, 1, 0)) {
     transform().setPosition(p->position);
@@ -160,6 +176,7 @@ void FollowCamera::onAfterFrame() {
     if (scene().hasPhysics()) scene().physics().drawFollowerAt(sceneObject(), std::nullopt);
     return;
   }
+  findRigBoxes();
   if (snaps) snap();
   else if (std::optional<Pose> p = place(swing_, {t->position(), t->rotation()}, k, dt)) {
     transform().setPosition(p->position);

@@ -1,11 +1,14 @@
 #pragma once
 // The chase camera of the exterior view.
 #include <optional>
+#include <vector>
 
 #include "platform/component_type.h"
 #include "platform/physics/physics_types.h"
 
 namespace snow {
+
+class BoxCollider;
 
 /// Keeps its transform behind and above `target`, looking at it, and on the target's side of
 /// anything solid between them (a wall behind a reversing truck). Only its swing follows the
@@ -56,8 +59,13 @@ class FollowCamera : public Component {
   std::optional<Pose> place(Swing& s, const Pose& target, float k, float dt) const;
   /// `p` lies inside (or within `clearance` of) a box of the target's own rig.
   bool insideRig(Vec3 p) const;
+  /// Brings the list of the rig's boxes up to date.
+  void findRigBoxes();
   /// m from the target along the way to `wanted` that is free of other objects' colliders.
   float freeLength(Vec3 from, Vec3 wanted) const;
+  std::vector<Ref<BoxCollider>> rigBoxes_;
+  Transform* rigRoot_ = nullptr;
+  int rigBoxesAge_ = 0;
   mutable Swing swing_;
   /// The same camera following the target where it is drawn, between physics steps: where
   /// the camera is drawn, so the target holds still in the picture.
