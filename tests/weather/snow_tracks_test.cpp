@@ -1,0 +1,196 @@
+// Tracks pressed into snow height maps: the brush, the painters and their surfaces.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "app/game.h"
+#include "platform/physics/collider.h"
+#include "platform/render/mesh_renderer.h"
+#include "tests/support/engine_fixture.h"
+#include "weather/DrawWithMouse.h"
+#include "weather/DynamicDirt.h"
+#include "weather/SnowHeightMap.h"
+
+namespace snow::test {
+namespace {
+
+constexpr int kSide = track::kHeightMapSize;
+
+/// A map that is not flat, so a pass that writes where it should not is seen.
+std::unique_ptr<RenderTexture> unevenMap() {
+  auto m = std::make_unique<RenderTexture>("Height", kSide, kSide);
+  std::vector<Color> px(static_cast<std::size_t>(kSide) * kSide);
+  for (std::size_t i = 0; i < px.size(); ++i) {
+    const float v = static_cast<float>((i * 2654435761u) % 1000) / 1000.0f;
+    px[i] = {v, v * 0.5f, 1 - v, (i % 7 == 0) ? -0.25f : 1.0f};
+  }
+  m->setPixels(0, 0, kSide, kSide, px);
+  return m;
+}
+
+struct StampCase {
+  const char* what;
+  std::vector<TrackBrush> brushes;
+};
+
+TEST(SnowHeightMapTest, FootprintStampGivesTheWholePassTexelsAndUploadsOnlyItsRectangles) {
+  const std::vector<StampCase> cases = {
+      {"centre, the cap size", {{{0.5f, 0.5f}, 1.625f, 0.8f}}},
+      {"off the texel grid", {{{0.123456f, 0.654321f}, 1.2f, 1}}},
+      {"clipped at a corner", {{{0.0f, 1.0f}, 3.25f, 0.6f}}},
+      {"past the edge", {{{1.002f, 0.3f}, 1.625f, 0.6f}}},
+      {"two that overlap", {{{0.4f, 0.4f}, 1.625f, 0.9f}, {{0.403f, 0.401f}, 1.625f, 0.3f}}},
+      {"four wheels in one pass",
+       {{{0.2f, 0.2f}, 1, 0.5f}, {{0.22f, 0.2f}, 1, 0.5f}, {{0.2f, 0.25f}, 1, 0.5f}, {{0.7f, 0.9f}, 1, 0.5f}}},
+      {"grey brush colour", {{{0.6f, 0.6f}, 2, 1, {0.5f, 0.5f, 0.5f, 1}}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto whole = unevenMap();
+    auto part = unevenMap();
+    const auto seen = part->version();
+    track::stampWhole(*whole, c.brushes);
+    track::stamp(*part, c.brushes);
+    ASSERT_TRUE(whole->pixels() == part->pixels());
+    EXPECT_NE(whole->pixels(), unevenMap()->pixels());
+    auto changes = part->changesSince(seen);
+    EXPECT_FALSE(changes.whole);
+    int area = 0;
+    for (const auto& r : changes.rects) area += r.width * r.height;
+    EXPECT_GT(area, 0);
+    EXPECT_LT(area, 40 * 40 * static_cast<int>(c.brushes.size()));
+    EXPECT_TRUE(whole->changesSince(seen).whole);
+  }
+}
+
+TEST(SnowHeightMapTest, PressingPressesDownAndNeverLifts) {
+  RenderTexture m("Height", kSide, kSide);
+  const TrackBrush deep{{0.5f, 0.5f}, 1.625f, 0.9f};
+  track::stamp(m, {&deep, 1});
+  const int c = kSide / 2;
+  EXPECT_NEAR(m.getPixel(c, c).r, 0.9f, 0.02f);
+  EXPECT_EQ(m.getPixel(c + 7, c).r, 0);  // the radius is 6.5 texels
+  const auto before = m.pixels();
+  const TrackBrush shallow{{0.5f, 0.5f}, 1.625f, 0.3f};
+  track::stamp(m, {&shallow, 1});
+  track::stamp(m, {&deep, 1});
+  EXPECT_TRUE(m.pixels() == before);
+}
+
+TEST(SnowHeightMapTest, BrushSizeFollowsSpeedAndFrameRate) {
+  struct Case {
+    float kmh;
+    int fps;
+    float size;
+  };
+  const Case cases[] = {{0, 60, 0},           {-4, 60, 0},      {0.5f, 60, 0.55f}, {1, 60, 1.2f},
+                        {3.125f, 60, 1.625f}, {80, 60, 1.625f}, {1, 30, 1.1f},     {80, 30, 3.25f}};
+  for (const auto& c : cases) EXPECT_NEAR(DrawWithMouse::brushSizeAt(c.kmh, c.fps), c.size, 1e-5) << c.kmh << " km/h";
+  // At rest the brush leaves the map as it was, not even a texel rewritten.
+  RenderTexture m("Height", kSide, kSide);
+  const auto v = m.version();
+  const TrackBrush rest{{0.5f, 0.5f}, DrawWithMouse::brushSizeAt(0, 60), 1};
+  track::stamp(m, {&rest, 1});
+  EXPECT_EQ(m.version(), v);
+}
+
+class SnowTracksTest : public EngineFixture {
+ protected:
+  void registerComponents(ComponentRegistry& r) override { registerGameComponents(r); }
+
+  /// A 10 m square of snow at the origin, texture coordinates 0..1 from -5 to 5 along X and Z.
+  SceneObject& surface(const char* name = "Snow", bool heightMap = true) {
+    SceneObject& o = scene().createObject(name);
+    o.tag = "Displacer";
+    o.addComponent<MeshCollider>().setMesh({{-5, 0, -5}, {5, 0, -5}, {5, 0, 5}, {-5, 0, 5}}, {0, 2, 1, 0, 3, 2},
+                                           {{0, 0}, {1, 0}, {1, 1}, {0, 1}});
+    auto& r = o.addComponent<MeshRenderer>();
+    material_ = std::make_unique<Material>("SnowSurface", "Snow");
+    flat_ = std::make_unique<Texture>("Flat", 256, 256, Color{0, 0, 0, 0});
+    if (heightMap) material_->setTexture(material_property::kHeightMap, flat_.get());
+    r.sharedMaterial = material_.get();
+    return o;
+  }
+  DrawWithMouse& hookPainter(const char* name, Vec3 at) {
+    SceneObject& h = scene().createObject(name);
+    h.transform().setPosition(at);
+    auto& p = h.addComponent<DrawWithMouse>();
+    p.hook = &h.transform();
+    p._brushSize = 1.625f;
+    p._brushStrength = 0.8f;
+    return p;
+  }
+  static float depthAt(const RenderTexture& m, float x, float z) {
+    return m.getPixel(static_cast<int>((x + 5) / 10 * kSide), static_cast<int>((z + 5) / 10 * kSide)).r;
+  }
+
+  std::unique_ptr<Material> material_;
+  std::unique_ptr<Texture> flat_;
+};
+
+TEST_F(SnowTracksTest, PaintersOnOneSurfaceShareItsHeightMapAndTheFirstTouchPaintsNothing) {
+  SceneObject& snow = surface();
+  auto& a = hookPainter("HookA", {1, 2, 1});
+  auto& b = hookPainter("HookB", {-2, 2, -3});
+  runFrames(1);
+  ASSERT_TRUE(a._splatmap);
+  EXPECT_EQ(a._splatmap.get(), b._splatmap.get());
+  EXPECT_EQ(a.target.get(), &snow);
+  const Material& m = snow.getComponent<MeshRenderer>()->material();
+  EXPECT_EQ(m.getTexture("_HeightMap"), a._splatmap.get());
+  EXPECT_EQ(m.getTexture("_OcclusionMap"), a._splatmap.get());
+  EXPECT_EQ(a._splatmap->width(), kSide);
+  EXPECT_TRUE(a._splatmap->isFloat());
+  EXPECT_EQ(snow.getComponents<SnowHeightMap>().size(), 1u);
+  EXPECT_EQ(depthAt(*a._splatmap, 1, 1), 0);
+  runFrames(2);
+  EXPECT_GT(depthAt(*a._splatmap, 1, 1), 0.7f);
+  EXPECT_GT(depthAt(*a._splatmap, -2, -3), 0.7f);
+  EXPECT_EQ(depthAt(*a._splatmap, 3, -3), 0);
+}
+
+TEST_F(SnowTracksTest, OnlyDisplacerSurfacesArePainted) {
+  SceneObject& road = surface("Road");
+  road.tag = "Untagged";
+  auto& p = hookPainter("Hook", {0, 2, 0});
+  runFrames(3);
+  EXPECT_FALSE(p.target);
+  EXPECT_FALSE(road.getComponent<SnowHeightMap>());
+}
+
+TEST_F(SnowTracksTest, MissingReferencesStopThatPainterWithOneLineNamingObjectComponentAndField) {
+  surface();
+  scene().createObject("Lost").addComponent<DrawWithMouse>();
+  scene().createObject("LostPattern").addComponent<DrawWithMousePattern>();
+  scene().createObject("Dirt").addComponent<DynamicDirt>();
+  auto& fine = hookPainter("Hook", {0, 2, 0});
+  runFrames(4);
+  EXPECT_EQ(engine->log().count("Lost (DrawWithMouse.hook)"), 1u);
+  EXPECT_EQ(engine->log().count("LostPattern (DrawWithMousePattern.hook)"), 1u);
+  EXPECT_EQ(engine->log().count("Dirt (DynamicDirt._renderer)"), 1u);
+  ASSERT_TRUE(fine._splatmap);
+  EXPECT_GT(depthAt(*fine._splatmap, 0, 0), 0.7f);
+}
+
+TEST_F(SnowTracksTest, DynamicDirtBlackensTexelsUnderWheelsFromTheWorldOrigin) {
+  SceneObject& snow = surface();
+  auto& d = snow.addComponent<DynamicDirt>();
+  d._renderer = snow.getComponent<MeshRenderer>();
+  d.TextureScale = 2;
+  SceneObject& wheel = scene().createObject("Wheel");
+  wheel.transform().setPosition({10.4f, 0.5f, 3.9f});
+  d.Wheels.push_back(&wheel.transform());
+  flat_->fill({1, 1, 1, 1});
+  runFrames(1);
+  ASSERT_TRUE(d.DirtyMask);
+  EXPECT_NE(d.DirtyMask.get(), flat_.get());
+  EXPECT_EQ(snow.getComponent<MeshRenderer>()->material().getTexture("_OcclusionMap"), d.DirtyMask.get());
+  EXPECT_EQ(d.DirtyMask->getPixel(20, 7), (Color{0, 0, 0, 1}));
+  EXPECT_EQ(d.DirtyMask->getPixel(20, 8), (Color{0, 0, 0, 1}));  // 0.1 m forward
+  EXPECT_EQ(d.DirtyMask->getPixel(25, 7), (Color{1, 1, 1, 1}));
+  EXPECT_EQ(flat_->getPixel(20, 7), (Color{1, 1, 1, 1}));
+}
+
+}  // namespace
+}  // namespace snow::test
