@@ -1,10 +1,14 @@
 // Tracks pressed into snow height maps: the brush, the painters and their surfaces.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <vector>
 
 #include "app/game.h"
+#include "platform/content/check_content.h"
 #include "platform/physics/collider.h"
 #include "platform/render/mesh_renderer.h"
 #include "tests/support/engine_fixture.h"
@@ -190,6 +194,43 @@ TEST_F(SnowTracksTest, DynamicDirtBlackensTexelsUnderWheelsFromTheWorldOrigin) {
   EXPECT_EQ(d.DirtyMask->getPixel(20, 8), (Color{0, 0, 0, 1}));  // 0.1 m forward
   EXPECT_EQ(d.DirtyMask->getPixel(25, 7), (Color{1, 1, 1, 1}));
   EXPECT_EQ(flat_->getPixel(20, 7), (Color{1, 1, 1, 1}));
+}
+
+TEST_F(SnowTracksTest, ContentCheckNamesSnowSurfacesWithoutMeshColliderOrHeightMap) {
+  TempDir content;
+  auto write = [&](const std::string& rel, const std::string& text) {
+    auto p = content.path() / rel;
+    std::filesystem::create_directories(p.parent_path());
+    std::ofstream(p) << text;
+  };
+  write("app/pack.json", R"({"name": "app", "scenes": {}, "assets": []})");
+  write("garage/pack.json",
+        R"({"name": "garage", "scenes": {"Field": "scenes/Field.json"}, "assets": ["assets/snow.json"]})");
+  write("garage/assets/snow.json", R"({"textures": {"Flat": {"width": 4, "height": 4, "float": true}},
+      "meshes": {"Patch": {"shape": "Plane", "size": [1, 0, 1]}},
+      "materials": {"Painted": {"shader": "Snow", "textures": {"_HeightMap": "Flat", "_OcclusionMap": "Flat"}},
+                    "Plain": {"shader": "Snow"}}})");
+  const std::string collider =
+      R"({"type": "MeshCollider", "vertices": [[0, 0, 0], [1, 0, 0], [0, 0, 1]], "triangles": [0, 2, 1]})";
+  auto field = [&](const char* name, bool withCollider, const char* material) {
+    return std::string(R"({"name": ")") + name + R"(", "tag": "Displacer", "components": [)" +
+           (withCollider ? collider + ", " : "") + R"({"type": "MeshRenderer", "mesh": "Patch", "material": ")" +
+           material + R"("}]})";
+  };
+  write("garage/scenes/Field.json",
+        R"({"objects": [{"name": "Hook", "components": [{"type": "DrawWithMouse", "hook": "Hook"}]},
+                        {"name": "Second", "components": [{"type": "DrawWithMousePattern", "hook": "Second"}]}, )" +
+            field("Fine", true, "Painted") + ", " + field("NoCollider", false, "Painted") + ", " +
+            field("NoMap", true, "Plain") + "]}");
+  std::ostringstream out;
+  EXPECT_EQ(checkContent(content.path(), engine->registry(), out, engine.get()), 1);
+  const std::string report = out.str();
+  EXPECT_NE(report.find("snow surface \"NoCollider\" has no MeshCollider"), std::string::npos) << report;
+  EXPECT_NE(report.find("snow surface \"NoMap\" has no material with a \"_HeightMap\""), std::string::npos)
+      << report;
+  EXPECT_EQ(report.find("\"Fine\""), std::string::npos) << report;
+  // Told once, by the scene's first painter.
+  EXPECT_EQ(report.find("Second"), std::string::npos) << report;
 }
 
 }  // namespace
