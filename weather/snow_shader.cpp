@@ -52,8 +52,8 @@ void main() {
   float d = texture(heightMap, texCoord - vec2(0.0, texel.y)).r;
   float u = texture(heightMap, texCoord + vec2(0.0, texel.y)).r;
   // Height falls as the snow is pressed: the slope across two texels of the surface.
-  float step = max(surfaceSize, 0.01) * 2.0 * texel.x;
-  n = normalize(vec3((r - l) * trenchDepth / step, 1.0, (u - d) * trenchDepth / step));
+  float span = max(surfaceSize, 0.01) * 2.0 * texel.x;
+  n = normalize(vec3((r - l) * trenchDepth / span, 1.0, (u - d) * trenchDepth / span));
   pressed = texture(occlusionMap, texCoord).r;
 #endif
   float lit = 1.0;

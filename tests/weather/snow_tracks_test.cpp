@@ -226,8 +226,7 @@ TEST_F(SnowTracksTest, ContentCheckNamesSnowSurfacesWithoutMeshColliderOrHeightM
   EXPECT_EQ(checkContent(content.path(), engine->registry(), out, engine.get()), 1);
   const std::string report = out.str();
   EXPECT_NE(report.find("snow surface \"NoCollider\" has no MeshCollider"), std::string::npos) << report;
-  EXPECT_NE(report.find("snow surface \"NoMap\" has no material with a \"_HeightMap\""), std::string::npos)
-      << report;
+  EXPECT_NE(report.find("snow surface \"NoMap\" has no material with a \"_HeightMap\""), std::string::npos) << report;
   EXPECT_EQ(report.find("\"Fine\""), std::string::npos) << report;
   // Told once, by the scene's first painter.
   EXPECT_EQ(report.find("Second"), std::string::npos) << report;
