@@ -1087,6 +1087,18 @@ def map_scene(m, vehicles):
         icon_canvas(), level_canvas(title)]}
 
 
+def snow_surface_material():
+    """Deformable snow: the snow kind presses and shades it by its height map, which the track
+    painters make and share on first touch."""
+    return {"shader": "Snow", "colors": {"_Color": [0.96, 0.97, 1, 1]}, "floats": {"_SurfaceSize": 40},
+            "textures": {"_HeightMap": "SnowSurfaceHeight", "_OcclusionMap": "SnowSurfaceHeight"}}
+
+
+def snow_patch_mesh():
+    """A snow field's grid, fine enough (0.6 m cells on a 40 m field) for trenches to bend it."""
+    return {"shape": "Plane", "size": [1, 0, 1], "segments": 64}
+
+
 def map_assets():
     out = {"sprites": {"TargetIcon": {"texture": "", "color": [1, 0.8, 0.2, 1], "size": [64, 64]}},
            "textures": {"SnowSurfaceHeight": {"width": 256, "height": 256, "color": [0, 0, 0, 0], "float": True}},
@@ -1095,9 +1107,8 @@ def map_assets():
                "RoadMarking": {"shader": "Unlit", "colors": {"_Color": [0.95, 0.92, 0.75, 1]}},
                "VertexColour": {"shader": "Lit", "colors": {"_Color": [1, 1, 1, 1]}},
                "Terrain": {"shader": "Lit"},
-               "SnowSurface": {"shader": "Lit", "colors": {"_Color": [0.96, 0.97, 1, 1]},
-                               "textures": {"_HeightMap": "SnowSurfaceHeight", "_OcclusionMap": "SnowSurfaceHeight"}}},
-           "meshes": {"PineTree": {"file": "models/pine.json"}, "SnowPatch": {"shape": "Plane", "size": [1, 0, 1]}}}
+               "SnowSurface": snow_surface_material()},
+           "meshes": {"PineTree": {"file": "models/pine.json"}, "SnowPatch": snow_patch_mesh()}}
     for m in range(len(MAPS)):
         p = plan(m)
         # The ground's look: snow over the collider's heights.

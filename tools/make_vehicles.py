@@ -302,13 +302,24 @@ def wheel_objects(prefix, axles, radius, track, loads, tyres):
             colliders.append({
                 "name": name, "layer": VEHICLE_LAYER, "position": [r4(x), CLEARANCE, r4(z)],
                 "components": [{"type": "WheelCollider", "radius": radius, "suspensionDistance": TRAVEL,
-                                "wheelMass": 80, "spring": r4(spring), "damper": r4(damper)}]})
+                                "wheelMass": 80, "spring": r4(spring), "damper": r4(damper)},
+                               track_painter(f"./{prefix}{name}")]})
             tyre, rim = wheel_look(radius, material=tyres)
             models.append({
                 "name": f"Model{i}{side}", "layer": VEHICLE_LAYER,
                 "components": [{"type": "WheelAlign", "Wheel": f"./{prefix}{name}"}, tyre],
                 "children": [rim]})
     return colliders, models
+
+
+# How deep a wheel presses snow (0..1 of the snow kind's trench depth).
+TRACK_STRENGTH = 0.6
+
+
+def track_painter(wheel):
+    """A wheel's own track painter: one wheel a painter, so each wheel is sampled every frame and
+    its track stays unbroken at speed; the brush grows with the vehicle's speed."""
+    return {"type": "DrawWithMouse", "_car": "./Body", "Wheels": [wheel], "_brushStrength": TRACK_STRENGTH}
 
 
 def wheel_paths(prefix, axles, kind):
@@ -646,6 +657,17 @@ def ground():
     return {"name": "Ground", "children": blocks}
 
 
+def yard_snow():
+    """Fresh snow over the road where the yard's vehicles start, that takes their tracks (the maps'
+    snow-field look); grip stays the road's, so the yard drives as before."""
+    return {"name": "RoadSnow", "tag": "Displacer", "layer": 11, "position": [0, 0.02, 15], "scale": [40, 1, 40],
+            "components": [
+                {"type": "MeshCollider", "friction": 0.8,
+                 "vertices": [[-0.5, 0, -0.5], [0.5, 0, -0.5], [0.5, 0, 0.5], [-0.5, 0, 0.5]],
+                 "triangles": [0, 2, 1, 0, 3, 2], "uv": [[0, 0], [1, 0], [1, 1], [0, 1]]},
+                {"type": "MeshRenderer", "mesh": "SnowPatch", "material": "SnowSurface", "castShadows": False}]}
+
+
 def drive_test(count):
     spawner = {"name": "Spawner", "components": [
         {"type": "DriveTestSpawner", "vehicles": [f"Vehicle{i}" for i in range(count)]}]}
@@ -657,7 +679,7 @@ def drive_test(count):
         if c.get("include") == "shared/pause_layer.json":
             c["overrides"] = [{"path": "./PauseMenu/Menu/NextLevel/Label", "type": "Text", "field": "text",
                                "value": "GARAGE"}]
-    return {"objects": [spawner, ground(), sun] + vehicles + [ui]}
+    return {"objects": [spawner, ground(), yard_snow(), sun] + vehicles + [ui]}
 
 
 def write(path, data):
