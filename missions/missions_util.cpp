@@ -27,4 +27,8 @@ bool callOperation(Component& target, std::string_view op, const std::vector<std
   return true;
 }
 
+std::string fieldOf(const Component& owner, const char* field) {
+  return std::string(field) + " of " + owner.type().name + " on " + owner.sceneObject().path();
+}
+
 }  // namespace snow

@@ -16,6 +16,10 @@ T& need(const Ref<T>& r, const char* field) {
   throw NullReferenceError(std::string("field ") + field + " is not set or its object was destroyed");
 }
 
+/// Like need(), for a field of `owner` that another component's moment finds missing: the log line
+/// then names the owner too.
+std::string fieldOf(const class Component& owner, const char* field);
+
 }  // namespace snow
 
 namespace snow {

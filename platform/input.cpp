@@ -152,8 +152,9 @@ void Input::queuePointerUp(int id, Vec2 p) { queue_.push_back({Event::Kind::Poin
 void Input::queueKeyDown(const std::string& k) { queue_.push_back({Event::Kind::KeyDown, 0, {}, k}); }
 void Input::queueKeyUp(const std::string& k) { queue_.push_back({Event::Kind::KeyUp, 0, {}, k}); }
 
-void Input::setAxis(const std::string& name, float value) {
-  axes_[name] = std::isfinite(value) ? std::clamp(value, -1.0f, 1.0f) : 0.0f;
+void Input::setAxis(const std::string& name, float value, bool unitRange) {
+  if (!std::isfinite(value)) value = 0;
+  axes_[name] = unitRange ? std::clamp(value, -1.0f, 1.0f) : value;
 }
 
 float Input::axis(const std::string& name) const {

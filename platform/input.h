@@ -123,7 +123,9 @@ class Input {
 
   /// A named analogue input such as "tilt", -1..1 (clamped; not a number reads as 0). Unlike
   /// pointer and key events it holds from the moment it is set: a sensor reports a level, not an edge.
-  void setAxis(const std::string& name, float value);
+  /// A virtual axis that carries a per-frame amount rather than a level (a look drag's pixels
+  /// times its sensitivity) passes `unitRange` false and is kept unclamped.
+  void setAxis(const std::string& name, float value, bool unitRange = true);
   /// The axis's last value, 0 when never set.
   float axis(const std::string& name) const;
 

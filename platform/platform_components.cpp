@@ -26,6 +26,8 @@
 #include "platform/vehicle/steering_wheel_control.h"
 #include "platform/vehicle/touch_driving_controls.h"
 #include "platform/vehicle/vehicle_simulation.h"
+#include "platform/walking/bird_group.h"
+#include "platform/walking/first_person_walker.h"
 #include "platform/walking_input.h"
 
 namespace snow {
@@ -75,6 +77,9 @@ void registerPlatformComponents(ComponentRegistry& r) {
   r.add<VehicleSimulation>("VehicleSimulation");
   r.add<TouchDrivingControls>("TouchDrivingControls");
   r.add<SteeringWheelControl>("SteeringWheelControl");
+  r.add<FirstPersonWalker>("FirstPersonWalker");
+  r.add<LookCamera>("LookCamera");
+  r.add<BirdGroup>("BirdGroup");
 }
 
 void declarePlatformInput(InputActions& actions) {

@@ -77,6 +77,13 @@ int Transform::siblingIndex() const {
   return static_cast<int>(it - parent_->children_.begin());
 }
 
+void Transform::setAsFirstSibling() {
+  if (!parent_ || parent_->children_.front() == this) return;
+  std::erase(parent_->children_, this);
+  parent_->children_.insert(parent_->children_.begin(), this);
+  owner_->parentChanged();
+}
+
 Transform* Transform::find(std::string_view path) const {
   const Transform* cur = this;
   while (!path.empty()) {

@@ -72,6 +72,8 @@ class Transform : public Object {
   int childCount() const { return static_cast<int>(children_.size()); }
   Transform* child(int index) const { return children_[static_cast<std::size_t>(index)]; }
   int siblingIndex() const;
+  /// Moves it before its siblings: a user interface draws it behind them and hits it last.
+  void setAsFirstSibling();
   /// A descendant by a path of names joined by '/', inactive ones included.
   Transform* find(std::string_view path) const;
   Transform* root();

@@ -740,8 +740,104 @@ def level_canvas(title):
     # Left of the pause layer's button, which holds the top right corner.
     restart = g.button("Restart", "RESTART", [-330, -60], [220, 80], [g.call(ge, "RestartGame")], anchor=(1, 1),
                        font=30)
+    for c in canvas["children"]:
+        if c.get("name") == "Controls":
+            c["children"] += boarding_buttons()
     canvas["children"] += [banner, icon_rest, header, desc, gauges, restart, no_new, win, fail]
+    # Before the pause layer and the results: they cover the on-foot controls too.
+    canvas["children"].insert(next(i for i, c in enumerate(canvas["children"]) if c.get("include")), on_foot_ui())
     return canvas
+
+
+def shortcut(button, action):
+    button["overrides"].append({"path": ".", "type": "Button", "field": "shortcut", "value": action})
+    return button
+
+
+def boarding_buttons():
+    """The driving controls' get-out button (offered below walking pace) and camera button."""
+    g = ui_parts
+    out = shortcut(g.button("GetOut", "GET OUT", [-170, 470], [190, 90], [g.call("GameEngine:ToggleCarPlayer", "TogglePlayer")],
+                            anchor=(1, 0), font=30, active=False), "GetOut")
+    cam = shortcut(g.button("Camera", "CAMERA", [-170, -170], [190, 80], [g.call("GameEngine:GameEngine", "CameraToggle")],
+                            anchor=(1, 1), font=30), "Camera")
+    return [out, cam]
+
+
+def on_foot_ui():
+    """The on-foot controls: the walking joystick, placed where a finger lands on the left half,
+    the look drag on the right half, and the get-in button."""
+    g = ui_parts
+    area = {"name": "JoyArea", "rect": {"anchorMin": [0, 0], "anchorMax": [0.5, 1], "size": [0, 0]},
+            "components": [{"type": "Image", "color": [1, 1, 1, 0], "raycastTarget": True, "enabled": False}]}
+    ring = g.image("JoyRing", [300, 260], [300, 300], [1, 1, 1, 0.25], anchor=(0, 0))
+    thumb = g.image("JoyThumb", [300, 260], [130, 130], [1, 1, 1, 0.7], anchor=(0, 0))
+    get_in = shortcut(g.button("GetIn", "GET IN", [-170, 250], [220, 110], [g.call("GameEngine:ToggleCarPlayer", "TogglePlayer")],
+                               anchor=(1, 0), font=34, colour=g.GO), "GetIn")
+    hint = g.text("Hint", "DRAG HERE TO LOOK", [-480, 120], [520, 50], font=28, colour=g.DIM, anchor=(1, 0))
+    return {"name": "OnFoot", "active": False, "rect": {"anchorMin": [0, 0], "anchorMax": [1, 1], "size": [0, 0]},
+            "components": [
+                {"type": "JoystickUI", "joystickImage": "Canvas/OnFoot/JoyThumb:Image",
+                 "joystickArkaplanImage": "Canvas/OnFoot/JoyRing:Image", "_hareketAlaniYaricapDeger": 128,
+                 "dinamikKonumlandir": True, "dinamikJoystickHareketAlani": "Canvas/OnFoot/JoyArea"},
+                {"type": "TouchInputLook", "work": True, "sens": [0.15, 0.15], "_joy": "Canvas/OnFoot:JoystickUI"}],
+            "children": [area, ring, thumb, hint, get_in]}
+
+
+def walking_player():
+    """The walker: a capsule at the world's origin until the player steps out, its eye 1.65 m up."""
+    return {"name": "Player", "active": False, "components": [
+        {"type": "CharacterController", "height": 1.8, "radius": 0.3, "center": [0, 0.9, 0]},
+        {"type": "FirstPersonWalker", "walkSpeed": 1.6}],
+        "children": [{"name": "Head", "position": [0, 1.65, 0], "components": [
+            {"type": "Camera", "fieldOfView": 60, "nearClip": 0.1, "farClip": 1500},
+            {"type": "LookCamera"}]}]}
+
+
+def boarding_components():
+    """On the level's controller: getting in and out, and the get-out button's pace check."""
+    return [{"type": "ToggleCarPlayer", "Player": "Player", "InCarUI": "Canvas/Controls", "OutUI": "Canvas/OnFoot",
+             "_joy": "Canvas/OnFoot:JoystickUI", "_shift": "Canvas/ShiftPanel", "RopePhys": "RopePhys",
+             "_set": "Settings:Settings"},
+            {"type": "UIChecker", "_ss": "Canvas/ShiftPanel:ShiftSizer", "GetOut": "Canvas/Controls/GetOut",
+             "TooFast": "Canvas/TooFast"}]
+
+
+def roadside_spots(plan, fractions, offset):
+    """Points beside the road at these fractions of its length, clear of what stands there."""
+    spots = []
+    for k, f in enumerate(fractions):
+        x, z, heading = plan.side_point(plan.length * f, offset * (1 if k % 2 == 0 else -1))
+        if plan.clear_of_road(x, z, -offset / 2) and all(math.hypot(x - fx, z - fz) > fr for fx, fz, fr in plan.footprints):
+            spots.append((x, plan.ground_y(x, z), z, heading))
+    return spots
+
+
+def gates(plan):
+    """Field gates beside the road: a post and a bar that lifts."""
+    out = []
+    for k, (x, y, z, heading) in enumerate(roadside_spots(plan, (0.12, 0.37, 0.62, 0.87), ROAD_WIDTH / 2 + 5)):
+        out.append({"name": f"Gate{k}", "position": [r2(x), r2(y), r2(z)], "rotation": [0, r2(math.degrees(heading)), 0],
+                    "components": [{"type": "GateScript", "Gate": f"Gates/Gate{k}/Bar", "openTarget": -75, "CloseTarget": 0,
+                                    "Speed": 0.6, "_Audio": f"Gates/Gate{k}/Bar:AudioSource"}],
+                    "children": [
+                        shape("Post", (0.25, 1.2, 0.25), (0, 0.6, 0), [0.4, 0.3, 0.2, 1]),
+                        {"name": "Bar", "position": [0, 1.05, 0.1], "components": [
+                            {"type": "ShapeRenderer", "size": [0.12, 0.12, 5], "offset": [0, 0, 2.5],
+                             "color": [0.85, 0.2, 0.15, 1]},
+                            {"type": "AudioSource", "clip": "Door", "playOnAwake": False, "spatialBlend": 1,
+                             "minDistance": 4}]}]})
+    return {"name": "Gates", "children": out}
+
+
+def bird_groups(plan):
+    """Flocks on the snow beside the road, which take off as a vehicle comes within 25 m."""
+    out = []
+    for k, (x, y, z, _) in enumerate(roadside_spots(plan, (0.2, 0.45, 0.7, 0.95), ROAD_WIDTH / 2 + 9)):
+        out.append({"name": f"Birds{k}", "position": [r2(x), r2(y), r2(z)], "components": [
+            {"type": "BirdGroup", "count": 7, "spread": 3},
+            {"type": "BirdEscapeTriger", "_land": f"BirdGroups/Birds{k}:BirdGroup", "Distance": 25}]})
+    return {"name": "BirdGroups", "children": out}
 
 
 def weather_objects(plan):
@@ -1073,7 +1169,7 @@ def map_scene(m, vehicles):
                        "Canvas/WinLayer/Panel/FuelRow/Fuel"],
              "rewardObj": "Canvas/WinLayer/Panel/Reward", "RewardText": "Canvas/WinLayer/Panel/Reward/RewardText",
              "NoNewObj": "Canvas/NoNewObj"},
-            {"type": "pushRaiting"}]},
+            {"type": "pushRaiting"}] + boarding_components()},
         {"name": "QuestTrigger", "position": [0, -50, 0], "components": [
             {"type": "BoxCollider", "isTrigger": True, "size": [11, 7, 11]}, {"type": "TaskTrigger"}]},
         indicator(),
@@ -1081,6 +1177,7 @@ def map_scene(m, vehicles):
         {"name": "SunRay", "active": False, "components": [
             {"type": "ShapeRenderer", "size": [0.35, 0.35, 30], "offset": [0, 0, 15], "color": [1, 0.9, 0.4, 0.6]}]},
     ]
+    level += [walking_player(), {"name": "RopePhys", "active": False}, gates(p), bird_groups(p)]
     return {"objects": [spawner, sets] + level + ground_objects(p) + weather_objects(p) + [
         {"name": "Settings", "components": [{"type": "Settings"}]},
         {"name": "Volume", "components": [{"type": "PostProcessVolume", "profile": "GlobalVolume"}]},

@@ -395,6 +395,54 @@ def cargo_centre(ph, looks, rest, tr):
     return [0, r4(height - pool), r4(z)]
 
 
+# The parts of the looks that the cab view hides to see out: they ride in the simple interior.
+CAB_SHELL = ("Cab", "Windscreen")
+
+
+def cab_parts(index, looks, rest):
+    """The cab from inside and the driver's door: the simple interior seen from outside (the
+    cab's shell and windscreen, which the cab view looks out of instead), the detailed cockpit shown in the cab view, its
+    eye point, the driver's door on the left and where the walker steps out beside it. Offsets
+    from the body's origin, as the looks' cab."""
+    w, h, length = looks["body"]
+    cab = min(2.2, length * 0.35)
+    paint = LOOKS[index]["colour"]
+    front = length / 2
+    seat_x, floor = r4(-w * 0.22), 0.35 + h * 0.05
+    eye = [seat_x, r4(0.35 + h * 0.58), r4(front - cab * 0.55)]
+    dash_y = r4(0.35 + h * 0.42)
+    low = {"name": "LowInterior", "children": part_objects(
+        [c for c in looks_of(index)["body"][1] if c[0] in CAB_SHELL])}
+    # Half a metre below the eye and ahead of it, its face tilted up towards the driver.
+    wheel = {"name": "SteeringWheel", "position": [seat_x, r4(eye[1] - 0.5), r4(eye[2] + 0.5)],
+             "rotation": [0, 90, 30],
+             "components": [shape([0.04, 0.42, 0.42], [0.08, 0.08, 0.09, 1], kind="Cylinder")]}
+    high = {"name": "HighInterior", "active": False, "children": [
+        {"name": "Dashboard", "components": [
+            shape([w * 0.9, 0.3, 0.4], [0.16, 0.17, 0.19, 1], [0, dash_y, r4(front - 0.3)])]},
+        {"name": "Gauges", "components": [
+            shape([0.5, 0.16, 0.02], [0.85, 0.88, 0.9, 1], [seat_x, r4(dash_y + 0.16), r4(front - 0.5)])]},
+        wheel,
+        {"name": "Seat", "components": [shape([0.6, 0.9, 0.6], [0.2, 0.2, 0.22, 1], [seat_x, r4(floor + 0.45), r4(eye[2] - 0.2)])]},
+        # Pillars and the roof's edge frame the view, so it reads as a cab from inside.
+        {"name": "PillarL", "components": [shape([0.1, h * 0.45, 0.1], paint, [r4(-w / 2 + 0.08), r4(0.35 + h * 0.55), r4(front - 0.05)])]},
+        {"name": "PillarR", "components": [shape([0.1, h * 0.45, 0.1], paint, [r4(w / 2 - 0.08), r4(0.35 + h * 0.55), r4(front - 0.05)])]},
+        {"name": "Roof", "components": [shape([w, 0.12, 0.25], paint, [0, r4(0.35 + h * 0.78), r4(front - 0.1)])]}]}
+    # The hinge at the cab's front edge; the door reaches back from it and swings out to the left.
+    door = {"name": "DriverDoor", "position": [r4(-w / 2 - 0.04), r4(0.35 + h * 0.4), r4(front - 0.15)],
+            "components": [
+                {"type": "DoorScript", "enabled": False, "DoorAngle": 70, "_ds": "./Body/DriverDoor:AudioSource",
+                 "_clips": ["Door", "Door"]},
+                {"type": "AudioSource", "playOnAwake": False, "spatialBlend": 1, "minDistance": 3}],
+            "children": [{"name": "Panel", "components": [
+                shape([0.08, h * 0.62, cab * 0.7], paint, [0, 0, r4(-cab * 0.35)], material=f"Vehicle{index}Paint")]}]}
+    drop = {"name": "DropPos", "position": [r4(-w / 2 - 1.2), r4(-rest + 0.05), r4(front - cab * 0.6)]}
+    eye_point = {"name": "InCamPos", "position": eye}
+    camera_toggle = {"type": "CameraToggle", "LowpolyInterrior": "./Body/LowInterior",
+                     "HighpolyInterrior": "./Body/HighInterior", "InCamPos": "./Body/InCamPos"}
+    return [low, high, eye_point, door, drop], camera_toggle
+
+
 def vehicle(index, ph, looks):
     seen = looks_of(index)
     w, h, length = looks["body"]
@@ -458,7 +506,7 @@ def vehicle(index, ph, looks):
              "_alternates": [m for m in paints_of(index) if m not in (f"Vehicle{index}Paint", f"Vehicle{index}Tyres")],
              "_car": "./Body", "snowingLimit": SPRAY_LIMIT},
         ],
-        "children": part_objects(seen["body"][1]) + [
+        "children": part_objects([c for c in seen["body"][1] if c[0] not in CAB_SHELL]) + [
             {"name": "CargoPool", "position": [0, 0.9, r4(-length * 0.2)],
              "children": cargo_pieces(index, w, length * 0.55)},
             {"name": AUDIO, "children": [
@@ -476,6 +524,8 @@ def vehicle(index, ph, looks):
     if ph.get("crane"):
         body["children"] += [{"name": "CranePos", "position": [0, 2.2, r4(-length / 2 + 0.5)]},
                              {"name": "Bone_hook_follow", "position": [0, 1.5, r4(-length / 2 - 0.3)]}]
+    cab_children, camera_toggle = cab_parts(index, looks, rest)
+    body["children"] += cab_children
     children = [body] + models
     rig_length = length
     if tr:
@@ -510,8 +560,8 @@ def vehicle(index, ph, looks):
     children.append({"name": "CarCamRig", "components": [
         {"type": "Camera", "fieldOfView": 60, "nearClip": 0.3, "farClip": 1500},
         {"type": "FollowCamera", "target": "./Body", "distance": r4(rig_length + 7), "height": r4(h + 3.5),
-         "damping": 4}]})
-    return {"name": f"Vehicle{index}", "active": False, "children": children}
+         "damping": 4, "fieldOfView": 60}]})
+    return {"name": f"Vehicle{index}", "active": False, "components": [camera_toggle], "children": children}
 
 
 def canvas():

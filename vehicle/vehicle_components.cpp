@@ -6,12 +6,14 @@
 #include "vehicle/DriveTestSpawner.h"
 #include "vehicle/FrictionJoint3D.h"
 #include "vehicle/JointFixer.h"
+#include "vehicle/JoystickUI.h"
 #include "vehicle/KnobVisual.h"
 #include "vehicle/RopeRoot.h"
 #include "vehicle/ShiftKnob.h"
 #include "vehicle/ShiftRefusal.h"
 #include "vehicle/ShiftSizer.h"
 #include "vehicle/StableAxe.h"
+#include "vehicle/TouchInputLook.h"
 #include "vehicle/TrailerCOMChanger.h"
 #include "vehicle/VehicleController.h"
 #include "vehicle/WheelAlign.h"
@@ -36,6 +38,8 @@ void registerVehicleComponents(ComponentRegistry& r) {
   r.add<StableAxe>("StableAxe");
   r.add<AxsSync>("AxsSync");
   r.add<DriveTestSpawner>("DriveTestSpawner");
+  r.add<JoystickUI>("JoystickUI");
+  r.add<TouchInputLook>("TouchInputLook");
 }
 
 }  // namespace snow

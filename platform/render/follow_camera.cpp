@@ -7,6 +7,7 @@
 #include "platform/physics/collider.h"
 #include "platform/physics/physics_scene.h"
 #include "platform/physics/physics_world.h"
+#include "platform/render/camera.h"
 #include "platform/scene.h"
 
 namespace snow {
@@ -27,7 +28,14 @@ void FollowCamera::describe(ClassBuilder<FollowCamera>& b) {
       .field("height", &FollowCamera::height)
       .field("damping", &FollowCamera::damping)
       .field("clearance", &FollowCamera::clearance)
+      .field("fieldOfView", &FollowCamera::fieldOfView, rule::range(0, 179))
       .operation("Snap", &FollowCamera::snap);
+}
+
+void FollowCamera::onActivate() {
+  snapNext_ = true;
+  if (fieldOfView > 0 && fieldOfView < 180)
+    if (Camera* c = getComponent<Camera>()) c->fieldOfView = fieldOfView;
 }
 
 Vec3 FollowCamera::headingOf(Swing& s, Quat rotation) {

@@ -22,6 +22,9 @@ class FollowCamera : public Component {
   float damping = 4;
   /// m kept between the camera and a collider that stands between it and the target.
   float clearance = 0.6f;
+  /// deg: the field of view it gives its object's camera each time it takes over the view (the
+  /// cab view narrows it); 0 leaves the camera's own.
+  float fieldOfView = 0;
 
   /// Jumps to where it should be (a new scene, a teleported vehicle).
   void snap();
@@ -29,7 +32,7 @@ class FollowCamera : public Component {
   Vec3 desiredPosition() const;
 
   static void describe(ClassBuilder<FollowCamera>& b);
-  void onActivate() override { snapNext_ = true; }
+  void onActivate() override;
   void onDeactivate() override;
   void onDestroyed() override { onDeactivate(); }
   void onAfterFrame() override;

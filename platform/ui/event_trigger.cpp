@@ -11,4 +11,14 @@ void EventTrigger::describe(ClassBuilder<EventTrigger>& b) {
       .field("endDrag", &EventTrigger::endDrag);
 }
 
+void EventTrigger::fire(const CallList& calls, EventType type, const PointerEventData& e) {
+  calls.invoke(log());
+  if (!triggers) return;
+  // A copy: a listener may add entries.
+  std::vector<Entry> entries = *triggers;
+  for (const Entry& entry : entries)
+    if (entry.eventID == type && entry.callback)
+      for (const Callback& cb : *entry.callback) cb(e);
+}
+
 }  // namespace snow

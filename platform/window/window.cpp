@@ -334,7 +334,8 @@ std::vector<std::string> keyHelpLines(const Input& input) {
       lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(heading), name);
     }
   }
-  lines.push_back("Mouse: a finger on the on-screen controls; wheel or right-drag: a two-finger pinch");
+  lines.push_back("Mouse: a finger on the on-screen controls (on foot: drag on the right half to look);");
+  lines.push_back("  wheel or right-drag: a two-finger pinch");
   lines.push_back("F1: this help   F3: frame time and colliders   F12: screenshot");
   return lines;
 }

@@ -27,8 +27,8 @@ TEST(GameInput, EverySourceIsAKeyOrPadNameTheFrontEndReports) {
       }
     }
   }
-  for (const char* name :
-       {"Steer", "Gas", "Brake", "Handbrake", "xKnob", "yKnob", "xWalk", "yWalk", "xRot", "yRot", "Pause", "Autopilot"})
+  for (const char* name : {"Steer", "Gas", "Brake", "Handbrake", "xKnob", "yKnob", "xWalk", "yWalk", "xRot", "yRot",
+                           "Pause", "Autopilot", "Camera", "GetOut", "GetIn"})
     EXPECT_NE(engine->input().findAction(name), nullptr) << name;
   EXPECT_FALSE(isKeyName("Escpae"));
   EXPECT_FALSE(isKeyName("a"));

@@ -82,7 +82,10 @@ TEST(Showroom, EveryModelIsTheVehicleAsItDrives) {
     ASSERT_TRUE(shown && driven);
     auto body = parts(garage->findPath("Showroom/Models/" + v + "/Body"));
     EXPECT_GE(body.size(), 3u);  // chassis, cab, windscreen, and a bed or crane if it has one
-    EXPECT_EQ(body, parts(yard->findPath(v + "/Body")));
+    // The cab's shell rides in the simple interior, which the cab view hides to look out.
+    auto drivenBody = parts(yard->findPath(v + "/Body"));
+    drivenBody.merge(parts(yard->findPath(v + "/Body/LowInterior")));
+    EXPECT_EQ(body, drivenBody);
     EXPECT_EQ(parts(garage->findPath("Showroom/Models/" + v + "/Trailer")), parts(yard->findPath(v + "/Trailer")));
     std::vector<Transform*> drivenWheels;
     for (Transform* t : driven->transform().children())

@@ -95,7 +95,7 @@ TEST(InputActions, OnlyTheActiveContextsActionsAreLive) {
 TEST(InputActions, ADeclarationThatWouldGiveAKeyTwoMeaningsIsRefused) {
   constexpr InputSource kW[] = {{K::Key, "W", 1}};
   constexpr InputSource kStart[] = {{K::GamepadButton, "start", 1}};
-  constexpr InputSource kLook[] = {{K::PointerDeltaX, "", 1}};
+  constexpr InputSource kLook[] = {{K::GamepadAxis, "rightx", 1}};
   struct Case {
     InputAction action;
     const char* message;  // empty: taken
@@ -108,7 +108,7 @@ TEST(InputActions, ADeclarationThatWouldGiveAKeyTwoMeaningsIsRefused) {
       {{"Menu", "", kStart, InputContext::Menu},
        "input action \"Menu\" (menu) takes start, which already drives \"Pause\" (any)"},
       {{"Pan", "", kLook, InputContext::OnFoot},
-       "input action \"Pan\" (on foot) takes the pointer's movement, which already drives \"xRot\" (on foot)"},
+       "input action \"Pan\" (on foot) takes rightx, which already drives \"yRot\" (on foot)"},
       {{"Gas", "", kStart, InputContext::OnFoot}, "input action \"Gas\" is declared twice"},
       {{"Select", "", kW, InputContext::Menu}, ""},  // W means nothing in a menu yet
   };
@@ -130,7 +130,9 @@ TEST(InputActions, ADeclarationThatWouldGiveAKeyTwoMeaningsIsRefused) {
   }
 }
 
-TEST(InputActions, PadButtonsTakeEffectNextFrameAndPointerDragTurnsTheView) {
+// Looking by finger or mouse is the on-foot look drag's, from the right half of the screen only:
+// a pointer's movement (the joystick's finger, say) turns nothing by itself.
+TEST(InputActions, PadButtonsTakeEffectNextFrameAndTheRightStickTurnsTheView) {
   const InputActions actions = declared();
   Input in(actions);
   in.setContext(InputContext::OnFoot);
@@ -143,9 +145,12 @@ TEST(InputActions, PadButtonsTakeEffectNextFrameAndPointerDragTurnsTheView) {
   in.beginFrame();
   in.queuePointerMove(1, {110, 100});
   in.beginFrame();
-  EXPECT_NEAR(in.action("xRot"), 0.5f, 1e-5);
-  in.beginFrame();  // no movement this frame: no turn
+  EXPECT_EQ(in.action("yRot"), 0);
+  in.setGamepadAxis("rightx", 1);
+  EXPECT_EQ(in.action("yRot"), 1);
   EXPECT_EQ(in.action("xRot"), 0);
+  in.setGamepadAxis("righty", -1);
+  EXPECT_EQ(in.action("xRot"), 1) << "the stick's axis grows downwards: pushed up looks up";
 }
 
 // Keys and pad buttons as the window queues them: a tap shorter than a frame arrives as a press

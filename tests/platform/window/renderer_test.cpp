@@ -502,6 +502,7 @@ TEST(KeyHelp, ListsEachContextsKeysInAPlayersWords) {
   EXPECT_LT(at("driving"), at("  Up, W (pad: right trigger): accelerate"));
   EXPECT_LT(at("  Space (pad: A): handbrake, while held"), at("on foot"));
   EXPECT_LT(at("on foot"), at("  W, Up, S, Down (pad: left stick): walk forward and back"));
+  EXPECT_LT(at("on foot"), at("  pad: right stick: look left and right (or drag on the right half)"));
 }
 
 // What the game learns of the graphics device comes from the context it draws with.
