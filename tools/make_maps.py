@@ -784,11 +784,16 @@ def on_foot_ui():
             "children": [area, ring, thumb, hint, get_in]}
 
 
+def foot_painter():
+    """Footprints: a small brush pressed at a scattered point under the walker each frame."""
+    return {"type": "DrawWithMouse", "Person": "Player", "_brushSize": 0.9, "_brushStrength": 0.45}
+
+
 def walking_player():
     """The walker: a capsule at the world's origin until the player steps out, its eye 1.65 m up."""
     return {"name": "Player", "active": False, "components": [
         {"type": "CharacterController", "height": 1.8, "radius": 0.3, "center": [0, 0.9, 0]},
-        {"type": "FirstPersonWalker", "walkSpeed": 1.6}],
+        {"type": "FirstPersonWalker", "walkSpeed": 1.6}, foot_painter()],
         "children": [{"name": "Head", "position": [0, 1.65, 0], "components": [
             {"type": "Camera", "fieldOfView": 60, "nearClip": 0.1, "farClip": 1500},
             {"type": "LookCamera"}]}]}

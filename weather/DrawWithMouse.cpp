@@ -92,9 +92,9 @@ void TrackPainter::startPaint() {
 }
 
 std::optional<Vec2> TrackPainter::sample(Vec3 from, bool grounded) {
-  // The painter's own layer is not snow: a wheel's ray would find its vehicle first.
-  const int own = sceneObject().layer;
-  const std::uint32_t mask = own == 0 ? kAllLayers : ~(1u << own);
+  // The painter's own layer is not snow: a wheel's ray would find its vehicle first, a person's
+  // its own capsule.
+  const std::uint32_t mask = ~(1u << static_cast<unsigned>(sceneObject().layer));
   auto hit = scene().physics().raycast(from, Vec3{0, -1, 0}, kRayLength, mask);
   if (!hit || !hit->object || hit->object->tag != kDisplacerTag || !grounded) return std::nullopt;
   _hit = {hit->point, hit->textureCoord, hit->object};

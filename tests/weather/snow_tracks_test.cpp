@@ -20,6 +20,7 @@ namespace snow::test {
 namespace {
 
 constexpr int kSide = track::kHeightMapSize;
+constexpr int kSnowLayer = 11;
 
 /// A map that is not flat, so a pass that writes where it should not is seen.
 std::unique_ptr<RenderTexture> unevenMap() {
@@ -107,6 +108,7 @@ class SnowTracksTest : public EngineFixture {
   SceneObject& surface(const char* name = "Snow", bool heightMap = true) {
     SceneObject& o = scene().createObject(name);
     o.tag = "Displacer";
+    o.layer = kSnowLayer;
     o.addComponent<MeshCollider>().setMesh({{-5, 0, -5}, {5, 0, -5}, {5, 0, 5}, {-5, 0, 5}}, {0, 2, 1, 0, 3, 2},
                                            {{0, 0}, {1, 0}, {1, 1}, {0, 1}});
     auto& r = o.addComponent<MeshRenderer>();
