@@ -1,6 +1,7 @@
 // Tracks pressed into snow height maps: the brush, the painters and their surfaces.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -9,6 +10,7 @@
 
 #include "app/game.h"
 #include "platform/content/check_content.h"
+#include "platform/physics/character_controller.h"
 #include "platform/physics/collider.h"
 #include "platform/render/mesh_renderer.h"
 #include "tests/support/engine_fixture.h"
@@ -154,6 +156,39 @@ TEST_F(SnowTracksTest, PaintersOnOneSurfaceShareItsHeightMapAndTheFirstTouchPain
   EXPECT_GT(depthAt(*a._splatmap, 1, 1), 0.7f);
   EXPECT_GT(depthAt(*a._splatmap, -2, -3), 0.7f);
   EXPECT_EQ(depthAt(*a._splatmap, 3, -3), 0);
+}
+
+TEST_F(SnowTracksTest, APersonStandingStillKeepsStampingScatteredAroundWhereTheyStand) {
+  surface();
+  SceneObject& walker = scene().createObject("Player");
+  walker.transform().setPosition({1, 0.05f, -1});
+  walker.addComponent<CharacterController>();
+  auto& feet = walker.addComponent<DrawWithMouse>();
+  feet.Person = walker.getComponent<CharacterController>();
+  feet._brushSize = 0.5f;  // 2 texels: each stamp is seen on its own
+  feet._brushStrength = 1;
+  for (int i = 0; i < 60; ++i) {
+    feet.Person->move({0, -0.05f, 0});  // standing: gravity alone
+    runFrames(1);
+  }
+  ASSERT_TRUE(feet.Person->isGrounded());
+  ASSERT_TRUE(feet._splatmap);
+  // Pressed texels lie within the scatter of the standing point, and are spread over it.
+  const RenderTexture& m = *feet._splatmap;
+  float minX = 1e9f, maxX = -1e9f;
+  int pressed = 0;
+  for (int y = 0; y < kSide; ++y)
+    for (int x = 0; x < kSide; ++x)
+      if (m.getPixel(x, y).r > 0) {
+        const float wx = (static_cast<float>(x) + 0.5f) / kSide * 10 - 5;
+        const float wz = (static_cast<float>(y) + 0.5f) / kSide * 10 - 5;
+        EXPECT_LT(std::hypot(wx - 1, wz + 1), 0.35f + 0.03f) << x << ", " << y;
+        minX = std::min(minX, wx);
+        maxX = std::max(maxX, wx);
+        ++pressed;
+      }
+  EXPECT_GT(pressed, 100);
+  EXPECT_GT(maxX - minX, 0.4f);
 }
 
 TEST_F(SnowTracksTest, OnlyDisplacerSurfacesArePainted) {
