@@ -55,6 +55,8 @@ class TrackPainter : public Component {
   void Init();
   /// Sets `work` and starts a painting routine at once.
   void startPaint();
+  /// Its routines end with it: the next activation starts painting afresh.
+  void onDeactivate() override { work = false; }
 
  protected:
   template <class C>
