@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "app/cli_args.h"
+#include "app/placing_steps.h"
 #include "app/script.h"
 #include "platform/asset_type.h"
 #include "platform/engine.h"
@@ -411,6 +412,7 @@ void registerBuiltInSteps(ScriptStepRegistry& steps) {
   addInputSteps(steps);
   addPrefSteps(steps);
   addCheckSteps(steps);
+  addPlacingSteps(steps);
 }
 
 std::optional<std::string> readScriptValue(const SceneObject& o, const std::string& component,

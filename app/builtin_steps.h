@@ -11,7 +11,7 @@ namespace snow {
 class SceneObject;
 
 /// Adds frames, seconds, until-scene, tap, press, release, drag, key, gamepad-axis,
-/// gamepad-button, call, set-pref and the expect and print steps to `steps`.
+/// gamepad-button, call, set-pref, the expect and print steps, place and aim to `steps`.
 void registerBuiltInSteps(ScriptStepRegistry& steps);
 
 /// A value as `print` and `expect` read it: a field or value of a component, or of the

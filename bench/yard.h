@@ -165,7 +165,8 @@ inline std::unique_ptr<Yard> openYard(int carId) {
       y->car->sceneObject().transform().parent() ? &y->car->sceneObject().transform().parent()->sceneObject() : nullptr;
   if (!y->root) return nullptr;
   for (Rigidbody* b : s.findAll<Rigidbody>())
-    for (Transform* t = &b->transform(); t; t = t->parent())
+    // Not a stowed winch hook, which rides kinematic on its crane.
+    for (Transform* t = &b->transform(); t && !b->isKinematic; t = t->parent())
       if (&t->sceneObject() == y->root) {
         y->bodies.push_back(b);
         break;

@@ -10,6 +10,7 @@
 #include "platform/input.h"
 #include "platform/scene.h"
 #include "platform/time.h"
+#include "vehicle/EmissiveManager.h"
 #include "vehicle/VehicleController.h"
 #include "weather/WeatherEngine.h"
 
@@ -184,17 +185,22 @@ void GameEngine::RestartGame() {
 
 void GameEngine::Quit() { engine().quit(); }
 
-void GameEngine::forward(Ref<Component>& cache, const char* cls, const char* op) {
-  if (!cache) cache = findFirstByName(scene(), cls);
-  if (Component* c = cache.get()) callOperation(*c, op);
+void GameEngine::CameraToggle() {
+  if (Component* c = findFirstByName(scene(), "CameraToggle")) callOperation(*c, "ToggleCamera");
 }
 
-void GameEngine::CameraToggle() {
-  Ref<Component> camera;
-  forward(camera, "CameraToggle", "ToggleCamera");
+EmissiveManager* GameEngine::lights() {
+  if (!_em) _em = scene().findFirst<EmissiveManager>();
+  return _em.get();
 }
-void GameEngine::LightToggle() { forward(_em, "EmissiveManager", "ToggleLights"); }
-void GameEngine::PushBrakes() { forward(_em, "EmissiveManager", "PushBrakes"); }
-void GameEngine::ReleaseBrakes() { forward(_em, "EmissiveManager", "ReleaseBrakes"); }
+void GameEngine::LightToggle() {
+  if (EmissiveManager* em = lights()) em->ToggleLights();
+}
+void GameEngine::PushBrakes() {
+  if (EmissiveManager* em = lights()) em->PushBrakes();
+}
+void GameEngine::ReleaseBrakes() {
+  if (EmissiveManager* em = lights()) em->ReleaseBrakes();
+}
 
 }  // namespace snow

@@ -9,6 +9,7 @@
 
 namespace snow {
 
+class EmissiveManager;
 class HumanCarryLicence;
 class WeatherEngine;
 
@@ -16,8 +17,8 @@ class WeatherEngine;
 /// layer after a broken carrying rule, and the in-level buttons.
 class GameEngine : public Component {
  public:
-  /// The light controller of the brake and light buttons (its class comes with the lights).
-  Ref<Component> _em;
+  /// The light controller of the brake and light buttons.
+  Ref<EmissiveManager> _em;
   /// The weather controller of the development snow key.
   Ref<WeatherEngine> _we;
   Ref<SceneObject> WinLayer, FailLayer;
@@ -79,7 +80,8 @@ class GameEngine : public Component {
 
  private:
   void playOnce(std::size_t clip);
-  void forward(Ref<Component>& cache, const char* cls, const char* op);
+  /// The level's light controller: `_em` while it lives, else the scene's first (then cached).
+  EmissiveManager* lights();
 };
 
 }  // namespace snow

@@ -8,14 +8,6 @@
 
 namespace snow {
 
-/// The referenced object, or a NullReferenceError naming the field, which the engine logs with
-/// the object and component.
-template <class T>
-T& need(const Ref<T>& r, const char* field) {
-  if (T* p = r.get()) return *p;
-  throw NullReferenceError(std::string("field ") + field + " is not set or its object was destroyed");
-}
-
 /// Like need(), for a field of `owner` that another component's moment finds missing: the log line
 /// then names the owner too.
 std::string fieldOf(const class Component& owner, const char* field);

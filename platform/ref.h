@@ -69,4 +69,12 @@ class Ref {
   std::shared_ptr<LifeToken> life_;
 };
 
+/// The referenced object, or a NullReferenceError naming the field, which the engine logs with
+/// the object and component.
+template <class T>
+T& need(const Ref<T>& r, const char* field) {
+  if (T* p = r.get()) return *p;
+  throw NullReferenceError(std::string("field ") + field + " is not set or its object was destroyed");
+}
+
 }  // namespace snow

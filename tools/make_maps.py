@@ -159,6 +159,18 @@ SUN_DISTANCE = 3000.0  # m: far enough that its rays are near parallel across th
 DISPLACER_LAYER = 11
 SNOW_FRICTION = 0.35   # packed snow (vehicle-classes.md, general figures)
 ROAD_FRICTION = 0.8    # ploughed, dry asphalt
+# A hollow of fresh loose snow off the road, 1.5 m deep with sides of 14 degrees along it and 17
+# across, which a truck rolls into and, on a floor too short for a run-up, cannot climb out of
+# even with every axle driven. Its grip stands for loose snow's and for the drag of deep snow
+# (vehicle-classes.md, general figures: a truck's traction on packed snow 0.15, deep snow's
+# rolling resistance above 0.2), which the wheels do not model per surface: 0.10. The floor is
+# long enough for the recovery truck and wide enough for its track; its rear overhang clears
+# the side it is pulled out over.
+HOLE_FRICTION = 0.10
+HOLE_DEPTH = 1.5
+HOLE_XS = [-24, -8, -3, 3, 8, 24]    # m across: apron, rim, floor, floor, rim, apron
+HOLE_ZS = [-24, -10, -4, 4, 10, 24]  # m along, the way a truck drives in (+z, away from the road)
+HOLE_REACH = 24                      # m from its centre to the apron's edge
 # Every ambulance leg of a level drains the one patient's life; a list played in one sitting at
 # 25 km/h (slower than any player drives a patient) with half as much again for starting and
 # slowing must survive it.
@@ -249,6 +261,7 @@ class Plan:
         self.hospital = self.place_hospital(0.8 * self.length)
         self.patient_spots = [self.hospital - d for d in (200, 280, 360, 440)]
         self.place_sites()
+        self.place_snow_holes()
         self.place_bridge(0.85 * self.length)
         self.heights, self.height_min, self.height_max = self.terrain()
 
@@ -430,6 +443,35 @@ class Plan:
                     self.snow_fields.append((x, y, z, yaw))
                     break
 
+    def place_snow_holes(self):
+        """Beyond each snow field, away from the road: a snow hole a truck gets stuck in, with a
+        tree on the field's side of it for the winch. The ground under the hole is dug deep and
+        the hole's own surface, with a flat apron over the dug ground's edges, is the ground."""
+        self.snow_holes = []
+        for x, y, z, yaw in self.snow_fields:
+            h = math.radians(yaw)
+            away = (-math.cos(h), math.sin(h))  # the field lies left of the road: further left
+            # Away from the road first, then round about, nearest first.
+            turns = [math.atan2(away[0], away[1]) + math.radians(t) for t in (0, 30, -30, 60, -60, 90, -90, 120, -120, 150, -150, 180)]
+            spots = [(x + math.sin(t) * d, z + math.cos(t) * d) for d in range(46, 110, 8) for t in turns]
+            for hx, hz in spots:
+                if (max(abs(hx), abs(hz)) < HALF - 100 and self.clear_of_road(hx, hz, HOLE_REACH + 8) and
+                        all(math.hypot(hx - fx, hz - fz) > fr + HOLE_REACH + 8 for fx, fz, fr in self.footprints)):
+                    break
+            else:
+                continue
+            hole_yaw = math.degrees(math.atan2(hx - x, hz - z))  # its +z points away from the field
+            # Flat at the field's level around it, dug deep under it.
+            self.pads.append((hx, hz, HOLE_REACH + 8, HOLE_REACH + 8, hole_yaw, y - 0.05))
+            self.pads.append((hx, hz, 10, 12, hole_yaw, y - HOLE_DEPTH - 2.5))
+            self.footprints.append((hx, hz, HOLE_REACH + 8))
+            a = math.radians(hole_yaw)
+            fwd, right = (math.sin(a), math.cos(a)), (math.cos(a), -math.sin(a))
+            tx, tz = hx - fwd[0] * 17 + right[0] * 4, hz - fwd[1] * 17 + right[1] * 4
+            self.snow_holes.append(dict(x=hx, y=y, z=hz, yaw=hole_yaw, tree=(tx, tz)))
+        if not self.snow_holes:
+            raise ValueError(f"map {self.m}: no room for a snow hole beside any snow field")
+
     def place_bridge(self, s):
         """A footbridge over the road: two towers and a deck."""
         for k in range(40):
@@ -598,6 +640,66 @@ def tree_objects(plan):
     return out
 
 
+def hole_height(x, z):
+    """m below the surrounding snow at (x, z) in a snow hole's own space."""
+    def share(v, floor, rim):
+        return min(1.0, max(0.0, (rim - abs(v)) / (rim - floor)))
+    return -HOLE_DEPTH * min(share(x, HOLE_XS[3], HOLE_XS[4]), share(z, HOLE_ZS[3], HOLE_ZS[4]))
+
+
+def hole_grid():
+    """The hole's surface: vertices (hole space), triangles, texture coordinates and normals."""
+    verts, uv, tris = [], [], []
+    for z in HOLE_ZS:
+        for x in HOLE_XS:
+            verts.append([x, r2(hole_height(x, z)), z])
+            uv.append([r2(x / (2 * HOLE_REACH) + 0.5), r2(z / (2 * HOLE_REACH) + 0.5)])
+    n = len(HOLE_XS)
+    for j in range(len(HOLE_ZS) - 1):
+        for i in range(n - 1):
+            a, b, c, d = j * n + i, j * n + i + 1, (j + 1) * n + i + 1, (j + 1) * n + i
+            tris += [a, c, b, a, d, c]
+    normals = []
+    for j, z in enumerate(HOLE_ZS):
+        for i, x in enumerate(HOLE_XS):
+            e = 0.5
+            gx = (hole_height(x + e, z) - hole_height(x - e, z)) / (2 * e)
+            gz = (hole_height(x, z + e) - hole_height(x, z - e)) / (2 * e)
+            ln = math.sqrt(gx * gx + 1 + gz * gz)
+            normals.append([round(-gx / ln, 3), round(1 / ln, 3), round(-gz / ln, 3)])
+    return verts, tris, uv, normals
+
+
+def snow_hole_mesh():
+    verts, tris, uv, normals = hole_grid()
+    return {"positions": verts, "normals": normals, "uvs": uv, "triangles": tris}
+
+
+def snow_hole_objects(plan):
+    """The snow holes as snow surfaces of their own, and their trees."""
+    verts, tris, uv, _ = hole_grid()
+    holes, trees = [], []
+    for k, hole in enumerate(plan.snow_holes):
+        a = math.radians(hole["yaw"])
+        for vx, vy, vz in verts:
+            wx = hole["x"] + vx * math.cos(a) + vz * math.sin(a)
+            wz = hole["z"] - vx * math.sin(a) + vz * math.cos(a)
+            if plan.ground_y(wx, wz) > hole["y"] + vy - 0.02:
+                raise ValueError(f"map {plan.m}: the ground stands through snow hole {k} at ({wx:.1f}, {wz:.1f})")
+        holes.append({"name": f"SnowHole{k}", "tag": "Displacer", "layer": DISPLACER_LAYER,
+                      "position": [r2(hole["x"]), r2(hole["y"] + 0.02), r2(hole["z"])], "rotation": [0, r2(hole["yaw"]), 0],
+                      "components": [
+                          {"type": "MeshCollider", "friction": HOLE_FRICTION, "vertices": verts, "triangles": tris,
+                           "uv": uv},
+                          {"type": "MeshRenderer", "mesh": "SnowHole", "material": "SnowSurface"}]})
+        tx, tz = hole["tree"]
+        trees.append({"name": f"HoleTree{k}", "tag": "Tree", "position": [r2(tx), r2(hole["y"] - 0.2), r2(tz)],
+                      "rotation": [0, 40 * k, 0], "scale": [1.2, 1.2, 1.2],
+                      "components": [{"type": "CapsuleCollider", "radius": 0.3, "height": 4, "center": [0, 2, 0]},
+                                     {"type": "MeshRenderer", "mesh": "PineTree", "material": "VertexColour"}]})
+    return holes, trees
+
+
 def pine_mesh():
     """A low-poly pine: a six-sided trunk and three snowy cones, flat-shaded (m, 7.5 m tall)."""
     pos, nrm, col, tri = [], [], [], []
@@ -665,6 +767,77 @@ def road_meshes(plan):
 LEVEL_BG = [0.06, 0.09, 0.14, 0.94]
 BANNER_COLOUR = [0.08, 0.12, 0.2, 0.85]
 BANNER_TEXT = [1, 0.92, 0.55, 1]
+
+
+RECOVERY = next(i for i, ph in enumerate(make_vehicles.PHYSICS) if ph.get("crane"))
+PHYSICS_STEP = 0.02  # s
+# A light wrecker's winch (vehicle-classes.md, recovery truck): 2 x 8,000 lb (36 kN) winches, the
+# class's minimum single-line pull 39 kN: 37 kN at full slider. Slack is wound at the light-line
+# speed of a hydraulic wrecker, 40 m/min, and 30 m of its 30-60 m of cable are let out.
+WINCH_PULL = 37000
+WINCH_LINE_SPEED = 40 / 60
+ROPE_LIMIT = 30
+
+
+def crane_physc():
+    """The winch controller on "GameEngine", on the recovery truck's crane and hook. Its pull is
+    given per kg of the truck and per second of frame time, and reaches the truck at each physics
+    step: the force per step is the pull."""
+    v = f"Spawner/Vehicle{RECOVERY}"
+    mass = make_vehicles.PHYSICS[RECOVERY]["mass"]
+    p = "Canvas/HookPrompts"
+    return {"type": "CranePhysc", "_Hook": f"{v}/CraneOrigin/Hook:Rigidbody", "Origin": f"{v}/CraneOrigin",
+            "HoldPoint": f"{PROBE}/HoldPoint", "_grapling": f"{v}/Body/Cable:GrapplingHook",
+            "_hookray": f"{PROBE}:HookRay", "CranePower": round(WINCH_LINE_SPEED, 3),
+            "_enginePower": round(WINCH_PULL / (mass * PHYSICS_STEP), 1), "HookUI": "Canvas/HookUI",
+            "_hookSlider": "Canvas/HookUI/Slider:Slider",
+            "gad": [p, f"{p}/Take", f"{p}/HookOn", f"{p}/Release", f"{p}/Drop"], "ropeLimit": ROPE_LIMIT,
+            "engineSounds": ["WinchMotor", "WinchMotor"], "whoosSounds": ["HookClank", "CableWhoosh1", "CableWhoosh2"]}
+
+
+def winch_boarding(components):
+    """Getting in rests the recovery truck's cable when its hook is home, getting out wakes it."""
+    for c in components:
+        if c["type"] == "ToggleCarPlayer":
+            c.update(_crane="GameEngine:CranePhysc", RopePhys=f"Spawner/Vehicle{RECOVERY}/Body/Cable")
+
+
+PROBE = "Player/Head/HookProbe"
+
+
+def hook_probe(player):
+    """What the player on foot looks at the hook and trees with, and holds the hook by: on the
+    walker's eye, so it looks where the player looks and sleeps while the player drives."""
+    head = next(c for c in player["children"] if c["name"] == "Head")
+    head.setdefault("children", []).append(
+        {"name": "HookProbe", "components": [{"type": "HookRay", "layer": -1}],
+         "children": [{"name": "HoldPoint", "position": [0.3, -0.6, 0.6]}]})
+    return player
+
+
+def winch_canvas():
+    """The hook's prompts (the panel, then take, hook on, release and drop) and the winch panel
+    with its slider."""
+    g = ui_parts
+    cp = "GameEngine:CranePhysc"
+
+    def prompt(name, label, op, colour):
+        return g.button(name, label, [0, 0], [680, 120], [g.call(cp, op)], colour=colour, font=40, active=False)
+    prompts = g.image("HookPrompts", [0, 330], [740, 150], g.PANEL, anchor=(0.5, 0), active=False, children=[
+        prompt("Take", "TAKE THE HOOK", "GrabHook", g.GO), prompt("HookOn", "HOOK ON THE TREE", "AttachDetach", g.GO),
+        prompt("Release", "RELEASE THE HOOK", "ReleaseHook", g.WARN),
+        prompt("Drop", "DROP THE HOOK", "ReleaseHook", g.WARN)])
+    slider = g.image("Slider", [0, -25], [580, 80], [0.05, 0.06, 0.08, 1], raycast=True, extra=[
+        {"type": "Slider", "fillRect": "Canvas/HookUI/Slider/Fill", "handleRect": "Canvas/HookUI/Slider/Handle"}],
+        children=[
+            {"name": "Fill", "rect": {"anchorMin": [0, 0], "anchorMax": [0, 1], "size": [0, 0]},
+             "components": [{"type": "Image", "color": [0.95, 0.7, 0.15, 1], "raycastTarget": False}]},
+            {"name": "Handle", "rect": {"anchorMin": [0, 0], "anchorMax": [0, 1], "size": [56, 20]},
+             "components": [{"type": "Image", "color": [0.93, 0.96, 1, 1], "raycastTarget": False}]}])
+    # On the left, above the steering buttons: clear of the truck in the view and the pedals.
+    panel = g.image("HookUI", [360, -70], [640, 190], g.PANEL, anchor=(0, 0.5), active=False, children=[
+        g.text("Label", "WINCH: SLIDE TO WIND IN", [0, 55], [620, 50], font=32), slider])
+    return [prompts, panel]
 
 
 def level_canvas(title):
@@ -1141,9 +1314,9 @@ def ground_objects(plan):
         {"name": "RoadMarks", "components": [
             {"type": "MeshRenderer", "mesh": f"RoadMarks{plan.m}", "material": "RoadMarking", "castShadows": False}]},
         {"name": "Edges", "children": edges},
-        {"name": "SnowFields", "children": fields},
+        {"name": "SnowFields", "children": fields + snow_hole_objects(plan)[0]},
         {"name": "Buildings", "children": plan.structures},
-        {"name": "Trees", "children": tree_objects(plan)},
+        {"name": "Trees", "children": tree_objects(plan) + snow_hole_objects(plan)[1]},
         {"name": "Posts", "children": posts}]
     roads = {"name": "Roads", "components": [{"type": "RoadNetwork", "Nodes": nodes, "Links": links,
                                               "Width": ROAD_WIDTH}]}
@@ -1182,11 +1355,15 @@ def map_scene(m, vehicles):
         {"name": "SunRay", "active": False, "components": [
             {"type": "ShapeRenderer", "size": [0.35, 0.35, 30], "offset": [0, 0, 15], "color": [1, 0.9, 0.4, 0.6]}]},
     ]
-    level += [walking_player(), {"name": "RopePhys", "active": False}, gates(p), bird_groups(p)]
+    level[0]["components"].append(crane_physc())
+    winch_boarding(level[0]["components"])
+    canvas = level_canvas(title)
+    canvas["children"] += winch_canvas()
+    level += [hook_probe(walking_player()), gates(p), bird_groups(p)]
     return {"objects": [spawner, sets] + level + ground_objects(p) + weather_objects(p) + [
         {"name": "Settings", "components": [{"type": "Settings"}]},
         {"name": "Volume", "components": [{"type": "PostProcessVolume", "profile": "GlobalVolume"}]},
-        icon_canvas(), level_canvas(title)]}
+        icon_canvas(), canvas]}
 
 
 def snow_surface_material():
@@ -1210,7 +1387,8 @@ def map_assets():
                "VertexColour": {"shader": "Lit", "colors": {"_Color": [1, 1, 1, 1]}},
                "Terrain": {"shader": "Lit"},
                "SnowSurface": snow_surface_material()},
-           "meshes": {"PineTree": {"file": "models/pine.json"}, "SnowPatch": snow_patch_mesh()}}
+           "meshes": {"PineTree": {"file": "models/pine.json"}, "SnowPatch": snow_patch_mesh(),
+                      "SnowHole": {"file": "models/snow_hole.json"}}}
     for m in range(len(MAPS)):
         p = plan(m)
         # The ground's look: snow over the collider's heights.
@@ -1254,6 +1432,7 @@ def main():
         write(pack / "models" / f"road_{m}.json", road)
         write(pack / "models" / f"road_marks_{m}.json", marks)
     write(pack / "models" / "pine.json", pine_mesh())
+    write(pack / "models" / "snow_hole.json", snow_hole_mesh())
     write(pack / "assets" / "maps.json", map_assets())
 
 

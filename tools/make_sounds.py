@@ -181,6 +181,35 @@ def winch_motor():
     return normalise(out, 0.6)
 
 
+def hook_clank():
+    """The hook taking hold: a steel clank that rings briefly."""
+    n = frames(0.35)
+    noise = Noise(101)
+    out = []
+    for i in range(n):
+        t = i / RATE
+        ring = math.sin(2 * math.pi * 1250 * t) + 0.6 * math.sin(2 * math.pi * 2710 * t)
+        out.append((ring + 0.8 * noise() * math.exp(-t / 0.01)) * math.exp(-t / 0.07))
+    return normalise(out, 0.8)
+
+
+def cable_whoosh(seed):
+    """A steel cable whipping through the air: noise swept up and down in brightness."""
+    def make():
+        n = frames(0.45)
+        noise = Noise(seed)
+        raw = [noise() for _ in range(n)]
+        out, y = [], 0.0
+        for i in range(n):
+            t = i / n
+            cutoff = 300 + 2500 * math.sin(math.pi * t)
+            a = 1.0 - math.exp(-2.0 * math.pi * cutoff / RATE)
+            y += a * (raw[i] - y)
+            out.append(y * math.sin(math.pi * t))
+        return normalise(out, 0.6)
+    return make
+
+
 # Asset name -> (file, maker). Names are what the scenes refer to.
 SOUNDS = {
     "EngineLoop": ("sounds/engine_loop.wav", engine_loop),
@@ -193,6 +222,9 @@ SOUNDS = {
     "TyresOnSnow": ("sounds/tyres_on_snow.wav", tyres_on_snow),
     "Door": ("sounds/door.wav", door),
     "WinchMotor": ("sounds/winch_motor.wav", winch_motor),
+    "HookClank": ("sounds/hook_clank.wav", hook_clank),
+    "CableWhoosh1": ("sounds/cable_whoosh_1.wav", cable_whoosh(111)),
+    "CableWhoosh2": ("sounds/cable_whoosh_2.wav", cable_whoosh(121)),
 }
 
 

@@ -15,6 +15,8 @@ import math
 import pathlib
 import sys
 
+import ui_parts
+
 G = 9.81
 VEHICLE_LAYER = 8
 # Where the wheels hang: the suspension top sits this far above the body's origin, with this
@@ -322,6 +324,11 @@ def track_painter(wheel):
     return {"type": "DrawWithMouse", "_car": "./Body", "Wheels": [wheel], "_brushStrength": TRACK_STRENGTH}
 
 
+def hook_painter():
+    """The hook's dent where it lies in snow; the crane switches it off while the hook is home."""
+    return {"type": "DrawWithMouse", "hook": "./CraneOrigin/Hook", "_brushSize": 1.2, "_brushStrength": 0.5}
+
+
 def wheel_paths(prefix, axles, kind):
     out = []
     for i, (_, k) in enumerate(axles):
@@ -393,6 +400,152 @@ def cargo_centre(ph, looks, rest, tr):
     # Far enough forward of the trailer's axles that the kingpin takes its share of the load.
     z = za - t["cargo_on_hitch"] * (za - tr["hitch"])
     return [0, r4(height - pool), r4(z)]
+
+# The cockpit's instruments, lamps and exhaust (cab_feedback). Needles' full-scale angles (deg):
+# a dial's needle rests at 7:30 and sweeps clockwise over the top.
+NEEDLE_SWEEP = dict(speed=240, rpm=240, fuel=90)
+NEEDLE_REST = -135
+DIAL = 0.15  # m across a dial's face
+# m of jitter of an exhaust pipe at full engine effect.
+EXHAUST_JITTER = 0.015
+
+
+def lamp_materials(index):
+    """Vehicle `index`'s lamp materials, dark until lit: tail and brake lamps (the glow that
+    follows lights and brakes), headlamps (lights only) and the instrument light."""
+    return {f"Vehicle{index}TailLamps": [0.45, 0.05, 0.04, 1], f"Vehicle{index}HeadLamps": [0.9, 0.9, 0.85, 1],
+            f"Vehicle{index}DashLight": [0.05, 0.06, 0.08, 1]}
+
+
+# Emission maps, 1 texel each (their colour is the glow): slot 0 lights on, 1 braking with the
+# lights on, 2 braking with the lights off; outside (tail and brake lamps) and inside (instruments).
+EMISSION_MAPS = {"LampTail": [0.45, 0.05, 0.03, 1], "LampBrakeLit": [1, 0.1, 0.05, 1],
+                 "LampBrakeDark": [0.9, 0.08, 0.04, 1], "DashLit": [0.1, 0.18, 0.26, 1],
+                 "DashBrakeLit": [0.22, 0.14, 0.2, 1], "DashBrake": [0.3, 0.05, 0.04, 1]}
+
+
+def instruments(index, gauges, wheel_at):
+    """The cockpit's instruments: three dials facing the driver (speed, engine speed, fuel) in
+    front of the gauge plate centred at `gauges`, and the steering wheel at `wheel_at`, its face
+    tilted up towards the driver. Positions in the body's space."""
+    x0, y, z = gauges
+    # On a binnacle standing on the plate, the driver's side of it, where the eye reads them.
+    y += 0.09
+    z -= 0.04
+    dash_light = f"Vehicle{index}DashLight"
+
+    def dial(name, x, colour):
+        # The face, then a frame turned to the rest angle, then the pivot the dashboard spins.
+        return {"name": f"{name}Dial", "position": [r4(x), r4(y), r4(z)], "components": [
+            shape([DIAL, DIAL, 0.01], [0.05, 0.06, 0.08, 1], material=dash_light)], "children": [
+            {"name": "Frame", "position": [0, 0, -0.012], "rotation": [0, 0, NEEDLE_REST], "children": [
+                {"name": "Needle", "rotation": [0, 90, 0], "components": [
+                    shape([0.012, 0.012, DIAL * 0.44], colour, [0, 0, DIAL * 0.2])]}]}]}
+    wheel = {"name": "SteeringWheel", "position": wheel_at, "rotation": [30, 0, 0],
+             "components": [shape([0.42, 0.42, 0.03], [0.08, 0.08, 0.09, 1])],
+             "children": [{"name": "Spoke", "components": [shape([0.4, 0.06, 0.045], [0.5, 0.5, 0.55, 1])]}]}
+    step = DIAL + 0.015
+    here = "./Body/HighInterior/Instruments"
+    binnacle = {"name": "Binnacle", "components": [
+        shape([3 * step + 0.03, DIAL + 0.05, 0.04], [0.1, 0.1, 0.11, 1], [x0, y, z + 0.03])]}
+    return {"name": "Instruments", "components": [
+        {"type": "InterriorDashboard", "_SteeringWheel": f"{here}/SteeringWheel",
+         "_SpeedNeedle": f"{here}/SpeedDial/Frame/Needle", "_RpmNeedle": f"{here}/RpmDial/Frame/Needle",
+         "_fuelNeedle": f"{here}/FuelDial/Frame/Needle",
+         "_speedLimit": NEEDLE_SWEEP["speed"], "_rpmlimit": NEEDLE_SWEEP["rpm"], "_fuellimit": NEEDLE_SWEEP["fuel"],
+         "_steeringrotate": [30, 0, 0], "_speedrotate": [0, 90, 0], "_rpmrotate": [0, 90, 0],
+         "_fuelrotate": [0, 90, 0]}],
+        "children": [binnacle, wheel, dial("Speed", x0 - step, [1, 1, 1, 1]), dial("Rpm", x0, [1, 0.55, 0.2, 1]),
+                     dial("Fuel", x0 + step, [1, 0.9, 0.3, 1])]}
+
+
+# The headlamps' light source, one file for every vehicle. A light's kind is its field "type",
+# which a component's own "type" key (its class) hides: an include's override sets it.
+HEADLIGHT_FILE = "shared/vehicles/headlight.json"
+HEADLIGHT = {"name": "HeadLight", "components": [
+    {"type": "Light", "color": [1, 0.95, 0.82, 1], "intensity": 2.5, "range": 22, "shadows": "None"}]}
+
+
+def lamps(index, w, length):
+    """Head and tail lamps, under a holder of their own (the body's own parts are the showroom's),
+    and the headlamps' light sources, off until the lights are switched on."""
+    head, tail = f"Vehicle{index}HeadLamps", f"Vehicle{index}TailLamps"
+    colours = lamp_materials(index)
+    out = []
+    for side, x in (("L", -w / 2 + 0.3), ("R", w / 2 - 0.3)):
+        out.append({"name": f"HeadLamp{side}", "components": [
+            shape([0.32, 0.18, 0.05], colours[head], [x, 0.75, length / 2 + 0.02], material=head)]})
+        out.append({"name": f"TailLamp{side}", "components": [
+            shape([0.25, 0.15, 0.05], colours[tail], [x, 0.75, -length / 2 - 0.02], material=tail)]})
+        out.append({"include": HEADLIGHT_FILE, "name": f"HeadLight{side}", "active": False,
+                    "position": [r4(x), 0.9, r4(length / 2 + 0.6)],
+                    "overrides": [{"path": ".", "type": "Light", "field": "type", "value": "Point"}]})
+    return {"name": "Lamps", "children": out}
+
+
+def exhaust(index, w, h, length, cab):
+    """An upright pipe behind the cab with its smoke; the pipe jitters with the engine."""
+    x, z = w / 2 - 0.15, length / 2 - cab - 0.15
+    return {"name": "Exhaust", "position": [r4(x), r4(0.35 + h * 0.8), r4(z)],
+            "children": [{"name": "Pipe", "components": [
+                shape([0.12, h * 0.6, 0.12], [0.15, 0.15, 0.17, 1], material=f"Vehicle{index}Chassis")]},
+                {"name": "Smoke", "position": [0, r4(h * 0.3 + 0.05), 0], "components": [
+                    {"type": "ParticleSystem", "rateOverTime": 14, "startLifetime": 1.6, "startVelocity": [0, 1.6, 0],
+                     "startSize": 0.35, "startColor": [0, 0, 0, 0], "shapeSize": [0.06, 0, 0.06],
+                     "randomVelocity": 0.35, "maxParticles": 40}]}]}
+
+
+def cab_feedback(index, looks, body):
+    """What shows the vehicle's state on its model: working instruments in the cockpit (in
+    place of its plain wheel), the cab's shell rocking with the engine, the lamps with their
+    glow and the exhaust."""
+    w, h, length = looks["body"]
+    cab = min(2.2, length * 0.35)
+    high = next(c for c in body["children"] if c["name"] == "HighInterior")
+    plate = next(c for c in high["children"] if c["name"] == "Gauges")["components"][0]["offset"]
+    plain = next(c for c in high["children"] if c["name"] == "SteeringWheel")
+    high["children"] = [c for c in high["children"] if c is not plain] + [instruments(index, plate, plain["position"])]
+    body["children"] += [exhaust(index, w, h, length, cab), lamps(index, w, length)]
+    # Snow settles on the lamps as on the paint.
+    snow = next(c for c in body["components"] if c["type"] == "SnowSplashManage")
+    snow["_alternates"] += [f"Vehicle{index}TailLamps", f"Vehicle{index}HeadLamps"]
+    maps = list(EMISSION_MAPS)
+    body["components"] += [
+        {"type": "EmissiveManager", "_car": "./Body", "_myMay": f"Vehicle{index}TailLamps",
+         "InMat": f"Vehicle{index}DashLight", "Additional": f"Vehicle{index}HeadLamps",
+         "_textSet": maps[:3], "_textSetin": maps[3:],
+         "lights": ["./Body/Lamps/HeadLightL", "./Body/Lamps/HeadLightR"]},
+        {"type": "Egz", "_egz": "./Body/Exhaust", "ShakeAmout": EXHAUST_JITTER, "_egpart": "./Body/Exhaust/Smoke",
+         "_BodyBone": "./Body/LowInterior", "_ds": "./Body/DriverDoor:DoorScript", "Axis": "z"}]
+
+
+CRANE_TIP = 2.2  # m above the body's origin, where the cable leaves the crane
+HOOK_MASS = 8    # kg, a recovery hook with its shackle
+# 1/s: a loose hook dragged home by the cable comes at a walking pace rather than flying past.
+HOOK_DRAG = 3
+
+
+def crane_rig(index, rest, length):
+    """A recovery truck's winch: the crane tip on the body, the cable that leaves it, and the
+    hook with its cable origin, which follows the tip but is not carried by the body, so a
+    hook put on a tree stays there while the truck moves."""
+    tip = [0, CRANE_TIP, r4(-length / 2 + 0.5)]
+    paints = paints_of(index)
+    on_body = [{"name": "CranePos", "position": tip},
+               {"name": "Bone_hook_follow", "position": [0, 1.5, r4(-length / 2 - 0.3)]},
+               {"name": "Cable", "position": tip, "components": [
+                   {"type": "GrapplingHook", "myHook": "./CraneOrigin/Hook:SphereCollider",
+                    "character": "./Body:BoxCollider", "section": 0.03}]}]
+    hook = {"name": "Hook", "tag": "Wrench", "components": [
+        {"type": "Rigidbody", "mass": HOOK_MASS, "isKinematic": True, "drag": HOOK_DRAG},
+        {"type": "SphereCollider", "radius": 0.2},
+        shape([0.22, 0.32, 0.12], paints[f"Vehicle{index}Chassis"], [0, -0.12, 0], material=f"Vehicle{index}Chassis"),
+        {"type": "AudioSource", "playOnAwake": False, "spatialBlend": 1, "minDistance": 4}, hook_painter()]}
+    on_root = [{"name": "CraneOrigin", "position": [0, r4(rest + CRANE_TIP), tip[2]], "components": [
+        {"type": "FixCraneOrigin", "CranePos": "./Body/CranePos"},
+        {"type": "AudioSource", "playOnAwake": False, "loop": True, "spatialBlend": 1, "minDistance": 6}],
+        "children": [hook]}]
+    return on_body, on_root
 
 
 # The parts of the looks that the cab view hides to see out: they ride in the simple interior.
@@ -521,12 +674,14 @@ def vehicle(index, ph, looks):
         # The load rides on the trailer.
         body["children"] = [c for c in body["children"] if c["name"] != "CargoPool"]
         controller["cargoPool"] = "./Trailer/CargoPool"
-    if ph.get("crane"):
-        body["children"] += [{"name": "CranePos", "position": [0, 2.2, r4(-length / 2 + 0.5)]},
-                             {"name": "Bone_hook_follow", "position": [0, 1.5, r4(-length / 2 - 0.3)]}]
     cab_children, camera_toggle = cab_parts(index, looks, rest)
     body["children"] += cab_children
+    cab_feedback(index, looks, body)
     children = [body] + models
+    if ph.get("crane"):
+        on_body, on_root = crane_rig(index, rest, length)
+        body["children"] += on_body
+        children += on_root
     rig_length = length
     if tr:
         t = ph["trailer"]
@@ -657,9 +812,97 @@ def canvas():
                              "raycastTarget": False}]}
     # Light text on a dark plate reads on snow and under a gallery's roof alike.
     plate = img("TitlePlate", [0, -60], [760, 70], [0.08, 0.12, 0.2, 0.6], anchor=(0.5, 1), raycast=False)
-    return {"name": "Canvas", "layer": 5, "rect": {},
-            "components": [{"type": "Canvas", "referenceResolution": [1920, 1080], "matchWidthOrHeight": 0.5}],
-            "children": [plate, title, shift, too_fast, display, controls, {"include": "shared/pause_layer.json"}]}
+    out = {"name": "Canvas", "layer": 5, "rect": {},
+           "components": [{"type": "Canvas", "referenceResolution": [1920, 1080], "matchWidthOrHeight": 0.5}],
+           "children": [plate, title, shift, too_fast, display, controls, hud_bar()] + cab_buttons() + [
+               {"include": "shared/pause_layer.json"}]}
+    control_hints(out)
+    brake_lights(out)
+    return out
+
+
+# The level controller, which the cab's buttons call.
+LEVEL = "GameEngine:GameEngine"
+# The HUD bar's vertical anchored positions (px below the top edge): hidden above, shown.
+HUD_UP, HUD_DOWN = 110, -80
+HUD_WIDTH = 380
+
+
+def child(parent, name):
+    return next(c for c in parent["children"] if c.get("name") == name)
+
+
+def hud_bar():
+    """The HUD bar at the top left: speed, an engine-speed needle and the fuel gauge on a
+    screen whose overlay fades in as the bar opens; the button beside it keeps it open."""
+    g = ui_parts
+    hud = "Canvas/Hud"
+    bar = "Canvas/Hud/Bar"
+    # The needle turns anticlockwise with its angle; the sweep, turned over, shows it clockwise from 7:30.
+    needle = {"name": "Needle", "rect": g.rect([0, 0], [7, 50], pivot=(0.5, 0)),
+              "components": [{"type": "Image", "color": [1, 0.55, 0.2, 1], "raycastTarget": False}]}
+    dial = g.image("Rpm", [-120, 0], [110, 110], [0.1, 0.12, 0.15, 1], children=[
+        {"name": "Sweep", "rect": g.rect([0, 0], [10, 10]), "rotation": [0, 180, -115],
+         "children": [needle]},
+        g.text("Label", "RPM", [0, -38], [100, 26], font=20, colour=g.DIM)])
+    fuel = g.image("FuelFrame", [95, -45], [150, 24], [0.1, 0.12, 0.15, 1], children=[
+        g.image("Fuel", [0, 0], [142, 16], [0.95, 0.75, 0.2, 1])])
+    fuel["components"][0].update(raycastTarget=False)
+    fuel["children"][0]["components"][0].update(imageType="Filled", fillMethod="Horizontal", fillOrigin=0)
+    fuel_label = g.text("FuelLabel", "FUEL", [-20, -45], [70, 26], font=20, colour=g.DIM)
+    screen = {"name": "Screen", "rect": g.rect([0, 0], [HUD_WIDTH, 150]),
+              "components": [{"type": "RawImage", "color": [0, 0, 0, 1], "raycastTarget": False},
+                             {"type": "ScreenParaziter", "_ri": f"{bar}/Screen:RawImage"}]}
+    panel = {"name": "Bar", "rect": g.rect([0, HUD_UP], [HUD_WIDTH, 150], anchor=(0.5, 1)),
+             "components": [{"type": "HudToggler", "uppos": HUD_UP, "downpos": HUD_DOWN, "speed": 2.5,
+                             "_rt": bar, "_sp": f"{bar}/Screen:ScreenParaziter"}],
+             "children": [screen, dial,
+                          g.text("Speed", "0", [20, 22], [140, 80], font=64),
+                          g.text("Unit", "KM/H", [130, 12], [80, 40], font=24, colour=g.DIM), fuel_label, fuel]}
+    # The toggler places the bar by x 0 on its anchor: the bar's own parent holds it off the edge.
+    holder = {"name": "Hud", "rect": g.rect([345, 0], [HUD_WIDTH, 0], anchor=(0, 1)),
+              "components": [{"type": "HudManager", "_ht": f"{bar}:HudToggler", "_speed": f"{bar}/Speed:Text",
+                              "_rpmNeedle": f"{bar}/Rpm/Sweep/Needle", "FuelUI": f"{bar}/FuelFrame/Fuel:Image"}],
+              "children": [panel]}
+    return holder
+
+
+def cab_buttons():
+    """The HUD's button, and the level controller's light button on the right."""
+    g = ui_parts
+    return [g.button("HudButton", "HUD", [90, -60], [120, 70], [g.call("Canvas/Hud:HudManager", "ToggleHudBar")],
+                     anchor=(0, 1), font=28),
+            g.button("LightsButton", "LIGHTS", [-120, 150], [190, 90], [g.call(LEVEL, "LightToggle")],
+                     anchor=(1, 0.5), font=30)]
+
+
+
+def control_hints(canvas):
+    """A fill that sweeps over the gas pedal now and then, a breathing glow on the brake, and a
+    quick sweep over the knob's gate."""
+    g = ui_parts
+    controls = child(canvas, "Controls")
+    gas, brake = child(controls, "Gas"), child(controls, "Brake")
+    sweep = g.image("Hint", [0, 0], [170, 240], [1, 1, 1, 0.18])
+    sweep["components"][0].update(imageType="Filled", fillMethod="Vertical", fillOrigin=0)
+    gas["children"].append(sweep)
+    # A strip along the pedal's top edge, so the breathing never hides the pedal's word.
+    brake["children"].append(g.image("Glow", [0, 96], [170, 12], [1, 1, 1, 0]))
+    gas["components"].append({"type": "GasAnimatiion", "_gas": "Canvas/Controls/Gas/Hint:Image",
+                              "brakePulsar": "Canvas/Controls/Brake/Glow:Image"})
+    shift = child(canvas, "ShiftPanel")
+    knob_sweep = g.image("Hint", [0, 0], [190, 240], [1, 1, 1, 0.12])
+    knob_sweep["components"][0].update(imageType="Filled", fillMethod="Vertical", fillOrigin=0)
+    shift["children"].insert(0, knob_sweep)
+    shift["components"].append({"type": "DirectonAnimation", "_gas": "Canvas/ShiftPanel/Hint:Image"})
+
+
+def brake_lights(canvas):
+    """The brake pedal also works the brake lights, through the level controller."""
+    brake = child(child(canvas, "Controls"), "Brake")
+    trigger = next(c for c in brake["components"] if c["type"] == "EventTrigger")
+    trigger["pointerDown"].append({"target": LEVEL, "op": "PushBrakes"})
+    trigger["pointerUp"].append({"target": LEVEL, "op": "ReleaseBrakes"})
 
 
 def ground():
@@ -729,7 +972,9 @@ def drive_test(count):
         if c.get("include") == "shared/pause_layer.json":
             c["overrides"] = [{"path": "./PauseMenu/Menu/NextLevel/Label", "type": "Text", "field": "text",
                                "value": "GARAGE"}]
-    return {"objects": [spawner, ground(), yard_snow(), sun] + vehicles + [ui]}
+    # The cab's buttons call a level controller; the yard has no results to show.
+    level = {"name": "GameEngine", "components": [{"type": "GameEngine", "enabled": False}]}
+    return {"objects": [spawner, level, ground(), yard_snow(), sun] + vehicles + [ui]}
 
 
 def write(path, data):
@@ -744,9 +989,17 @@ def main():
     for i, (ph, looks) in enumerate(zip(PHYSICS, LOOKS)):
         write(pack / "shared" / "vehicles" / f"vehicle_{i}.json", vehicle(i, ph, looks))
         paints.update(paints_of(i))
+    write(pack / HEADLIGHT_FILE, HEADLIGHT)
     write(pack / "scenes" / "DriveTest.json", drive_test(len(PHYSICS)))
-    write(pack / "assets" / "vehicles.json", {"materials": {
-        name: {"shader": "Lit", "colors": {"_Color": colour}, "floats": {"_Snow": 0}} for name, colour in paints.items()}})
+    materials = {name: {"shader": "Lit", "colors": {"_Color": colour}, "floats": {"_Snow": 0}}
+                 for name, colour in paints.items()}
+    for i in range(len(PHYSICS)):
+        materials.update({name: {"shader": "Lit", "colors": {"_Color": colour, "_EmissionColor": [0, 0, 0, 1]},
+                                 "floats": {"_Snow": 0}}
+                          for name, colour in lamp_materials(i).items()})
+    write(pack / "assets" / "vehicles.json", {
+        "textures": {name: {"width": 1, "height": 1, "color": c} for name, c in EMISSION_MAPS.items()},
+        "materials": materials})
 
 
 if __name__ == "__main__":

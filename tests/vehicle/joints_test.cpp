@@ -163,12 +163,12 @@ TEST_F(JointsTest, TrailerWheelsFollowThrottleTimesDirection) {
 }
 
 /// Moves its object every frame, as a swinging part would.
-struct Mover : Component {
+struct Climber : Component {
   void onFrame() override { transform().setPosition(transform().position() + Vec3{0, 1, 0}); }
 };
 
 TEST_F(JointsTest, AxlesSitOnTheirPointAndAimAtTheirTarget) {
-  engine->registry().add<Mover>("Mover");
+  engine->registry().add<Climber>("Climber");
   SceneObject& fix = scene().createObject("Fix");
   fix.transform().setPosition({1, 2, 3});
   SceneObject& look = scene().createObject("Look");
@@ -184,7 +184,7 @@ TEST_F(JointsTest, AxlesSitOnTheirPointAndAimAtTheirTarget) {
   // The linkage aims where the target ended the frame, after it moved in that frame.
   SceneObject& target = scene().createObject("Target");
   target.transform().setPosition({0, 0, 10});
-  target.addComponent<Mover>();
+  target.addComponent<Climber>();
   SceneObject& link = scene().createObject("Link");
   link.addComponent<AxsSync>().Target = &target.transform();
   runFrames(1);  // first frames
