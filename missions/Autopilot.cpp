@@ -79,6 +79,7 @@ void Autopilot::note(const std::string& what, VehicleController* car) {
 
 void Autopilot::resetScene() {
   scene_ = nullptr;
+  game_ = nullptr;
   roads_.reset();
   target_ = nullptr;
   route_ = {};
@@ -146,19 +147,22 @@ void Autopilot::onFrameStart() {
   switchHeld_ = held;
   if (!on_ || !engine_.hasScene()) return;
   Scene& scene = engine_.scene();
-  const auto roots = scene.roots();
-  SceneObject* first = roots.empty() ? nullptr : roots.front();
-  if (scene_ != &scene || anchor_.get() != first) {
+  if (scene_ != &scene || !anchor_) {
     // A new scene: fingers resting on the old one's controls are lifted.
     liftAll();
     resetScene();
     scene_ = &scene;
-    anchor_ = first;
+    const auto roots = scene.roots();
+    anchor_ = roots.empty() ? nullptr : roots.front();
     if (RoadNetwork* net = scene.findFirst<RoadNetwork>()) roads_.emplace(net->Nodes, net->Links);
     if (restartScene_ != scene.name()) restarts_ = 0;
   }
-  SceneObject* holder = scene.find("GameEngine");
-  GameEngine* ge = holder ? holder->getComponent<GameEngine>() : nullptr;
+  GameEngine* ge = game_.get();
+  if (!ge || ge->sceneObject().isDestroyed() || !ge->sceneObject().activeInHierarchy()) {
+    SceneObject* holder = scene.find("GameEngine");
+    ge = holder ? holder->getComponent<GameEngine>() : nullptr;
+    game_ = ge;
+  }
   if (!ge) {
     liftAll();
     return;

@@ -93,6 +93,7 @@ class Autopilot : public Service {
   // Per scene: found again whenever the scene changes.
   const Scene* scene_ = nullptr;
   Ref<SceneObject> anchor_;  // the scene's first root: gone with the scene
+  Ref<GameEngine> game_;     // found once a scene, not searched for by name every frame
   std::optional<RoadGraph> roads_;
   Finger gas_{900001}, brake_{900002}, left_{900003}, right_{900004}, wheel_{900005}, knob_{900006}, tap_{900007};
   int taps_ = 0;

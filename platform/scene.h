@@ -93,6 +93,7 @@ class Scene {
   bool hasPhysics() const { return physics_ != nullptr; }
   /// What the scene's components show, for the window to draw.
   RenderWorld& renderWorld() { return *renderWorld_; }
+  const RenderWorld& renderWorld() const { return *renderWorld_; }
   void runFrame();
   void runAfterFrame();
   /// Frees objects and components destroyed this frame.

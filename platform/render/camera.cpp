@@ -37,6 +37,7 @@ Vec3 Camera::worldToViewport(Vec3 world) const {
 }
 
 bool Camera::isMainCamera() const { return sceneObject().tag == "MainCamera"; }
+bool Camera::isLeaving() const { return sceneObject().isDestroyed(); }
 
 void Camera::fillCamera(CameraItem& c, const DrawnPoses& poses) const {
   const Pose drawn = poses.pose(transform());
@@ -49,11 +50,8 @@ void Camera::fillCamera(CameraItem& c, const DrawnPoses& poses) const {
 }
 
 Camera* Camera::main(const Scene& scene) {
-  for (SceneObject* o : scene.findAllWithTag("MainCamera"))
-    if (Camera* c = o->getComponent<Camera>(); c && c->isActiveAndEnabled()) return c;
-  for (Camera* c : scene.findAll<Camera>())
-    if (c->isActiveAndEnabled()) return c;
-  return nullptr;
+  // Every camera entry of the world is a Camera; the world holds them read-only.
+  return const_cast<Camera*>(static_cast<const Camera*>(scene.renderWorld().mainCamera()));
 }
 
 }  // namespace snow

@@ -24,12 +24,14 @@ class Camera : public Component, public CameraSource {
   /// Viewport position of a world point: x and y 0..1 across the screen from the bottom
   /// left when the point is in view, and its depth (m in front of the camera; negative behind).
   Vec3 worldToViewport(Vec3 world) const;
-  /// The camera tagged "MainCamera", else the first active camera, or nullptr.
+  /// The camera tagged "MainCamera", else the first active camera, or nullptr. Only the
+  /// scene's active cameras are asked (its render world's), never the whole scene.
   static Camera* main(const Scene& scene);
 
   void enterRenderWorld(RenderWorld& world) override { drawn_ = world.addCamera(*this, sceneOrder()); }
   void leaveRenderWorld(RenderWorld& world) override { world.remove(std::exchange(drawn_, 0)); }
   bool isMainCamera() const override;
+  bool isLeaving() const override;
   void fillCamera(CameraItem& item, const DrawnPoses& poses) const override;
 
   static void describe(ClassBuilder<Camera>& b);

@@ -9,13 +9,33 @@
 
 namespace snow {
 
+ParticleSystem::Particle ParticleSystem::now(const Launch& l) const {
+  const auto age = static_cast<float>(clock_ - l.born);
+  const Vec3 g = gravity.isFinite() ? gravity : Vec3{};
+  Particle p;
+  p.position = l.position + l.velocity * age + g * (0.5f * age * age);
+  p.velocity = l.velocity + g * age;
+  p.age = age;
+  p.lifetime = static_cast<float>(l.dies - l.born);
+  p.size = l.size;
+  return p;
+}
+
+std::vector<ParticleSystem::Particle> ParticleSystem::particles() const {
+  std::vector<Particle> out;
+  out.reserve(launched_.size() - firstAlive_);
+  for (std::size_t i = firstAlive_; i < launched_.size(); ++i) out.push_back(now(launched_[i]));
+  return out;
+}
+
 void ParticleSystem::fillParticles(ParticleBatch& batch) const {
   batch.color = startColor;
-  batch.positions.reserve(particles_.size());
-  batch.sizes.reserve(particles_.size());
-  for (const Particle& q : particles_) {
-    batch.positions.push_back(q.position);
-    batch.sizes.push_back(q.size);
+  const std::size_t n = launched_.size() - firstAlive_;
+  batch.positions.reserve(n);
+  batch.sizes.reserve(n);
+  for (std::size_t i = firstAlive_; i < launched_.size(); ++i) {
+    batch.positions.push_back(now(launched_[i]).position);
+    batch.sizes.push_back(launched_[i].size);
   }
 }
 
@@ -61,36 +81,35 @@ void ParticleSystem::stop() {
 
 void ParticleSystem::clear() {
   stop();
-  particles_.clear();
+  launched_.clear();
+  firstAlive_ = 0;
 }
 
-void ParticleSystem::emit() {
+void ParticleSystem::emit(const Camera* followed) {
   std::uniform_real_distribution<float> unit(-0.5f, 0.5f);
   Vec3 local{unit(random_) * shapeSize.x, unit(random_) * shapeSize.y, unit(random_) * shapeSize.z};
-  Particle p;
-  p.position = transform().transformPoint(local);
-  if (followCamera) {
-    if (const Camera* cam = Camera::main(scene()))
-      p.position = cam->transform().position() + transform().position() + local;
-  }
+  Launch l;
+  l.position = transform().transformPoint(local);
+  if (followed) l.position = followed->transform().position() + transform().position() + local;
   Vec3 drift{unit(random_) * 2 * randomVelocity, 0, unit(random_) * 2 * randomVelocity};
-  p.velocity = transform().forward() * startSpeed + startVelocity + drift;
-  p.lifetime = std::max(startLifetime, 0.01f);
-  p.size = startSize;
-  if (!p.position.isFinite() || !p.velocity.isFinite()) return;
-  particles_.push_back(p);
+  l.velocity = transform().forward() * startSpeed + startVelocity + drift;
+  l.born = clock_;
+  l.dies = clock_ + std::max(startLifetime, 0.01f);
+  l.size = startSize;
+  if (!l.position.isFinite() || !l.velocity.isFinite()) return;
+  // Nearly always the last to die: a changed lifetime is the only reason to look further in.
+  auto at = launched_.end();
+  while (at != launched_.begin() + static_cast<std::ptrdiff_t>(firstAlive_) && (at - 1)->dies > l.dies) --at;
+  launched_.insert(at, l);
 }
 
 void ParticleSystem::simulate(float dt) {
   if (!(dt > 0) || !std::isfinite(dt)) return;
-  std::erase_if(particles_, [dt](Particle& p) {
-    p.age += dt;
-    return p.age >= p.lifetime;
-  });
-  Vec3 g = gravity.isFinite() ? gravity : Vec3{};
-  for (Particle& p : particles_) {
-    p.velocity += g * dt;
-    p.position += p.velocity * dt;
+  clock_ += dt;
+  while (firstAlive_ < launched_.size() && launched_[firstAlive_].dies <= clock_) ++firstAlive_;
+  if (firstAlive_ > 0 && firstAlive_ * 2 >= launched_.size()) {
+    launched_.erase(launched_.begin(), launched_.begin() + static_cast<std::ptrdiff_t>(firstAlive_));
+    firstAlive_ = 0;
   }
   if (!isEmitting()) return;
   elapsed_ += dt;
@@ -100,15 +119,17 @@ void ParticleSystem::simulate(float dt) {
   }
   float rate = std::isfinite(rateOverTime) ? std::max(rateOverTime, 0.0f) : 0.0f;
   owed_ += rate * dt;
+  if (owed_ < 1) return;
+  const Camera* followed = followCamera ? Camera::main(scene()) : nullptr;
   // A long frame or a huge rate emits at most the cap, never an endless loop.
   int cap = std::clamp(maxParticles, 0, 100000);
   while (owed_ >= 1) {
     owed_ -= 1;
-    if (static_cast<int>(particles_.size()) >= cap) {
+    if (particleCount() >= cap) {
       owed_ = 0;
       break;
     }
-    emit();
+    emit(followed);
   }
 }
 

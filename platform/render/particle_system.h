@@ -8,11 +8,18 @@
 
 namespace snow {
 
+class Camera;
+
 /// Particles (falling snow, exhaust) emitted from a box around its object and drawn as small
 /// camera-facing squares. Simulated on the CPU each frame with its own seeded random source, so
 /// headless runs repeat and other code's random numbers are left alone.
+///
+/// A particle flies on its launch path (start, velocity, gravity), so a frame only ages and
+/// births particles, and where they are is worked out when something reads it (a drawn frame):
+/// a run without a window moves none, and counts the same as one with.
 class ParticleSystem : public Component, public ParticleSource {
  public:
+  /// Where one is now.
   struct Particle {
     Vec3 position;                ///< world, m
     Vec3 velocity;                ///< m/s
@@ -54,8 +61,9 @@ class ParticleSystem : public Component, public ParticleSource {
   void clear();
   bool isPlaying() const { return playing_; }
   bool isEmitting() const { return playing_ && emissionEnabled; }
-  int particleCount() const { return static_cast<int>(particles_.size()); }
-  const std::vector<Particle>& particles() const { return particles_; }
+  int particleCount() const { return static_cast<int>(launched_.size() - firstAlive_); }
+  /// Those alive, where they are now.
+  std::vector<Particle> particles() const;
   /// Advances by `dt` seconds (each frame, by game time).
   void simulate(float dt);
 
@@ -67,10 +75,21 @@ class ParticleSystem : public Component, public ParticleSource {
   static void describe(ClassBuilder<ParticleSystem>& b);
 
  private:
-  void emit();
+  struct Launch {
+    Vec3 position, velocity;
+    /// s of this system's clock.
+    double born = 0, dies = 0;
+    float size = 0.1f;
+  };
+  void emit(const Camera* followed);
+  Particle now(const Launch& l) const;
   bool playing_ = false;
   float elapsed_ = 0, owed_ = 0;
-  std::vector<Particle> particles_;
+  /// s it has simulated.
+  double clock_ = 0;
+  /// By the time each dies, so the dead are always at the front (up to firstAlive_).
+  std::vector<Launch> launched_;
+  std::size_t firstAlive_ = 0;
   std::minstd_rand random_{12345};
   RenderHandle drawn_ = 0;
 };

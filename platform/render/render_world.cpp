@@ -146,6 +146,16 @@ RenderHandle RenderWorld::addEnvironment(const EnvironmentSource& s, std::uint64
   return insert(environment_, s, order, kEntryBit | nextEntry_++);
 }
 
+const CameraSource* RenderWorld::mainCamera() const {
+  const CameraSource* first = nullptr;
+  for (const auto& e : cameras_) {
+    if (e.source->isLeaving()) continue;
+    if (e.source->isMainCamera()) return e.source;
+    if (!first) first = e.source;
+  }
+  return first;
+}
+
 void RenderWorld::remove(RenderHandle h) {
   if (h == 0) return;
   if (!(h & kEntryBit)) {
@@ -294,14 +304,7 @@ void RenderWorld::snapshot(Vec2 screen, RenderList& out, bool debug, const Drawn
   for (const auto* e : canvases) e->source->fillUi(out.ui);
   dropCovered(screen, out);
 
-  const Entry<CameraSource>* camera = nullptr;
-  for (const auto& e : cameras_)
-    if (e.source->isMainCamera()) {
-      camera = &e;
-      break;
-    }
-  if (!camera && !cameras_.empty()) camera = &cameras_.front();
-  if (camera) camera->source->fillCamera(out.camera, poses);
+  if (const CameraSource* camera = mainCamera()) camera->fillCamera(out.camera, poses);
   // Nearly all fog at the far clip, so what the clip cuts off has already faded into the sky.
   out.fog.density = 2.0f / std::clamp(out.camera.farClip, 50.0f, 5000.0f);
   if (out.sceneCovered) return;

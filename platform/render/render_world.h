@@ -91,6 +91,8 @@ class CameraSource {
  public:
   /// Tagged as the main camera: preferred over the others.
   virtual bool isMainCamera() const = 0;
+  /// Its object is being destroyed (it goes at the end of the frame): passed over.
+  virtual bool isLeaving() const = 0;
   virtual void fillCamera(CameraItem& camera, const DrawnPoses& poses) const = 0;
 
  protected:
@@ -136,6 +138,9 @@ class RenderWorld {
   RenderHandle addWorldUi(const WorldUiSource& source, std::uint64_t order);
   RenderHandle addCamera(const CameraSource& source, std::uint64_t order);
   RenderHandle addEnvironment(const EnvironmentSource& source, std::uint64_t order);
+  /// The camera that shows the world: the first in scene order tagged as the main camera, else
+  /// the first; nullptr without one. Asks the few cameras their tags, so a retag counts at once.
+  const CameraSource* mainCamera() const;
   /// Frees an entry of any of those kinds.
   void remove(RenderHandle entry);
 

@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+#include <vector>
+
 #include "platform/asset.h"
 #include "platform/device_info.h"
 #include "platform/render/camera.h"
@@ -304,6 +308,111 @@ TEST_F(RenderListTest, ParticleCountStaysUnderItsCapWhateverTheRate) {
   p.rateOverTime = std::numeric_limits<float>::quiet_NaN();
   p.simulate(0.1f);
   EXPECT_LE(p.particleCount(), 500);
+}
+
+TEST_F(RenderListTest, ParticlesDieByTheirOwnLifetimeWhenItChangesWhileEmitting) {
+  auto& p = scene().createObject("Exhaust").addComponent<ParticleSystem>();
+  p.rateOverTime = 4;  // one per 0.25 s step
+  p.startLifetime = 2;
+  // Four long-lived ones, then four short-lived ones that die before them.
+  const int counts[] = {1, 2, 3, 4, 5, 6, 6, 6, 4, 2, 1, 0};
+  for (int step = 0; step < 12; ++step) {
+    if (step == 4) p.startLifetime = 0.5f;
+    if (step == 8) p.stop();
+    p.simulate(0.25f);
+    EXPECT_EQ(p.particleCount(), counts[step]) << "after step " << step + 1;
+  }
+}
+
+// A run with a renderer reading every particle each frame and one without: a script reads the
+// same from each, frame by frame.
+TEST(ParticleSystemRuns, PrintTheSameWithAndWithoutARenderer) {
+  auto run = [](bool drawn) {
+    EngineConfig cfg;
+    cfg.echoLog = false;
+    Engine engine(cfg);
+    EXPECT_TRUE(engine.openStore());
+    engine.scenes().startEmpty("Test");
+    Scene& scene = engine.scene();
+    RenderListBuilder builder;
+    RenderList list;
+    std::size_t drawnParticles = 0;
+    if (drawn)
+      engine.onRender = [&] {
+        builder.build(scene, kScreen, list);
+        for (const ParticleBatch& b : list.particles) drawnParticles += b.positions.size();
+      };
+    SceneObject& cam = scene.createObject("Main Camera");
+    cam.tag = "MainCamera";
+    cam.addComponent<Camera>();
+    auto& fall = scene.createObject("Snow").addComponent<ParticleSystem>();
+    fall.rateOverTime = 300;
+    fall.gravity = {0, -9.8f, 0};
+    fall.maxParticles = 400;
+    auto& storm = scene.createObject("Storm").addComponent<ParticleSystem>();
+    storm.followCamera = true;
+    storm.rateOverTime = 120;
+    storm.startLifetime = 1.5f;
+    storm.randomVelocity = 3;
+    auto& puff = scene.createObject("Puff").addComponent<ParticleSystem>();
+    puff.looping = false;
+    puff.duration = 2;
+    puff.rateOverTime = 50;
+    std::vector<std::string> printed;
+    for (int frame = 0; frame < 600; ++frame) {
+      cam.transform().setPosition({frame * 0.5f, 2, 0});
+      if (frame == 200) storm.startLifetime = 0.3f;
+      if (frame == 400) storm.stop();
+      engine.runFrame(1.0f / 60);
+      for (ParticleSystem* p : {&fall, &storm, &puff})
+        for (const ValueInfo& v : p->type().values) printed.push_back(v.name + "=" + v.read(*p));
+    }
+    EXPECT_EQ(drawnParticles > 0, drawn);
+    return printed;
+  };
+  const std::vector<std::string> headless = run(false);
+  EXPECT_EQ(run(true), headless);
+  EXPECT_EQ(run(false), headless);
+}
+
+TEST_F(RenderListTest, TheMainCameraFollowsTagsActivityAndDestruction) {
+  EXPECT_EQ(Camera::main(scene()), nullptr);
+  SceneObject& aObj = scene().createObject("Camera A");
+  aObj.transform().setPosition({1, 0, 0});
+  Camera& a = aObj.addComponent<Camera>();
+  SceneObject& rig = scene().createObject("Rig");
+  SceneObject& bObj = scene().createObject("Camera B", &rig);
+  bObj.transform().setPosition({2, 0, 0});
+  Camera& b = bObj.addComponent<Camera>();
+  EXPECT_EQ(Camera::main(scene()), &a) << "untagged: the first";
+
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+    const Camera* main;
+  };
+  const Case cases[] = {
+      {"tagged", [&] { bObj.tag = "MainCamera"; }, &b},
+      {"its object switched off", [&] { bObj.setActive(false); }, &a},
+      {"back on", [&] { bObj.setActive(true); }, &b},
+      {"its parent switched off", [&] { rig.setActive(false); }, &a},
+      {"parent back on", [&] { rig.setActive(true); }, &b},
+      {"disabled", [&] { b.setEnabled(false); }, &a},
+      {"enabled", [&] { b.setEnabled(true); }, &b},
+      {"tag taken off", [&] { bObj.tag = "Untagged"; }, &a},
+      {"tagged again", [&] { bObj.tag = "MainCamera"; }, &b},
+      {"its object destroyed", [&] { scene().destroy(bObj); }, &a},
+      {"the other's camera destroyed", [&] { scene().destroy(a); }, nullptr},
+  };
+  for (const Case& c : cases) {
+    c.change();
+    EXPECT_EQ(Camera::main(scene()), c.main) << c.what << ", at once";
+    if (c.main) {
+      EXPECT_EQ(build().camera.position, c.main->transform().position()) << c.what << ": drawn from it";
+    }
+    runFrames(1);
+    EXPECT_EQ(Camera::main(scene()), c.main) << c.what << ", a frame on";
+  }
 }
 
 // UI: one list item per image and label, in drawing order; what a later opaque rectangle
