@@ -957,11 +957,16 @@ def on_foot_ui():
             "children": [area, ring, thumb, hint, get_in]}
 
 
+def foot_painter():
+    """Footprints: a small brush pressed at a scattered point under the walker each frame."""
+    return {"type": "DrawWithMouse", "Person": "Player", "_brushSize": 0.9, "_brushStrength": 0.45}
+
+
 def walking_player():
     """The walker: a capsule at the world's origin until the player steps out, its eye 1.65 m up."""
     return {"name": "Player", "active": False, "components": [
         {"type": "CharacterController", "height": 1.8, "radius": 0.3, "center": [0, 0.9, 0]},
-        {"type": "FirstPersonWalker", "walkSpeed": 1.6}],
+        {"type": "FirstPersonWalker", "walkSpeed": 1.6}, foot_painter()],
         "children": [{"name": "Head", "position": [0, 1.65, 0], "components": [
             {"type": "Camera", "fieldOfView": 60, "nearClip": 0.1, "farClip": 1500},
             {"type": "LookCamera"}]}]}
@@ -1361,6 +1366,18 @@ def map_scene(m, vehicles):
         icon_canvas(), canvas]}
 
 
+def snow_surface_material():
+    """Deformable snow: the snow kind presses and shades it by its height map, which the track
+    painters make and share on first touch."""
+    return {"shader": "Snow", "colors": {"_Color": [0.96, 0.97, 1, 1]}, "floats": {"_SurfaceSize": 40},
+            "textures": {"_HeightMap": "SnowSurfaceHeight", "_OcclusionMap": "SnowSurfaceHeight"}}
+
+
+def snow_patch_mesh():
+    """A snow field's grid, fine enough (0.6 m cells on a 40 m field) for trenches to bend it."""
+    return {"shape": "Plane", "size": [1, 0, 1], "segments": 64}
+
+
 def map_assets():
     out = {"sprites": {"TargetIcon": {"texture": "", "color": [1, 0.8, 0.2, 1], "size": [64, 64]}},
            "textures": {"SnowSurfaceHeight": {"width": 256, "height": 256, "color": [0, 0, 0, 0], "float": True}},
@@ -1369,9 +1386,8 @@ def map_assets():
                "RoadMarking": {"shader": "Unlit", "colors": {"_Color": [0.95, 0.92, 0.75, 1]}},
                "VertexColour": {"shader": "Lit", "colors": {"_Color": [1, 1, 1, 1]}},
                "Terrain": {"shader": "Lit"},
-               "SnowSurface": {"shader": "Lit", "colors": {"_Color": [0.96, 0.97, 1, 1]},
-                               "textures": {"_HeightMap": "SnowSurfaceHeight", "_OcclusionMap": "SnowSurfaceHeight"}}},
-           "meshes": {"PineTree": {"file": "models/pine.json"}, "SnowPatch": {"shape": "Plane", "size": [1, 0, 1]},
+               "SnowSurface": snow_surface_material()},
+           "meshes": {"PineTree": {"file": "models/pine.json"}, "SnowPatch": snow_patch_mesh(),
                       "SnowHole": {"file": "models/snow_hole.json"}}}
     for m in range(len(MAPS)):
         p = plan(m)

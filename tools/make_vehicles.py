@@ -304,13 +304,29 @@ def wheel_objects(prefix, axles, radius, track, loads, tyres):
             colliders.append({
                 "name": name, "layer": VEHICLE_LAYER, "position": [r4(x), CLEARANCE, r4(z)],
                 "components": [{"type": "WheelCollider", "radius": radius, "suspensionDistance": TRAVEL,
-                                "wheelMass": 80, "spring": r4(spring), "damper": r4(damper)}]})
+                                "wheelMass": 80, "spring": r4(spring), "damper": r4(damper)},
+                               track_painter(f"./{prefix}{name}")]})
             tyre, rim = wheel_look(radius, material=tyres)
             models.append({
                 "name": f"Model{i}{side}", "layer": VEHICLE_LAYER,
                 "components": [{"type": "WheelAlign", "Wheel": f"./{prefix}{name}"}, tyre],
                 "children": [rim]})
     return colliders, models
+
+
+# How deep a wheel presses snow (0..1 of the snow kind's trench depth).
+TRACK_STRENGTH = 0.6
+
+
+def track_painter(wheel):
+    """A wheel's own track painter: one wheel a painter, so each wheel is sampled every frame and
+    its track stays unbroken at speed; the brush grows with the vehicle's speed."""
+    return {"type": "DrawWithMouse", "_car": "./Body", "Wheels": [wheel], "_brushStrength": TRACK_STRENGTH}
+
+
+def hook_painter():
+    """The hook's dent where it lies in snow; the crane switches it off while the hook is home."""
+    return {"type": "DrawWithMouse", "hook": "./CraneOrigin/Hook", "_brushSize": 1.2, "_brushStrength": 0.5}
 
 
 def wheel_paths(prefix, axles, kind):
@@ -524,7 +540,7 @@ def crane_rig(index, rest, length):
         {"type": "Rigidbody", "mass": HOOK_MASS, "isKinematic": True, "drag": HOOK_DRAG},
         {"type": "SphereCollider", "radius": 0.2},
         shape([0.22, 0.32, 0.12], paints[f"Vehicle{index}Chassis"], [0, -0.12, 0], material=f"Vehicle{index}Chassis"),
-        {"type": "AudioSource", "playOnAwake": False, "spatialBlend": 1, "minDistance": 4}]}
+        {"type": "AudioSource", "playOnAwake": False, "spatialBlend": 1, "minDistance": 4}, hook_painter()]}
     on_root = [{"name": "CraneOrigin", "position": [0, r4(rest + CRANE_TIP), tip[2]], "components": [
         {"type": "FixCraneOrigin", "CranePos": "./Body/CranePos"},
         {"type": "AudioSource", "playOnAwake": False, "loop": True, "spatialBlend": 1, "minDistance": 6}],
@@ -934,6 +950,17 @@ def ground():
     return {"name": "Ground", "children": blocks}
 
 
+def yard_snow():
+    """Fresh snow over the road where the yard's vehicles start, that takes their tracks (the maps'
+    snow-field look); grip stays the road's, so the yard drives as before."""
+    return {"name": "RoadSnow", "tag": "Displacer", "layer": 11, "position": [0, 0.02, 15], "scale": [40, 1, 40],
+            "components": [
+                {"type": "MeshCollider", "friction": 0.8,
+                 "vertices": [[-0.5, 0, -0.5], [0.5, 0, -0.5], [0.5, 0, 0.5], [-0.5, 0, 0.5]],
+                 "triangles": [0, 2, 1, 0, 3, 2], "uv": [[0, 0], [1, 0], [1, 1], [0, 1]]},
+                {"type": "MeshRenderer", "mesh": "SnowPatch", "material": "SnowSurface", "castShadows": False}]}
+
+
 def drive_test(count):
     spawner = {"name": "Spawner", "components": [
         {"type": "DriveTestSpawner", "vehicles": [f"Vehicle{i}" for i in range(count)]}]}
@@ -947,7 +974,7 @@ def drive_test(count):
                                "value": "GARAGE"}]
     # The cab's buttons call a level controller; the yard has no results to show.
     level = {"name": "GameEngine", "components": [{"type": "GameEngine", "enabled": False}]}
-    return {"objects": [spawner, level, ground(), sun] + vehicles + [ui]}
+    return {"objects": [spawner, level, ground(), yard_snow(), sun] + vehicles + [ui]}
 
 
 def write(path, data):

@@ -1,9 +1,12 @@
 #include "weather/weather_components.h"
 
+#include "weather/DrawWithMouse.h"
+#include "weather/DynamicDirt.h"
 #include "weather/ProbeWaker.h"
 #include "weather/SnowOnCar.h"
 #include "weather/SnowSplashManage.h"
 #include "weather/WeatherEngine.h"
+#include "weather/snow_shader.h"
 
 namespace snow {
 
@@ -12,6 +15,11 @@ void registerWeatherComponents(ComponentRegistry& r) {
   r.add<SnowSplashManage>("SnowSplashManage");
   r.add<ProbeWaker>("ProbeWaker");
   r.add<WeatherEngine>("WeatherEngine");
+  r.add<SnowHeightMap>("SnowHeightMap");
+  r.add<DrawWithMouse>("DrawWithMouse");
+  r.add<DrawWithMousePattern>("DrawWithMousePattern");
+  r.add<DynamicDirt>("DynamicDirt");
+  r.shaderKinds().add(snowShaderKind());
 }
 
 }  // namespace snow

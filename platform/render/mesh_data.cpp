@@ -77,13 +77,21 @@ MeshData unitSphere(int rings, int segments) {
   return m;
 }
 
-MeshData unitPlane() {
+MeshData unitPlane(int cells) {
   MeshData m;
-  quad(m, {-0.5f, 0, -0.5f}, {-0.5f, 0, 0.5f}, {0.5f, 0, 0.5f}, {0.5f, 0, -0.5f}, {0, 1, 0});
-  m.vertices[0].uv = {0, 0};
-  m.vertices[1].uv = {0, 1};
-  m.vertices[2].uv = {1, 1};
-  m.vertices[3].uv = {1, 0};
+  cells = std::max(1, cells);
+  const auto side = static_cast<std::uint32_t>(cells + 1);
+  const float step = 1.0f / static_cast<float>(cells);
+  for (int j = 0; j <= cells; ++j)
+    for (int i = 0; i <= cells; ++i) {
+      const float u = static_cast<float>(i) * step, v = static_cast<float>(j) * step;
+      m.vertices.push_back({{u - 0.5f, 0, v - 0.5f}, {0, 1, 0}, kWhite, {u, v}});
+    }
+  for (std::uint32_t j = 0; j < side - 1; ++j)
+    for (std::uint32_t i = 0; i < side - 1; ++i) {
+      const std::uint32_t a = j * side + i, b = a + side, c = b + 1, d = a + 1;
+      m.indices.insert(m.indices.end(), {a, b, c, a, c, d});
+    }
   return m;
 }
 

@@ -26,8 +26,9 @@ MeshData unitBox();
 MeshData unitCylinderX(int segments = 24);
 /// A sphere 1 m across, centred on the origin.
 MeshData unitSphere(int rings = 12, int segments = 20);
-/// A 1 m square in the x-z plane facing +y, centred on the origin.
-MeshData unitPlane();
+/// A 1 m square in the x-z plane facing +y, centred on the origin, in `cells` x `cells` squares
+/// (a snow surface's grid bends with its height map), texture coordinates 0..1 along x and z.
+MeshData unitPlane(int cells = 1);
 
 /// Most samples along one side of a drawn terrain: software GL is slow, and a map-sized
 /// height field has far more samples than a picture needs.
