@@ -88,6 +88,18 @@ void AudioMixer::remove(AudioSource& source) {
 
 int AudioMixer::rate() const { return output_ ? std::max(1, output_->sampleRate()) : kHeadlessRate; }
 
+const AudioPcm* AudioMixer::playingClip(AudioSource& s) {
+  AudioClip* c = s.clip.get();
+  const AudioPcm* pcm = c ? c->pcm.get() : nullptr;
+  if (!s.playing_ || !pcm) return nullptr;
+  if (s.seek_) {
+    s.voice_.cursor = static_cast<double>(s.time_) * pcm->sampleRate;
+    s.voice_.ended = false;
+    s.seek_ = false;
+  }
+  return pcm;
+}
+
 void AudioMixer::gains(const AudioSource& source, const Listener& listener, float& left, float& right) const {
   float volume = source.effectiveVolume();
   float blend = finite01(source.spatialBlend);
@@ -148,15 +160,9 @@ void AudioMixer::mix(Scene& scene, float dt) {
     float gl = 0, gr = 0;
     gains(s, listener, gl, gr);
     float pitch = clampedPitch(s);
-    AudioClip* c = s.clip.get();
-    const AudioPcm* pcm = c ? c->pcm.get() : nullptr;
+    const AudioPcm* pcm = playingClip(s);
     AudioSource::Voice& v = s.voice_;
-    if (s.playing_ && pcm) {
-      if (s.seek_) {
-        v.cursor = static_cast<double>(s.time_) * pcm->sampleRate;
-        v.ended = false;
-        s.seek_ = false;
-      }
+    if (pcm) {
       if (!v.ended)
         v.ended =
             !render(*pcm, v.cursor, v.gainLeft, v.gainRight, gl, gr, pitch, s.loop, outRate, buffer_.data(), frames);
@@ -199,15 +205,9 @@ void AudioMixer::skip(int frames) {
     AudioSource& s = *ref.get();
     if (!s.isActiveAndEnabled()) continue;
     const float pitch = clampedPitch(s);
-    AudioClip* c = s.clip.get();
-    const AudioPcm* pcm = c ? c->pcm.get() : nullptr;
+    const AudioPcm* pcm = playingClip(s);
     AudioSource::Voice& v = s.voice_;
-    if (s.playing_ && pcm) {
-      if (s.seek_) {
-        v.cursor = static_cast<double>(s.time_) * pcm->sampleRate;
-        v.ended = false;
-        s.seek_ = false;
-      }
+    if (pcm) {
       if (!v.ended) v.ended = !advance(*pcm, v.cursor, pitch, s.loop, outRate, frames);
     }
     v.gainLeft = v.gainRight = 0;  // heard later, it fades in

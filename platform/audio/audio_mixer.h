@@ -15,6 +15,7 @@
 
 namespace snow {
 
+struct AudioPcm;
 class AudioSource;
 class Engine;
 class Scene;
@@ -79,6 +80,8 @@ class AudioMixer : public Service {
   };
   /// Left and right gains of `source` as the listener hears it.
   void gains(const AudioSource& source, const Listener& listener, float& left, float& right) const;
+  /// The main clip's sound while `s` plays it, its voice moved to a place asked for since.
+  static const AudioPcm* playingClip(AudioSource& s);
   /// Moves every voice on by `frames` without making its sound.
   void skip(int frames);
   int rate() const;
