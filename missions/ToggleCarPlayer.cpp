@@ -12,6 +12,7 @@
 #include "platform/transform.h"
 #include "platform/ui/graphics.h"
 #include "settings/Settings.h"
+#include "vehicle/Egz.h"
 #include "vehicle/JoystickUI.h"
 #include "vehicle/VehicleController.h"
 
@@ -86,9 +87,12 @@ CameraToggle& ToggleCarPlayer::cameraToggle() {
 
 DoorScript& ToggleCarPlayer::door() {
   if (!door_ && _playerCar) {
-    // The driver's door is on the vehicle in play, under its root.
+    // The vehicle in play names its driver's door on its Egz; a vehicle without one has its
+    // door found under its root.
     Transform& root = *_playerCar->transform().root();
-    door_ = root.sceneObject().getComponentInChildren<DoorScript>(true);
+    Egz* egz = root.sceneObject().getComponentInChildren<Egz>(true);
+    door_ = egz ? dynamic_cast<DoorScript*>(egz->_ds.get()) : nullptr;
+    if (!door_) door_ = root.sceneObject().getComponentInChildren<DoorScript>(true);
   }
   if (DoorScript* d = door_.get()) return *d;
   throw NullReferenceError("the player vehicle has no DoorScript (" + fieldOf(*this, "_playerCar") + ")");

@@ -29,6 +29,7 @@
 #include "platform/walking/first_person_walker.h"
 #include "settings/Settings.h"
 #include "tests/support/engine_fixture.h"
+#include "vehicle/Egz.h"
 #include "vehicle/JoystickUI.h"
 #include "vehicle/ShiftSizer.h"
 #include "vehicle/TouchInputLook.h"
@@ -495,6 +496,18 @@ TEST_F(BoardingRigTest, PressedAgainWhileTheDoorOpensTheGetInStepsRunAtOnce) {
   EXPECT_EQ(door->_lerper, 0);
   EXPECT_FALSE(door->enabled());
   EXPECT_FALSE(out()) << "the get-out steps never ran";
+}
+
+TEST_F(BoardingRigTest, TheDoorThatOpensIsTheOneTheVehiclesEgzNames) {
+  build(false);
+  SceneObject& body = door->transform().parent()->sceneObject();
+  auto& named = scene().createObject("OtherDoor", &body).addComponent<DoorScript>();
+  named.setEnabled(false);
+  body.transform().root()->sceneObject().addComponent<Egz>()._ds = &named;
+  tcp->TogglePlayer();
+  runSeconds(0.25);
+  EXPECT_GT(named._lerper, 0) << "the door Egz names did not open";
+  EXPECT_EQ(door->_lerper, 0) << "the first door found under the vehicle opened instead";
 }
 
 TEST_F(BoardingRigTest, OutFromTheCabAndBackRestoresItAndEveryLaterGetInTogglesTheView) {
