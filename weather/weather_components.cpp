@@ -6,6 +6,7 @@
 #include "weather/SnowOnCar.h"
 #include "weather/SnowSplashManage.h"
 #include "weather/WeatherEngine.h"
+#include "weather/WindBed.h"
 #include "weather/snow_shader.h"
 
 namespace snow {
@@ -15,6 +16,7 @@ void registerWeatherComponents(ComponentRegistry& r) {
   r.add<SnowSplashManage>("SnowSplashManage");
   r.add<ProbeWaker>("ProbeWaker");
   r.add<WeatherEngine>("WeatherEngine");
+  r.add<WindBed>("WindBed");
   r.add<SnowHeightMap>("SnowHeightMap");
   r.add<DrawWithMouse>("DrawWithMouse");
   r.add<DrawWithMousePattern>("DrawWithMousePattern");
