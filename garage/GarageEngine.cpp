@@ -465,7 +465,8 @@ void GarageEngine::UnlockItem() {
     const CarsInMenu& car = at(Vehicles, CARID, "Vehicles");
     price = car.price;
     key = car._key;
-    if (CARID >= 0 && static_cast<std::size_t>(CARID) < HeaderList.size()) bought = objectOf(HeaderList[static_cast<std::size_t>(CARID)]);
+    if (CARID >= 0 && static_cast<std::size_t>(CARID) < HeaderList.size())
+      bought = objectOf(HeaderList[static_cast<std::size_t>(CARID)]);
   } else if (UnlockModeMap) {
     const MapList& m = at(MapLister, buyMapid, "MapLister");
     price = m.Price;
