@@ -419,7 +419,68 @@ def mission_failed():
     return normalise(out, 0.6)
 
 
-# Asset name -> (file, maker[, rate]). Names are what the scenes refer to.
+def wav_bytes(samples, rate=RATE):
+    pcm = b"".join(struct.pack("<h", max(-32767, min(32767, int(round(s * 32767))))) for s in samples)
+    fmt = struct.pack("<HHIIHH", 1, 1, rate, rate * 2, 2, 16)
+    return (b"RIFF" + struct.pack("<I", 4 + 8 + len(fmt) + 8 + len(pcm)) + b"WAVE" +
+            b"fmt " + struct.pack("<I", len(fmt)) + fmt + b"data" + struct.pack("<I", len(pcm)) + pcm)
+
+
+IMA_STEPS = [
+    7, 8, 9, 10, 11, 12, 13, 14, 16, 17, 19, 21, 23, 25, 28, 31, 34, 37, 41, 45, 50, 55, 60, 66, 73, 80, 88, 97,
+    107, 118, 130, 143, 157, 173, 190, 209, 230, 253, 279, 307, 337, 371, 408, 449, 494, 544, 598, 658, 724, 796,
+    876, 963, 1060, 1166, 1282, 1411, 1552, 1707, 1878, 2066, 2272, 2499, 2749, 3024, 3327, 3660, 4026, 4428, 4871,
+    5358, 5894, 6484, 7132, 7845, 8630, 9493, 10442, 11487, 12635, 13899, 15289, 16818, 18500, 20350, 22385, 24623,
+    27086, 29794, 32767]
+IMA_INDEX = [-1, -1, -1, -1, 2, 4, 6, 8]
+IMA_BLOCK = 512  # bytes: a 4-byte header and 1016 codes, 1017 samples
+
+
+def adpcm_wav_bytes(samples, rate):
+    """Mono 4-bit IMA ADPCM: a quarter of 16-bit PCM's bytes, for the long beds. Each block starts
+    from an exact sample; the prediction is stepped as the decoder will, so they never drift."""
+    ints = [max(-32767, min(32767, int(round(s * 32767)))) for s in samples]
+    per_block = (IMA_BLOCK - 4) * 2 + 1
+    data, index = bytearray(), 0
+    for start in range(0, len(ints), per_block):
+        chunk = ints[start:start + per_block]
+        pred = chunk[0]
+        data += struct.pack("<hBB", pred, index, 0)
+        codes = []
+        for s in chunk[1:]:
+            step = IMA_STEPS[index]
+            diff, code = s - pred, 0
+            if diff < 0:
+                code, diff = 8, -diff
+            if diff >= step:
+                code |= 4
+                diff -= step
+            if diff >= step >> 1:
+                code |= 2
+                diff -= step >> 1
+            if diff >= step >> 2:
+                code |= 1
+            moved = step >> 3
+            if code & 4:
+                moved += step
+            if code & 2:
+                moved += step >> 1
+            if code & 1:
+                moved += step >> 2
+            pred = max(-32768, min(32767, pred - moved if code & 8 else pred + moved))
+            index = max(0, min(88, index + IMA_INDEX[code & 7]))
+            codes.append(code)
+        if len(codes) % 2:
+            codes.append(0)
+        data += bytes(codes[i] | codes[i + 1] << 4 for i in range(0, len(codes), 2))
+    fmt = struct.pack("<HHIIHHHH", 0x11, 1, rate, rate * IMA_BLOCK // per_block, IMA_BLOCK, 4, 2, per_block)
+    fact = struct.pack("<I", len(ints))
+    body = (b"WAVE" + b"fmt " + struct.pack("<I", len(fmt)) + fmt + b"fact" + struct.pack("<I", 4) + fact +
+            b"data" + struct.pack("<I", len(data)) + data + (b"\0" if len(data) % 2 else b""))
+    return b"RIFF" + struct.pack("<I", len(body)) + body
+
+
+# Asset name -> (file, maker[, rate[, encoder]]). Names are what the scenes refer to.
 SOUNDS = {
     "EngineLoop": ("sounds/engine_loop.wav", engine_loop),
     "KnobClick": ("sounds/knob_click.wav", knob_click),
@@ -434,8 +495,8 @@ SOUNDS = {
     "HookClank": ("sounds/hook_clank.wav", hook_clank),
     "CableWhoosh1": ("sounds/cable_whoosh_1.wav", cable_whoosh(111)),
     "CableWhoosh2": ("sounds/cable_whoosh_2.wav", cable_whoosh(121)),
-    "MenuTheme": ("sounds/menu_theme.wav", menu_theme, BED_RATE),
-    "Wind": ("sounds/wind.wav", wind, BED_RATE),
+    "MenuTheme": ("sounds/menu_theme.wav", menu_theme, BED_RATE, adpcm_wav_bytes),
+    "Wind": ("sounds/wind.wav", wind, BED_RATE, adpcm_wav_bytes),
     "Tap": ("sounds/tap.wav", tap),
     "Purchase": ("sounds/purchase.wav", purchase),
     "Refuse": ("sounds/refuse.wav", refuse),
@@ -445,22 +506,15 @@ SOUNDS = {
 }
 
 
-def wav_bytes(samples, rate=RATE):
-    pcm = b"".join(struct.pack("<h", max(-32767, min(32767, int(round(s * 32767))))) for s in samples)
-    fmt = struct.pack("<HHIIHH", 1, 1, rate, rate * 2, 2, 16)
-    return (b"RIFF" + struct.pack("<I", 4 + 8 + len(fmt) + 8 + len(pcm)) + b"WAVE" +
-            b"fmt " + struct.pack("<I", len(fmt)) + fmt + b"data" + struct.pack("<I", len(pcm)) + pcm)
-
-
 def main():
     app = pathlib.Path(sys.argv[1]) if len(sys.argv) > 1 else pathlib.Path(__file__).resolve().parent.parent / "content" / "app"
     clips = {}
-    for name, (file, make, *rate) in SOUNDS.items():
-        rate = rate[0] if rate else RATE
+    for name, (file, make, *how) in SOUNDS.items():
+        rate, encode = (how + [RATE, wav_bytes][len(how):])[:2]
         samples = make()
         path = app / file
         path.parent.mkdir(parents=True, exist_ok=True)
-        path.write_bytes(wav_bytes(samples, rate))
+        path.write_bytes(encode(samples, rate))
         clips[name] = {"file": file, "length": round(len(samples) / rate, 4)}
     (app / "sounds.json").write_text(json.dumps({"audioClips": clips}, indent=1) + "\n")
 
