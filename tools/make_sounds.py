@@ -290,14 +290,14 @@ THEME_CHORDS = [
     (31, (55, 59, 62, 66), (74, 79, 78, 71)),  # Gmaj7
     (33, (57, 62, 64, 61), (76, 74, 73, 69)),  # Asus4 resolving, back to the top
 ]
-THEME_BEAT = 0.8  # s: 75 beats a minute
+THEME_BEAT = 0.9375  # s: 64 beats a minute, 16 bars in a minute
 # Where in a bar the line plucks (beats), and which of the chord's melody notes, for the two bars.
 THEME_LINE = [((0, 0), (1, 1), (1.5, 2), (2.5, 1), (3, 3)), ((0, 2), (2, 1), (2.5, 0), (3.5, 1))]
 
 
 def menu_theme():
     """The menus' and the garage's music: soft pads and a plucked line over a slow bass, 16 bars
-    at 75 a minute (51.2 s). Every voice is added round the loop, so notes ringing past the end
+    at 64 a minute (60 s). Every voice is added round the loop, so notes ringing past the end
     sound at the start and the loop has no seam."""
     rate = BED_RATE
     bar = 4 * THEME_BEAT
