@@ -39,7 +39,7 @@ void AudioSource::play() {
   // Content may leave the clip out (headless packs carry no sound files): a looping source
   // still plays, silently, so what the game set going can be read back.
   playing_ = clipLength() > 0 || loop;
-  if (AudioClip* c = clip.get()) AudioMixer::of(engine()).noteStarted(c->name());
+  if (AudioClip* c = clip.get(); c && playing_) AudioMixer::of(engine()).noteStarted(c->name());
 }
 
 void AudioSource::stop() {
