@@ -45,11 +45,17 @@ def results_sounds(owner):
 
 def add_course_sounds(scene, canvas="Canvas", weather=None):
     """Wires a driving course's sounds into its scene (a dict of "objects"): the interface's
-    sounds on its canvas and, where it has a weather controller at path `weather`, the wind.
-    Returns the scene."""
+    sounds on its canvas, the results' sounds on any GameEngine with a results layer (WinLayer),
+    and, where it has a weather controller at path `weather`, the wind. Returns the scene."""
     for o in scene["objects"]:
         if o.get("name") == canvas:
             o.setdefault("components", []).extend(ui_sounds())
+        components = o.get("components", [])
+        level = next((c for c in components if c.get("type") == "GameEngine" and c.get("WinLayer")), None)
+        if level:
+            fields, source = results_sounds(o["name"])
+            level.update(fields)
+            components.append(source)
     if weather:
         scene["objects"].append(wind(weather))
     return scene
