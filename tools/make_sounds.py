@@ -384,7 +384,7 @@ def refuse():
         on = 0.0 if (not first and local < 0) else min(1.0, local / 0.008, (0.15 - local) / 0.02 + 0.0)
         phase = 2 * math.pi * hz * local
         out.append(max(0.0, on) * (math.sin(phase) + 0.3 * math.sin(3 * phase) + 0.15 * math.sin(5 * phase)))
-    return normalise(lowpass(out, 2500), 0.6)
+    return normalise(lowpass(out, 2500), 0.45)  # a buzz is loud for its peak: kept under the chimes
 
 
 def count_up():
