@@ -31,6 +31,7 @@ HORI_LIMIT = 45                     # the knob panel's (make_vehicles.canvas)
 KNOB_END = 60                       # the knob's vertical travel
 QUESTER = "Canvas/Tuto:TrainingQuester"
 PANEL = "Canvas/ShiftPanel"
+PANEL_AT = (-170, 250)              # where make_vehicles.canvas anchors it, bottom right
 
 # The three lessons: the hint path a ghost knob slides along, in knob units, and the knob
 # position that completes it. Kind 0 forward with every axle driven, 1 reverse, 2 forward on the
@@ -92,14 +93,19 @@ def tuto_layer():
     """The lesson overlay: it dims the yard and keeps fingers off the pedals while the knob,
     moved over it, takes the lesson."""
     g = ui_parts
-    panel = g.image("Panel", [0, -140], [1300, 230], make_maps.LEVEL_BG, anchor=(0.5, 1), children=[
+    # A lit frame behind the knob panel (which the lesson moves over this layer) and a pointer to it.
+    pointer = {"name": "Pointer", "rect": g.rect(list(PANEL_AT), [0, 0], anchor=(1, 0)), "children": [
+        g.image("Frame", [0, 0], [230, 280], [1, 0.85, 0.3, 0.9]),
+        g.text("Drag", "DRAG THE KNOB", [-290, 60], [340, 50], font=34, colour=make_maps.BANNER_TEXT),
+        g.text("Arrow", ">>", [-170, 0], [80, 60], font=48, colour=make_maps.BANNER_TEXT)]}
+    panel = g.image("Panel", [0, 230], [1300, 230], make_maps.LEVEL_BG, children=[
         g.text("Title", LESSON_TEXT["Title"], [0, 70], [1200, 70], font=56, colour=make_maps.BANNER_TEXT),
         g.text("Line", LESSON_TEXT["Line"], [0, 0], [1200, 56], font=40),
         g.text("Legend", LESSON_TEXT["Legend"], [0, -66], [1260, 46], font=28, colour=g.DIM)])
     return {"name": "TutoLayer", "active": False,
             "rect": {"anchorMin": [0, 0], "anchorMax": [1, 1], "size": [0, 0]},
             "components": [{"type": "Image", "color": [0.02, 0.04, 0.08, 0.45], "raycastTarget": True}],
-            "children": [panel]}
+            "children": [panel, pointer]}
 
 
 def course_modes():
@@ -112,8 +118,9 @@ def course_modes():
                                   [g.call("GameEngine:TutorialOrLoading", "Lodaded")], colour=g.GO, anchor=(0.5, 0))]}
     get_out = g.button("GetOut", "GARAGE", [180, 440], [220, 90], [g.call("GameEngine:TutorialOrLoading", "Lodaded")],
                        anchor=(0, 0), font=30, active=False)
-    main_menu = g.button("MainMenu", "", [200, -70], [300, 90], [g.call("GameEngine:TutorialOrLoading", "LoadGarage")],
-                         anchor=(0, 1), font=32)
+    # Left of the restart button, clear of the dashboard's gauges top left.
+    main_menu = g.button("MainMenu", "", [-620, -60], [280, 80], [g.call("GameEngine:TutorialOrLoading", "LoadGarage")],
+                         anchor=(1, 1), font=30)
     return tuto, load, get_out, main_menu
 
 
@@ -144,7 +151,12 @@ def course_canvas():
     canvas["children"] = [c for c in canvas["children"] if c.get("name") not in drop]
     controls = make_vehicles.child(canvas, "Controls")
     controls["children"] = [c for c in controls["children"] if c.get("name") != "GetOut"]
-    make_vehicles.child(make_vehicles.child(canvas, "Banner"), "Text")["components"][0]["text"] = BANNER
+    # The banner shows when the indicator is given a point, not before.
+    banner = make_vehicles.child(canvas, "Banner")
+    banner["components"][0]["color"] = make_maps.BANNER_COLOUR[:3] + [0]
+    make_vehicles.child(banner, "Strip")["components"][0]["color"] = make_maps.BANNER_COLOUR[:3] + [0]
+    label = make_vehicles.child(banner, "Text")["components"][0]
+    label.update(text=BANNER, color=make_maps.BANNER_TEXT[:3] + [0])
     make_vehicles.child(canvas, PANEL.split("/")[1])["children"] += lesson_hints()
     results(canvas)
     tuto, load, get_out, main_menu = course_modes()
