@@ -17,8 +17,8 @@ template <class T>
 void needExactly(const std::vector<Ref<T>>& list, std::size_t n, const char* field, const char* what,
                  std::vector<FieldProblem>& problems) {
   if (list.size() != n)
-    problems.push_back({field, "the course needs " + std::to_string(n) + " " + what + ", got " +
-                                   std::to_string(list.size())});
+    problems.push_back(
+        {field, "the course needs " + std::to_string(n) + " " + what + ", got " + std::to_string(list.size())});
   for (std::size_t i = 0; i < list.size(); ++i)
     if (!list[i]) problems.push_back({std::string(field) + "[" + std::to_string(i) + "]", "required, but null"});
 }
@@ -46,7 +46,8 @@ void TrainingQuester::describe(ClassBuilder<TrainingQuester>& b) {
             problems.push_back({"QuestParticle", "has no child to mark the drive target with"});
         }
         if (const SceneObject* layer = tq.TutoLayer.get(); layer && !layer->transform().parent())
-          problems.push_back({"TutoLayer", "must sit under the knob panel's parent, where a drive puts the panel back"});
+          problems.push_back(
+              {"TutoLayer", "must sit under the knob panel's parent, where a drive puts the panel back"});
       });
 }
 
@@ -91,9 +92,9 @@ void TrainingQuester::drive(int point, bool freeVehicle) {
   shift.setSiblingIndex(shiftSort);
   layer.setActive(false);
   if (point >= static_cast<int>(QuestPoses.size())) {
-    log().errorOnce("drive point " + sceneObject().path(),
-                    sceneObject().path() + " (TrainingQuester): drive point " + std::to_string(point) +
-                        " is not one of its " + std::to_string(QuestPoses.size()) + " QuestPoses");
+    log().errorOnce("drive point " + sceneObject().path(), sceneObject().path() + " (TrainingQuester): drive point " +
+                                                               std::to_string(point) + " is not one of its " +
+                                                               std::to_string(QuestPoses.size()) + " QuestPoses");
     return;
   }
   Transform& pose = need(QuestPoses[static_cast<std::size_t>(point)], "QuestPoses");
@@ -141,8 +142,9 @@ void TrainingQuester::Quester(int x) {
       GameEngine* ge = holder ? holder->getComponent<GameEngine>() : nullptr;
       if (!ge) {
         log().errorOnce("course end " + sceneObject().path(),
-                        sceneObject().path() + " (TrainingQuester): no GameEngine on an object named \"GameEngine\" "
-                                               "to show the results");
+                        sceneObject().path() +
+                            " (TrainingQuester): no GameEngine on an object named \"GameEngine\" "
+                            "to show the results");
         break;
       }
       ge->LevelFinished(0, false);

@@ -13,8 +13,8 @@ constexpr std::size_t kLessonKinds = 3;
 
 void needEntries(std::size_t size, const char* field, const char* what, std::vector<FieldProblem>& problems) {
   if (size < kLessonKinds)
-    problems.push_back({field, std::string("the course's three lessons need ") + what + " 0, 1 and 2, got " +
-                                   std::to_string(size)});
+    problems.push_back(
+        {field, std::string("the course's three lessons need ") + what + " 0, 1 and 2, got " + std::to_string(size)});
 }
 }  // namespace
 

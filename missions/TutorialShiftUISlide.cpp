@@ -15,8 +15,8 @@ void TutorialShiftUISlide::describe(ClassBuilder<TutorialShiftUISlide>& b) {
       .field("counter", &TutorialShiftUISlide::counter, rule::minimum(0))
       .check([](const TutorialShiftUISlide& s, std::vector<FieldProblem>& problems) {
         if (s.Targets1.size() < 2)
-          problems.push_back({"Targets1", "a hint path needs at least two points, got " +
-                                              std::to_string(s.Targets1.size())});
+          problems.push_back(
+              {"Targets1", "a hint path needs at least two points, got " + std::to_string(s.Targets1.size())});
         for (std::size_t i = 0; i < s.Targets1.size(); ++i)
           if (!s.Targets1[i]) problems.push_back({"Targets1[" + std::to_string(i) + "]", "required, but null"});
       });

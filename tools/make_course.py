@@ -61,8 +61,8 @@ def lesson_hints():
     """Under the knob panel: the ghost knob, the hint paths that slide it and the knob targets."""
     g = ui_parts
     # The fingertip is the ghost's first child, and named as the plain drive hides it.
-    ghost = g.image("Ghost", [0, 0], [70, 70], [1, 1, 1, 0], children=[
-        g.image("FingerTutorial", [14, -18], [34, 34], [1, 1, 1, 0])])
+    ghost = g.image("Ghost", [0, 0], [80, 80], [1, 1, 1, 0], children=[
+        g.image("FingerTutorial", [18, -22], [40, 40], [1, 1, 1, 0])])
     hints = {"name": "Hints", "rect": g.rect([0, 0], [0, 0]), "children": []}
     targets = {"name": "KnobTargets", "rect": g.rect([0, 0], [0, 0]), "children": []}
     for name, path in LESSONS:
@@ -118,9 +118,9 @@ def course_modes():
                                   [g.call("GameEngine:TutorialOrLoading", "Lodaded")], colour=g.GO, anchor=(0.5, 0))]}
     get_out = g.button("GetOut", "GARAGE", [180, 440], [220, 90], [g.call("GameEngine:TutorialOrLoading", "Lodaded")],
                        anchor=(0, 0), font=30, active=False)
-    # Left of the restart button, clear of the dashboard's gauges top left.
-    main_menu = g.button("MainMenu", "", [-620, -60], [280, 80], [g.call("GameEngine:TutorialOrLoading", "LoadGarage")],
-                         anchor=(1, 1), font=30)
+    # Under the dashboard's gauges top left, clear of the course's title.
+    main_menu = g.button("MainMenu", "", [200, -230], [300, 80], [g.call("GameEngine:TutorialOrLoading", "LoadGarage")],
+                         anchor=(0, 1), font=30)
     return tuto, load, get_out, main_menu
 
 
