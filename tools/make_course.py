@@ -43,7 +43,7 @@ LESSONS = [
 ]
 LESSON_TEXT = {
     "Title": "GEAR LESSON",
-    "Line": "Drag the knob along the ghost knob's path",
+    "Line": "Drag the knob along the ghost knob's path, then hold GAS",
     "Legend": "UP: FORWARD    DOWN: REVERSE    RIGHT: ALL WHEELS    LEFT: REAR WHEELS",
 }
 BANNER = "DRIVE TO THE YELLOW MARKER"
@@ -114,8 +114,9 @@ def course_modes():
     tuto = {"name": "Tuto", "rect": {"anchorMin": [0, 0], "anchorMax": [1, 1], "size": [0, 0]},
             "components": [quester(), listener()]}
     load = {"name": "Load", "active": False, "rect": {"anchorMin": [0, 0], "anchorMax": [1, 1], "size": [0, 0]},
-            "children": [g.button("Continue", "CONTINUE", [0, 180], [360, 100],
-                                  [g.call("GameEngine:TutorialOrLoading", "Lodaded")], colour=g.GO, anchor=(0.5, 0))]}
+            # Under the title, clear of the pedals and the knob on every screen shape.
+            "children": [g.button("Continue", "CONTINUE", [0, -190], [360, 100],
+                                  [g.call("GameEngine:TutorialOrLoading", "Lodaded")], colour=g.GO, anchor=(0.5, 1))]}
     get_out = g.button("GetOut", "GARAGE", [180, 440], [220, 90], [g.call("GameEngine:TutorialOrLoading", "Lodaded")],
                        anchor=(0, 0), font=30, active=False)
     # Under the dashboard's gauges top left, clear of the course's title.
@@ -135,7 +136,7 @@ def results(canvas):
     panel["children"].append(ui_parts.text("Next", "You can drive. The garage is yours.", [0, -130], [1000, 56],
                                            font=34, colour=ui_parts.DIM))
     go_on = next(c for c in panel["children"] if c.get("name") == "Continue")
-    go_on["rect"]["position"] = [0, -260]
+    go_on["rect"].update(position=[0, -260], size=[520, 110])
     for o in go_on["overrides"]:
         if o["field"] == "text":
             o["value"] = "TO THE GARAGE"
