@@ -43,7 +43,7 @@ LESSONS = [
 ]
 LESSON_TEXT = {
     "Title": "GEAR LESSON",
-    "Line": "Drag the knob along the ghost knob's path, then hold GAS",
+    "Line": "Drag the knob after the ghost knob, then hold GAS",
     "Legend": "UP: FORWARD    DOWN: REVERSE    RIGHT: ALL WHEELS    LEFT: REAR WHEELS",
 }
 BANNER = "DRIVE TO THE YELLOW MARKER"
