@@ -185,8 +185,9 @@ def ground():
         block("WallEast", [YARD_HALF_X + 0.75, 1.5, mid], [1.5, 4, length + 30], wall, 0.8),
         block("WallWest", [-YARD_HALF_X - 0.75, 1.5, mid], [1.5, 4, length + 30], wall, 0.8)]
     # Snow poles both sides of the lane, orange as on the maps' roads.
+    spots = [(side, z) for z in range(int(LANE_FROM) + 10, int(LANE_TO), 14) for side in (-1, 1)]
     poles = [shape(f"Pole{k}", (0.12, 1.6, 0.12), (side * (LANE_WIDTH / 2 + 1.2), 0.8, z), [0.95, 0.45, 0.1, 1])
-             for k, (side, z) in enumerate((s, z) for z in range(int(LANE_FROM) + 10, int(LANE_TO), 14) for s in (-1, 1))]
+             for k, (side, z) in enumerate(spots)]
     marks = [shape(f"Dash{k}", (0.2, 0.02, 3), (0, 0.01, z), [0.95, 0.92, 0.75, 1])
              for k, z in enumerate(range(int(LANE_FROM) + 5, int(LANE_TO) - 5, 8))]
     return [{"name": "Ground", "children": blocks + [make_vehicles.yard_snow()]},
@@ -203,10 +204,11 @@ def scenery():
             x = side * (LANE_WIDTH / 2 + 10 + (h % 17))
             s = r2(0.9 + (h % 7) * 0.1)
             if abs(x) < YARD_HALF_X - 3:
+                trunk = {"type": "CapsuleCollider", "radius": 0.3, "height": 4, "center": [0, 2, 0]}
                 trees.append({"name": f"Pine{k}", "tag": "Tree", "position": [r2(x), -0.2, z + (h % 5)],
                               "rotation": [0, h % 360, 0], "scale": [s, s, s],
-                              "components": [{"type": "CapsuleCollider", "radius": 0.3, "height": 4, "center": [0, 2, 0]},
-                                             {"type": "MeshRenderer", "mesh": "PineTree", "material": "VertexColour"}]})
+                              "components": [trunk, {"type": "MeshRenderer", "mesh": "PineTree",
+                                                     "material": "VertexColour"}]})
             k += 1
     barn = make_maps.building_object("Barn", "barn", (-20, 0, 20), 90, (14, 7, 10), 0)
     shed = make_maps.building_object("Shed", "house", (20, 0, 68), -90, (8, 4.5, 7), 0)
