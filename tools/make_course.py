@@ -219,8 +219,10 @@ def course_objects():
     """The drive points on the lane, the trigger volume with its marker, and the three gates."""
     points = {"name": "DrivePoints", "children": [point(f"Point{k}", 0, 1.2, z) for k, z in enumerate(POINTS_Z)]}
     marker = {"name": "Marker", "active": False, "children": [
-        shape("Ring", (6, 0.08, 6), (0, -1.15, 0), [1, 0.8, 0.2, 0.55], kind="Cylinder"),
-        shape("Beam", (0.5, 6, 0.5), (0, 1.8, 0), [1, 0.85, 0.3, 0.45], kind="Cylinder")]}
+        shape("Pad", (7, 0.06, 7), (0, -1.17, 0), [1, 0.78, 0.15, 1], kind="Cylinder"),
+        shape("PostLeft", (0.4, 4, 0.4), (-4, 0.8, 0), [1, 0.8, 0.2, 1]),
+        shape("PostRight", (0.4, 4, 0.4), (4, 0.8, 0), [1, 0.8, 0.2, 1]),
+        shape("Banner", (8.4, 0.6, 0.15), (0, 2.6, 0), [1, 0.8, 0.2, 1])]}
     particle = {"name": "QuestParticle", "position": [0, -50, 0], "components": [
         {"type": "BoxCollider", "isTrigger": True, "size": TRIGGER_SIZE},
         {"type": "QuestTrigger", "_tq": QUESTER, "Tuto": True}], "children": [marker]}
