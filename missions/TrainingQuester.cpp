@@ -45,9 +45,12 @@ void TrainingQuester::describe(ClassBuilder<TrainingQuester>& b) {
           if (p->transform().childCount() == 0)
             problems.push_back({"QuestParticle", "has no child to mark the drive target with"});
         }
-        if (const SceneObject* layer = tq.TutoLayer.get(); layer && !layer->transform().parent())
-          problems.push_back(
-              {"TutoLayer", "must sit under the knob panel's parent, where a drive puts the panel back"});
+        const SceneObject* layer = tq.TutoLayer.get();
+        const Transform* panel = tq.ShiftObject.get();
+        if (layer && panel && layer->transform().parent() != panel->parent())
+          problems.push_back({"TutoLayer", "must sit beside the knob panel (under " +
+                                               (panel->parent() ? panel->parent()->sceneObject().path() : "no parent") +
+                                               "): a drive puts the panel back under the overlay's parent"});
       });
 }
 

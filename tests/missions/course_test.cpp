@@ -207,26 +207,30 @@ TEST(CourseContentTest, ACourseSetUpWrongIsRefusedNamingFileObjectAndField) {
     const char* poses;
     const char* gates;
     const char* expected;
+    const char* layer = "Canvas/Layer";
   };
   const std::string gates3 = R"(["Gate:GateScript", "Gate:GateScript", "Gate:GateScript"])";
   const std::string poses4 = R"(["P", "P", "P", "P"])";
-  for (const Case& c : {Case{R"(["P", "P", "P"])", nullptr,
-                             "Course: TrainingQuester.QuestPoses: the course needs 4 drive points, got 3"},
-                        Case{nullptr, R"(["Gate:GateScript", null, "Gate:GateScript"])",
-                             "Course: TrainingQuester.Gates[1]: required"}}) {
+  for (const Case& c :
+       {Case{R"(["P", "P", "P"])", nullptr,
+             "Course: TrainingQuester.QuestPoses: the course needs 4 drive points, got 3"},
+        Case{nullptr, R"(["Gate:GateScript", null, "Gate:GateScript"])", "Course: TrainingQuester.Gates[1]: required"},
+        Case{nullptr, nullptr, "Course: TrainingQuester.TutoLayer: must sit beside the knob panel (under Canvas)",
+             "Canvas/Panel/Inner"}}) {
     const std::string scene = R"({"objects": [
       {"name": "P"},
       {"name": "Gate", "components": [{"type": "GateScript", "Gate": "Gate"}]},
       {"name": "Trigger", "components": [{"type": "QuestTrigger"}], "children": [{"name": "Marker"}]},
       {"name": "Canvas", "rect": {}, "components": [{"type": "Canvas"}], "children": [
-        {"name": "Layer", "rect": {}}, {"name": "Panel", "rect": {}},
+        {"name": "Layer", "rect": {}}, {"name": "Panel", "rect": {}, "children": [{"name": "Inner", "rect": {}}]},
         {"name": "Knob", "rect": {}, "components": [{"type": "Image"}]}]},
       {"name": "Indicator", "components": [{"type": "IndicatorScript"}]},
       {"name": "Course", "components": [
         {"type": "TutorialShiftListener", "FaleKnob": "Canvas/Knob:Image", "Knob": "Canvas/Knob:Image",
          "Shifters": [], "KnobTargets": ["P", "P", "P"]},
         {"type": "TrainingQuester", "_tsl": "Course:TutorialShiftListener", "QuestParticle": "Trigger",
-         "_IS": "Indicator:IndicatorScript", "TutoLayer": "Canvas/Layer", "ShiftObject": "Canvas/Panel",
+         "_IS": "Indicator:IndicatorScript", "TutoLayer": ")" +
+                              std::string(c.layer) + R"(", "ShiftObject": "Canvas/Panel",
          "QuestPoses": )" + std::string(c.poses ? c.poses : poses4) +
                               R"(, "Gates": )" + (c.gates ? c.gates : gates3) + "}]}]}";
     const SceneCheck check = checkOneScene("TutorialScene", scene);
