@@ -11,8 +11,10 @@
 #include "platform/audio/audio_source.h"
 #include "platform/input.h"
 #include "platform/scene.h"
+#include "platform/ui/ui_sounds.h"
 #include "tests/support/game_fixture.h"
 #include "weather/WeatherEngine.h"
+#include "weather/WindBed.h"
 
 namespace snow::test {
 namespace {
@@ -113,6 +115,30 @@ TEST_F(LevelSoundsTest, NothingClipsAtTheLoudestMoments) {
   EXPECT_GT(storm.level, 0.02f) << "heard at all";
   EXPECT_LT(storm.peak, 0.99f);
   EXPECT_LT(win.peak, 0.99f);
+}
+
+// The course and every map: what the generators wire in, so none of them plays silent.
+TEST(DrivingScenesSoundTest, EachTicksItsButtonsBlowsItsWindAndSoundsItsResults) {
+  for (const char* name : {"TutorialScene", "Level_0_lightmap_progress", "Uphill_Optimization", "village_env_optimized",
+                           "Mountain_to_field_Optimised"}) {
+    SCOPED_TRACE(name);
+    auto engine = startGame(name, 0);
+    ASSERT_NE(engine, nullptr);
+    engine->runFrame(1.0f / 60);
+    Scene& scene = engine->scene();
+    auto* ui = scene.findPath("Canvas")->getComponent<UiSounds>();
+    ASSERT_NE(ui, nullptr);
+    EXPECT_TRUE(ui->tap && ui->tap->pcm);
+    auto* wind = scene.findPath("Wind")->getComponent<WindBed>();
+    ASSERT_NE(wind, nullptr);
+    EXPECT_EQ(wind->_we.get(), scene.findFirst<WeatherEngine>());
+    EXPECT_TRUE(wind->sceneObject().getComponent<AudioSource>()->isPlaying());
+    auto* results = scene.findFirst<GameEngine>();
+    ASSERT_NE(results, nullptr);
+    EXPECT_TRUE(results->_as);
+    ASSERT_EQ(results->_clips.size(), 3u);
+    for (const auto& clip : results->_clips) EXPECT_TRUE(clip && clip->pcm);
+  }
 }
 
 }  // namespace
