@@ -56,6 +56,8 @@ constexpr std::string_view kRunUsage =
     "                          screen-width, screen-height, max-texture-size (whole numbers\n"
     "                          >= 0), gpu, gpu-vendor, gpu-version (text), float-textures,\n"
     "                          float-render-targets (0 or 1)\n"
+    "  --ads OUTCOME,...       how ads end: loads or fails-to-load, and rewards,\n"
+    "                          closes-early or shows-nothing (default loads,rewards)\n"
     "  --now TIME              fix the local wall clock at start: YYYY-MM-DDTHH:MM:SS\n"
     "                          (local time) or @UNIXSECONDS\n"
     "  --frame-time S          seconds per frame, more than 0 and at most 1 (default 1/60)\n"
@@ -264,9 +266,10 @@ std::optional<std::string> parseSize(std::string_view text, int& width, int& hei
   return std::nullopt;
 }
 
-constexpr std::array<OptionSpec, 13> kRunSpecs = {{
+constexpr std::array<OptionSpec, 14> kRunSpecs = {{
     {"--data-dir", true},
     {"--device", true},
+    {"--ads", true},
     {"--now", true},
     {"--frame-time", true},
     {"--scene", true},
@@ -297,6 +300,8 @@ std::optional<std::string> parseRunOptions(const std::vector<Option>& options, R
       run.dataDir = std::string(value);
     } else if (name == "--device") {
       if (auto bad = parseDeviceOverrides(value, run.deviceOverrides)) error = "--device " + *bad;
+    } else if (name == "--ads") {
+      if (auto bad = applyAdOutcomes(run.adOutcomes, value)) error = "--ads: " + *bad;
     } else if (name == "--now") {
       run.nowUnixMicros = parseNowTime(value);
       if (!run.nowUnixMicros) {
