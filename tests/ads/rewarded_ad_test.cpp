@@ -51,12 +51,13 @@ TEST_F(RewardedAdTest, EachOutcomePaysItsRewardOrNothing) {
     const char* rewardText;
     bool adError;
   } cases[] = {
+      // First: the loads after a showing are ready before the next case sets its outcome.
+      {"fails-to-load", 0, 90, 1001, "1001", true},
       // The tank may stand over full until its next fuel step; the save keeps a full tank at most.
       {"rewards", 0, 115, 1001, "1001", false},
       {"rewards", 1, 90, 1501, "1501", false},
       {"closes-early", 0, 90, 1001, "1001", false},
       {"closes-early", 1, 90, 1001, "1001", false},
-      {"fails-to-load", 0, 90, 1001, "1001", true},
       // Last: the swallowed show leaves its video ready, which a later load reports again.
       {"shows-nothing", 1, 90, 1001, "1001", false},
   };
