@@ -2,6 +2,7 @@
 
 #include "ads/InitAds.h"
 #include "ads/InterstitialAD.h"
+#include "ads/MobileTutorialCheck.h"
 #include "ads/RewardedAd.h"
 #include "ads/pushRaiting.h"
 
@@ -12,6 +13,7 @@ void registerAdsComponents(ComponentRegistry& r) {
   r.add<RewardedAd>("RewardedAd");
   r.add<InitAds>("InitAds");
   r.add<InterstitialAD>("InterstitialAD");
+  r.add<MobileTutorialCheck>("MobileTutorialCheck");
 }
 
 }  // namespace snow
