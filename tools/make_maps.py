@@ -928,7 +928,7 @@ def fuel_ui():
     only while a video is ready; the other asks for one again after a failed load)."""
     g = ui_parts
     ads = "FuelWatch:RewardedAd"
-    warning = g.image("FuelWarning", [300, -140], [300, 70], [0.85, 0.45, 0.08, 0.95], anchor=(0, 1), active=False,
+    warning = g.image("FuelWarning", [260, -215], [300, 70], [0.85, 0.45, 0.08, 0.95], anchor=(0, 1), active=False,
                       children=[g.text("Text", "LOW FUEL", [0, 0], [280, 60], font=36, colour=[0.1, 0.06, 0.02, 1])])
     buttons = g.image("FuelButtons", [0, 60], [900, 380], LEVEL_BG, active=False, raycast=True, children=[
         g.text("Title", "OUT OF FUEL", [0, 120], [860, 80], font=56, colour=[1, 0.6, 0.3, 1]),

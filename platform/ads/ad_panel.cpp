@@ -35,7 +35,7 @@ std::string adCountdownText(float secondsLeft) {
   return "ENDS IN " + std::to_string(static_cast<int>(std::ceil(std::max(secondsLeft, 0.0f))));
 }
 
-AdPanelParts makeAdPanel(Scene& scene, const std::string& title, std::function<void()> onClose) {
+AdPanelParts makeAdPanel(Scene& scene, bool rewarded, std::function<void()> onClose) {
   SceneObject& root = scene.createObject("AdPanel", nullptr, true);
   auto& canvas = root.addComponent<Canvas>();
   // Over the game's own screens, the pause layer's included.
@@ -51,16 +51,29 @@ AdPanelParts makeAdPanel(Scene& scene, const std::string& title, std::function<v
   auto& frame = screen.addComponent<Image>();
   frame.color = {0.16f, 0.28f, 0.45f, 1};
   frame.raycastTarget = false;
-  label(scene, "Title", screen, {0, 120}, {1000, 110}, title, 72);
-  label(scene, "Note", screen, {0, 10}, {1000, 60}, "a local stand-in: no network is used", 30);
-  Text& countdown = label(scene, "Countdown", screen, {0, -170}, {600, 80}, adCountdownText(0), 48);
+  label(scene, "Title", screen, {0, 120}, {1000, 110}, rewarded ? "REWARDED VIDEO" : "ADVERTISEMENT", 72);
+  label(scene, "Note", screen, {0, 10}, {1000, 60},
+        rewarded ? "watch to the end for your reward; closing early gives none" : "thanks for playing", 30);
+  Text& countdown = label(scene, "Countdown", screen, {0, -150}, {600, 80}, adCountdownText(0), 48);
+  SceneObject& bar = rectObject(scene, "Progress", screen, {0, -260}, {900, 24});
+  auto& track = bar.addComponent<Image>();
+  track.color = {0.05f, 0.06f, 0.08f, 1};
+  track.raycastTarget = false;
+  SceneObject& fillObject = scene.createObject("Fill", &bar, true);
+  fillObject.rectTransform()->setAnchors({0, 0}, {1, 1});
+  fillObject.rectTransform()->setSizeDelta({0, 0});
+  auto& fill = fillObject.addComponent<Image>();
+  fill.color = {0.95f, 0.6f, 0.1f, 1};
+  fill.raycastTarget = false;
+  fill.imageType = Image::Type::Filled;
+  fill.setFillAmount(0);
   SceneObject& close = rectObject(scene, "Close", shade, {0, -390}, {360, 110});
   close.addComponent<Image>().color = {0.75f, 0.2f, 0.15f, 1};
   close.addComponent<Button>().onClick.listeners.push_back([onClose = std::move(onClose)](const std::string&) {
     if (onClose) onClose();
   });
   label(scene, "Label", close, {0, 0}, {360, 110}, "CLOSE", 44);
-  return {&root, &countdown};
+  return {&root, &countdown, &fill};
 }
 
 }  // namespace snow

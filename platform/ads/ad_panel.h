@@ -9,14 +9,18 @@ class Scene;
 class SceneObject;
 class Text;
 
+class Image;
+
 struct AdPanelParts {
   SceneObject* root = nullptr;
   Text* countdown = nullptr;
+  /// Fills as the ad plays.
+  Image* progress = nullptr;
 };
 
 /// Builds the panel at the root of `scene`, drawn above every canvas of the game; `onClose`
-/// runs when CLOSE is tapped.
-AdPanelParts makeAdPanel(Scene& scene, const std::string& title, std::function<void()> onClose);
+/// runs when CLOSE is tapped. `rewarded`: a rewarded video, which says how its reward comes.
+AdPanelParts makeAdPanel(Scene& scene, bool rewarded, std::function<void()> onClose);
 /// "ENDS IN 4" while it runs.
 std::string adCountdownText(float secondsLeft);
 

@@ -6,6 +6,7 @@
 #include "platform/ads/ad_panel.h"
 #include "platform/engine.h"
 #include "platform/scene.h"
+#include "platform/ui/image.h"
 #include "platform/ui/text.h"
 
 namespace snow {
@@ -98,6 +99,7 @@ bool AdService::beginShow(AdSlot& slot, Showing showing) {
   }
   slot.state = AdSlot::State::Showing;
   double now = engine_.time().unscaledTime();
+  showing.startedAt = now;
   showing.endsAt = now + timing_.show;
   showing.closesAt = outcomes_.show == AdShowOutcome::ClosesEarly ? now + timing_.closeEarly : showing.endsAt;
   showing_ = showing;
@@ -189,6 +191,9 @@ void AdService::onFrameStart() {
 
 void AdService::onAfterUpdates() {
   if (Text* t = countdown_.get()) t->text = adCountdownText(secondsLeft());
+  if (Image* p = progress_.get(); p && showing_ && showing_->endsAt > showing_->startedAt)
+    p->setFillAmount(static_cast<float>((engine_.time().unscaledTime() - showing_->startedAt) /
+                                        (showing_->endsAt - showing_->startedAt)));
 }
 
 void AdService::shutdown() {
@@ -243,10 +248,10 @@ void AdService::raiseInterstitial(const std::string& what, std::weak_ptr<Interst
 
 void AdService::openPanel(bool rewarded) {
   if (!engine_.hasScene()) return;
-  AdPanelParts parts =
-      makeAdPanel(engine_.scene(), rewarded ? "REWARDED VIDEO" : "ADVERTISEMENT", [this] { closeShowing(); });
+  AdPanelParts parts = makeAdPanel(engine_.scene(), rewarded, [this] { closeShowing(); });
   panel_ = parts.root;
   countdown_ = parts.countdown;
+  progress_ = parts.progress;
   onAfterUpdates();
 }
 
@@ -254,6 +259,7 @@ void AdService::closePanel() {
   if (SceneObject* p = panel_.get()) engine_.scene().destroy(*p);
   panel_ = nullptr;
   countdown_ = nullptr;
+  progress_ = nullptr;
 }
 
 }  // namespace snow

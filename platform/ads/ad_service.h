@@ -20,6 +20,7 @@ namespace snow {
 
 class Engine;
 class SceneObject;
+class Image;
 class Text;
 class AdService;
 
@@ -151,7 +152,7 @@ class AdService : public Service {
     bool rewardedVideo = false;
     std::weak_ptr<InterstitialAd::Shared> interstitial;
     int viewer = 0;
-    double endsAt = 0, closesAt = 0;
+    double startedAt = 0, endsAt = 0, closesAt = 0;
   };
   void beginLoad(AdSlot& slot);
   /// Starts a showing; false when nothing is ready.
@@ -178,6 +179,7 @@ class AdService : public Service {
   std::optional<Showing> showing_;
   Ref<SceneObject> panel_;
   Ref<Text> countdown_;
+  Ref<Image> progress_;
   bool stopped_ = false;
 };
 
