@@ -19,8 +19,7 @@ void InterstitialAD::RequestInterstitial() {
   _adLoaded = false;
   auto* ads = engine().services().find<AdService>();
   if (!ads) {
-    log().errorOnce("InterstitialAD.service",
-                    sceneObject().path() + " (InterstitialAD): no ad service is registered");
+    log().errorOnce("InterstitialAD.service", sceneObject().path() + " (InterstitialAD): no ad service is registered");
     return;
   }
   interstitial = ads->createInterstitial(kAdUnit);
@@ -31,9 +30,7 @@ void InterstitialAD::RequestInterstitial() {
     _adLoaded = true;
     log().info("HandleAdLoaded event received");
   };
-  e.failedToLoad = [&l](const std::string& m) {
-    l.info("HandleFailedToReceiveAd event received with message: " + m);
-  };
+  e.failedToLoad = [&l](const std::string& m) { l.info("HandleFailedToReceiveAd event received with message: " + m); };
   e.opening = [&l] { l.info("HandleAdOpened event received"); };
   e.closed = [this] {
     log().info("HandleAdClosed event received");

@@ -6,7 +6,6 @@
 
 namespace snow {
 
-
 /// Keeps one interstitial ad loaded and shows it when the user interface asks.
 class InterstitialAD : public Component {
  public:

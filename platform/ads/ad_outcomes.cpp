@@ -17,7 +17,8 @@ std::optional<std::string> applyAdOutcomes(AdOutcomes& outcomes, std::string_vie
   std::size_t start = 0;
   while (true) {
     std::size_t comma = list.find(',', start);
-    std::string_view word = list.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start);
+    std::string_view word =
+        list.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start);
     if (auto error = applyAdOutcome(next, word)) return error;
     if (comma == std::string_view::npos) break;
     start = comma + 1;

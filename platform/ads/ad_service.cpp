@@ -77,9 +77,9 @@ void AdService::start(const std::string& appId) {
 
 std::unique_ptr<InterstitialAd> AdService::createInterstitial(const std::string& adUnit) {
   std::unique_ptr<InterstitialAd> ad(new InterstitialAd(*this, adUnit));
-  interstitials_.erase(std::remove_if(interstitials_.begin(), interstitials_.end(),
-                                      [](const auto& w) { return w.expired(); }),
-                       interstitials_.end());
+  interstitials_.erase(
+      std::remove_if(interstitials_.begin(), interstitials_.end(), [](const auto& w) { return w.expired(); }),
+      interstitials_.end());
   interstitials_.push_back(ad->shared_);
   return ad;
 }

@@ -84,7 +84,8 @@ TEST_F(AdServiceTest, EachOutcomeRaisesItsEventsInOrderAfterItsWaitWithThePanelU
   }
   video().unsubscribe(id);
   AdOutcomes o;
-  EXPECT_EQ(*applyAdOutcomes(o, "loads,later"), "unknown ad outcome \"later\" (one of " + std::string(kAdOutcomeWords) + ")");
+  EXPECT_EQ(*applyAdOutcomes(o, "loads,later"),
+            "unknown ad outcome \"later\" (one of " + std::string(kAdOutcomeWords) + ")");
   EXPECT_TRUE(o.loads && o.show == AdShowOutcome::Rewards) << "a bad list changes nothing";
 }
 

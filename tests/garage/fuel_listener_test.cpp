@@ -36,7 +36,7 @@ TEST_F(FuelListenerTest, TheWarningShowsBelowTwentyFiveAndTheVideoOfferBelowOne)
     float tank;
     bool warning, buttons;
   } cases[] = {{100, false, false}, {25, false, false}, {24.9f, true, false}, {1, true, false},
-               {0.99f, true, true},  {0.5f, true, true}, {0, true, true},     {115, false, false}};
+               {0.99f, true, true}, {0.5f, true, true}, {0, true, true},      {115, false, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.tank);
     car->tankLevel = c.tank;
