@@ -44,7 +44,9 @@ constexpr std::string_view kPlayUsage =
     "  --stats          print the window's frame times (median, p95, p99, max), the render scale in use\n"
     "                   and each pass's time at the end (each pass is drawn to the end before the next)\n"
     "  --scene NAME     start in that scene of the content pack (such as DriveTest)\n"
-    "  --autopilot      the built-in driver plays the missions through the on-screen controls\n";
+    "  --autopilot      the built-in driver plays the missions through the on-screen controls\n"
+    "  --ads OUTCOME,...  how ads end: loads or fails-to-load, and rewards, closes-early or\n"
+    "                   shows-nothing (default loads,rewards)\n";
 
 constexpr std::string_view kRunUsage =
     "usage: snowhaul run [OPTIONS]\n"
@@ -217,7 +219,8 @@ std::optional<std::string> secondsAtLeastZero(std::string_view option, std::stri
 }
 
 CliParse parsePlay(std::span<const std::string_view> args) {
-  static constexpr std::array<OptionSpec, 6> kSpecs = {{{"--data-dir", true},
+  static constexpr std::array<OptionSpec, 7> kSpecs = {{{"--data-dir", true},
+                                                        {"--ads", true},
                                                         {"--window", false},
                                                         {"--headless", false},
                                                         {"--stats", false},
@@ -243,6 +246,10 @@ CliParse parsePlay(std::span<const std::string_view> args) {
     }
     if (option.name == "--autopilot") {
       play.autopilot = true;
+      continue;
+    }
+    if (option.name == "--ads") {
+      if (auto bad = applyAdOutcomes(play.adOutcomes, option.value)) return fail("play", "--ads: " + *bad);
       continue;
     }
     if (play.mode != PlayMode::Auto) return fail("play", "--window and --headless cannot be used together");

@@ -56,6 +56,8 @@ struct PlayArgs {
   std::optional<std::string> scene;
   /// The built-in driver plays from the start (a demo).
   bool autopilot = false;
+  /// --ads: how the ad service's loads and showings end.
+  AdOutcomes adOutcomes;
 };
 
 /// What ends a headless run.
