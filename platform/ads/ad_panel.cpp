@@ -35,7 +35,8 @@ std::string adCountdownText(float secondsLeft) {
   return "ENDS IN " + std::to_string(static_cast<int>(std::ceil(std::max(secondsLeft, 0.0f))));
 }
 
-AdPanelParts makeAdPanel(Scene& scene, bool rewarded, std::function<void()> onClose) {
+AdPanelParts makeAdPanel(Scene& scene, bool rewarded, std::function<void()> onClose,
+                         std::function<void()> onLearnMore) {
   SceneObject& root = scene.createObject("AdPanel", nullptr, true);
   auto& canvas = root.addComponent<Canvas>();
   // Over the game's own screens, the pause layer's included.
@@ -67,12 +68,16 @@ AdPanelParts makeAdPanel(Scene& scene, bool rewarded, std::function<void()> onCl
   fill.raycastTarget = false;
   fill.imageType = Image::Type::Filled;
   fill.setFillAmount(0);
-  SceneObject& close = rectObject(scene, "Close", shade, {0, -390}, {360, 110});
-  close.addComponent<Image>().color = {0.75f, 0.2f, 0.15f, 1};
-  close.addComponent<Button>().onClick.listeners.push_back([onClose = std::move(onClose)](const std::string&) {
-    if (onClose) onClose();
-  });
-  label(scene, "Label", close, {0, 0}, {360, 110}, "CLOSE", 44);
+  auto button = [&](const char* name, Vec2 pos, Color colour, const char* words, std::function<void()> onTap) {
+    SceneObject& o = rectObject(scene, name, shade, pos, {360, 110});
+    o.addComponent<Image>().color = colour;
+    o.addComponent<Button>().onClick.listeners.push_back([onTap = std::move(onTap)](const std::string&) {
+      if (onTap) onTap();
+    });
+    label(scene, "Label", o, {0, 0}, {360, 110}, words, 40);
+  };
+  button("Close", {200, -390}, {0.75f, 0.2f, 0.15f, 1}, "CLOSE", std::move(onClose));
+  button("LearnMore", {-200, -390}, {0.2f, 0.32f, 0.5f, 1}, "LEARN MORE", std::move(onLearnMore));
   return {&root, &countdown, &fill};
 }
 

@@ -19,8 +19,9 @@ struct AdPanelParts {
 };
 
 /// Builds the panel at the root of `scene`, drawn above every canvas of the game; `onClose`
-/// runs when CLOSE is tapped. `rewarded`: a rewarded video, which says how its reward comes.
-AdPanelParts makeAdPanel(Scene& scene, bool rewarded, std::function<void()> onClose);
+/// runs when CLOSE is tapped, `onLearnMore` when LEARN MORE is (the advertiser's link).
+/// `rewarded`: a rewarded video, which says how its reward comes.
+AdPanelParts makeAdPanel(Scene& scene, bool rewarded, std::function<void()> onClose, std::function<void()> onLearnMore);
 /// "ENDS IN 4" while it runs.
 std::string adCountdownText(float secondsLeft);
 

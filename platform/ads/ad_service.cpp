@@ -146,6 +146,18 @@ void AdService::closeShowing() {
   if (showing_) finishShow(engine_.time().unscaledTime() >= showing_->endsAt);
 }
 
+void AdService::leaveApplication() {
+  if (!showing_) return;
+  if (showing_->rewardedVideo)
+    raiseRewarded("left application", {showing_->viewer}, [](const RewardedVideoEvents& e) {
+      if (e.leftApplication) e.leftApplication();
+    });
+  else
+    raiseInterstitial("left application", showing_->interstitial, [](const InterstitialEvents& e) {
+      if (e.leftApplication) e.leftApplication();
+    });
+}
+
 float AdService::secondsLeft() const {
   if (!showing_) return 0;
   return static_cast<float>(std::max(0.0, showing_->endsAt - engine_.time().unscaledTime()));
@@ -248,7 +260,8 @@ void AdService::raiseInterstitial(const std::string& what, std::weak_ptr<Interst
 
 void AdService::openPanel(bool rewarded) {
   if (!engine_.hasScene()) return;
-  AdPanelParts parts = makeAdPanel(engine_.scene(), rewarded, [this] { closeShowing(); });
+  AdPanelParts parts = makeAdPanel(
+      engine_.scene(), rewarded, [this] { closeShowing(); }, [this] { leaveApplication(); });
   panel_ = parts.root;
   countdown_ = parts.countdown;
   progress_ = parts.progress;

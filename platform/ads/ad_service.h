@@ -131,6 +131,9 @@ class AdService : public Service {
   float secondsLeft() const;
   /// The viewer closes the ad on show before its end (the panel's CLOSE): no reward.
   void closeShowing();
+  /// The viewer follows the advertiser's link (the panel's LEARN MORE): the game hears that it
+  /// is being left; the ad plays on.
+  void leaveApplication();
   /// The ad's panel, while one shows in the scene.
   SceneObject* panel() const { return panel_.get(); }
 

@@ -33,13 +33,14 @@ class AdServiceTest : public MissionFixture {
       into.push_back("rewarded " + std::to_string(static_cast<int>(amount)) + " " + type);
     };
     e.closed = on("closed");
+    e.leftApplication = on("left");
     return video().subscribe(e);
   }
-  void tapClose() {
+  void tap(const char* button) {
     ASSERT_TRUE(ads->panel());
-    Transform* close = ads->panel()->transform().find("Shade/Close");
-    ASSERT_TRUE(close);
-    close->sceneObject().getComponent<Button>()->onClick.invoke(engine->log());
+    Transform* b = ads->panel()->transform().find(std::string("Shade/") + button);
+    ASSERT_TRUE(b);
+    b->sceneObject().getComponent<Button>()->onClick.invoke(engine->log());
   }
   AdService* ads = nullptr;
   std::vector<std::string> events;
@@ -89,17 +90,20 @@ TEST_F(AdServiceTest, EachOutcomeRaisesItsEventsInOrderAfterItsWaitWithThePanelU
   EXPECT_TRUE(o.loads && o.show == AdShowOutcome::Rewards) << "a bad list changes nothing";
 }
 
-TEST_F(AdServiceTest, ClosingThePanelBeforeItsEndPaysNothingAndOnlyTheViewerHearsTheShowing) {
+TEST_F(AdServiceTest, ThePanelsButtonsLeaveOrCloseEarlyForNothingAndOnlyTheViewerHearsTheShowing) {
   std::vector<std::string> other;
   int viewer = record(events);
   record(other);
   video().load("unit");
   runSeconds(0.6);
   ASSERT_TRUE(video().show(viewer));
-  runSeconds(1.0);
-  tapClose();
+  runSeconds(0.5);
+  tap("LearnMore");
+  runSeconds(0.5);
+  EXPECT_TRUE(ads->isShowing()) << "the ad plays on behind the advertiser's page";
+  tap("Close");
   runFrames(2);
-  EXPECT_EQ(events, (std::vector<std::string>{"loaded", "opening", "started", "closed"}));
+  EXPECT_EQ(events, (std::vector<std::string>{"loaded", "opening", "started", "left", "closed"}));
   EXPECT_EQ(other, (std::vector<std::string>{"loaded"})) << "a showing's events are its viewer's alone";
   EXPECT_FALSE(ads->panel());
   // A second load after one is ready reports it ready again, to a listener that came later.
