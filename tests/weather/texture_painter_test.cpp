@@ -282,5 +282,45 @@ TEST_F(TexturePainterTest, ReversingTurnsStampsAndCursorsHalfATurn) {
   EXPECT_NEAR(painter->brushCursor[0]->transform().eulerAngles().z, 210, 0.5f);
 }
 
+/// Runs the test in `dir` as the working directory, and goes back after.
+class InWorkingDirectory {
+ public:
+  explicit InWorkingDirectory(const std::filesystem::path& dir) : before_(std::filesystem::current_path()) {
+    std::filesystem::current_path(dir);
+  }
+  ~InWorkingDirectory() { std::filesystem::current_path(before_); }
+  InWorkingDirectory(const InWorkingDirectory&) = delete;
+  InWorkingDirectory& operator=(const InWorkingDirectory&) = delete;
+
+ private:
+  std::filesystem::path before_;
+};
+
+TEST_F(TexturePainterTest, TheExportGoesToAFolderUnderTheWorkingDirectoryAndAFailedWriteIsLogged) {
+  EXPECT_EQ(TexturePainter::exportPath("/home/p/game"),
+            std::filesystem::path("/home/p/game/UserCanvas/CanvasTexture.png"));
+  build();
+  Texture picture("Picture", 8, 4, Color{1, 0, 0, 1});
+  const InWorkingDirectory here(dir.path());
+  for (int round = 0; round < 2; ++round) {  // the second finds the folder there
+    painter->brushCounter = 17;
+    painter->SaveTextureToFile(picture);
+    runFrames(2, kDt);
+    EXPECT_EQ(painter->brushCounter, 0);
+    const std::filesystem::path file = dir.path() / "UserCanvas" / "CanvasTexture.png";
+    std::ifstream in(file, std::ios::binary);
+    char head[8] = {};
+    in.read(head, 8);
+    EXPECT_EQ(std::string(head + 1, 3), "PNG") << file;
+    EXPECT_TRUE(logHas("<color=orange>Saved Successfully!</color>" + (dir.path() / "UserCanvas").string() +
+                       "/CanvasTexture.png"));
+  }
+  std::filesystem::remove_all(dir.path() / "UserCanvas");
+  std::ofstream(dir.path() / "UserCanvas") << "in the way";
+  painter->SaveTextureToFile(picture);
+  runFrames(2, kDt);
+  EXPECT_TRUE(logHas("canvas export: cannot make " + (dir.path() / "UserCanvas").string()));
+}
+
 }  // namespace
 }  // namespace snow::test
