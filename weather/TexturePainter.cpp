@@ -22,12 +22,12 @@ namespace snow {
 
 void TexturePainter::describe(ClassBuilder<TexturePainter>& b) {
   b.field("brushCursor", &TexturePainter::brushCursor)
-      .field("brushContainer", &TexturePainter::brushContainer, rule::required())
-      .field("canvasCam", &TexturePainter::canvasCam, rule::required())
+      .field("brushContainer", &TexturePainter::brushContainer)
+      .field("canvasCam", &TexturePainter::canvasCam)
       .field("cursorPaint", &TexturePainter::cursorPaint)
       .field("cursorDecal", &TexturePainter::cursorDecal)
-      .field("canvasTexture", &TexturePainter::canvasTexture, rule::required())
-      .field("baseMaterial", &TexturePainter::baseMaterial, rule::required())
+      .field("canvasTexture", &TexturePainter::canvasTexture)
+      .field("baseMaterial", &TexturePainter::baseMaterial)
       .field("mode", &TexturePainter::mode, rule::range(0, 1))
       .field("brushSize", &TexturePainter::brushSize, rule::minimum(0))
       .field("brushColor", &TexturePainter::brushColor)
@@ -49,6 +49,7 @@ void TexturePainter::describe(ClassBuilder<TexturePainter>& b) {
       .field("_stopSave", &TexturePainter::_stopSave)
       .field("cursorRot", &TexturePainter::cursorRot)
       .field("_text", &TexturePainter::_text)
+      .value("enabled", [](const TexturePainter& p) { return p.enabled(); })
       .operation("SetBrushMode", &TexturePainter::SetBrushMode)
       .operation("SetBrushSize", &TexturePainter::SetBrushSize)
       .operation("ClearTarget", &TexturePainter::ClearTarget)
@@ -63,6 +64,17 @@ void TexturePainter::SetBrushSize(float size) {
 }
 
 void TexturePainter::onFirstFrame() {
+  // The vehicle carries it everywhere; only a map's full snow set-up gives it a canvas.
+  const char* missing = !canvasCam        ? "canvasCam"
+                        : !canvasTexture  ? "canvasTexture"
+                        : !brushContainer ? "brushContainer"
+                                          : nullptr;
+  if (missing) {
+    const std::string where = sceneObject().path() + " (TexturePainter." + missing + ")";
+    log().errorOnce(where, "NullReferenceException in " + where + ": not set; no tracks are painted");
+    setEnabled(false);
+    return;
+  }
   mode = 1;
   if (!brushCursor.empty() && brushCursor.front()) {
     SceneObject& tpl = *brushCursor.front();
@@ -135,7 +147,8 @@ std::optional<Vec3> TexturePainter::HitTestUVPosition(std::size_t i) {
   if (playerEntry_ && i == *playerEntry_) {
     // A walker has no wheel physics: its feet touch when its controller stands.
     if (!Player) return std::nullopt;
-    from = w ? w->transform().position() : Player->transform().position();
+    // Without feet of its own the ray starts at its knees, above the snow it stands on.
+    from = w ? w->transform().position() : Player->transform().position() + Vec3{0, kKneeHeight, 0};
     auto* cc = Player->getComponent<CharacterController>();
     grounded = cc ? cc->isGrounded() : (w && w->isGrounded());
   } else {

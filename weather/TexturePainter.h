@@ -63,6 +63,8 @@ class TexturePainter : public Component {
   static constexpr const char* kExportFolder = "UserCanvas";
   /// m/s above which a vehicle stamps.
   static constexpr float kMovingSpeed = 0.2f;
+  /// m above a walker's feet where its ray starts.
+  static constexpr float kKneeHeight = 0.5f;
   /// m: "unlimited" for a ray straight down.
   static constexpr float kRayLength = 1e5f;
 
