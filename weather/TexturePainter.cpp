@@ -289,6 +289,7 @@ void TexturePainter::SaveTexture() {
     }
     auto baked = std::make_unique<Texture>(sceneObject().name + "Canvas" + std::to_string(baked_.size()), kBakeSide,
                                            kBakeSide, Color{0, 0, 0, 1});
+    baked->setMipmaps(false);
     baked->setPixels(0, 0, kBakeSide, kBakeSide, texels);
     _text = baked.get();
     baked_.push_back(std::move(baked));

@@ -164,6 +164,7 @@ TEST_F(TexturePainterTest, StampsPressTheCanvasAndTheBakeKeepsThemInEightBits) {
   ASSERT_EQ(baked.width(), TexturePainter::kBakeSide);
   ASSERT_EQ(baked.height(), TexturePainter::kBakeSide);
   EXPECT_FALSE(baked.isFloat());
+  EXPECT_EQ(baked.mipCount(), 1);
   for (float u : {0.4f, 0.5f, 0.6f}) {
     const Color c = texel(baked, u, 0.6f);
     EXPECT_NEAR(c.r, texel(canvasTexture_, u, 0.6f).r, 0.05f) << u;
