@@ -1462,7 +1462,7 @@ def snow_canvas_assets(out):
     pictures, and the plain set-up's snow."""
     out["sprites"]["CursorDecal"] = {"texture": "", "color": [1, 1, 1, 0.5], "size": [32, 32]}
     out["sprites"]["CursorPaint"] = {"texture": "", "color": [1, 0.6, 0.2, 0.5], "size": [32, 32]}
-    out["textures"]["SnowCanvasTexture"] = {"width": 512, "height": 512, "color": [0, 0, 0, 1], "float": True}
+    out["textures"]["SnowCanvasTexture"] = {"width": 256, "height": 256, "color": [0, 0, 0, 1], "float": True}
     out["materials"]["SnowCanvasBase"] = {"shader": "Unlit", "textures": {"_BaseMap": "SnowSurfaceHeight"}}
     out["materials"]["SnowPlain"] = {"shader": "Lit", "colors": {"_Color": [0.96, 0.97, 1, 1]}}
     out["meshes"]["SnowPatchPlain"] = {"shape": "Plane", "size": [1, 0, 1], "segments": 3}

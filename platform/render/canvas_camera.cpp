@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <optional>
 #include <unordered_map>
 
 #include "platform/scene.h"
@@ -31,33 +30,46 @@ void CanvasCamera::describe(ClassBuilder<CanvasCamera>& b) {
 namespace {
 
 Color bilinear(const Texture& t, float u, float v) {
-  const float x = u * static_cast<float>(t.width()) - 0.5f;
-  const float y = v * static_cast<float>(t.height()) - 0.5f;
-  const int x0 = static_cast<int>(std::floor(x)), y0 = static_cast<int>(std::floor(y));
-  const float fx = x - static_cast<float>(x0), fy = y - static_cast<float>(y0);
-  auto at = [&](int px, int py) {
-    return t.getPixel(std::clamp(px, 0, t.width() - 1), std::clamp(py, 0, t.height() - 1));
+  const int w = t.width(), h = t.height();
+  const float x = u * static_cast<float>(w) - 0.5f;
+  const float y = v * static_cast<float>(h) - 0.5f;
+  const float fx0 = std::floor(x), fy0 = std::floor(y);
+  const float fx = x - fx0, fy = y - fy0;
+  const int x0 = std::clamp(static_cast<int>(fx0), 0, w - 1), x1 = std::clamp(static_cast<int>(fx0) + 1, 0, w - 1);
+  const int y0 = std::clamp(static_cast<int>(fy0), 0, h - 1), y1 = std::clamp(static_cast<int>(fy0) + 1, 0, h - 1);
+  const Color* px = t.pixels().data();
+  const auto row0 = static_cast<std::size_t>(y0) * static_cast<std::size_t>(w);
+  const auto row1 = static_cast<std::size_t>(y1) * static_cast<std::size_t>(w);
+  const Color a = px[row0 + static_cast<std::size_t>(x0)], b = px[row0 + static_cast<std::size_t>(x1)];
+  const Color c = px[row1 + static_cast<std::size_t>(x0)], d = px[row1 + static_cast<std::size_t>(x1)];
+  auto mix = [fx, fy](float p, float q, float r, float s) {
+    return (p * (1 - fx) + q * fx) * (1 - fy) + (r * (1 - fx) + s * fx) * fy;
   };
-  const Color a = at(x0, y0), b = at(x0 + 1, y0), c = at(x0, y0 + 1), d = at(x0 + 1, y0 + 1);
-  auto mix = [](float p, float q, float r, float s, float wx, float wy) {
-    return (p * (1 - wx) + q * wx) * (1 - wy) + (r * (1 - wx) + s * wx) * wy;
-  };
-  return {mix(a.r, b.r, c.r, d.r, fx, fy), mix(a.g, b.g, c.g, d.g, fx, fy), mix(a.b, b.b, c.b, d.b, fx, fy),
-          mix(a.a, b.a, c.a, d.a, fx, fy)};
+  return {mix(a.r, b.r, c.r, d.r), mix(a.g, b.g, c.g, d.g), mix(a.b, b.b, c.b, d.b), mix(a.a, b.a, c.a, d.a)};
 }
 
-/// What a sprite makes of texel `dst` at canvas point `q`; nothing outside it.
-std::optional<Color> shade(const CanvasCamera::Placed& p, Color dst, Vec2 q) {
-  const Vec2 d = q - p.centre;
-  const float det = p.axisX.x * p.axisY.y - p.axisX.y * p.axisY.x;
-  const float a = (d.x * p.axisY.y - d.y * p.axisY.x) / det;
-  const float b = (p.axisX.x * d.y - p.axisX.y * d.x) / det;
+/// A sprite's own coordinates (a, b; -1..1 across it) at a canvas point, as two rows of a
+/// matrix worked out once per sprite.
+struct Unplace {
+  explicit Unplace(const CanvasCamera::Placed& p) : centre(p.centre) {
+    const float det = p.axisX.x * p.axisY.y - p.axisX.y * p.axisY.x;
+    ax = p.axisY.y / det;
+    ay = -p.axisY.x / det;
+    bx = -p.axisX.y / det;
+    by = p.axisX.x / det;
+  }
+  Vec2 centre;
+  float ax, ay, bx, by;
+};
+
+/// What a sprite makes of texel `dst` at its own coordinates (a, b); `dst` outside it.
+Color shade(const CanvasCamera::Placed& p, Color dst, float a, float b) {
   float weight = 1;
   if (p.shape == CanvasSprite::Shape::Round) {
     weight = 1 - (a * a + b * b);
-    if (weight <= 0) return std::nullopt;
+    if (weight <= 0) return dst;
   } else if (std::fabs(a) > 1 || std::fabs(b) > 1) {
-    return std::nullopt;
+    return dst;
   }
   Color c = p.color;
   if (p.texture) {
@@ -137,17 +149,20 @@ void CanvasCamera::draw(Texture& into, const Placed& p) const {
   if (r.width == 0) return;
   std::vector<Color> block(static_cast<std::size_t>(r.width) * static_cast<std::size_t>(r.height));
   bool touched = false;
-  for (int y = 0; y < r.height; ++y)
+  const Color* px = into.pixels().data();
+  const Unplace u(p);
+  for (int y = 0; y < r.height; ++y) {
+    const int ty = r.y + y;
+    const float qy = (static_cast<float>(ty) + 0.5f) / static_cast<float>(h) * 2 * s - s - u.centre.y;
+    const Color* src = px + static_cast<std::size_t>(ty) * static_cast<std::size_t>(w) + static_cast<std::size_t>(r.x);
+    Color* out = block.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(r.width);
     for (int x = 0; x < r.width; ++x) {
-      const int tx = r.x + x, ty = r.y + y;
-      const Vec2 q{(static_cast<float>(tx) + 0.5f) / static_cast<float>(w) * 2 * s - s,
-                   (static_cast<float>(ty) + 0.5f) / static_cast<float>(h) * 2 * s - s};
-      const Color dst = into.getPixel(tx, ty);
-      const auto out = shade(p, dst, q);
-      block[static_cast<std::size_t>(y) * static_cast<std::size_t>(r.width) + static_cast<std::size_t>(x)] =
-          out.value_or(dst);
-      touched = touched || (out && !(*out == dst));
+      const float qx = (static_cast<float>(r.x + x) + 0.5f) / static_cast<float>(w) * 2 * s - s - u.centre.x;
+      const Color dst = src[x];
+      out[x] = shade(p, dst, qx * u.ax + qy * u.ay, qx * u.bx + qy * u.by);
+      touched = touched || !(out[x] == dst);
     }
+  }
   if (touched) into.setPixels(r.x, r.y, r.width, r.height, block);
 }
 
