@@ -5,7 +5,9 @@
 #include <map>
 
 #include "app/game.h"
+#include "missions/ToggleCarPlayer.h"
 #include "platform/content/content_pack.h"
+#include "platform/physics/character_controller.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/physics/wheel_collider.h"
@@ -281,6 +283,40 @@ TEST_F(TexturePainterTest, ReversingTurnsStampsAndCursorsHalfATurn) {
   EXPECT_NEAR(painter->cursorRot.z, 210, 0.5f);
   EXPECT_NEAR(newest().z, 210, 0.5f);
   EXPECT_NEAR(painter->brushCursor[0]->transform().eulerAngles().z, 210, 0.5f);
+}
+
+TEST_F(TexturePainterTest, TheWalkerLeavesFootprintsWhileTheVehicleStands) {
+  for (bool rutin : {false, true}) {
+    SCOPED_TRACE(rutin ? "routine" : "direct");
+    restartEngine();
+    SetUp();
+    build();
+    painter->rutin = rutin;
+    SceneObject& walker = scene().createObject("Player");
+    walker.transform().setPosition({3, 0.05f, 2});
+    walker.transform().setLocalEulerAngles({0, 40, 0});
+    auto& feet = walker.addComponent<CharacterController>();
+    // The boarding controller only names the walker here.
+    auto& boarding = scene().createObject("GameEngine").addComponent<ToggleCarPlayer>();
+    boarding.setEnabled(false);
+    boarding.Player = &walker;
+    drive(1, 0);
+    ASSERT_EQ(painter->Player.get(), &walker);
+    ASSERT_EQ(painter->Wheels.size(), 5u);
+    for (int i = 0; i < 25; ++i) {
+      feet.move({0, -0.05f, 0});
+      drive(kDt, 0);
+    }
+    ASSERT_TRUE(feet.isGrounded());
+    EXPECT_GT(liveBrushes(), 10);
+    const Transform& newest = *container->transform().children().back();
+    // At the walker's spot on A: x = 3, z = 2 is (0.8, 0.7) of A, (0.3, 0.2) from the canvas centre.
+    EXPECT_NEAR(newest.localPosition().x, 0.3f, 0.01f);
+    EXPECT_NEAR(newest.localPosition().y, 0.2f, 0.01f);
+    if (rutin) {
+      EXPECT_NEAR(newest.localEulerAngles().z, 320, 0.5f);  // turned against the walker's heading
+    }
+  }
 }
 
 /// Runs the test in `dir` as the working directory, and goes back after.
