@@ -1336,6 +1336,9 @@ def snow_field_objects(plan, full):
 # their own layer, which only the canvas camera draws.
 CANVAS_AT = [0, -2000, 0]
 CANVAS_LAYER = 13
+# A brush's width on the canvas: 0.8 m of a 40 m field, a tyre's track with its soft sides, a
+# few texels of the bake and wider than a cell of the field's grid, so a trench does not break up.
+BRUSH_SIDE = 0.02
 SNOW_CANVAS = "Ground/SnowFields/Full/SnowCanvas"
 
 
@@ -1350,7 +1353,7 @@ def snow_canvas():
         {"name": "Base", "layer": CANVAS_LAYER, "components": [
             {"type": "CanvasSprite", "size": [1, 1], "material": "SnowCanvasBase", "blend": "Replace", "order": -1}]},
         {"name": "Brushes", "layer": CANVAS_LAYER},
-        {"name": "Cursor", "components": [{"type": "CanvasSprite", "size": [0.0125, 0.0125], "sprite": "CursorDecal"}]}]}
+        {"name": "Cursor", "components": [{"type": "CanvasSprite", "size": [BRUSH_SIDE, BRUSH_SIDE], "sprite": "CursorDecal"}]}]}
 
 
 def snow_set_ups(plan):
@@ -1372,8 +1375,8 @@ def canvas_of_painter():
 
 
 def brush_entity(depth, size):
-    """A brush sprite behind one of the texture painter's resource names: a round dent of a
-    tyre's width (a field is 40 m across the canvas's unit) pressed `depth` deep."""
+    """A brush sprite behind one of the texture painter's resource names: a round dent `size`
+    wide (a field is 40 m across the canvas's unit) pressed `depth` deep."""
     return {"name": "Brush", "layer": CANVAS_LAYER, "components": [
         {"type": "CanvasSprite", "size": [size, size], "shape": "Round", "color": [depth, depth, depth, 1]}]}
 
@@ -1504,8 +1507,8 @@ def main():
     write(pack / "models" / "pine.json", pine_mesh())
     write(pack / "models" / "snow_hole.json", snow_hole_mesh())
     write(pack / "assets" / "maps.json", map_assets())
-    write(pack / "shared" / "texture_painter" / "decal_entity.json", brush_entity(make_vehicles.TRACK_STRENGTH, 0.0125))
-    write(pack / "shared" / "texture_painter" / "brush_entity.json", brush_entity(make_vehicles.TRACK_STRENGTH, 0.0125))
+    write(pack / "shared" / "texture_painter" / "decal_entity.json", brush_entity(make_vehicles.TRACK_STRENGTH, BRUSH_SIDE))
+    write(pack / "shared" / "texture_painter" / "brush_entity.json", brush_entity(make_vehicles.TRACK_STRENGTH, BRUSH_SIDE))
 
 
 if __name__ == "__main__":

@@ -328,10 +328,11 @@ def track_painter(wheel):
 
 def texture_painter(wheels):
     """The full snow set-up's painter: off until a map's snow switch turns it on; the map gives
-    it its canvas. It stamps where any of the rig's wheels touch a field, trailer's included."""
+    it its canvas. It stamps where any of the rig's wheels touch a field, trailer's included,
+    with the brushes of its pool: nothing is made or freed while it drives."""
     return {"type": "TexturePainter", "enabled": False, "Wheels": wheels, "Car": "./Body", "car": "./Body",
             "brushSize": 1, "brushColor": [TRACK_STRENGTH, TRACK_STRENGTH, TRACK_STRENGTH, 1],
-            "_lm": 1 << SNOW_CANVAS_LAYER, "rutin": False}
+            "_lm": 1 << SNOW_CANVAS_LAYER, "rutin": True}
 
 
 def hook_painter():
