@@ -361,18 +361,3 @@ TEST_F(TexturePainterTest, TheExportGoesToAFolderUnderTheWorkingDirectoryAndAFai
 
 }  // namespace
 }  // namespace snow::test
-namespace snow::test {
-TEST_F(TexturePainterTest, ZProbe) {
-  for (bool rutin : {false, true}) {
-    restartEngine();
-    SetUp();
-    build();
-    painter->rutin = rutin;
-    drive(1, 0);
-    drive(1.2, 3.6f);
-    std::string line;
-    for (int y = 0; y < 128; ++y) line += canvasTexture_.getPixel(static_cast<int>(0.4f * 128), y).r > 0.2f ? '#' : '.';
-    std::cout << (rutin ? "routine " : "direct  ") << line << " bakes " << painter->memoryCleaner << "\n";
-  }
-}
-}
