@@ -63,7 +63,7 @@ struct Canvas {
     if (!engine->openStore()) throw std::runtime_error("no save store");
     std::vector<ContentError> errors;
     const char* decal = R"({"name": "Brush", "layer": 13, "components": [
-        {"type": "CanvasSprite", "size": [0.0125, 0.0125], "shape": "Round", "color": [0.6, 0.6, 0.6, 1]}]})";
+        {"type": "CanvasSprite", "size": [0.02, 0.02], "shape": "Round", "color": [0.6, 0.6, 0.6, 1]}]})";
     engine->scenes().addPack(loadContentPackFromTexts(
         {{"pack.json", R"({"name": "garage", "prefabs": {"TexturePainter-Instances/DecalEntity": "d.json"}})"},
          {"d.json", decal}},

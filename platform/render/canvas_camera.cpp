@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <unordered_map>
 
 #include "platform/scene.h"
 #include "platform/scene_object.h"
@@ -112,20 +111,38 @@ std::vector<CanvasCamera::Placed> CanvasCamera::visible() const {
   const Transform& cam = transform();
   const Vec3 origin = cam.position(), right = cam.right(), up = cam.up();
   std::vector<Placed> out;
+  struct World {
+    const Transform* of;
+    Vec3 position;
+    Quat rotation;
+    Vec3 scale;
+  };
+  std::vector<World> parents;
   for (CanvasSprite* s : scene().findAll<CanvasSprite>()) {
     if (!s->isActiveAndEnabled()) continue;
     const int layer = s->sceneObject().layer;
     if (layer >= 0 && layer < 32 && !(static_cast<std::uint32_t>(cullingMask) & (1u << static_cast<unsigned>(layer))))
       continue;
     const Transform& t = s->transform();
-    const Vec3 scale = t.lossyScale();
-    const Vec3 ax = t.right() * (scale.x * s->size.x * 0.5f);
-    const Vec3 ay = t.up() * (scale.y * s->size.y * 0.5f);
+    // A transform's world values are worked out up its whole chain at each ask; the sprites of a
+    // canvas share a parent, whose values are taken once.
+    Vec3 position = t.localPosition(), scale = t.localScale();
+    Quat rotation = t.localRotation();
+    if (const Transform* parent = t.parent()) {
+      auto known = std::find_if(parents.begin(), parents.end(), [&](const World& w) { return w.of == parent; });
+      if (known == parents.end())
+        known = parents.insert(parents.end(), {parent, parent->position(), parent->rotation(), parent->lossyScale()});
+      position = known->position + known->rotation * known->scale.scaled(position);
+      rotation = (known->rotation * rotation).normalized();
+      scale = known->scale.scaled(scale);
+    }
+    const Vec3 ax = rotation * Vec3::right() * (scale.x * s->size.x * 0.5f);
+    const Vec3 ay = rotation * Vec3::up() * (scale.y * s->size.y * 0.5f);
     Placed p;
     p.sprite = s;
     p.shape = s->shape;
     p.blend = s->blend;
-    const Vec3 c = t.position() - origin;
+    const Vec3 c = position - origin;
     p.centre = {dot(c, right), dot(c, up)};
     p.axisX = {dot(ax, right), dot(ax, up)};
     p.axisY = {dot(ay, right), dot(ay, up)};
@@ -180,18 +197,15 @@ void CanvasCamera::Render() {
   if (!whole) {
     // Sprites only ever press deeper, so new ones can be drawn over the last picture; anything
     // that moved, changed or went needs the picture again from the base.
-    std::unordered_map<const CanvasSprite*, const Placed*> before;
-    for (const Placed& d : drawn_) before.emplace(d.sprite, &d);
+    // Both lists are in drawing order, so what was drawn before turns up in the same order.
     std::size_t kept = 0;
     for (const Placed& p : now) {
-      auto old = before.find(p.sprite);
-      if (old == before.end()) {
+      if (kept < drawn_.size() && drawn_[kept].sprite == p.sprite) {
+        if (!drawn_[kept].sameAs(p)) whole = true;
+        ++kept;
+      } else {
         if (p.blend == CanvasSprite::Blend::Replace) whole = true;
         fresh.push_back(&p);
-      } else if (!old->second->sameAs(p)) {
-        whole = true;
-      } else {
-        ++kept;
       }
     }
     if (kept != drawn_.size()) whole = true;
