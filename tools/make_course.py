@@ -247,7 +247,9 @@ def level():
 
 
 def course_scene():
+    # The level canvas carries the fuel warning and top-up, which talk to the map's fuel listener.
     return {"objects": level() + course_objects() + ground() + scenery() + make_maps.weather_objects(None) + [
+        make_maps.fuel_watch(),
         {"name": "Settings", "components": [{"type": "Settings"}]},
         {"name": "Volume", "components": [{"type": "PostProcessVolume", "profile": "GlobalVolume"}]},
         make_maps.icon_canvas(), course_canvas()]}
