@@ -2,6 +2,7 @@
 
 #include "weather/DrawWithMouse.h"
 #include "weather/DynamicDirt.h"
+#include "weather/FloorPainter.h"
 #include "weather/ProbeWaker.h"
 #include "weather/SnowEffectToggle.h"
 #include "weather/SnowOnCar.h"
@@ -25,6 +26,7 @@ void registerWeatherComponents(ComponentRegistry& r) {
   r.add<DynamicDirt>("DynamicDirt");
   r.add<SnowEffectToggle>("SnowEffectToggle");
   r.add<TexturePainter>("TexturePainter");
+  r.add<FloorPainter>("FloorPainter");
   r.shaderKinds().add(snowShaderKind());
 }
 
