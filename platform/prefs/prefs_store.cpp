@@ -26,9 +26,7 @@
 #include "platform/log.h"
 
 #include <fcntl.h>
-#include <sched.h>
 #include <sys/file.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 namespace snow {
@@ -339,6 +337,8 @@ DbPtr openForReading(const fs::path& file, bool shared = false) {
     const int rc = sqlite3_open_v2(uri.c_str(), &raw, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
     DbPtr db(raw);
     if (rc != SQLITE_OK) continue;
+    // A game that holds the file shares it with a waiting reader within moments.
+    sqlite3_busy_timeout(db.get(), kBusyTimeoutMs);
     // Opening is lazy: read the schema to see whether this way works.
     if (execute(db.get(), "SELECT count(*) FROM sqlite_schema") == SQLITE_DONE) return db;
   }
@@ -349,6 +349,7 @@ DbPtr openForReading(const fs::path& file, bool shared = false) {
 struct Connection {
   DbPtr db;  // first, so the statements are finalized before it closes
   StmtPtr begin, commit, rollback, upsert, erase;
+  StmtPtr exclusive, normal, touch;  // see PrefsStore::Writer::takeFile()
 };
 
 /// Makes a validated database ready for writing. Empty on success, else what failed.
@@ -378,7 +379,11 @@ std::string prepareForWriting(Connection& c, const fs::path& file, Log& log) {
                      "INSERT INTO prefs (key, kind, value) VALUES (?1, ?2, ?3)"
                      " ON CONFLICT (key) DO UPDATE SET kind = excluded.kind, value = excluded.value");
   c.erase = prepare(db, "DELETE FROM prefs WHERE key = ?1");
-  if (!c.begin || !c.commit || !c.rollback || !c.upsert || !c.erase) return sqlite3_errmsg(db);
+  c.exclusive = prepare(db, "PRAGMA locking_mode = EXCLUSIVE");
+  c.normal = prepare(db, "PRAGMA locking_mode = NORMAL");
+  c.touch = prepare(db, "SELECT 1 FROM prefs LIMIT 1");
+  if (!c.begin || !c.commit || !c.rollback || !c.upsert || !c.erase || !c.exclusive || !c.normal || !c.touch)
+    return sqlite3_errmsg(db);
   // Trusted now: let the last close fold the WAL back into the main file.
   sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
   return {};
@@ -391,11 +396,15 @@ void closeConnection(Connection& c) {
   c.rollback.reset();
   c.upsert.reset();
   c.erase.reset();
+  c.exclusive.reset();
+  c.normal.reset();
+  c.touch.reset();
   c.db.reset();
 }
 
 /// A second connection to `file` that only checkpoints, so the fsyncs of a checkpoint never hold
-/// back a commit; null if it cannot be opened (the writer then checkpoints while it is idle).
+/// back a commit; null if it cannot be opened. Opened for each checkpoint: an open connection
+/// keeps a lock on the file that would stop the writer holding it (see Writer::takeFile()).
 DbPtr openCheckpointer(const fs::path& file) {
   sqlite3* raw = nullptr;
   const int rc = sqlite3_open_v2(file.c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr);
@@ -406,20 +415,27 @@ DbPtr openCheckpointer(const fs::path& file) {
   sqlite3_db_config(db.get(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
   // It syncs the WAL before copying and the file after, so a power cut never tears the file.
   if (execute(db.get(), "PRAGMA synchronous = NORMAL") != SQLITE_DONE) return nullptr;
+  // A checkpoint needs the WAL open, which a first read does.
+  if (execute(db.get(), "SELECT count(*) FROM sqlite_schema") != SQLITE_DONE) return nullptr;
   return db;
+}
+
+/// Another process that wants to read a save a game holds takes a shared lock on this file
+/// for as long as it reads; the game's writer looks for it now and then, and lets go of the file
+/// meanwhile.
+constexpr const char* kReadersName = "prefs.readers";
+constexpr auto kReaderPoll = std::chrono::milliseconds(100);
+
+int openReadersFile(const fs::path& dir) {
+  const fs::path path = dir / kReadersName;
+  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  return fd >= 0 ? fd : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
 }
 
 int pageSize(sqlite3* db) {
   StmtPtr s = prepare(db, "PRAGMA page_size");
   const int size = s && sqlite3_step(s.get()) == SQLITE_ROW ? sqlite3_column_int(s.get(), 0) : 0;
   return size > 0 ? size : 4096;
-}
-
-/// CPUs this process may run on.
-int usableCpus() {
-  cpu_set_t set;
-  CPU_ZERO(&set);
-  return sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : 2;
 }
 
 // WAL bytes after which a checkpoint is due; and how long without a commit counts as idle, when
@@ -440,13 +456,21 @@ constexpr int64_t kWalLimitBytes = 64 << 20;
 /// CPU, in switching to it) than that commit costs. The writer commits paced frames as they come,
 /// and for flush() and close(), and checkpoints. Checkpoints run on a connection of their own, beside the commits: in a
 /// commit, SQLite's automatic checkpoint would make the frame wait out its fsyncs.
+///
+/// Between checkpoints the connection holds the file (SQLite's exclusive locking mode): a commit
+/// then takes and drops no file locks, which were most of its cost. For a checkpoint, and while
+/// another process reads the save (it says so on prefs.readers), the connection shares the file
+/// again; it takes it back at the first commit after.
 class PrefsStore::Writer {
  public:
   Writer(Connection c, fs::path file)
-      : c_(std::move(c)), file_(std::move(file)), oneCpu_(usableCpus() == 1), checkpointer_(openCheckpointer(file_)) {
+      : c_(std::move(c)),
+        file_(std::move(file)),
+        sideCheckpoints_(openCheckpointer(file_) != nullptr),
+        readersFd_(openReadersFile(file_.parent_path())) {
     sqlite3_wal_hook(c_.db.get(), &Writer::onWalCommit, this);  // and no automatic checkpoint
     thread_ = std::thread([this] { run(); });
-    if (checkpointer_) checkpointThread_ = std::thread([this] { checkpointLoop(); });
+    if (sideCheckpoints_) checkpointThread_ = std::thread([this] { checkpointLoop(); });
   }
 
   /// Main thread, at the end of every frame: queues `frame` if it holds writes (giving back an
@@ -500,10 +524,13 @@ class PrefsStore::Writer {
     }
     wakeCv_.notify_one();
     checkpointCv_.notify_one();
+    sharedCv_.notify_all();
     if (thread_.joinable()) thread_.join();
     if (checkpointThread_.joinable()) checkpointThread_.join();
-    checkpointer_.reset();
+    // Shared again, the last connection to close folds the WAL in and removes it.
+    if (held_) held_ = !shareFile();
     closeConnection(c_);
+    if (readersFd_ >= 0) ::close(std::exchange(readersFd_, -1));
     if (unsaved_.empty()) return {};
     return {std::max(unsavedFrames_, 1), lastFailure_};
   }
@@ -526,11 +553,22 @@ class PrefsStore::Writer {
   void run() {
     std::unique_lock lock(mutex_);
     for (;;) {
-      wakeCv_.wait(lock, [&] { return !connectionBusy_ && (stop_ || walFull_ || !queue_.empty()); });
+      wakeCv_.wait(lock, [&] {
+        return !connectionBusy_ && (stop_ || walFull_ || !queue_.empty() || (wantShared_ && held_));
+      });
       if (!queue_.empty()) {
         commitQueued(lock, true);
       } else if (walFull_) {
         checkpointHere(lock);
+      } else if (wantShared_ && held_ && !stop_) {
+        // Nothing to commit: let go now rather than at the next commit.
+        connectionBusy_ = true;
+        lock.unlock();
+        const bool released = shareFile();
+        lock.lock();
+        if (released) held_ = false;
+        connectionBusy_ = false;
+        connectionFreed();
       } else {
         break;
       }
@@ -538,7 +576,9 @@ class PrefsStore::Writer {
     lock.unlock();
     if (!unsaved_.empty()) {
       std::vector<Write> none;
-      commitFrames(none, 0);
+      const bool heldAfter = commitFrames(none, 0, held_, false);
+      lock.lock();
+      held_ = heldAfter;
     }
   }
 
@@ -547,6 +587,9 @@ class PrefsStore::Writer {
   /// checkpoint the WAL's size asks for; elsewhere the writer is woken for it.
   void commitQueued(std::unique_lock<std::mutex>& lock, bool onWriter) {
     connectionBusy_ = true;
+    const bool wasHeld = held_;
+    const bool hold = !wantShared_;
+    holding_ = hold && !wasHeld;
     const auto frames = static_cast<int>(queue_.size());
     for (auto& frame : queue_) {
       batch_.insert(batch_.end(), std::make_move_iterator(frame.begin()), std::make_move_iterator(frame.end()));
@@ -555,20 +598,23 @@ class PrefsStore::Writer {
     }
     queue_.clear();
     lock.unlock();
-    commitFrames(batch_, frames);
+    const bool heldAfter = commitFrames(batch_, frames, wasHeld, hold);
     batch_.clear();
     lock.lock();
+    held_ = heldAfter;
+    holding_ = false;
     connectionBusy_ = false;
+    connectionFreed();
     done_ += static_cast<uint64_t>(frames);
     lastCommit_ = std::chrono::steady_clock::now();
     ++commitsSincePass_;
     if (walPages_ < pagesAtRequest_) pagesAtRequest_ = 0;  // the WAL started over
-    if (checkpointer_ && walPages_ - pagesAtRequest_ >= checkpointPages_) {
+    if (sideCheckpoints_ && walPages_ - pagesAtRequest_ >= checkpointPages_) {
       pagesAtRequest_ = walPages_;
       passDue_ = true;
       checkpointCv_.notify_one();
     }
-    walFull_ = walPages_ >= (checkpointer_ ? walLimitPages_ : checkpointPages_);
+    walFull_ = walPages_ >= (sideCheckpoints_ ? walLimitPages_ : checkpointPages_);
     // Unlocked first: on one CPU the woken thread runs at once, and would wait for the lock.
     lock.unlock();
     if (onWriter) doneCv_.notify_all();
@@ -578,27 +624,74 @@ class PrefsStore::Writer {
     if (onWriter && walFull_) checkpointHere(lock);
   }
 
-  /// Checkpoint thread: folds the WAL back when enough of it has piled up, and once the writer is idle.
+  /// `lock` held, the connection just freed: the checkpoint thread may be waiting for it to be shared.
+  void connectionFreed() {
+    if (wantShared_ && !held_) sharedCv_.notify_all();
+  }
+
+  /// True when another process waits to read the save (holds prefs.readers shared).
+  bool readerWaiting() const {
+    if (readersFd_ < 0) return false;
+    if (::flock(readersFd_, LOCK_EX | LOCK_NB) == 0) {
+      ::flock(readersFd_, LOCK_UN);
+      return false;
+    }
+    return errno == EWOULDBLOCK;
+  }
+
+  /// Checkpoint thread: folds the WAL back when enough of it has piled up, and once the writer is
+  /// idle; and looks for readers of the save. Either way the writer first shares the file.
   void checkpointLoop() {
-    // On one CPU a checkpoint barely slows the frames, yet finishes on a busy machine too (an
-    // idle-only thread may never run there, and the writer may wait for it).
-    if (oneCpu_) setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 19);
+    // Not at a lower priority: on one CPU that stretched a checkpoint's 0.3 ms of work over tens
+    // of milliseconds, all of them commits that pay for the shared file.
     std::unique_lock lock(mutex_);
     for (;;) {
-      checkpointCv_.wait_for(lock, kIdle, [&] { return stop_ || passDue_; });
+      checkpointCv_.wait_for(lock, kReaderPoll, [&] { return stop_ || passDue_; });
+      if (stop_) return;
+      lock.unlock();
+      const bool reader = readerWaiting();
+      lock.lock();
       if (stop_) return;
       const bool idle = commitsSincePass_ > 0 && std::chrono::steady_clock::now() - lastCommit_ >= kIdle;
-      if (!passDue_ && !idle) continue;
+      const bool pass = passDue_ || idle;
+      if (!pass && !reader) {
+        wantShared_ = false;  // a reader is done: the next commit holds the file again
+        continue;
+      }
+      if (pass) {
+        // The WAL's pages to disk first, with the file still held: the checkpoint's own sync
+        // then finds little to write, and the commits beside it pay for sharing only briefly.
+        lock.unlock();
+        syncWal();
+        lock.lock();
+        if (stop_) return;
+      }
+      wantShared_ = true;
+      // An idle writer lets go at once, a busy one with its next commit.
+      wakeCv_.notify_one();
+      sharedCv_.wait(lock, [&] { return stop_ || (!held_ && !holding_); });
+      if (stop_) return;
+      if (!pass) continue;  // shared for as long as the reader reads
       passDue_ = false;
       passing_ = true;
       commitsSincePass_ = 0;
       lock.unlock();
       // Passive: never waits for the writer, and the writer never waits for it.
-      sqlite3_wal_checkpoint_v2(checkpointer_.get(), nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+      if (DbPtr side = openCheckpointer(file_))
+        sqlite3_wal_checkpoint_v2(side.get(), nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
       lock.lock();
       passing_ = false;
+      if (!reader) wantShared_ = false;
       passDoneCv_.notify_all();
     }
+  }
+
+  void syncWal() const {
+    const std::string wal = file_.string() + "-wal";
+    const int fd = ::open(wal.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return;
+    (void)::fdatasync(fd);
+    ::close(fd);
   }
 
   /// Writer thread, `lock` held and the connection free: a checkpoint with nothing committed
@@ -615,7 +708,31 @@ class PrefsStore::Writer {
     lock.lock();
     if (caughtUp) walPages_ = 0;
     connectionBusy_ = false;
+    connectionFreed();
     // The main thread may have queued frames meanwhile: this thread commits them next.
+  }
+
+  /// Takes the file for this connection alone, if nobody else has it open now (never waits);
+  /// true when held. The connection's thread.
+  bool takeFile() {
+    sqlite3* db = c_.db.get();
+    sqlite3_busy_timeout(db, 0);
+    runToEnd(c_.exclusive.get());
+    // The locks are taken by the next transaction, and kept.
+    int rc = runToEnd(c_.begin.get());
+    if (rc == SQLITE_DONE) rc = runToEnd(c_.commit.get());
+    sqlite3_busy_timeout(db, kBusyTimeoutMs);
+    if (rc == SQLITE_DONE) return true;
+    if (!sqlite3_get_autocommit(db)) runToEnd(c_.rollback.get());
+    (void)shareFile();
+    return false;
+  }
+
+  /// Shares the file again: true once the connection's locks are down to those of any reader.
+  bool shareFile() {
+    runToEnd(c_.normal.get());
+    // The locks go at the end of the next read.
+    return runToEnd(c_.touch.get()) == SQLITE_DONE;
   }
 
   /// Keeps the last write per key, in place.
@@ -661,25 +778,30 @@ class PrefsStore::Writer {
   }
 
   /// One transaction: the writes that failed before, then these `frames` frames' writes. On
-  /// failure they are kept for next time.
-  void commitFrames(std::vector<Write>& writes, int frames) {
+  /// failure they are kept for next time. `held`: the connection holds the file now; `hold`: it is
+  /// to hold it after (else share it). Returns whether it does.
+  bool commitFrames(std::vector<Write>& writes, int frames, bool held, bool hold) {
     if (!unsaved_.empty()) {
       unsaved_.insert(unsaved_.end(), std::make_move_iterator(writes.begin()), std::make_move_iterator(writes.end()));
       writes.clear();
       std::swap(writes, unsaved_);
     }
     keepLastPerKey(writes);
+    if (hold && !held) held = takeFile();
+    const bool release = held && !hold;  // shared once this transaction is done
     errno = 0;  // SQLite says "disk I/O error" for a write the system refused; the system says why
-    int rc = runToEnd(c_.begin.get());
+    // One write, the usual frame's, is a transaction of its own.
+    const bool single = writes.size() == 1;
+    int rc = single ? SQLITE_DONE : runToEnd(c_.begin.get());
     for (std::size_t i = 0; rc == SQLITE_DONE && i < writes.size(); ++i) rc = apply(writes[i]);
-    if (rc == SQLITE_DONE) rc = runToEnd(c_.commit.get());
+    if (rc == SQLITE_DONE && !single) rc = runToEnd(c_.commit.get());
     if (rc == SQLITE_DONE) {
       if (failures_ > 0)
         post(Log::Level::Info, "prefs: saving to " + inQuotes(file_) + " works again after " +
                                    std::to_string(failures_) + " failed commit(s)");
       failures_ = 0;
       unsavedFrames_ = 0;
-      return;
+      return release ? !shareFile() : held;
     }
     lastFailure_ = errorText(c_.db.get(), rc);
     // SQLite says "disk I/O error" for a file that may not grow: the system's word is clearer.
@@ -693,6 +815,7 @@ class PrefsStore::Writer {
       post(Log::Level::Error, "prefs: could not save to " + inQuotes(file_) + " (" + lastFailure_ + "); " +
                                   std::to_string(unsaved_.size()) +
                                   " change(s) kept in memory, retried with each frame");
+    return release ? !shareFile() : held;
   }
 
   void post(Log::Level level, std::string text) {
@@ -715,11 +838,11 @@ class PrefsStore::Writer {
   const int checkpointPages_ = static_cast<int>(kCheckpointBytes / pageSize_);
   const int walLimitPages_ = static_cast<int>(kWalLimitBytes / pageSize_);
 
-  const bool oneCpu_;
-  DbPtr checkpointer_;  // checkpoint thread only; null: checkpoints run on the writer
+  const bool sideCheckpoints_;  // false: checkpoints run on the writer, when the WAL asks
+  int readersFd_ = -1;          // prefs.readers; -1 if it cannot be opened (readers then wait in vain)
   // Shared, under mutex_.
   std::mutex mutex_;
-  std::condition_variable wakeCv_, doneCv_, checkpointCv_, passDoneCv_;
+  std::condition_variable wakeCv_, doneCv_, checkpointCv_, passDoneCv_, sharedCv_;
   std::deque<std::vector<Write>> queue_;   // one entry per frame
   std::vector<std::vector<Write>> spare_;  // emptied frame vectors, so the main thread rarely allocates
   uint64_t handed_ = 0, done_ = 0;         // frames
@@ -728,6 +851,9 @@ class PrefsStore::Writer {
   bool walFull_ = false;         // the writer is to checkpoint before the next commit
   bool stop_ = false;
   bool passDue_ = false, passing_ = false;
+  bool held_ = false;        // the connection holds the file (written by its user, under mutex_)
+  bool holding_ = false;     // a commit under way may take the file
+  bool wantShared_ = false;  // the checkpoint thread asks for the file to be shared
   int commitsSincePass_ = 0;
   int pagesAtRequest_ = 0;  // WAL pages when the last checkpoint was asked for
   std::chrono::steady_clock::time_point lastCommit_;
@@ -878,9 +1004,18 @@ std::unique_ptr<PrefsStore> PrefsStore::open(const fs::path& dir, Log& log) {
 
   if (!lock.heldBy.empty()) {
     // Another game writes this folder: show what it has saved so far, and touch nothing.
-    if (existed)
-      if (DbPtr db = openForReading(file, true))
-        if (load(db.get(), file, values, mended, false).verdict == Verdict::CannotWrite) values.clear();
+    if (existed) {
+      // Its writer shares the file while this lock says a reader waits.
+      const int readersFd = openReadersFile(dir);
+      if (readersFd >= 0) (void)::flock(readersFd, LOCK_SH);
+      Probe read{Verdict::CannotWrite, "it cannot be opened"};
+      if (DbPtr db = openForReading(file, true)) read = load(db.get(), file, values, mended, false);
+      if (readersFd >= 0) ::close(readersFd);
+      if (read.verdict == Verdict::CannotWrite) {
+        values.clear();
+        log.error("prefs: could not read " + inQuotes(file) + ", in use by " + lock.heldBy + ": " + read.reason);
+      }
+    }
     return made(std::make_unique<PrefsStore>(Passkey{}, std::move(values), nullptr, &log),
                 "the save is in use by " + lock.heldBy);
   }
