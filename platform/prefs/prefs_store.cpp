@@ -553,9 +553,8 @@ class PrefsStore::Writer {
   void run() {
     std::unique_lock lock(mutex_);
     for (;;) {
-      wakeCv_.wait(lock, [&] {
-        return !connectionBusy_ && (stop_ || walFull_ || !queue_.empty() || (wantShared_ && held_));
-      });
+      wakeCv_.wait(
+          lock, [&] { return !connectionBusy_ && (stop_ || walFull_ || !queue_.empty() || (wantShared_ && held_)); });
       if (!queue_.empty()) {
         commitQueued(lock, true);
       } else if (walFull_) {
@@ -1008,7 +1007,7 @@ std::unique_ptr<PrefsStore> PrefsStore::open(const fs::path& dir, Log& log) {
       // Its writer shares the file while this lock says a reader waits.
       const int readersFd = openReadersFile(dir);
       if (readersFd >= 0) (void)::flock(readersFd, LOCK_SH);
-      Probe read{Verdict::CannotWrite, "it cannot be opened"};
+      Probe read{Verdict::CannotWrite, "it could not be opened for reading"};
       if (DbPtr db = openForReading(file, true)) read = load(db.get(), file, values, mended, false);
       if (readersFd >= 0) ::close(readersFd);
       if (read.verdict == Verdict::CannotWrite) {
