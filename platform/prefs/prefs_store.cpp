@@ -26,7 +26,9 @@
 #include "platform/log.h"
 
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace snow {
@@ -348,7 +350,7 @@ DbPtr openForReading(const fs::path& file, bool shared = false) {
 /// The writer thread's connection and statements, made on the main thread before it starts.
 struct Connection {
   DbPtr db;  // first, so the statements are finalized before it closes
-  StmtPtr begin, commit, rollback, upsert, erase;
+  StmtPtr begin, commit, rollback, update, upsert, erase;
   StmtPtr exclusive, normal, touch;  // see PrefsStore::Writer::takeFile()
 };
 
@@ -378,11 +380,13 @@ std::string prepareForWriting(Connection& c, const fs::path& file, Log& log) {
   c.upsert = prepare(db,
                      "INSERT INTO prefs (key, kind, value) VALUES (?1, ?2, ?3)"
                      " ON CONFLICT (key) DO UPDATE SET kind = excluded.kind, value = excluded.value");
+  c.update = prepare(db, "UPDATE prefs SET kind = ?2, value = ?3 WHERE key = ?1");
   c.erase = prepare(db, "DELETE FROM prefs WHERE key = ?1");
   c.exclusive = prepare(db, "PRAGMA locking_mode = EXCLUSIVE");
   c.normal = prepare(db, "PRAGMA locking_mode = NORMAL");
   c.touch = prepare(db, "SELECT 1 FROM prefs LIMIT 1");
-  if (!c.begin || !c.commit || !c.rollback || !c.upsert || !c.erase || !c.exclusive || !c.normal || !c.touch)
+  if (!c.begin || !c.commit || !c.rollback || !c.update || !c.upsert || !c.erase || !c.exclusive || !c.normal ||
+      !c.touch)
     return sqlite3_errmsg(db);
   // Trusted now: let the last close fold the WAL back into the main file.
   sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
@@ -394,6 +398,7 @@ void closeConnection(Connection& c) {
   c.begin.reset();
   c.commit.reset();
   c.rollback.reset();
+  c.update.reset();
   c.upsert.reset();
   c.erase.reset();
   c.exclusive.reset();
@@ -438,6 +443,13 @@ int pageSize(sqlite3* db) {
   return size > 0 ? size : 4096;
 }
 
+/// CPUs this process may run on.
+int usableCpus() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  return sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : 2;
+}
+
 // WAL bytes after which a checkpoint is due; and how long without a commit counts as idle, when
 // whatever is left in the WAL is folded back.
 constexpr int64_t kCheckpointBytes = 4 << 20;
@@ -466,6 +478,7 @@ class PrefsStore::Writer {
   Writer(Connection c, fs::path file)
       : c_(std::move(c)),
         file_(std::move(file)),
+        oneCpu_(usableCpus() == 1),
         sideCheckpoints_(openCheckpointer(file_) != nullptr),
         readersFd_(openReadersFile(file_.parent_path())) {
     sqlite3_wal_hook(c_.db.get(), &Writer::onWalCommit, this);  // and no automatic checkpoint
@@ -524,7 +537,7 @@ class PrefsStore::Writer {
     }
     wakeCv_.notify_one();
     checkpointCv_.notify_one();
-    sharedCv_.notify_all();
+    passDoneCv_.notify_all();
     if (thread_.joinable()) thread_.join();
     if (checkpointThread_.joinable()) checkpointThread_.join();
     // Shared again, the last connection to close folds the WAL in and removes it.
@@ -553,12 +566,16 @@ class PrefsStore::Writer {
   void run() {
     std::unique_lock lock(mutex_);
     for (;;) {
-      wakeCv_.wait(
-          lock, [&] { return !connectionBusy_ && (stop_ || walFull_ || !queue_.empty() || (wantShared_ && held_)); });
+      wakeCv_.wait(lock, [&] {
+        return !connectionBusy_ &&
+               (stop_ || walFull_ || !queue_.empty() || (wantShared_ && held_) || (passReady_ && !held_));
+      });
       if (!queue_.empty()) {
         commitQueued(lock, true);
       } else if (walFull_) {
         checkpointHere(lock);
+      } else if (passReady_ && !held_ && !stop_) {
+        checkpointBeside(lock);
       } else if (wantShared_ && held_ && !stop_) {
         // Nothing to commit: let go now rather than at the next commit.
         connectionBusy_ = true;
@@ -588,7 +605,6 @@ class PrefsStore::Writer {
     connectionBusy_ = true;
     const bool wasHeld = held_;
     const bool hold = !wantShared_;
-    holding_ = hold && !wasHeld;
     const auto frames = static_cast<int>(queue_.size());
     for (auto& frame : queue_) {
       batch_.insert(batch_.end(), std::make_move_iterator(frame.begin()), std::make_move_iterator(frame.end()));
@@ -601,7 +617,6 @@ class PrefsStore::Writer {
     batch_.clear();
     lock.lock();
     held_ = heldAfter;
-    holding_ = false;
     connectionBusy_ = false;
     connectionFreed();
     done_ += static_cast<uint64_t>(frames);
@@ -623,9 +638,9 @@ class PrefsStore::Writer {
     if (onWriter && walFull_) checkpointHere(lock);
   }
 
-  /// `lock` held, the connection just freed: the checkpoint thread may be waiting for it to be shared.
+  /// `lock` held, the connection just freed: shared now, a checkpoint that waited for that can run.
   void connectionFreed() {
-    if (wantShared_ && !held_) sharedCv_.notify_all();
+    if (passReady_ && !held_) wakeCv_.notify_one();
   }
 
   /// True when another process waits to read the save (holds prefs.readers shared).
@@ -638,11 +653,13 @@ class PrefsStore::Writer {
     return errno == EWOULDBLOCK;
   }
 
-  /// Checkpoint thread: folds the WAL back when enough of it has piled up, and once the writer is
-  /// idle; and looks for readers of the save. Either way the writer first shares the file.
+  /// Checkpoint thread: finds when the WAL is to be folded back (enough of it piled up, or the
+  /// writer idle) and whether another process waits to read the save; either way the writer
+  /// shares the file.
   void checkpointLoop() {
-    // Not at a lower priority: on one CPU that stretched a checkpoint's 0.3 ms of work over tens
-    // of milliseconds, all of them commits that pay for the shared file.
+    // On one CPU its syncs barely slow the frames, yet finish on a busy machine too (an idle-only
+    // thread may never run there).
+    if (oneCpu_) setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 19);
     std::unique_lock lock(mutex_);
     for (;;) {
       checkpointCv_.wait_for(lock, kReaderPoll, [&] { return stop_ || passDue_; });
@@ -651,6 +668,7 @@ class PrefsStore::Writer {
       const bool reader = readerWaiting();
       lock.lock();
       if (stop_) return;
+      readerWaiting_ = reader;
       const bool idle = commitsSincePass_ > 0 && std::chrono::steady_clock::now() - lastCommit_ >= kIdle;
       const bool pass = passDue_ || idle;
       if (!pass && !reader) {
@@ -658,31 +676,37 @@ class PrefsStore::Writer {
         continue;
       }
       if (pass) {
-        // The WAL's pages to disk first, with the file still held: the checkpoint's own sync
-        // then finds little to write, and the commits beside it pay for sharing only briefly.
+        passDue_ = false;
+        commitsSincePass_ = 0;
+        // The WAL's pages to disk first, with the file still held and at this thread's priority:
+        // the checkpoint's own sync then finds little to write, and the commits beside it pay
+        // for sharing the file only briefly.
         lock.unlock();
         syncWal();
         lock.lock();
         if (stop_) return;
+        passReady_ = true;
       }
       wantShared_ = true;
       // An idle writer lets go at once, a busy one with its next commit.
       wakeCv_.notify_one();
-      sharedCv_.wait(lock, [&] { return stop_ || (!held_ && !holding_); });
-      if (stop_) return;
-      if (!pass) continue;  // shared for as long as the reader reads
-      passDue_ = false;
-      passing_ = true;
-      commitsSincePass_ = 0;
-      lock.unlock();
-      // Passive: never waits for the writer, and the writer never waits for it.
-      if (DbPtr side = openCheckpointer(file_))
-        sqlite3_wal_checkpoint_v2(side.get(), nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
-      lock.lock();
-      passing_ = false;
-      if (!reader) wantShared_ = false;
-      passDoneCv_.notify_all();
+      passDoneCv_.wait(lock, [&] { return stop_ || !passReady_; });
     }
+  }
+
+  /// Writer thread, `lock` held, the file shared and the connection free: the checkpoint on a
+  /// connection of its own. Frames ending meanwhile commit on the main thread, beside it; here
+  /// rather than on the checkpoint thread, whose low priority on one CPU would stretch the few
+  /// hundred microseconds it takes over tens of milliseconds of shared commits.
+  void checkpointBeside(std::unique_lock<std::mutex>& lock) {
+    lock.unlock();
+    // Passive: never waits for the commits, and they never wait for it.
+    if (DbPtr side = openCheckpointer(file_))
+      sqlite3_wal_checkpoint_v2(side.get(), nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    lock.lock();
+    passReady_ = false;
+    if (!readerWaiting_) wantShared_ = false;
+    passDoneCv_.notify_all();
   }
 
   void syncWal() const {
@@ -698,7 +722,6 @@ class PrefsStore::Writer {
   void checkpointHere(std::unique_lock<std::mutex>& lock) {
     connectionBusy_ = true;
     walFull_ = false;
-    passDoneCv_.wait(lock, [&] { return !passing_; });
     lock.unlock();
     int log = 0, folded = 0;
     const bool caughtUp =
@@ -756,24 +779,30 @@ class PrefsStore::Writer {
   }
 
   int apply(const Write& w) {
-    sqlite3_stmt* s = w.value ? c_.upsert.get() : c_.erase.get();
-    sqlite3_bind_text(s, 1, w.key.data(), static_cast<int>(w.key.size()), SQLITE_STATIC);
-    if (w.value) {
-      if (const int* i = std::get_if<int>(&*w.value)) {
-        sqlite3_bind_int64(s, 2, kKindInt);
-        sqlite3_bind_int64(s, 3, *i);
-      } else if (const float* f = std::get_if<float>(&*w.value)) {
-        sqlite3_bind_int64(s, 2, kKindFloat);
-        sqlite3_bind_double(s, 3, static_cast<double>(*f));  // exact; NaN becomes NULL
-      } else {
-        const std::string& text = std::get<std::string>(*w.value);
-        sqlite3_bind_int64(s, 2, kKindString);
-        sqlite3_bind_text(s, 3, text.data(), static_cast<int>(text.size()), SQLITE_STATIC);
+    const auto run = [&](sqlite3_stmt* s) {
+      sqlite3_bind_text(s, 1, w.key.data(), static_cast<int>(w.key.size()), SQLITE_STATIC);
+      if (w.value) {
+        if (const int* i = std::get_if<int>(&*w.value)) {
+          sqlite3_bind_int64(s, 2, kKindInt);
+          sqlite3_bind_int64(s, 3, *i);
+        } else if (const float* f = std::get_if<float>(&*w.value)) {
+          sqlite3_bind_int64(s, 2, kKindFloat);
+          sqlite3_bind_double(s, 3, static_cast<double>(*f));  // exact; NaN becomes NULL
+        } else {
+          const std::string& text = std::get<std::string>(*w.value);
+          sqlite3_bind_int64(s, 2, kKindString);
+          sqlite3_bind_text(s, 3, text.data(), static_cast<int>(text.size()), SQLITE_STATIC);
+        }
       }
-    }
-    const int rc = sqlite3_step(s);
-    sqlite3_reset(s);
-    return rc;
+      const int rc = sqlite3_step(s);
+      sqlite3_reset(s);
+      return rc;
+    };
+    if (!w.value) return run(c_.erase.get());
+    // Most writes change a saved key (the fuel, every frame): an update costs a fifth less than
+    // the upsert, which only a new key needs.
+    const int rc = run(c_.update.get());
+    return rc == SQLITE_DONE && sqlite3_changes(c_.db.get()) == 0 ? run(c_.upsert.get()) : rc;
   }
 
   /// One transaction: the writes that failed before, then these `frames` frames' writes. On
@@ -837,11 +866,12 @@ class PrefsStore::Writer {
   const int checkpointPages_ = static_cast<int>(kCheckpointBytes / pageSize_);
   const int walLimitPages_ = static_cast<int>(kWalLimitBytes / pageSize_);
 
+  const bool oneCpu_;
   const bool sideCheckpoints_;  // false: checkpoints run on the writer, when the WAL asks
   int readersFd_ = -1;          // prefs.readers; -1 if it cannot be opened (readers then wait in vain)
   // Shared, under mutex_.
   std::mutex mutex_;
-  std::condition_variable wakeCv_, doneCv_, checkpointCv_, passDoneCv_, sharedCv_;
+  std::condition_variable wakeCv_, doneCv_, checkpointCv_, passDoneCv_;
   std::deque<std::vector<Write>> queue_;   // one entry per frame
   std::vector<std::vector<Write>> spare_;  // emptied frame vectors, so the main thread rarely allocates
   uint64_t handed_ = 0, done_ = 0;         // frames
@@ -849,10 +879,11 @@ class PrefsStore::Writer {
   bool connectionBusy_ = false;  // a commit or checkpoint is using c_
   bool walFull_ = false;         // the writer is to checkpoint before the next commit
   bool stop_ = false;
-  bool passDue_ = false, passing_ = false;
-  bool held_ = false;        // the connection holds the file (written by its user, under mutex_)
-  bool holding_ = false;     // a commit under way may take the file
-  bool wantShared_ = false;  // the checkpoint thread asks for the file to be shared
+  bool passDue_ = false;
+  bool passReady_ = false;      // the WAL is synced: the writer checkpoints once the file is shared
+  bool held_ = false;           // the connection holds the file (written by its user, under mutex_)
+  bool wantShared_ = false;     // the checkpoint thread asks for the file to be shared
+  bool readerWaiting_ = false;  // another process, when the checkpoint thread last looked
   int commitsSincePass_ = 0;
   int pagesAtRequest_ = 0;  // WAL pages when the last checkpoint was asked for
   std::chrono::steady_clock::time_point lastCommit_;
