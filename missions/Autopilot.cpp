@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/scene_flow.h"
 #include "missions/GameEngine.h"
 #include "missions/HumanCarryLicence.h"
 #include "missions/IndicatorScript.h"
@@ -89,6 +90,9 @@ void Autopilot::resetScene() {
   lessonTries_ = 0;
   afterLesson_ = 0;
   taps_ = 0;
+  garageStep_ = GarageStep::Open;
+  garageTime_ = 0;
+  vehicleAt_ = 0;
   screenTime_ = countedFor_ = 0;
   backOuts_ = 0;
   winShown_ = false;
@@ -122,7 +126,7 @@ void Autopilot::moveTo(Finger& f, Vec2 where) {
   engine_.input().queuePointerMove(f.id, where);
 }
 
-bool Autopilot::tapButton(const char* operation) {
+bool Autopilot::tapButton(const char* operation, const char* arg, bool only) {
   Input& in = engine_.input();
   if (tap_.down) {
     in.queuePointerUp(tap_.id, tap_.at);
@@ -131,6 +135,12 @@ bool Autopilot::tapButton(const char* operation) {
   }
   for (Button* b : engine_.scene().findAll<Button>()) {
     if (!b->sceneObject().activeInHierarchy() || !b->interactable || !bindsOperation(b->onClick, operation)) continue;
+    const auto& calls = b->onClick.calls;
+    if (arg && (calls.front().args.empty() || calls.front().args.front() != arg)) continue;
+    if (only && !std::all_of(calls.begin(), calls.end(), [&](const BoundCall& c) {
+          return c.operation && c.operation->name == operation;
+        }))
+      continue;
     RectTransform* rt = b->sceneObject().rectTransform();
     if (!rt) continue;
     tap_.at = flat(rt->worldCenter());
@@ -159,6 +169,7 @@ void Autopilot::onFrameStart() {
     anchor_ = roots.empty() ? nullptr : roots.front();
     if (RoadNetwork* net = scene.findFirst<RoadNetwork>()) roads_.emplace(net->Nodes, net->Links);
     if (restartScene_ != scene.name()) restarts_ = 0;
+    if (scene.name() == scenes::kGarage) enterGarage();
   }
   GameEngine* ge = game_.get();
   if (!ge || ge->sceneObject().isDestroyed() || !ge->sceneObject().activeInHierarchy()) {
@@ -167,6 +178,7 @@ void Autopilot::onFrameStart() {
     game_ = ge;
   }
   if (!ge) {
+    if (scene.name() == scenes::kGarage) return garage();
     liftAll();
     return;
   }
@@ -221,6 +233,73 @@ void Autopilot::menus(GameEngine& ge) {
   }
   // The list is finished: back to the garage.
   if (screenTime_ > 2 || tap_.down) tapButton("BackToMenu");
+}
+
+void Autopilot::enterGarage() {
+  // A list that came back with nothing finished would be offered again and again: that vehicle is left.
+  if (playedAt_ >= 0 && tally_.missionsFinished == finishedAtPlay_) {
+    leftVehicles_.push_back(playedAt_);
+    note("the list played with vehicle step " + std::to_string(playedAt_) +
+             " came back with no mission finished; that vehicle is left",
+         nullptr);
+  }
+  playedAt_ = -1;
+}
+
+void Autopilot::garage() {
+  garageTime_ += engine_.time().unscaledDeltaTime();
+  switch (garageStep_) {
+    case GarageStep::Open:
+      // The main menu's GARAGE opens the section with the vehicle, its offered mission and Play.
+      if (garageTime_ < 1 && !tap_.down) return;
+      if (tapButton("PickStartCar") || garageTime_ > 6) {
+        garageStep_ = GarageStep::Settle;
+        garageTime_ = 0;
+      }
+      return;
+    case GarageStep::Settle: {
+      const float wait = vehicleAt_ == 0 ? kGarageSettleSeconds : kStepSettleSeconds;
+      if (garageTime_ < wait) return;
+      const bool left = std::find(leftVehicles_.begin(), leftVehicles_.end(), vehicleAt_) != leftVehicles_.end();
+      garageStep_ = left ? GarageStep::Step : GarageStep::Play;
+      garageTime_ = 0;
+      return;
+    }
+    case GarageStep::Play:
+      if (tapButton("Play") || garageTime_ > 5) {
+        playedAt_ = vehicleAt_;
+        finishedAtPlay_ = tally_.missionsFinished;
+        garageStep_ = GarageStep::Answer;
+        garageTime_ = 0;
+      }
+      return;
+    case GarageStep::Answer:
+      // Taken, the map loads; refused (a locked vehicle, no mission it may play), a notice shows
+      // and its close is tapped.
+      if (garageTime_ < 0.5f && !tap_.down) return;
+      if (tapButton("Hide", nullptr, true) || garageTime_ > kPlayAnswerSeconds) {
+        playedAt_ = -1;
+        garageStep_ = GarageStep::Step;
+        garageTime_ = 0;
+      }
+      return;
+    case GarageStep::Step: {
+      int vehicles = 0;
+      for (Button* b : engine_.scene().findAll<Button>())
+        if (bindsOperation(b->onClick, "ChangeCar")) ++vehicles;
+      if (vehicleAt_ + 1 >= std::max(1, vehicles)) {
+        engine_.log().info("autopilot: nothing left to play: no owned vehicle has a new mission on an owned map");
+        setOn(false);
+        return;
+      }
+      if (tapButton("ChangeStep", "1") || garageTime_ > 5) {
+        ++vehicleAt_;
+        garageStep_ = GarageStep::Settle;
+        garageTime_ = 0;
+      }
+      return;
+    }
+  }
 }
 
 void Autopilot::replan(Vec3 from, Vec3 to) {

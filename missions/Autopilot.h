@@ -23,7 +23,9 @@ class VehicleController;
 
 /// Plays through the on-screen controls only: holds GAS and BRAKE, works the steering control,
 /// drags the gear knob (along the ghost knob's path in a gear lesson), taps the results screen's continue and, when the
-/// list is finished, the way back to the garage. It reads what a player sees or knows (the indicated target, the
+/// list is finished, the way back to the garage. In the garage it opens the garage section and presses Play on the
+/// mission offered (the garage offers the next owned map's); refused, it closes the notice and steps to the next
+/// vehicle, and once every vehicle has refused it says that nothing is left and switches itself off. It reads what a player sees or knows (the indicated target, the
 /// vehicle's place, speed and heading, the carrying rule's limit, which layer shows, the road
 /// map) and never moves the vehicle, writes a component or a saved value, or calls the game.
 /// Off until switched on; its pointer events are queued before the frame's input is applied.
@@ -60,6 +62,8 @@ class Autopilot : public Service {
   static constexpr int kLessonTries = 4;
   /// s it waits after a lesson's hint goes, before it drives on.
   static constexpr float kAfterLessonSeconds = 0.3f;
+  /// s it lets the garage's panels slide in before pressing, and waits for an answer to Play.
+  static constexpr float kGarageSettleSeconds = 2.5f, kStepSettleSeconds = 1, kPlayAnswerSeconds = 3;
 
   void onFrameStart() override;
 
@@ -78,7 +82,11 @@ class Autopilot : public Service {
   void hold(Finger& f, bool want, std::optional<Vec2> where);
   void moveTo(Finger& f, Vec2 where);
   /// Taps the first active, interactable button bound to `operation`, one frame down, the next up.
-  bool tapButton(const char* operation);
+  /// With `arg`, only a button whose first call passes it; with `only`, only a button that calls nothing else.
+  bool tapButton(const char* operation, const char* arg = nullptr, bool only = false);
+  /// The garage: Play on the offered mission, else the next vehicle.
+  void garage();
+  void enterGarage();
   void menus(GameEngine& ge);
   void drive(VehicleController& car);
   void steer(VehicleController& car, float want);
@@ -113,6 +121,16 @@ class Autopilot : public Service {
   bool winShown_ = false, failNoted_ = false;
   int restarts_ = 0;
   std::string restartScene_;
+
+  // In the garage. `vehicleAt_` counts the steps from the vehicle the garage starts with.
+  enum class GarageStep { Open, Settle, Play, Answer, Step };
+  GarageStep garageStep_ = GarageStep::Open;
+  float garageTime_ = 0;
+  int vehicleAt_ = 0;
+  // Kept between scenes: the vehicle of the last Play and the missions finished by then, and
+  // the vehicles left for this run because their list came back with nothing finished.
+  int playedAt_ = -1, finishedAtPlay_ = 0;
+  std::vector<int> leftVehicles_;
 
   // The drive towards the present target.
   Ref<Transform> target_;

@@ -1,19 +1,21 @@
 #!/usr/bin/env bash
 # Runs a command against a copy of the content holding the small autopilot yard:
-#   with_yard.sh SOURCE_DIR [--as SCENE] COMMAND...
+#   with_yard.sh SOURCE_DIR [--as SCENE]... COMMAND...
 # The yard is the scene "AutopilotYard", or with --as takes the place of that scene (a map the
-# garage's Play opens). SNOWHAUL_CONTENT points the command at the copy.
+# garage's Play opens; --as again for more maps). SNOWHAUL_CONTENT points the command at the copy.
 set -euo pipefail
 source_dir=$1
 shift
-scene=AutopilotYard
-if [[ ${1:-} == --as ]]; then
-  scene=$2
+scenes=()
+while [[ ${1:-} == --as ]]; do
+  scenes+=("$2")
   shift 2
-fi
+done
+[[ ${#scenes[@]} -gt 0 ]] || scenes=(AutopilotYard)
 content=$(mktemp -d)
 trap 'rm -rf "$content"' EXIT
 cp -r "$source_dir/content/." "$content/"
+for scene in "${scenes[@]}"; do
 python3 - "$content/garage" "$scene" "$source_dir/tests/e2e/autopilot_yard.json" <<'PY'
 import json, os, re, shutil, sys
 pack_dir, scene, yard = sys.argv[1:]
@@ -46,4 +48,5 @@ for v, rel in lists.items():
     copy.pop("children", None)
     json.dump(copy, open(pack_dir + "/" + rel, "w"), indent=1)
 PY
+done
 SNOWHAUL_CONTENT=$content "$@"
