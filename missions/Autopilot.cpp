@@ -93,6 +93,7 @@ void Autopilot::resetScene() {
   garageStep_ = GarageStep::Open;
   garageTime_ = 0;
   vehicleAt_ = 0;
+  garageRetries_ = 0;
   screenTime_ = countedFor_ = 0;
   backOuts_ = 0;
   winShown_ = false;
@@ -248,54 +249,77 @@ void Autopilot::enterGarage() {
 
 void Autopilot::garage() {
   garageTime_ += engine_.time().unscaledDeltaTime();
+  Scene& scene = engine_.scene();
+  auto shows = [&](std::string_view op) {
+    const auto buttons = scene.findAll<Button>();
+    return std::any_of(buttons.begin(), buttons.end(), [&](const Button* b) {
+      return b->sceneObject().activeInHierarchy() && b->interactable && bindsOperation(b->onClick, op);
+    });
+  };
+  auto next = [&](GarageStep step) {
+    garageStep_ = step;
+    garageTime_ = 0;
+  };
+  // A tap that something over the garage swallowed (an interstitial): start again from the main menu.
+  auto again = [&](const char* why) {
+    if (++garageRetries_ > kGarageRetries) {
+      note("the garage does not answer: " + std::string(why) + "; the autopilot stops", nullptr);
+      setOn(false);
+      return;
+    }
+    engine_.log().info("autopilot: " + std::string(why) + "; from the garage's main menu again");
+    vehicleAt_ = 0;
+    next(GarageStep::Open);
+  };
   switch (garageStep_) {
     case GarageStep::Open:
       // The main menu's GARAGE opens the section with the vehicle, its offered mission and Play.
       if (garageTime_ < 1 && !tap_.down) return;
-      if (tapButton("PickStartCar") || garageTime_ > 6) {
-        garageStep_ = GarageStep::Settle;
-        garageTime_ = 0;
-      }
+      if (tapButton("PickStartCar") || garageTime_ > 6) next(GarageStep::Settle);
       return;
     case GarageStep::Settle: {
-      const float wait = vehicleAt_ == 0 ? kGarageSettleSeconds : kStepSettleSeconds;
-      if (garageTime_ < wait) return;
+      if (garageTime_ < (vehicleAt_ == 0 ? kGarageSettleSeconds : kStepSettleSeconds)) return;
+      // The section shows its vehicle arrows once open.
+      if (!shows("ChangeStep")) return again("the garage section did not open");
       const bool left = std::find(leftVehicles_.begin(), leftVehicles_.end(), vehicleAt_) != leftVehicles_.end();
-      garageStep_ = left ? GarageStep::Step : GarageStep::Play;
-      garageTime_ = 0;
+      next(left ? GarageStep::Step : GarageStep::Play);
       return;
     }
     case GarageStep::Play:
-      if (tapButton("Play") || garageTime_ > 5) {
+      if (tapButton("Play")) {
         playedAt_ = vehicleAt_;
         finishedAtPlay_ = tally_.missionsFinished;
-        garageStep_ = GarageStep::Answer;
-        garageTime_ = 0;
+        next(GarageStep::Answer);
+      } else if (!tap_.down) {
+        again("no Play to press");
       }
       return;
     case GarageStep::Answer:
       // Taken, the map loads; refused (a locked vehicle, no mission it may play), a notice shows
       // and its close is tapped.
       if (garageTime_ < 0.5f && !tap_.down) return;
-      if (tapButton("Hide", nullptr, true) || garageTime_ > kPlayAnswerSeconds) {
+      if (tapButton("Hide", nullptr, true)) {
         playedAt_ = -1;
-        garageStep_ = GarageStep::Step;
-        garageTime_ = 0;
+        next(GarageStep::Step);
+      } else if (!tap_.down && garageTime_ > kPlayAnswerSeconds) {
+        playedAt_ = -1;
+        again("Play was neither taken nor refused");
       }
       return;
     case GarageStep::Step: {
       int vehicles = 0;
-      for (Button* b : engine_.scene().findAll<Button>())
+      for (Button* b : scene.findAll<Button>())
         if (bindsOperation(b->onClick, "ChangeCar")) ++vehicles;
       if (vehicleAt_ + 1 >= std::max(1, vehicles)) {
         engine_.log().info("autopilot: nothing left to play: no owned vehicle has a new mission on an owned map");
         setOn(false);
         return;
       }
-      if (tapButton("ChangeStep", "1") || garageTime_ > 5) {
+      if (tapButton("ChangeStep", "1")) {
         ++vehicleAt_;
-        garageStep_ = GarageStep::Settle;
-        garageTime_ = 0;
+        next(GarageStep::Settle);
+      } else if (!tap_.down) {
+        again("no arrow to the next vehicle");
       }
       return;
     }

@@ -64,6 +64,8 @@ class Autopilot : public Service {
   static constexpr float kAfterLessonSeconds = 0.3f;
   /// s it lets the garage's panels slide in before pressing, and waits for an answer to Play.
   static constexpr float kGarageSettleSeconds = 2.5f, kStepSettleSeconds = 1, kPlayAnswerSeconds = 3;
+  /// Times it starts again from the garage's main menu when a tap went unanswered, before it stops.
+  static constexpr int kGarageRetries = 8;
 
   void onFrameStart() override;
 
@@ -127,6 +129,7 @@ class Autopilot : public Service {
   GarageStep garageStep_ = GarageStep::Open;
   float garageTime_ = 0;
   int vehicleAt_ = 0;
+  int garageRetries_ = 0;
   // Kept between scenes: the vehicle of the last Play and the missions finished by then, and
   // the vehicles left for this run because their list came back with nothing finished.
   int playedAt_ = -1, finishedAtPlay_ = 0;
