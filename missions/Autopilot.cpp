@@ -138,9 +138,8 @@ bool Autopilot::tapButton(const char* operation, const char* arg, bool only) {
     if (!b->sceneObject().activeInHierarchy() || !b->interactable || !bindsOperation(b->onClick, operation)) continue;
     const auto& calls = b->onClick.calls;
     if (arg && (calls.front().args.empty() || calls.front().args.front() != arg)) continue;
-    if (only && !std::all_of(calls.begin(), calls.end(), [&](const BoundCall& c) {
-          return c.operation && c.operation->name == operation;
-        }))
+    if (only && !std::all_of(calls.begin(), calls.end(),
+                             [&](const BoundCall& c) { return c.operation && c.operation->name == operation; }))
       continue;
     RectTransform* rt = b->sceneObject().rectTransform();
     if (!rt) continue;

@@ -25,11 +25,11 @@ class VehicleController;
 /// drags the gear knob (along the ghost knob's path in a gear lesson), taps the results screen's continue and, when the
 /// list is finished, the way back to the garage. In the garage it opens the garage section and presses Play on the
 /// mission offered (the garage offers the next owned map's); refused, it closes the notice and steps to the next
-/// vehicle, and once every vehicle has refused it says that nothing is left and switches itself off. It reads what a player sees or knows (the indicated target, the
-/// vehicle's place, speed and heading, the carrying rule's limit, which layer shows, the road
-/// map) and never moves the vehicle, writes a component or a saved value, or calls the game.
-/// Off until switched on; its pointer events are queued before the frame's input is applied.
-/// Declares its switch, the "Autopilot" action, live in every context.
+/// vehicle, and once every vehicle has refused it says that nothing is left and switches itself off. It reads what a
+/// player sees or knows (the indicated target, the vehicle's place, speed and heading, the carrying rule's limit, which
+/// layer shows, the road map) and never moves the vehicle, writes a component or a saved value, or calls the game. Off
+/// until switched on; its pointer events are queued before the frame's input is applied. Declares its switch, the
+/// "Autopilot" action, live in every context.
 void declareAutopilotInput(InputActions& actions);
 
 class Autopilot : public Service {
