@@ -15,7 +15,8 @@ import sys
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
 import make_vehicles  # noqa: E402  (the driving vehicles and their touch controls)
 from catalogue import CATALOGUE, LICENCES, MAPS, mission_file  # noqa: E402
-from ui_parts import BUTTON, DIM, GO, PANEL, WARN, WHITE, button, call, image, rect, text  # noqa: E402
+from ui_parts import (BUTTON, DIM, GO, PANEL, WARN, WHITE, button, call, image, rect, settings_include,  # noqa: E402
+                      text)
 
 GE = "GarageEngine:GarageEngine"
 
@@ -136,10 +137,12 @@ def change_buttons():
 
 
 def options():
-    return image("Options", [0, 0], [900, 420], PANEL, active=False, children=[
-        text("Title", "OPTIONS", [0, 140], [800, 80], font=60),
-        text("Note", "Sound, controls and graphics settings come here", [0, 40], [860, 60], font=30, colour=DIM),
-        button("Back", "BACK", [0, -120], [300, 90], [call(GE, "SectionPicker", 0)], font=40)])
+    """The garage's settings screen, which OPTIONS opens."""
+    return settings_include("Options", [call(GE, "SectionPicker", 0)])
+
+
+# The garage's settings screen: the one OPTIONS opens.
+SETTINGS = "Canvas/Options:Settings"
 
 
 def window_marks(name):
@@ -322,7 +325,7 @@ def garage_scene():
           "UnlockPrice": "Canvas/UnlockDialog/Price", "InsufficentFunds": "Canvas/InsufficentFunds",
           "_WheelNames": ["ROAD", "MUD", "SNOW CHAINS"], "_RimNames": ["STEEL", "ALLOY", "CHROME"],
           "WheelName": "Canvas/BottomContent/Tyres/Name", "RimName": "Canvas/BottomContent/Rims/Name",
-          "_set": "Settings", "_ft": "FuelTimer"}
+          "_set": SETTINGS, "_ft": "FuelTimer"}
     catalogue = {"name": "MissionCatalogue", "children": [
         {"name": f"Map{m}", "children": [{"include": mission_file(v, m)} for v in range(len(CATALOGUE))]}
         for m in range(len(MAPS))]}
@@ -336,7 +339,8 @@ def garage_scene():
         {"name": "GarageEngine", "components": [ge]},
         {"name": "FuelTimer", "components": [{"type": "FuelTimer", "_filler": "Canvas/BottomContent/Fuel/Gauge",
                                               "_timer": "Canvas/BottomContent/Fuel/Time"}]},
-        {"name": "Settings", "components": [{"type": "Settings"}]},
+        {"name": "DeviceChecks", "components": [
+            {"type": "GlCheck"}, {"type": "shadowChecker"}, {"type": "alisingtoggle", "_set": SETTINGS}]},
         {"name": "Volume", "components": [{"type": "PostProcessVolume", "profile": "GlobalVolume"}]},
         {"name": "GameEngine", "components": [{"type": "MainMenuEngine"}, {"type": "SceneLink", "Target": "DriveTest"}]},
         {"name": "Sun", "rotation": [45, -35, 0], "components": [{"type": "Light", "intensity": 1.1}]},

@@ -976,7 +976,7 @@ def boarding_components():
     """On the level's controller: getting in and out, and the get-out button's pace check."""
     return [{"type": "ToggleCarPlayer", "Player": "Player", "InCarUI": "Canvas/Controls", "OutUI": "Canvas/OnFoot",
              "_joy": "Canvas/OnFoot:JoystickUI", "_shift": "Canvas/ShiftPanel", "RopePhys": "RopePhys",
-             "_set": "Settings:Settings"},
+             "_set": SETTINGS},
             {"type": "UIChecker", "_ss": "Canvas/ShiftPanel:ShiftSizer", "GetOut": "Canvas/Controls/GetOut",
              "TooFast": "Canvas/TooFast"}]
 
@@ -1361,9 +1361,19 @@ def map_scene(m, vehicles):
     canvas["children"] += winch_canvas()
     level += [hook_probe(walking_player()), gates(p), bird_groups(p)]
     return {"objects": [spawner, sets] + level + ground_objects(p) + weather_objects(p) + [
-        {"name": "Settings", "components": [{"type": "Settings"}]},
         {"name": "Volume", "components": [{"type": "PostProcessVolume", "profile": "GlobalVolume"}]},
-        icon_canvas(), canvas]}
+        device_checks(), icon_canvas(), canvas]}
+
+
+# The settings screen of a map: in its pause menu.
+SETTINGS = "Canvas/PauseLayer/PauseMenu/Settings:Settings"
+
+
+def device_checks():
+    """What adapts the map to the device and the saved settings on its first frame; before the
+    snow set-up's switch, which reads what the graphics check finds."""
+    return {"name": "DeviceChecks", "components": [
+        {"type": "GlCheck"}, {"type": "shadowChecker"}, {"type": "alisingtoggle", "_set": SETTINGS}]}
 
 
 def snow_surface_material():
@@ -1434,6 +1444,13 @@ def main():
     write(pack / "models" / "pine.json", pine_mesh())
     write(pack / "models" / "snow_hole.json", snow_hole_mesh())
     write(pack / "assets" / "maps.json", map_assets())
+    write_menus(pack)
+
+
+def write_menus(pack):
+    """The pause layer and the settings screen that it and the garage include."""
+    write(pack / ui_parts.PAUSE_FILE, ui_parts.pause_layer(MAPS))
+    write(pack / ui_parts.SETTINGS_FILE, ui_parts.settings_panel())
 
 
 if __name__ == "__main__":
