@@ -253,6 +253,12 @@ TEST_F(SettingsScreenTest, TiltSteeringShowsItsSliderAndTheToggleOfTheMethodStay
   EXPECT_EQ(keys::Steer.get(prefs()), 2);
 }
 
+TEST_F(SettingsScreenTest, ThePauseMenuQuitsTheGame) {
+  open();
+  run("tap Canvas/PauseLayer/PauseButton\ntap Canvas/PauseLayer/PauseMenu/Menu/Quit");
+  EXPECT_TRUE(engine->quitRequested());
+}
+
 TEST_F(SettingsScreenTest, ADeviceThatCannotSnowKeepsTheSnowToggleLockedOff) {
   open([](PrefsStore& p) {
     firstRun(p, 0, 1, 0, 0, 10, 0.35f, 1, 3, 2);
