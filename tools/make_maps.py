@@ -1359,10 +1359,20 @@ def map_scene(m, vehicles):
     winch_boarding(level[0]["components"])
     canvas = level_canvas(title)
     canvas["children"] += winch_canvas()
+    menus_on_top(canvas)
     level += [hook_probe(walking_player()), gates(p), bird_groups(p)]
     return {"objects": [spawner, sets] + level + ground_objects(p) + weather_objects(p) + [
         {"name": "Volume", "components": [{"type": "PostProcessVolume", "profile": "GlobalVolume"}]},
         device_checks(), icon_canvas(), canvas]}
+
+
+def menus_on_top(canvas):
+    """The pause menu (and the settings screen in it) over every driving control and banner, and
+    the results layers over the pause button, which must not be pressed under them."""
+    kids = canvas["children"]
+    last = [c for c in kids if c.get("include") == ui_parts.PAUSE_FILE] + \
+        [c for name in ("WinLayer", "FailLayer") for c in kids if c.get("name") == name]
+    canvas["children"] = [c for c in kids if not any(c is x for x in last)] + last
 
 
 # The settings screen of a map: in its pause menu.
