@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "app/engine_setup.h"
+#include "core/MenuEngine.h"
 #include "platform/prefs/prefs_store.h"
 #include "platform/scene.h"
 #include "platform/scene_object.h"
@@ -36,9 +37,12 @@ struct Screen {
     if (!started.engine) return;
     started.engine->prefs().setInt("_qlimit", 3);
     run(30);
+    // Opened as a player opens it: paused, then OPTIONS.
+    auto* menu = started.engine->scene().findFirst<MenuEngine>();
     SceneObject* o = started.engine->scene().findPath(kScreen);
-    if (!o) return;
-    o->setActive(true);
+    if (!menu || !o) return;
+    menu->TogglePause();
+    menu->ToggleOptions();
     run(3);
     settings = o->getComponent<Settings>();
     if (settings && !settings->_self) settings = nullptr;
