@@ -13,6 +13,7 @@
 #include "platform/ui/text.h"
 #include "platform/vehicle/vehicle_simulation.h"
 #include "settings/shadowChecker.h"
+#include "weather/SnowEffectToggle.h"
 
 namespace snow {
 
@@ -252,6 +253,8 @@ void Settings::TextureQuality() {
 
 void Settings::ToggleSnows() {
   const bool on = need(SnowToggle, "SnowToggle").isOn();
+  // The garage has no snow set-up to switch.
+  if (auto* snow = scene().findFirst<SnowEffectToggle>()) snow->ToogleSnowEffect(on);
   keys::Snow.set(prefs(), on ? 1 : 0);
 }
 

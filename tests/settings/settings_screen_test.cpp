@@ -23,6 +23,7 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/text.h"
 #include "settings/Settings.h"
+#include "weather/SnowEffectToggle.h"
 
 namespace snow::test {
 namespace {
@@ -251,6 +252,26 @@ TEST_F(SettingsScreenTest, TiltSteeringShowsItsSliderAndTheToggleOfTheMethodStay
   run("tap Canvas/Options/General/Steering/Steer2\nframes 1");
   EXPECT_TRUE(control<Toggle>("General/Steering/Steer2").isOn());
   EXPECT_EQ(keys::Steer.get(prefs()), 2);
+}
+
+TEST_F(SettingsScreenTest, TheSnowToggleSwitchesTheSceneSnowSetUpLive) {
+  open([](PrefsStore& p) { firstRun(p, 0, 1, 0, 0, 10, 0.35f, 1, 3, 2); });
+  Scene& scene = engine->scene();
+  SceneObject& full = scene.createObject("New");
+  SceneObject& plain = scene.createObject("Legacy");
+  auto& setUps = scene.createObject("Snow").addComponent<SnowEffectToggle>();
+  setUps._New = &full;
+  setUps._Legacy = &plain;
+  run("frames 1");
+  ASSERT_TRUE(full.activeSelf());
+  run("tap Canvas/Options/Tabs/Graphics\ntap Canvas/Options/Graphics/Snow\nframes 1");
+  EXPECT_FALSE(full.activeSelf());
+  EXPECT_TRUE(plain.activeSelf());
+  EXPECT_EQ(keys::Snow.get(prefs()), 0);
+  run("tap Canvas/Options/Graphics/Snow\nframes 1");
+  EXPECT_TRUE(full.activeSelf());
+  EXPECT_FALSE(plain.activeSelf());
+  EXPECT_EQ(keys::Snow.get(prefs()), 1);
 }
 
 TEST_F(SettingsScreenTest, ThePauseMenuQuitsTheGame) {
