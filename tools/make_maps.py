@@ -1361,9 +1361,9 @@ def map_scene(m, vehicles):
     canvas["children"] += winch_canvas()
     menus_on_top(canvas)
     level += [hook_probe(walking_player()), gates(p), bird_groups(p)]
-    return {"objects": [spawner, sets] + level + ground_objects(p) + weather_objects(p) + [
+    return {"objects": [spawner, device_checks(), sets] + level + ground_objects(p) + weather_objects(p) + [
         {"name": "Volume", "components": [{"type": "PostProcessVolume", "profile": "GlobalVolume"}]},
-        device_checks(), icon_canvas(), canvas]}
+        icon_canvas(), canvas]}
 
 
 def menus_on_top(canvas):
@@ -1380,8 +1380,9 @@ SETTINGS = "Canvas/PauseLayer/PauseMenu/Settings:Settings"
 
 
 def device_checks():
-    """What adapts the map to the device and the saved settings on its first frame; before the
-    snow set-up's switch, which reads what the graphics check finds."""
+    """What adapts the map to the device and the saved settings on its first frame: after the
+    spawner, which wakes the vehicle (its lights and camera), before everything else, the snow
+    set-up's switch reading what the graphics check finds among it."""
     return {"name": "DeviceChecks", "components": [
         {"type": "GlCheck"}, {"type": "shadowChecker"}, {"type": "alisingtoggle", "_set": SETTINGS}]}
 
