@@ -15,8 +15,8 @@ import sys
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
 import make_vehicles  # noqa: E402  (the driving vehicles and their touch controls)
 from catalogue import CATALOGUE, LICENCES, MAPS, mission_file  # noqa: E402
-from ui_parts import (BUTTON, DIM, GO, PANEL, WARN, WHITE, button, call, image, rect, settings_include,  # noqa: E402
-                      text)
+from ui_parts import (BUTTON, DIM, GO, PANEL, WARN, WHITE, button, call, device_checks, image, rect,  # noqa: E402
+                      settings_include, text)
 
 GE = "GarageEngine:GarageEngine"
 
@@ -339,8 +339,7 @@ def garage_scene():
         {"name": "GarageEngine", "components": [ge]},
         {"name": "FuelTimer", "components": [{"type": "FuelTimer", "_filler": "Canvas/BottomContent/Fuel/Gauge",
                                               "_timer": "Canvas/BottomContent/Fuel/Time"}]},
-        {"name": "DeviceChecks", "components": [
-            {"type": "GlCheck"}, {"type": "shadowChecker"}, {"type": "alisingtoggle", "_set": SETTINGS}]},
+        device_checks(SETTINGS),
         {"name": "Volume", "components": [{"type": "PostProcessVolume", "profile": "GlobalVolume"}]},
         {"name": "GameEngine", "components": [{"type": "MainMenuEngine"}, {"type": "SceneLink", "Target": "DriveTest"}]},
         {"name": "Sun", "rotation": [45, -35, 0], "components": [{"type": "Light", "intensity": 1.1}]},

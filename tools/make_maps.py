@@ -1376,15 +1376,13 @@ def menus_on_top(canvas):
 
 
 # The settings screen of a map: in its pause menu.
-SETTINGS = "Canvas/PauseLayer/PauseMenu/Settings:Settings"
+SETTINGS = ui_parts.PAUSE_SETTINGS
 
 
 def device_checks():
-    """What adapts the map to the device and the saved settings on its first frame: after the
-    spawner, which wakes the vehicle (its lights and camera), before everything else, the snow
-    set-up's switch reading what the graphics check finds among it."""
-    return {"name": "DeviceChecks", "components": [
-        {"type": "GlCheck"}, {"type": "shadowChecker"}, {"type": "alisingtoggle", "_set": SETTINGS}]}
+    """After the spawner, which wakes the vehicle (its lights and camera), before everything
+    else: the snow set-up's switch reads what the graphics check finds."""
+    return ui_parts.device_checks(SETTINGS)
 
 
 def snow_surface_material():

@@ -209,3 +209,14 @@ def pause_layer(maps):
                                  "components": [{"type": "Image", "color": [0.02, 0.04, 0.08, 0.85],
                                                  "raycastTarget": True}],
                                  "children": [menu, settings_include("Settings", [call(me, "ToggleOptions")])]}]}
+
+
+# A scene's settings component when its settings screen is the pause menu's.
+PAUSE_SETTINGS = "Canvas/PauseLayer/PauseMenu/Settings:Settings"
+
+
+def device_checks(settings=PAUSE_SETTINGS):
+    """What adapts a scene to the device and the saved settings on its first frame: the graphics
+    interface check, the saved shadows, anti-aliasing and post-processing."""
+    return {"name": "DeviceChecks", "components": [
+        {"type": "GlCheck"}, {"type": "shadowChecker"}, {"type": "alisingtoggle", "_set": settings}]}
