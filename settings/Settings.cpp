@@ -150,12 +150,11 @@ Routine Settings::closePop() {
   if (SceneObject* pop = NotSupportPop.get()) pop->setActive(false);
 }
 
-bool Settings::refused(Toggle& toggle, int limit) {
-  if (keys::QualityLimit.get(prefs()) > limit || !toggle.isOn()) return false;
+void Settings::refuse(Toggle& toggle, int limit) {
+  if (keys::QualityLimit.get(prefs()) > limit || !toggle.isOn()) return;
   toggle.setIsOn(false);
   need(NotSupportPop, "NotSupportPop").setActive(true);
   startRoutine(closePop());
-  return true;
 }
 
 void Settings::SoundLevelChange() {
@@ -192,7 +191,7 @@ void Settings::SteerMethodChange(int i) {
 void Settings::Shadotogglew() {
   if (!_self) return;
   Toggle& t = need(shadow, "shadow");
-  refused(t, 1);
+  refuse(t, 1);
   setSceneShadows(scene(), t.isOn());
   keys::Shadow.set(prefs(), t.isOn() ? 1 : 0);
 }
@@ -200,7 +199,7 @@ void Settings::Shadotogglew() {
 void Settings::LutToggle() {
   if (!_self) return;
   Toggle& t = need(_lut, "_lut");
-  refused(t, 1);
+  refuse(t, 1);
   effect(takeProfile(), "ColorLookup").active = t.isOn();
   keys::Lut.set(prefs(), t.isOn() ? 1 : 0);
 }
@@ -208,7 +207,7 @@ void Settings::LutToggle() {
 void Settings::BloomToggle() {
   if (!_self) return;
   Toggle& t = need(bloom, "bloom");
-  refused(t, 2);
+  refuse(t, 2);
   effect(takeProfile(), "DepthOfField").active = t.isOn();
   keys::Bloom.set(prefs(), t.isOn() ? 1 : 0);
 }

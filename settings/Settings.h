@@ -100,8 +100,8 @@ class Settings : public Component {
   PostEffect& effect(VolumeProfile& profile, const char* kind);
   Routine fill();
   Routine closePop();
-  /// Switches `toggle` back off and shows the pop-up, when `limit` refuses an option that is on.
-  bool refused(Toggle& toggle, int limit);
+  /// Switches `toggle` back off and shows the pop-up when it is on and "_qlimit" is `limit` or less.
+  void refuse(Toggle& toggle, int limit);
   void readOuts();
   bool started_ = false;
 };
