@@ -10,6 +10,7 @@
 #include "garage/OrbitCamera.h"
 #include "garage/PanelSwitch.h"
 #include "garage/PriceEntry.h"
+#include "garage/TestDriveLink.h"
 #include "garage/WheelSelector.h"
 #include "garage/WindowToggler.h"
 
@@ -20,6 +21,7 @@ void registerGarageComponents(ComponentRegistry& r) {
   r.add<MissionObject>("MissionObject");
   r.add<PriceEntry>("PriceEntry");
   r.add<CarSpawner>("CarSpawner");
+  r.add<TestDriveLink>("TestDriveLink");
   r.add<MenuElementMover>("MenuElementMover");
   r.add<MenuStrecher>("MenuStrecher");
   r.add<WindowToggler>("WindowToggler");

@@ -29,8 +29,7 @@ def mover(path, open_pos, close_pos, speed=3):
 def main_menu():
     items = [("MainGarage", "GARAGE", [call(GE, "SectionPicker", 2), call(GE, "PickStartCar")], GO),
              ("MainOptions", "OPTIONS", [call(GE, "SectionPicker", 1)], BUTTON),
-             ("MainQuit", "QUIT", [call(GE, "QuitGame")], WARN),
-             ("TestDrive", "TEST DRIVE", [call("GameEngine:SceneLink", "Open")], BUTTON)]
+             ("MainQuit", "QUIT", [call(GE, "QuitGame")], WARN)]
     out = []
     for i, (name, label, calls, colour) in enumerate(items):
         y = 140 - 140 * i
@@ -82,6 +81,7 @@ def bottom():
         text("CarName", "", [-690, 55], [520, 64], font=40),
         text("CarInfo", "", [-690, -30], [500, 90], font=22, colour=DIM),
         locked,
+        test_drive(),
         text("MapLabel", "MAP", [300, 70], [440, 40], font=24, colour=DIM),
         text("MapName", "", [300, 35], [520, 44], font=30),
         text("MissionName", "", [300, -5], [520, 40], font=24),
@@ -90,6 +90,13 @@ def bottom():
         button("Missions", "MISSIONS", [410, -78], [200, 56], [call(GE, "ToggleMissions")], font=28),
         button("Play", "PLAY", [770, 0], [300, 160], [call(GE, "Play")], colour=GO, font=60),
     ], extra=[mover("Canvas/Bottom", [0, 110], [0, -160])])
+
+
+def test_drive():
+    """Beside the selected truck, where the unlock offer stands for a truck not owned: a drive
+    round the yard in it (TestDriveLink shows it for an owned truck only)."""
+    return button("TestDrive", "TEST DRIVE", [-140, 0], [320, 120], [call("GameEngine:TestDriveLink", "Open")],
+                  font=40, active=False)
 
 
 def bottom_content():
@@ -288,7 +295,7 @@ def showroom():
 
 def garage_scene():
     ge = {"type": "GarageEngine",
-          "MainMenu": ["Canvas/MainGarage", "Canvas/MainOptions", "Canvas/MainQuit", "Canvas/TestDrive"],
+          "MainMenu": ["Canvas/MainGarage", "Canvas/MainOptions", "Canvas/MainQuit"],
           "Header": "Canvas/Header", "Bottom": "Canvas/Bottom", "BottomContent": "Canvas/BottomContent",
           "Licences": "Canvas/Licences", "OpenStracher": "Canvas/Choose", "CloseStracher": "Canvas/Title",
           "MapWindow": "Canvas/MapWindow", "MissionWindow": "Canvas/MissionWindow",
@@ -341,7 +348,8 @@ def garage_scene():
                                               "_timer": "Canvas/BottomContent/Fuel/Time"}]},
         device_checks(SETTINGS),
         {"name": "Volume", "components": [{"type": "PostProcessVolume", "profile": "GlobalVolume"}]},
-        {"name": "GameEngine", "components": [{"type": "MainMenuEngine"}, {"type": "SceneLink", "Target": "DriveTest"}]},
+        {"name": "GameEngine", "components": [{"type": "MainMenuEngine"}, {"type": "TestDriveLink", "_ge": GE, "Control": "Canvas/Bottom/TestDrive",
+                                                 "Target": "DriveTest"}]},
         {"name": "Sun", "rotation": [45, -35, 0], "components": [{"type": "Light", "intensity": 1.1}]},
         showroom(), camera, catalogue, canvas()]}
 

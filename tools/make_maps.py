@@ -991,20 +991,26 @@ def roadside_spots(plan, fractions, offset):
     return spots
 
 
+def gate_object(k, holder, pos, heading, length=5, open_at_start=False):
+    """A field gate: a post and a bar of `length` m that lifts, under the object `holder`."""
+    bar = {"name": "Bar", "position": [0, 1.05, 0.1], "components": [
+        {"type": "ShapeRenderer", "size": [0.12, 0.12, r2(length)], "offset": [0, 0, r2(length / 2)],
+         "color": [0.85, 0.2, 0.15, 1]},
+        {"type": "AudioSource", "clip": "Door", "playOnAwake": False, "spatialBlend": 1, "minDistance": 4}]}
+    script = {"type": "GateScript", "Gate": f"{holder}/Gate{k}/Bar", "openTarget": -75, "CloseTarget": 0,
+              "Speed": 0.6, "_Audio": f"{holder}/Gate{k}/Bar:AudioSource"}
+    if open_at_start:
+        bar["rotation"] = [-75, 0, 0]
+        script.update(_opening=True, _lerper=1)
+    return {"name": f"Gate{k}", "position": [r2(v) for v in pos], "rotation": [0, r2(math.degrees(heading)), 0],
+            "components": [script],
+            "children": [shape("Post", (0.25, 1.2, 0.25), (0, 0.6, 0), [0.4, 0.3, 0.2, 1]), bar]}
+
+
 def gates(plan):
     """Field gates beside the road: a post and a bar that lifts."""
-    out = []
-    for k, (x, y, z, heading) in enumerate(roadside_spots(plan, (0.12, 0.37, 0.62, 0.87), ROAD_WIDTH / 2 + 5)):
-        out.append({"name": f"Gate{k}", "position": [r2(x), r2(y), r2(z)], "rotation": [0, r2(math.degrees(heading)), 0],
-                    "components": [{"type": "GateScript", "Gate": f"Gates/Gate{k}/Bar", "openTarget": -75, "CloseTarget": 0,
-                                    "Speed": 0.6, "_Audio": f"Gates/Gate{k}/Bar:AudioSource"}],
-                    "children": [
-                        shape("Post", (0.25, 1.2, 0.25), (0, 0.6, 0), [0.4, 0.3, 0.2, 1]),
-                        {"name": "Bar", "position": [0, 1.05, 0.1], "components": [
-                            {"type": "ShapeRenderer", "size": [0.12, 0.12, 5], "offset": [0, 0, 2.5],
-                             "color": [0.85, 0.2, 0.15, 1]},
-                            {"type": "AudioSource", "clip": "Door", "playOnAwake": False, "spatialBlend": 1,
-                             "minDistance": 4}]}]})
+    out = [gate_object(k, "Gates", (x, y, z), heading)
+           for k, (x, y, z, heading) in enumerate(roadside_spots(plan, (0.12, 0.37, 0.62, 0.87), ROAD_WIDTH / 2 + 5))]
     return {"name": "Gates", "children": out}
 
 
