@@ -247,8 +247,9 @@ def level():
 
 
 def course_scene():
-    return {"objects": level() + course_objects() + ground() + scenery() + make_maps.weather_objects(None) + [
-        {"name": "Settings", "components": [{"type": "Settings"}]},
+    # The settings screen is the pause menu's; the device checks follow the spawner, as on a map.
+    return {"objects": level() + [make_maps.device_checks()] + course_objects() + ground() + scenery() +
+            make_maps.weather_objects(None) + [
         {"name": "Volume", "components": [{"type": "PostProcessVolume", "profile": "GlobalVolume"}]},
         make_maps.icon_canvas(), course_canvas()]}
 

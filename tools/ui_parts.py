@@ -94,13 +94,15 @@ def dropdown(name, path, pos, label, options, op, width=420):
 
 def settings_general():
     p = "./General"
-    steer = [toggle(f"Steer{i}", f"{p}/Steering/Steer{i}", [-340 + 340 * i, 0], label, [call("./", "SteerMethodChange", i)],
-                    width=320) for i, label in enumerate(["BUTTONS", "WHEEL", "TILT"])]
+    steer = [toggle(f"Steer{i}", f"{p}/Steering/Steer{i}", [-340 + 340 * i, 0], label,
+                    [call("./", "SteerMethodChange", i)], width=320)
+             for i, label in enumerate(["BUTTONS", "WHEEL", "TILT"])]
     cpu = {"name": "Cpu", "rect": rect([0, -330], [1000, 50]),
            "components": [{"type": "typecpusstats", "_freq": f"{p}/Cpu/Freq:Text", "_count": f"{p}/Cpu/Count:Text"}],
            "children": [text("Title", "PROCESSOR", [-300, 0], [300, 50], font=26, colour=DIM),
                         text("Freq", "", [-60, 0], [160, 50], font=26), text("MHz", "MHz", [60, 0], [100, 50], font=26),
-                        text("Count", "", [200, 0], [80, 50], font=26), text("Cores", "CORES", [300, 0], [120, 50], font=26)]}
+                        text("Count", "", [200, 0], [80, 50], font=26),
+                        text("Cores", "CORES", [300, 0], [120, 50], font=26)]}
     return {"name": "General", "rect": rect([0, -40], [1600, 700]), "children": [
         slider("Audio", f"{p}/Audio", [0, 240], 0, 1, "SoundLevelChange", "VOLUME", width=900),
         slider("Look", f"{p}/Look", [0, 110], 0.1, 3, "LookSensChange", "LOOK SENSITIVITY", width=900),
@@ -132,8 +134,8 @@ def settings_graphics():
         slider("RenderScale", f"{p}/RenderScale", [right - 60, 95], 0.3, 1, "RenderScaler", "RENDER SCALE",
                width=460, readout="Value"),
         slider("Detail", f"{p}/Detail", [right - 60, -40], 0.2, 1, "Distancer", "DETAIL", width=460, readout="Value"),
-        dropdown("Textures", f"{p}/Textures", [right, -190], "TEXTURES", ["FULL", "HALF", "QUARTER", "EIGHTH", "SIXTEENTH"],
-                 "TextureQuality")]}
+        dropdown("Textures", f"{p}/Textures", [right, -190], "TEXTURES",
+                 ["FULL", "HALF", "QUARTER", "EIGHTH", "SIXTEENTH"], "TextureQuality")]}
 
 
 def settings_panel():
@@ -172,8 +174,9 @@ FULL = {"anchorMin": [0, 0], "anchorMax": [1, 1], "size": [0, 0]}
 
 
 def pause_layer(maps):
-    """`maps`: (title, price, scene, colour) by map index. The pause button and menu of every scene that has one: resume, options (the settings
-    screen), restart, next level, back to the garage and quit."""
+    """The pause button and menu of every scene that has one: resume, options (the settings
+    screen), restart, next level, back to the garage and quit. `maps`: (title, price, scene,
+    colour) by map index, the levels NEXT LEVEL steps through."""
     me = "./"
 
     def item(name, label, op, y, colour=None):
