@@ -164,6 +164,7 @@ def course_canvas():
     # Over the driving controls, under the pause layer and the main-menu button.
     at = next(i for i, c in enumerate(canvas["children"]) if c.get("include") == "shared/pause_layer.json")
     canvas["children"][at:at] = [tuto, load, get_out, tuto_layer(), main_menu]
+    make_maps.menus_on_top(canvas)
     return canvas
 
 
