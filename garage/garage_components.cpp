@@ -1,6 +1,7 @@
 #include "garage/garage_components.h"
 
 #include "garage/CarSpawner.h"
+#include "garage/FuelListener.h"
 #include "garage/FuelTimer.h"
 #include "garage/GarageEngine.h"
 #include "garage/MenuElementMover.h"
@@ -29,6 +30,7 @@ void registerGarageComponents(ComponentRegistry& r) {
   r.add<WheelSelector>("WheelSelector");
   r.add<OrbitCamera>("OrbitCamera");
   r.add<FuelTimer>("FuelTimer");
+  r.add<FuelListener>("FuelListener");
   r.add<PanelSwitch>("PanelSwitch");
 }
 

@@ -249,8 +249,10 @@ def level():
 
 def course_scene():
     # The settings screen is the pause menu's; the device checks follow the spawner, as on a map.
+    # The level canvas carries the fuel warning and top-up, which talk to the map's fuel listener.
     return {"objects": level() + [make_maps.device_checks()] + course_objects() + ground() + scenery() +
             make_maps.weather_objects(None) + [
+        make_maps.fuel_watch(),
         {"name": "Volume", "components": [{"type": "PostProcessVolume", "profile": "GlobalVolume"}]},
         make_maps.icon_canvas(), course_canvas()]}
 

@@ -17,6 +17,7 @@ import make_vehicles  # noqa: E402  (the driving vehicles and their touch contro
 from catalogue import CATALOGUE, LICENCES, MAPS, mission_file  # noqa: E402
 from ui_parts import (BUTTON, DIM, GO, PANEL, WARN, WHITE, button, call, device_checks, image, rect,  # noqa: E402
                       settings_include, text)
+from tutorial_video import tutorial_clip, tutorial_menu_item, tutorial_panel, tutorial_sprites  # noqa: E402
 
 GE = "GarageEngine:GarageEngine"
 
@@ -245,7 +246,7 @@ def canvas():
     children = [
         *strechers(), *main_menu(), header(), licence_panel(), bottom(), bottom_content(), change_buttons(),
         options(), *window_marks("MapWindow"), *window_marks("MissionWindow"), map_window(), mission_window(),
-        *dialogs(), {"include": "shared/pause_layer.json"}]
+        *dialogs(), tutorial_menu_item(mover), tutorial_panel(), {"include": "shared/pause_layer.json"}]
     return {"name": "Canvas", "layer": 5, "rect": {},
             "components": [{"type": "Canvas", "referenceResolution": [1920, 1080], "matchWidthOrHeight": 0.5}],
             "children": children}
@@ -295,7 +296,7 @@ def showroom():
 
 def garage_scene():
     ge = {"type": "GarageEngine",
-          "MainMenu": ["Canvas/MainGarage", "Canvas/MainOptions", "Canvas/MainQuit"],
+          "MainMenu": ["Canvas/MainGarage", "Canvas/MainOptions", "Canvas/MainQuit", "Canvas/Tutorial"],
           "Header": "Canvas/Header", "Bottom": "Canvas/Bottom", "BottomContent": "Canvas/BottomContent",
           "Licences": "Canvas/Licences", "OpenStracher": "Canvas/Choose", "CloseStracher": "Canvas/Title",
           "MapWindow": "Canvas/MapWindow", "MissionWindow": "Canvas/MissionWindow",
@@ -350,6 +351,7 @@ def garage_scene():
         {"name": "Volume", "components": [{"type": "PostProcessVolume", "profile": "GlobalVolume"}]},
         {"name": "GameEngine", "components": [{"type": "MainMenuEngine"}, {"type": "TestDriveLink", "_ge": GE, "Control": "Canvas/Bottom/TestDrive",
                                                  "Target": "DriveTest"}]},
+        {"name": "Ads", "components": [{"type": "InitAds"}]},
         {"name": "Sun", "rotation": [45, -35, 0], "components": [{"type": "Light", "intensity": 1.1}]},
         showroom(), camera, catalogue, canvas()]}
 
@@ -371,7 +373,8 @@ def assets():
     out = {name: {"texture": "", "color": c, "size": [44, 44]} for name, c in sprites.items()}
     for i, (_, _, _, colour) in enumerate(MAPS):
         out[f"MapAvatar{i}"] = {"texture": "", "color": colour, "size": [120, 70]}
-    return {"sprites": out}
+    out.update(tutorial_sprites())
+    return {"sprites": out, "videoClips": {"TutorialClip": tutorial_clip()}}
 
 
 def write(path, data):

@@ -894,7 +894,8 @@ def level_canvas(title):
                      [g.call("Canvas/WinLayer:RewardedAd", "WatchAd", 1)], font=30, active=False),
             g.text("AdError", "NO VIDEO RIGHT NOW", [-260, -140], [420, 60], font=26, colour=[1, 0.6, 0.5, 1],
                    active=False),
-            g.button("Menu", "GARAGE", [-260, -260], [400, 110], [g.call(ge, "BackToMenu")], font=40)])],
+            g.button("Menu", "GARAGE", [-260, -260], [400, 110],
+                     [g.call("Ads:InterstitialAD", "ShowAd"), g.call(ge, "BackToMenu")], font=40)])],
         extra=[{"type": "RewardedAd", "RewardType": 1, "BonusButton": "Canvas/WinLayer/Panel/Extra",
                 "AdError": "Canvas/WinLayer/Panel/AdError"}])
     win["children"][0]["children"][1]["components"].append(
@@ -916,10 +917,40 @@ def level_canvas(title):
     for c in canvas["children"]:
         if c.get("name") == "Controls":
             c["children"] += boarding_buttons()
-    canvas["children"] += [banner, icon_rest, header, desc, gauges, restart, no_new, win, fail]
+    canvas["children"] += [banner, icon_rest, header, desc, gauges, restart] + fuel_ui() + [no_new, win, fail]
     # Before the pause layer and the results: they cover the on-foot controls too.
     canvas["children"].insert(next(i for i, c in enumerate(canvas["children"]) if c.get("include")), on_foot_ui())
     return canvas
+
+
+def fuel_ui():
+    """The low-fuel warning and, for an empty tank, the offer of a video for fuel (its button shows
+    only while a video is ready; the other asks for one again after a failed load)."""
+    g = ui_parts
+    ads = "FuelWatch:RewardedAd"
+    warning = g.image("FuelWarning", [260, -215], [300, 70], [0.85, 0.45, 0.08, 0.95], anchor=(0, 1), active=False,
+                      children=[g.text("Text", "LOW FUEL", [0, 0], [280, 60], font=36, colour=[0.1, 0.06, 0.02, 1])])
+    buttons = g.image("FuelButtons", [0, 60], [900, 380], LEVEL_BG, active=False, raycast=True, children=[
+        g.text("Title", "OUT OF FUEL", [0, 120], [860, 80], font=56, colour=[1, 0.6, 0.3, 1]),
+        g.button("Watch", "WATCH VIDEO: +25 FUEL", [0, 10], [620, 110], [g.call(ads, "WatchAd", 0)], colour=g.GO,
+                 font=38, active=False),
+        g.text("AdError", "NO VIDEO RIGHT NOW", [0, -60], [620, 50], font=28, colour=[1, 0.6, 0.5, 1], active=False),
+        g.button("Retry", "LOOK FOR A VIDEO", [0, -130], [520, 90], [g.call("FuelWatch:FuelListener", "tryRequest")],
+                 font=32)])
+    return [warning, buttons]
+
+
+def fuel_watch():
+    """The fuel listener with its own rewarded-video component, which pays fuel (type 0)."""
+    return {"name": "FuelWatch", "components": [
+        {"type": "RewardedAd", "BonusButton": "Canvas/FuelButtons/Watch", "AdError": "Canvas/FuelButtons/AdError"},
+        {"type": "FuelListener", "_fuelWarning": "Canvas/FuelWarning", "_fuelButtons": "Canvas/FuelButtons",
+         "_rwd": "FuelWatch:RewardedAd"}]}
+
+
+def ad_objects():
+    """The ad service's start-up and the interstitial that the results screen's GARAGE shows."""
+    return {"name": "Ads", "components": [{"type": "InitAds"}, {"type": "InterstitialAD"}]}
 
 
 def shortcut(button, action):
@@ -1366,7 +1397,7 @@ def map_scene(m, vehicles):
     canvas = level_canvas(title)
     canvas["children"] += winch_canvas()
     menus_on_top(canvas)
-    level += [hook_probe(walking_player()), gates(p), bird_groups(p)]
+    level += [hook_probe(walking_player()), gates(p), bird_groups(p), fuel_watch(), ad_objects()]
     return {"objects": [spawner, device_checks(), sets] + level + ground_objects(p) + weather_objects(p) + [
         {"name": "Volume", "components": [{"type": "PostProcessVolume", "profile": "GlobalVolume"}]},
         icon_canvas(), canvas]}
