@@ -10,6 +10,7 @@
 #include "platform/physics/rope.h"
 #include "platform/physics/wheel_collider.h"
 #include "platform/render/camera.h"
+#include "platform/render/canvas_camera.h"
 #include "platform/render/follow_camera.h"
 #include "platform/render/height_fog.h"
 #include "platform/render/light.h"
@@ -72,6 +73,8 @@ void registerPlatformComponents(ComponentRegistry& r) {
   r.add<AudioSource>("AudioSource");
   r.add<Camera>("Camera");
   r.add<FollowCamera>("FollowCamera");
+  r.add<CanvasCamera>("CanvasCamera");
+  r.add<CanvasSprite>("CanvasSprite");
   // The game registers its own vehicle class derived from this one; platform tests and plain
   // content use the base.
   r.add<VehicleSimulation>("VehicleSimulation");
