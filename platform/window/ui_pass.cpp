@@ -74,8 +74,7 @@ UiPass::~UiPass() = default;
 bool UiPass::init(std::filesystem::path fontPath, Log& log, std::string& error) {
   fontPath_ = std::move(fontPath);
   log_ = &log;
-  if (!flat_.build(kUiVertex, kFlatFragment, error) || !text_.build(kUiVertex, kTextFragment, error) ||
-      !image_.build(kUiVertex, kImageFragment, error)) {
+  if (!flat_.build(kUiVertex, kFlatFragment, error) || !text_.build(kUiVertex, kTextFragment, error)) {
     error = "user-interface shader: " + error;
     return false;
   }
@@ -124,6 +123,25 @@ void UiPass::emit(Mode mode, const GlTexture* texture, std::vector<UiVertex>& tr
   }
   batch_.insert(batch_.end(), triangles.begin(), triangles.end());
   triangles.clear();
+}
+
+bool UiPass::imageProgram() {
+  // Built when a raw image first shows a texture: most screens never do.
+  if (!imageTried_) {
+    imageTried_ = true;
+    std::string error;
+    imageBuilt_ = image_.build(kUiVertex, kImageFragment, error);
+    if (!imageBuilt_) log_->error("window: user-interface image shader: " + error + "; raw images show their colour");
+  }
+  if (imageBuilt_ && !imageSetUp_) {
+    flush();
+    image_.use();
+    image_.setMat4("toClip", imageClip_->m);
+    image_.setInt("image", 0);
+    imageSetUp_ = true;
+    mode_ = Mode::None;
+  }
+  return imageBuilt_;
 }
 
 const GlColorTexture* UiPass::image(const Texture& t) {
@@ -176,9 +194,8 @@ void UiPass::drawItems(const std::vector<UiItem>& items, const Mat4& toClip, Ren
   text_.use();
   text_.setMat4("toClip", toClip.m);
   text_.setInt("mask", 0);
-  image_.use();
-  image_.setMat4("toClip", toClip.m);
-  image_.setInt("image", 0);
+  imageClip_ = &toClip;
+  imageSetUp_ = false;
   mode_ = Mode::None;
   batchTexture_ = nullptr;
   batchImage_ = nullptr;
@@ -187,7 +204,7 @@ void UiPass::drawItems(const std::vector<UiItem>& items, const Mat4& toClip, Ren
     // Wholly transparent (a touch area, a faded panel): blending it changes no pixel.
     if (invisible(item)) continue;
     ++stats.uiItems;
-    if (item.kind == UiItem::Kind::Triangles && item.texture) {
+    if (item.kind == UiItem::Kind::Triangles && item.texture && imageProgram()) {
       for (const UiPoint& p : item.triangles) tris.push_back({p.position, p.uv, p.color});
       emit(Mode::Image, nullptr, tris, image(*item.texture));
       continue;

@@ -44,6 +44,9 @@ class UiPass {
   void drawItems(const std::vector<UiItem>& items, const Mat4& toClip, RenderStats& stats);
   void emit(Mode mode, const GlTexture* texture, std::vector<UiVertex>& triangles,
             const GlColorTexture* image = nullptr);
+  /// The raw images' program, built on first use and set up for this drawing; false when it
+  /// does not build (they draw flat then).
+  bool imageProgram();
   /// The GL copy of a raw image's texture, brought up to date (only what was written since).
   const GlColorTexture* image(const Texture& t);
   void flush();
@@ -53,6 +56,8 @@ class UiPass {
   std::unique_ptr<Font> font_;
   bool fontFailed_ = false;
   GlProgram flat_, text_, image_;
+  bool imageTried_ = false, imageBuilt_ = false, imageSetUp_ = false;
+  const Mat4* imageClip_ = nullptr;
   GlUiStream stream_;
   std::map<const FontAtlas*, std::unique_ptr<GlTexture>> atlases_;
   Mode mode_ = Mode::None;
