@@ -27,6 +27,7 @@
 #include "platform/vehicle/steering_wheel_control.h"
 #include "platform/vehicle/touch_driving_controls.h"
 #include "platform/vehicle/vehicle_simulation.h"
+#include "platform/video/video_player.h"
 #include "platform/walking/bird_group.h"
 #include "platform/walking/first_person_walker.h"
 #include "platform/walking_input.h"
@@ -81,6 +82,7 @@ void registerPlatformComponents(ComponentRegistry& r) {
   r.add<TouchDrivingControls>("TouchDrivingControls");
   r.add<SteeringWheelControl>("SteeringWheelControl");
   r.add<FirstPersonWalker>("FirstPersonWalker");
+  r.add<VideoPlayer>("VideoPlayer");
   r.add<LookCamera>("LookCamera");
   r.add<BirdGroup>("BirdGroup");
 }
