@@ -85,14 +85,11 @@ int run(int pulls) {
   SceneObject* rearL = s.find(body->path() + "/Wheel1L");
   SceneObject* rearR = s.find(body->path() + "/Wheel1R");
   if (!rearL || !rearR) return fail("the recovery truck has no rear wheels");
-  const float rearZ = rearL->transform().localPosition().z;
-  for (auto [from, x] : {std::pair{rearL, 0.0f}, std::pair{rearR, 0.0f}, std::pair{rearL, 1.0f}}) {
-    SceneObject& w = s.copy(*from, body);
-    Vec3 at = from->transform().localPosition();
-    at.z = rearZ + 1.3f;
-    if (x > 0) at = {0, at.y, rearZ + 2.6f};
-    w.transform().setLocalPosition(at);
-  }
+  const Vec3 left = rearL->transform().localPosition(), right = rearR->transform().localPosition();
+  const Vec3 ahead{0, 0, 1.3f};
+  for (auto [from, at] : {std::pair{rearL, left + ahead}, std::pair{rearR, right + ahead},
+                          std::pair{rearL, Vec3{0, left.y, left.z} + ahead * 2}})
+    s.copy(*from, body).transform().setLocalPosition(at);
   auto& pattern = body->addComponent<DrawWithMousePattern>();
   for (WheelCollider* w : body->getComponentsInChildren<WheelCollider>()) pattern.Wheels.emplace_back(w);
   pattern._brushSize = 1.2f;
