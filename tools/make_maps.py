@@ -17,6 +17,7 @@ import sys
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
 import make_vehicles  # noqa: E402  (the driving vehicles and their touch controls)
+import sound_parts  # noqa: E402
 import ui_parts  # noqa: E402
 from catalogue import CATALOGUE, MAPS, mission_file  # noqa: E402
 
@@ -1360,6 +1361,16 @@ def ground_objects(plan):
     return [{"name": "Ground", "children": ground}, roads]
 
 
+def level_sounds(level, canvas):
+    """The level's sounds: the interface's on its canvas, the results' on its GameEngine (the
+    first of `level`) and the wind that the weather raises."""
+    canvas["components"] += sound_parts.ui_sounds()
+    fields, source = sound_parts.results_sounds("GameEngine")
+    level[0]["components"][0].update(fields)
+    level[0]["components"].append(source)
+    level.append(sound_parts.wind("Weather"))
+
+
 def map_scene(m, vehicles):
     title = MAPS[m][0]
     p = plan(m)
@@ -1397,6 +1408,7 @@ def map_scene(m, vehicles):
     canvas = level_canvas(title)
     canvas["children"] += winch_canvas()
     level += [hook_probe(walking_player()), gates(p), bird_groups(p), fuel_watch(), ad_objects()]
+    level_sounds(level, canvas)
     return {"objects": [spawner, sets] + level + ground_objects(p) + weather_objects(p) + [
         {"name": "Settings", "components": [{"type": "Settings"}]},
         {"name": "Volume", "components": [{"type": "PostProcessVolume", "profile": "GlobalVolume"}]},

@@ -15,6 +15,7 @@ import math
 import pathlib
 import sys
 
+import sound_parts
 import ui_parts
 
 G = 9.81
@@ -1023,7 +1024,7 @@ def main():
         write(pack / "shared" / "vehicles" / f"vehicle_{i}.json", vehicle(i, ph, looks))
         paints.update(paints_of(i))
     write(pack / HEADLIGHT_FILE, HEADLIGHT)
-    write(pack / "scenes" / "DriveTest.json", drive_test(len(PHYSICS)))
+    write(pack / "scenes" / "DriveTest.json", sound_parts.add_course_sounds(drive_test(len(PHYSICS))))
     materials = {name: {"shader": "Lit", "colors": {"_Color": colour}, "floats": {"_Snow": 0}}
                  for name, colour in paints.items()}
     for i in range(len(PHYSICS)):

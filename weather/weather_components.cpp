@@ -8,6 +8,7 @@
 #include "weather/SnowSplashManage.h"
 #include "weather/TexturePainter.h"
 #include "weather/WeatherEngine.h"
+#include "weather/WindBed.h"
 #include "weather/snow_shader.h"
 
 namespace snow {
@@ -17,6 +18,7 @@ void registerWeatherComponents(ComponentRegistry& r) {
   r.add<SnowSplashManage>("SnowSplashManage");
   r.add<ProbeWaker>("ProbeWaker");
   r.add<WeatherEngine>("WeatherEngine");
+  r.add<WindBed>("WindBed");
   r.add<SnowHeightMap>("SnowHeightMap");
   r.add<DrawWithMouse>("DrawWithMouse");
   r.add<DrawWithMousePattern>("DrawWithMousePattern");
