@@ -522,8 +522,28 @@ bool Autopilot::reverseTo(VehicleController& car, Vec3 goal) {
   return true;
 }
 
+bool Autopilot::fuelOffer(VehicleController& car) {
+  const auto buttons = engine_.scene().findAll<Button>();
+  const bool offered = std::any_of(buttons.begin(), buttons.end(), [](const Button* b) {
+    return b->sceneObject().activeInHierarchy() && b->interactable &&
+           (bindsOperation(b->onClick, "WatchAd") || bindsOperation(b->onClick, "tryRequest"));
+  });
+  if (!offered && !tap_.down) {
+    fuelWait_ = 0;
+    return false;
+  }
+  // The tank is dry: the video for fuel, or asking for one again, a tap every few seconds.
+  pedals(car.speed(), 0);
+  steer(car, 0);
+  fuelWait_ += engine_.time().unscaledDeltaTime();
+  if (tap_.down || fuelWait_ > kFuelTapSeconds)
+    if (tapButton("WatchAd") || tapButton("tryRequest")) fuelWait_ = 0;
+  return true;
+}
+
 void Autopilot::drive(VehicleController& car) {
   if (lesson(car)) return;
+  if (fuelOffer(car)) return;
   const float dt = engine_.time().deltaTime();
   // The indicator of the vehicle's own mission runner (a map may hold one per vehicle).
   QuestManger* runner = engine_.scene().findFirst<QuestManger>();

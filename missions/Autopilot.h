@@ -22,14 +22,14 @@ class Transform;
 class VehicleController;
 
 /// Plays through the on-screen controls only: holds GAS and BRAKE, works the steering control,
-/// drags the gear knob (along the ghost knob's path in a gear lesson), taps the results screen's continue and, when the
-/// list is finished, the way back to the garage. In the garage it opens the garage section and presses Play on the
-/// mission offered (the garage offers the next owned map's); refused, it closes the notice and steps to the next
-/// vehicle, and once every vehicle has refused it says that nothing is left and switches itself off. It reads what a
-/// player sees or knows (the indicated target, the vehicle's place, speed and heading, the carrying rule's limit, which
-/// layer shows, the road map) and never moves the vehicle, writes a component or a saved value, or calls the game. Off
-/// until switched on; its pointer events are queued before the frame's input is applied. Declares its switch, the
-/// "Autopilot" action, live in every context.
+/// drags the gear knob (along the ghost knob's path in a gear lesson), taps the results screen's continue (and an empty
+/// tank's offer of a video for fuel) and, when the list is finished, the way back to the garage. In the garage it opens
+/// the garage section and presses Play on the mission offered (the garage offers the next owned map's); refused, it
+/// closes the notice and steps to the next vehicle, and once every vehicle has refused it says that nothing is left and
+/// switches itself off. It reads what a player sees or knows (the indicated target, the vehicle's place, speed and
+/// heading, the carrying rule's limit, which layer shows, the road map) and never moves the vehicle, writes a component
+/// or a saved value, or calls the game. Off until switched on; its pointer events are queued before the frame's input
+/// is applied. Declares its switch, the "Autopilot" action, live in every context.
 void declareAutopilotInput(InputActions& actions);
 
 class Autopilot : public Service {
@@ -64,6 +64,8 @@ class Autopilot : public Service {
   static constexpr float kAfterLessonSeconds = 0.3f;
   /// s it lets the garage's panels slide in before pressing, and waits for an answer to Play.
   static constexpr float kGarageSettleSeconds = 2.5f, kStepSettleSeconds = 1, kPlayAnswerSeconds = 3;
+  /// s between its taps on the offer of a video for fuel (an empty tank).
+  static constexpr float kFuelTapSeconds = 2;
   /// Times it starts again from the garage's main menu when a tap went unanswered, before it stops.
   static constexpr int kGarageRetries = 8;
 
@@ -102,6 +104,8 @@ class Autopilot : public Service {
   bool lesson(VehicleController& car);
   /// In reverse with the target close behind: backs to it. False otherwise.
   bool reverseTo(VehicleController& car, Vec3 goal);
+  /// An empty tank's offer of a video for fuel shows: taps it. False otherwise.
+  bool fuelOffer(VehicleController& car);
   void replan(Vec3 from, Vec3 to);
   void note(const std::string& what, VehicleController* car);
 
@@ -145,6 +149,7 @@ class Autopilot : public Service {
   int shiftTries_ = 0;
   int lessonTries_ = 0;
   float afterLesson_ = 0;
+  float fuelWait_ = 0;
   float bestRemaining_ = 0, sinceProgress_ = 0, phaseTime_ = 0, stoppedNear_ = 0;
   int backOuts_ = 0;
 };
