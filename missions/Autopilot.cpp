@@ -532,7 +532,9 @@ bool Autopilot::fuelOffer(VehicleController& car) {
     fuelWait_ = 0;
     return false;
   }
-  // The tank is dry: the video for fuel, or asking for one again, a tap every few seconds.
+  // The offer comes on the reserve: it drives on that, and once the gauge reads empty takes the
+  // video for fuel, or asks for one again, a tap every few seconds.
+  if (!tap_.down && car.tankLevel > 0) return false;
   pedals(car.speed(), 0);
   steer(car, 0);
   fuelWait_ += engine_.time().unscaledDeltaTime();
