@@ -432,6 +432,7 @@ class Plan:
             s += self.rnd.uniform(45, 85)
         # The snowy yards the tracks will show in: flat fields of deep snow beside the road.
         self.snow_fields = []
+        self.snow_field_s = []  # where along the road each field lies
         for frac in (0.05, 0.4, 0.7):
             for tries in range(30):
                 ss = frac * self.length + 9 * tries
@@ -443,6 +444,7 @@ class Plan:
                     self.pads.append((x, z, 20, 20, yaw, y - 0.05))
                     self.footprints.append((x, z, 20))
                     self.snow_fields.append((x, y, z, yaw))
+                    self.snow_field_s.append(ss)
                     break
 
     def place_snow_holes(self):
@@ -1146,7 +1148,7 @@ JOBS = {
     "oxygen": ("heat", "E", TANK, (0.3, 0.6), "Oxygen bottles"),
     "fuel": ("heat", "E", TANK, (0.4, 0.8), "Fuel drums"),
     "machinery": ("haul", "C", CRATES, (0.7, 1.0), "Machinery"),
-    "logs": ("haul", "C", LOGS, (0.6, 1.0), "Logs"),
+    "logs": ("haul", "C", LOGS, (0.5, 0.9), "Logs"),
     "wreck": ("haul", "C", CRATES, (0.5, 0.9), "A wrecked car"),
     "patient": ("patient", "H", PATIENT, (0.0, 0.3), "Patient"),
 }
@@ -1289,15 +1291,29 @@ def route_list(v, m, jobs, rnd):
                 found = lead_in(p, nk, start, 300, 1200, v)
                 if found:
                     length, forced = found
-            load = start + rnd.uniform(0.15, 0.35) * length
-            unload = start + rnd.uniform(0.7, 0.85) * length
             finish = start + length
+            load = clear_of_yards(p, start + rnd.uniform(0.15, 0.35) * length, start + 30, finish - 60)
+            unload = clear_of_yards(p, start + rnd.uniform(0.7, 0.85) * length, load + 60, finish - 20)
         total = finish - start
         if not 300 <= total <= 1200:
             raise ValueError(f"map {m} vehicle {v} mission {j}: {total:.0f} m of road, not 300 to 1200")
         out.append(dict(job=job, kind=k, start=start, load=load, unload=unload, finish=finish))
         cur = finish + GAP
     return out
+
+
+YARD_CLEARANCE = 45  # m of road either side of a snow field where no load waits
+
+
+def clear_of_yards(p, s, low, high):
+    """s, moved on (or back, when on is past high) out of the stretches beside the snow fields: a
+    long rig braking to a stop there slides into the deep snow and stays."""
+    for field in p.snow_field_s:
+        off = (s - field + p.length / 2) % p.length - p.length / 2
+        if abs(off) < YARD_CLEARANCE:
+            on, back = s + YARD_CLEARANCE - off, s - YARD_CLEARANCE - off
+            s = on if on <= high else back if back >= low else s
+    return s
 
 
 def weather(v, m, j, k, rnd):
