@@ -432,7 +432,6 @@ class Plan:
             s += self.rnd.uniform(45, 85)
         # The snowy yards the tracks will show in: flat fields of deep snow beside the road.
         self.snow_fields = []
-        self.snow_field_s = []  # where along the road each field lies
         for frac in (0.05, 0.4, 0.7):
             for tries in range(30):
                 ss = frac * self.length + 9 * tries
@@ -444,7 +443,6 @@ class Plan:
                     self.pads.append((x, z, 20, 20, yaw, y - 0.05))
                     self.footprints.append((x, z, 20))
                     self.snow_fields.append((x, y, z, yaw))
-                    self.snow_field_s.append(ss)
                     break
 
     def place_snow_holes(self):
@@ -1148,7 +1146,7 @@ JOBS = {
     "oxygen": ("heat", "E", TANK, (0.3, 0.6), "Oxygen bottles"),
     "fuel": ("heat", "E", TANK, (0.4, 0.8), "Fuel drums"),
     "machinery": ("haul", "C", CRATES, (0.7, 1.0), "Machinery"),
-    "logs": ("haul", "C", LOGS, (0.5, 0.9), "Logs"),
+    "logs": ("haul", "C", LOGS, (0.6, 1.0), "Logs"),
     "wreck": ("haul", "C", CRATES, (0.5, 0.9), "A wrecked car"),
     "patient": ("patient", "H", PATIENT, (0.0, 0.3), "Patient"),
 }
@@ -1249,14 +1247,15 @@ def ahead(p, a, cur):
     return (a - cur) % p.length
 
 
-def lead_in(p, k, frm, low, high, v=0):
+def lead_in(p, k, frm, low, high, rnd):
     """How far to drive on from frm (between low and high m) so that a mission of kind k
     starting GAP m later reaches its loading point soon: (that distance, the loading point).
-    Each vehicle stops a little further on, so no two share a route."""
+    How soon varies, so that the same two runs in a row do not drive the same roads."""
+    slack = rnd.uniform(60, 260)
     for lap in range(3):
         for a in anchors(p, k):
             d = ahead(p, a, frm) + lap * p.length
-            want = min(high, max(low, d - GAP - 150 + 9 * v))
+            want = min(high, max(low, d - GAP - slack))
             if 40 <= d - GAP - want <= 1200 - run_length(p, k, a) - 60:
                 return want, a
     return None
@@ -1279,43 +1278,47 @@ def route_list(v, m, jobs, rnd):
             a = forced if forced is not None else min(anchors(p, k), key=lambda a: ahead(p, a, cur + 40))
             load = start + ahead(p, a, cur)
             unload = load + run_length(p, k, a)
-            finish, forced = unload + 50 + 9 * v, None
+            finish, forced = unload + rnd.uniform(40, 120), None
             if nk in ("heat", "patient"):
                 # Two loaded runs in a row: drive on past this finish to near the next one.
-                found = lead_in(p, nk, unload, 60, 1200 - (unload - start), v)
+                found = lead_in(p, nk, unload, 60, min(1200 - (unload - start), LEG * p.length), rnd)
                 if found:
                     finish, forced = unload + found[0], found[1]
         else:
             length, forced = natural_length(v, m, j, rnd), None
             if nk in ("heat", "patient"):
-                found = lead_in(p, nk, start, 300, 1200, v)
+                found = lead_in(p, nk, start, 300, 1200, rnd)
                 if found:
                     length, forced = found
             finish = start + length
-            load = clear_of_yards(p, start + rnd.uniform(0.15, 0.35) * length, start + 30, finish - 60)
-            unload = clear_of_yards(p, start + rnd.uniform(0.7, 0.85) * length, load + 60, finish - 20)
+            load = start + rnd.uniform(0.15, 0.35) * length
+            unload = min(start + rnd.uniform(0.7, 0.85) * length, load + LEG * p.length)
+            load = max(load, finish - 2 * LEG * p.length)
+            unload = max(unload, finish - LEG * p.length)
         total = finish - start
         if not 300 <= total <= 1200:
             raise ValueError(f"map {m} vehicle {v} mission {j}: {total:.0f} m of road, not 300 to 1200")
         out.append(dict(job=job, kind=k, start=start, load=load, unload=unload, finish=finish))
         cur = finish + GAP
+    for j, r in enumerate(out):
+        legs = [r["load"] - r["start"], r["unload"] - r["load"], r["finish"] - r["unload"]]
+        if max(legs) > LEG * p.length + 1:
+            raise ValueError(f"map {m} vehicle {v} mission {j}: a leg of {max(legs):.0f} m, the way back is shorter")
+    keys = [route_key(p, r) for r in out]
+    if len(set(keys)) < len(keys):
+        raise ValueError(f"map {m} vehicle {v}: two missions drive the same route")
     return out
 
 
-YARD_CLEARANCE = 45  # m of road either side of a snow field where no load waits
+def route_key(p, r):
+    """Where a route's points lie on the road, to the metre, whichever lap it is driven on."""
+    return tuple(round(r[f] % p.length) for f in ("start", "load", "unload", "finish"))
 
 
-def clear_of_yards(p, s, low, high):
-    """s, moved on (or back, when on is past high) out of the stretches beside the snow fields: a
-    long rig braking to a stop there slides into the deep snow and stays."""
-    for field in p.snow_field_s:
-        off = (s - field + p.length / 2) % p.length - p.length / 2
-        if abs(off) < YARD_CLEARANCE:
-            on, back = s + YARD_CLEARANCE - off, s - YARD_CLEARANCE - off
-            s = on if on <= high else back if back >= low else s
-    return s
-
-
+# The longest leg between two points of a mission, as a share of the loop: the way on is then
+# always the shortest way there, and nobody (the autopilot included) turns a rig round to take
+# the other way round the loop.
+LEG = 0.42
 def weather(v, m, j, k, rnd):
     """(snow, storm) for a run, from its story: the later maps snowier, the first run of the
     first map always clear."""
@@ -1354,7 +1357,7 @@ def check_routes_differ(m):
     seen = {}
     for v in range(len(CATALOGUE)):
         for j, r in enumerate(work_list(v, m)):
-            key = tuple(round(r[f]) for f in ("start", "load", "unload", "finish"))
+            key = route_key(plan(m), r)
             if key in seen:
                 raise ValueError(f"map {m}: vehicle {v} mission {j} drives the route of {seen[key]}")
             seen[key] = f"vehicle {v} mission {j}"
