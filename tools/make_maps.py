@@ -1340,8 +1340,11 @@ def work_list(v, m):
             continue
         for j, r in enumerate(out):
             r["snow"], r["storm"] = weather(v, m, j, r["kind"], rnd)
-            r["mass"] = mass_multiplier(v, r["job"], rnd)
+            r["mass"] = mass_multiplier(v, r["job"], rnd.uniform(*JOBS[r["job"]][3]))
             r["price"] = price(v, m, r)
+        # The list's last run of its heaviest kind of load carries the heaviest of it.
+        top = max(range(len(out)), key=lambda j: (JOBS[out[j]["job"]][3][1], j))
+        out[top]["mass"] = mass_multiplier(v, out[top]["job"], JOBS[out[top]["job"]][3][1])
         return out
     raise ValueError(f"map {m} vehicle {v}: no order of its jobs gives every mission 300 to 1200 m of road")
 
@@ -1450,14 +1453,13 @@ def mission_objects(v, m):
     return out
 
 
-def mass_multiplier(v, job, rnd):
-    """A job's load on vehicle v: its share of the real loads of the class (make_vehicles.PHYSICS
-    "payload", t), as a factor of the vehicle's own mass (a rig's load rides on its trailer, but
-    the factor is still of the tractor's mass)."""
+def mass_multiplier(v, job, share):
+    """A load on vehicle v, share of the way from the lightest to the heaviest real load of its
+    class (make_vehicles.PHYSICS "payload", t), as a factor of the vehicle's own mass (a rig's
+    load rides on its trailer, but the factor is still of the tractor's mass)."""
     ph = make_vehicles.PHYSICS[v]
     lo, hi = ph["payload"]
-    a, b = JOBS[job][3]
-    load = lo + (hi - lo) * rnd.uniform(a, b)
+    load = lo + (hi - lo) * share
     return round(1.0 + load * 1000 / ph["mass"], 3)
 
 
