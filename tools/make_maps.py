@@ -1136,7 +1136,7 @@ CRATES, LOGS, TANK, PATIENT = range(4)
 # patient's life), E the heat of the sun, C only the crash rule.
 JOBS = {
     "crates": ("delivery", "B", CRATES, (0.0, 0.4), "Crates of groceries"),
-    "pallets": ("delivery", "B", CRATES, (0.3, 0.7), "Pallets of feed"),
+    "pallets": ("delivery", "B", CRATES, (0.1, 0.5), "Pallets of feed"),
     "supplies": ("delivery", "B", CRATES, (0.0, 0.3), "Medical supplies"),
     "parts": ("delivery", "B", CRATES, (0.1, 0.4), "Spare parts"),
     "firewood": ("delivery", "B", LOGS, (0.2, 0.5), "Firewood"),
@@ -1252,8 +1252,9 @@ def lead_in(p, k, frm, low, high, rnd):
     starting GAP m later reaches its loading point soon: (that distance, the loading point).
     How soon varies, so that the same two runs in a row do not drive the same roads."""
     slack = rnd.uniform(60, 260)
+    places = rnd.sample(anchors(p, k), len(anchors(p, k)))  # not always the same house
     for lap in range(3):
-        for a in anchors(p, k):
+        for a in places:
             d = ahead(p, a, frm) + lap * p.length
             want = min(high, max(low, d - GAP - slack))
             if 40 <= d - GAP - want <= 1200 - run_length(p, k, a) - 60:
@@ -1338,9 +1339,11 @@ def work_list(v, m):
             out = route_list(v, m, jobs, rnd)
         except ValueError:
             continue
+        # The weather and the loads from streams of their own: a change to either leaves the routes.
+        sky, scale = random.Random(5000 + 1000 * m + v), random.Random(9000 + 1000 * m + v)
         for j, r in enumerate(out):
-            r["snow"], r["storm"] = weather(v, m, j, r["kind"], rnd)
-            r["mass"] = mass_multiplier(v, r["job"], rnd.uniform(*JOBS[r["job"]][3]))
+            r["snow"], r["storm"] = weather(v, m, j, r["kind"], sky)
+            r["mass"] = mass_multiplier(v, r["job"], scale.uniform(*JOBS[r["job"]][3]))
             r["price"] = price(v, m, r)
         # The list's last run of its heaviest kind of load carries the heaviest of it.
         top = max(range(len(out)), key=lambda j: (JOBS[out[j]["job"]][3][1], j))
@@ -1381,13 +1384,13 @@ def patient_life(v, m):
     return int(math.ceil(sum(legs) / PATIENT_SPEED * 1.5 / 10.0)) * 10
 
 
-def place_name(p, s, near=120):
+def place_name(p, s, near=120, nowhere="the lay-by"):
     """The building nearest the road at s, as a player reads it ("Farm 3"), or the road's
     kilometre when none stands near."""
     x, z, _ = p.at(s)
     best = min(p.sites, key=lambda site: math.hypot(site[3] - x, site[4] - z))
     if math.hypot(best[3] - x, best[4] - z) > near:
-        return f"the lay-by at km {(s % p.length) / 1000:.1f}"
+        return f"{nowhere} at km {(s % p.length) / 1000:.1f}"
     return re.sub(r"(\D)(\d)", r"\1 \2", best[0])
 
 
@@ -1396,10 +1399,12 @@ def messages(p, r):
     what = JOBS[r["job"]][4]
     frm, to = place_name(p, r["load"]), place_name(p, r["unload"])
     if r["kind"] == "patient":
+        # A patient waits at a house beside the road, or at an accident where none stands.
+        frm = place_name(p, r["load"], 40, "the accident")
         return f"Patient on board at {frm}: hurry to the hospital", "Patient delivered to the hospital"
-    hint = {"delivery": f"take them to {to}", "fragile": f"under 60 km/h to {to}",
-            "heat": f"keep them in the shade to {to}", "haul": f"a heavy load for {to}"}[r["kind"]]
-    done = "Glass delivered in one piece" if r["kind"] == "fragile" else f"{what} delivered to {to}"
+    hint = {"delivery": f"deliver to {to}", "fragile": f"under 60 km/h to {to}",
+            "heat": f"out of the sun to {to}", "haul": f"a heavy load for {to}"}[r["kind"]]
+    done = f"{what} delivered {'in one piece ' if r['kind'] == 'fragile' else ''}to {to}"
     return f"{what} loaded at {frm}: {hint}", f"{done}: drive on to the finish"
 
 
@@ -1407,7 +1412,7 @@ def story(p, r):
     what = JOBS[r["job"]][4]
     sky = "A snowstorm is coming. " if r["storm"] else "Snow is falling. " if r["snow"] else ""
     if r["kind"] == "patient":
-        return f"{sky}A call from {place_name(p, r['load'])}: a patient for the hospital."
+        return f"{sky}A call from {place_name(p, r['load'], 40, 'the accident')}: a patient for the hospital."
     return f"{sky}{what} wanted at {place_name(p, r['unload'])}."
 
 
