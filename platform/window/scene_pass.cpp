@@ -339,6 +339,37 @@ void addInstance(std::vector<float>& out, const glm::mat4& model) {
   out.insert(out.end(), glm::value_ptr(normal), glm::value_ptr(normal) + 9);
 }
 
+// A wide mesh's pieces (see MeshPart) that may lie within the shadows' reach of `eye` and
+// those that cannot, as runs of indices; both empty for a mesh without pieces.
+struct Runs {
+  std::vector<int> counts;
+  std::vector<std::uint32_t> firsts;
+};
+struct Parted {
+  Runs near, far;
+};
+
+Parted partByShadow(const DrawItem& d, Vec3 eye, float reach) {
+  Parted out;
+  const std::vector<MeshPart>& parts = d.mesh->parts();
+  if (parts.empty()) return out;
+  auto axis = [&](int c) { return Vec3{d.model.m[c * 4], d.model.m[c * 4 + 1], d.model.m[c * 4 + 2]}.length(); };
+  const float stretch = std::max({axis(0), axis(1), axis(2)});
+  for (const MeshPart& p : parts) {
+    const Vec3 centre = d.model.transformPoint((p.boundsMin + p.boundsMax) * 0.5f);
+    const float radius = ((p.boundsMax - p.boundsMin) * 0.5f).length() * stretch;
+    Runs& to = (centre - eye).length() - radius <= reach ? out.near : out.far;
+    // Neighbouring pieces in the same run are one run of indices.
+    if (!to.counts.empty() && to.firsts.back() + static_cast<std::uint32_t>(to.counts.back()) == p.firstIndex)
+      to.counts.back() += static_cast<int>(p.indexCount);
+    else {
+      to.counts.push_back(static_cast<int>(p.indexCount));
+      to.firsts.push_back(p.firstIndex);
+    }
+  }
+  return out;
+}
+
 }  // namespace
 
 void ScenePass::draw(const RenderList& list, int width, int height, float shadowDistance, RenderStats& stats,
@@ -526,10 +557,12 @@ void ScenePass::draw(const RenderList& list, int width, int height, float shadow
     for (std::size_t i = 0; i < kind->properties.size(); ++i)
       if (shows(kind->properties[i], m)) materialBits |= l.propertyBits[i];
     const bool single = b.items.size() == 1;
-    const unsigned bits = frameBits | materialBits | (b.shaded ? kShadow : 0u) | (single ? 0u : kInstanced);
-    GlProgram* p = use(*kind, bits);
-    if (!p) continue;
-    if (p != program || &m != lastMaterial) {
+    const unsigned bits = frameBits | materialBits | (single ? 0u : kInstanced);
+    // The program of those bits with the material's values, which a change of program or
+    // material sets again.
+    auto prepare = [&](unsigned withBits) -> GlProgram* {
+      GlProgram* p = use(*kind, withBits);
+      if (!p || (p == program && &m == lastMaterial)) return p;
       program = p;
       lastMaterial = &m;
       for (std::size_t i = 0; i < kind->properties.size(); ++i) {
@@ -547,15 +580,38 @@ void ScenePass::draw(const RenderList& list, int width, int height, float shadow
             break;
         }
       }
-    }
+      return p;
+    };
     const GlMesh& gl = mesh(*b.first->mesh);
     if (single) {
       glm::mat4 model = modelOf(*b.first);
       glm::mat3 m3(model);
-      p->setMat4("model", glm::value_ptr(model));
-      p->setMat3("normalMatrix", glm::value_ptr(glm::transpose(glm::inverse(m3))));
-      gl.draw();
+      const glm::mat3 normalMatrix = glm::transpose(glm::inverse(m3));
+      auto place = [&](GlProgram& p) {
+        p.setMat4("model", glm::value_ptr(model));
+        p.setMat3("normalMatrix", glm::value_ptr(normalMatrix));
+      };
+      const Parted parted = b.shaded ? partByShadow(*b.first, list.camera.position, shadowReach) : Parted{};
+      if (!parted.near.counts.empty() && !parted.far.counts.empty()) {
+        // A wide mesh's pieces out of the shadows' reach read no shadow map.
+        if (GlProgram* p = prepare(bits | kShadow)) {
+          place(*p);
+          gl.drawRanges(parted.near.counts, parted.near.firsts);
+        }
+        if (GlProgram* p = prepare(bits)) {
+          place(*p);
+          gl.drawRanges(parted.far.counts, parted.far.firsts);
+        }
+        ++stats.drawCalls;
+      } else if (GlProgram* p = prepare(bits | (b.shaded && parted.far.counts.empty() ? kShadow : 0u))) {
+        place(*p);
+        gl.draw();
+      } else {
+        continue;
+      }
     } else {
+      GlProgram* p = prepare(bits | (b.shaded ? kShadow : 0u));
+      if (!p) continue;
       placed.clear();
       for (const DrawItem* d : b.items) addInstance(placed, modelOf(*d));
       instances_.fill(placed);
