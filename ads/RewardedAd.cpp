@@ -5,7 +5,7 @@
 #include "core/chosen_vehicle.h"
 #include "core/prefs_store.h"
 #include "missions/QuestManger.h"
-#include "platform/ads/rewarded_video.h"
+#include "platform/ads/ad_service.h"
 #include "platform/engine.h"
 #include "platform/scene.h"
 #include "vehicle/VehicleController.h"
@@ -22,12 +22,12 @@ void RewardedAd::describe(ClassBuilder<RewardedAd>& b) {
 }
 
 void RewardedAd::onFirstFrame() {
-  rewardBasedVideo = engine().services().find<RewardedVideoService>();
-  if (!rewardBasedVideo) {
-    log().errorOnce("RewardedAd.service",
-                    sceneObject().path() + " (RewardedAd): no rewarded-video service is registered");
+  auto* ads = engine().services().find<AdService>();
+  if (!ads) {
+    log().errorOnce("RewardedAd.service", sceneObject().path() + " (RewardedAd): no ad service is registered");
     return;
   }
+  rewardBasedVideo = &ads->rewardedVideo();
   Log& l = log();
   RewardedVideoEvents e;
   e.loaded = [this] {
@@ -65,8 +65,9 @@ void RewardedAd::onFrame() {
 
 void RewardedAd::WatchAd(int _rewardType) {
   RewardType = _rewardType;
-  if (_adLoaded && rewardBasedVideo) rewardBasedVideo->show();
-  else if (SceneObject* e = AdError.get()) e->setActive(true);
+  // A video another component asked to replace is no longer there to show: the same notice.
+  if (_adLoaded && rewardBasedVideo && rewardBasedVideo->show(subscription_)) return;
+  if (SceneObject* e = AdError.get()) e->setActive(true);
 }
 
 void RewardedAd::rewarded(const std::string& type, double amount) {

@@ -3,14 +3,14 @@
 
 namespace snow {
 
-class RewardedVideoService;
+class RewardedVideo;
 
 /// Keeps one rewarded video loaded, shows the reward button while one is ready, and pays the
 /// reward of the video shown: 25 units of fuel (type 0) or the mission's extra reward.
 class RewardedAd : public Component {
  public:
   /// The shared rewarded-video object of the ad service.
-  RewardedVideoService* rewardBasedVideo = nullptr;
+  RewardedVideo* rewardBasedVideo = nullptr;
   bool _adLoaded = false;
   /// Shown when a video is asked for and none is ready.
   Ref<SceneObject> AdError;
@@ -28,8 +28,8 @@ class RewardedAd : public Component {
 
   /// Units of fuel a watched fuel video adds.
   static constexpr float kFuelReward = 25;
-  /// The rewarded ad unit (a setting; the stand-in takes any).
-  static constexpr const char* kAdUnit = "rewarded-video-unit";
+  /// The rewarded-video ad unit (a setting; the stand-in takes any).
+  static constexpr const char* kAdUnit = "snowhaul-rewarded-video";
 
  private:
   void rewarded(const std::string& type, double amount);

@@ -116,6 +116,35 @@ void addInputSteps(ScriptStepRegistry& steps) {
                  return true;
                };
              }});
+  // A held finger slides on, so one press can trace a path through a gate (press, move..., release).
+  steps.add({"move", "move PATH DX DY [S]", 3, 4, 0, [](const Args& a, std::string& error) -> ScriptAction {
+               const auto dx = parseDecimal(a[1]);
+               if (!dx) return refuse(error, "move DX needs a number of pixels, got " + inQuotes(a[1]));
+               const auto dy = parseDecimal(a[2]);
+               if (!dy) return refuse(error, "move DY needs a number of pixels, got " + inQuotes(a[2]));
+               double duration = kDefaultDragSeconds;
+               if (a.size() == 4) {
+                 const auto s = seconds(a[3]);
+                 if (!s) return refuse(error, "move duration needs a number of seconds >= 0, got " + inQuotes(a[3]));
+                 duration = *s;
+               }
+               const Vec2 by{static_cast<float>(*dx), static_cast<float>(*dy)};
+               return [path = a[0], by, duration](ScriptRun& run) {
+                 auto it = run.heldPointers().find(path);
+                 if (it == run.heldPointers().end()) return run.fail(inQuotes(path) + " is not pressed");
+                 Input& in = run.engine().input();
+                 const Touch* t = in.touchById(it->second);
+                 if (!t) return run.fail(inQuotes(path) + " is pressed by no finger on the screen");
+                 const Vec2 from = t->position;
+                 const int n = std::max(1, static_cast<int>(std::ceil(duration / run.frameTime())));
+                 for (int i = 1; i <= n; ++i) {
+                   const float f = static_cast<float>(i) / static_cast<float>(n);
+                   in.queuePointerMove(it->second, {from.x + by.x * f, from.y + by.y * f});
+                   run.frame();
+                 }
+                 return true;
+               };
+             }});
   steps.add({"drag", "drag PATH DX DY [S]", 3, 4, 0, [](const Args& a, std::string& error) -> ScriptAction {
                const auto dx = parseDecimal(a[1]);
                if (!dx) return refuse(error, "drag DX needs a number of pixels, got " + inQuotes(a[1]));

@@ -44,7 +44,9 @@ constexpr std::string_view kPlayUsage =
     "  --stats          print the window's frame times (median, p95, p99, max), the render scale in use\n"
     "                   and each pass's time at the end (each pass is drawn to the end before the next)\n"
     "  --scene NAME     start in that scene of the content pack (such as DriveTest)\n"
-    "  --autopilot      the built-in driver plays the missions through the on-screen controls\n";
+    "  --autopilot      the built-in driver plays the missions through the on-screen controls\n"
+    "  --ads OUTCOME,...  how ads end: loads or fails-to-load, and rewards, closes-early or\n"
+    "                   shows-nothing (default loads,rewards)\n";
 
 constexpr std::string_view kRunUsage =
     "usage: snowhaul run [OPTIONS]\n"
@@ -56,6 +58,8 @@ constexpr std::string_view kRunUsage =
     "                          screen-width, screen-height, max-texture-size (whole numbers\n"
     "                          >= 0), gpu, gpu-vendor, gpu-version (text), float-textures,\n"
     "                          float-render-targets (0 or 1)\n"
+    "  --ads OUTCOME,...       how ads end: loads or fails-to-load, and rewards,\n"
+    "                          closes-early or shows-nothing (default loads,rewards)\n"
     "  --now TIME              fix the local wall clock at start: YYYY-MM-DDTHH:MM:SS\n"
     "                          (local time) or @UNIXSECONDS\n"
     "  --frame-time S          seconds per frame, more than 0 and at most 1 (default 1/60)\n"
@@ -215,7 +219,8 @@ std::optional<std::string> secondsAtLeastZero(std::string_view option, std::stri
 }
 
 CliParse parsePlay(std::span<const std::string_view> args) {
-  static constexpr std::array<OptionSpec, 6> kSpecs = {{{"--data-dir", true},
+  static constexpr std::array<OptionSpec, 7> kSpecs = {{{"--data-dir", true},
+                                                        {"--ads", true},
                                                         {"--window", false},
                                                         {"--headless", false},
                                                         {"--stats", false},
@@ -243,6 +248,10 @@ CliParse parsePlay(std::span<const std::string_view> args) {
       play.autopilot = true;
       continue;
     }
+    if (option.name == "--ads") {
+      if (auto bad = applyAdOutcomes(play.adOutcomes, option.value)) return fail("play", "--ads: " + *bad);
+      continue;
+    }
     if (play.mode != PlayMode::Auto) return fail("play", "--window and --headless cannot be used together");
     play.mode = option.name == "--window" ? PlayMode::Window : PlayMode::Headless;
   }
@@ -264,9 +273,10 @@ std::optional<std::string> parseSize(std::string_view text, int& width, int& hei
   return std::nullopt;
 }
 
-constexpr std::array<OptionSpec, 13> kRunSpecs = {{
+constexpr std::array<OptionSpec, 14> kRunSpecs = {{
     {"--data-dir", true},
     {"--device", true},
+    {"--ads", true},
     {"--now", true},
     {"--frame-time", true},
     {"--scene", true},
@@ -297,6 +307,8 @@ std::optional<std::string> parseRunOptions(const std::vector<Option>& options, R
       run.dataDir = std::string(value);
     } else if (name == "--device") {
       if (auto bad = parseDeviceOverrides(value, run.deviceOverrides)) error = "--device " + *bad;
+    } else if (name == "--ads") {
+      if (auto bad = applyAdOutcomes(run.adOutcomes, value)) error = "--ads: " + *bad;
     } else if (name == "--now") {
       run.nowUnixMicros = parseNowTime(value);
       if (!run.nowUnixMicros) {

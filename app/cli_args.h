@@ -7,6 +7,7 @@
 #include <variant>
 #include <vector>
 
+#include "platform/ads/ad_outcomes.h"
 #include "platform/device_info.h"
 #include "platform/script_steps.h"  // parseWholeNumber, parseDecimal
 
@@ -55,6 +56,8 @@ struct PlayArgs {
   std::optional<std::string> scene;
   /// The built-in driver plays from the start (a demo).
   bool autopilot = false;
+  /// --ads: how the ad service's loads and showings end.
+  AdOutcomes adOutcomes;
 };
 
 /// What ends a headless run.
@@ -69,6 +72,7 @@ enum class RunLimit {
 struct RunArgs {
   std::optional<std::string> dataDir;
   DeviceOverrides deviceOverrides;       ///< checked already; apply after readDeviceInfo()
+  AdOutcomes adOutcomes;                 ///< --ads: how the ad service's loads and showings end
   std::optional<int64_t> nowUnixMicros;  ///< fixed wall clock at start; absent: real time
   double frameTime = 1.0 / 60.0;         ///< seconds per frame, in (0, 1]
   std::optional<std::string> scene;      ///< first scene; absent: the build order's first

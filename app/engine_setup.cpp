@@ -5,6 +5,7 @@
 #include "app/game.h"
 #include "core/BundleDownloader.h"
 #include "missions/Autopilot.h"
+#include "platform/ads/ad_service.h"
 #include "platform/asset_pack_delivery.h"
 #include "platform/prefs/prefs_store.h"
 #include "platform/scene.h"
@@ -23,6 +24,7 @@ HeadlessStart headlessStart(const RunArgs& a) {
   HeadlessStart start;
   start.dataDir = a.dataDir;
   start.deviceOverrides = a.deviceOverrides;
+  start.adOutcomes = a.adOutcomes;
   start.nowUnixMicros = a.nowUnixMicros;
   start.scene = a.scene;
   start.seed = static_cast<std::uint32_t>(a.seed);
@@ -40,6 +42,7 @@ StartedEngine startHeadlessEngine(const HeadlessStart& start) {
   cfg.echoLog = !start.quiet;
   auto engine = makeGameEngine(cfg);
   if (start.autopilot) engine->services().get<Autopilot>().setOn(true);
+  engine->services().get<AdService>().setOutcomes(start.adOutcomes);
   if (auto err = readHostDevice(engine->device())) {
     out.error = *err;
     out.exitCode = 2;

@@ -16,6 +16,7 @@ namespace snow {
 struct HeadlessStart {
   std::optional<std::string> dataDir;
   DeviceOverrides deviceOverrides;
+  AdOutcomes adOutcomes;
   std::optional<int64_t> nowUnixMicros;  ///< fixed wall clock; absent: real time
   std::optional<std::string> scene;      ///< absent: the start scene
   std::uint32_t seed = 1;

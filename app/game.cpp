@@ -3,12 +3,13 @@
 #include <cstdlib>
 
 #include "ads/ads_components.h"
+#include "ads/ads_steps.h"
 #include "app/builtin_steps.h"
 #include "core/core_components.h"
 #include "garage/garage_components.h"
 #include "missions/Autopilot.h"
 #include "missions/missions_components.h"
-#include "platform/ads/rewarded_video.h"
+#include "platform/ads/ad_service.h"
 #include "platform/review/review_service.h"
 #include "settings/settings_components.h"
 #include "vehicle/vehicle_components.h"
@@ -30,6 +31,7 @@ void registerGameScriptSteps(ScriptStepRegistry& steps) {
   registerBuiltInSteps(steps);
   // Subsystems add their own steps here, as they add their component classes above.
   registerAutopilotSteps(steps);
+  registerAdsSteps(steps);
 }
 
 ScriptStepRegistry gameScriptSteps() {
@@ -64,7 +66,7 @@ std::unique_ptr<Engine> makeGameEngine(EngineConfig config) {
     registerGameComponents(r);
   };
   auto engine = std::make_unique<Engine>(std::move(config), parts);
-  engine->services().add<RewardedVideoService>(*engine);
+  engine->services().add<AdService>(*engine);
   engine->services().add<Autopilot>(*engine);
   ReviewService::of(*engine);
   return engine;

@@ -15,6 +15,7 @@
 #include "core/BundleDownloader.h"
 #include "core/prefs_store.h"
 #include "missions/Autopilot.h"
+#include "platform/ads/ad_service.h"
 #include "platform/asset_pack_delivery.h"
 #include "platform/content/check_content.h"
 #include "platform/device_info.h"
@@ -70,6 +71,7 @@ int play(const PlayArgs& a) {
   cfg.seed = static_cast<std::uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count());
   auto engine = makeGameEngine(cfg);
   if (a.autopilot) engine->services().get<Autopilot>().setOn(true);
+  engine->services().get<AdService>().setOutcomes(a.adOutcomes);
   if (auto error = readHostDevice(engine->device())) return fatal(*error);
   if (!engine->openStore())
     return fatal("the save in " + cfg.dataDir.string() + " is in use by " + engine->prefs().heldElsewhere() +

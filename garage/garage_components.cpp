@@ -1,6 +1,7 @@
 #include "garage/garage_components.h"
 
 #include "garage/CarSpawner.h"
+#include "garage/FuelListener.h"
 #include "garage/FuelTimer.h"
 #include "garage/GarageEngine.h"
 #include "garage/MenuElementMover.h"
@@ -10,6 +11,7 @@
 #include "garage/OrbitCamera.h"
 #include "garage/PanelSwitch.h"
 #include "garage/PriceEntry.h"
+#include "garage/TestDriveLink.h"
 #include "garage/WheelSelector.h"
 #include "garage/WindowToggler.h"
 
@@ -20,6 +22,7 @@ void registerGarageComponents(ComponentRegistry& r) {
   r.add<MissionObject>("MissionObject");
   r.add<PriceEntry>("PriceEntry");
   r.add<CarSpawner>("CarSpawner");
+  r.add<TestDriveLink>("TestDriveLink");
   r.add<MenuElementMover>("MenuElementMover");
   r.add<MenuStrecher>("MenuStrecher");
   r.add<WindowToggler>("WindowToggler");
@@ -27,6 +30,7 @@ void registerGarageComponents(ComponentRegistry& r) {
   r.add<WheelSelector>("WheelSelector");
   r.add<OrbitCamera>("OrbitCamera");
   r.add<FuelTimer>("FuelTimer");
+  r.add<FuelListener>("FuelListener");
   r.add<PanelSwitch>("PanelSwitch");
 }
 

@@ -8,6 +8,7 @@
 #include "missions/IndicatorScript.h"
 #include "missions/QuestManger.h"
 #include "missions/RoadNetwork.h"
+#include "missions/TutorialShiftUISlide.h"
 #include "platform/engine.h"
 #include "platform/input.h"
 #include "platform/physics/wheel_collider.h"
@@ -85,6 +86,8 @@ void Autopilot::resetScene() {
   route_ = {};
   phase_ = Phase::Drive;
   knobPath_.clear();
+  lessonTries_ = 0;
+  afterLesson_ = 0;
   taps_ = 0;
   screenTime_ = countedFor_ = 0;
   backOuts_ = 0;
@@ -325,8 +328,13 @@ void Autopilot::shiftStep(VehicleController& car) {
     if (car.speed() < 2) startShift(wantDirection_);
     return;
   }
+  if (!knob_.down && car.speed() >= 2) return;  // the knob only takes a grab near standstill
+  dragStep();
+}
+
+void Autopilot::dragStep() {
   if (!knob_.down) {
-    if (car.speed() >= 2) return;  // the knob only takes a grab near standstill
+    if (knobPath_.empty()) return;
     hold(knob_, true, knobPath_.front());
     knobPath_.erase(knobPath_.begin());
     return;
@@ -339,7 +347,81 @@ void Autopilot::shiftStep(VehicleController& car) {
   knobPath_.erase(knobPath_.begin());
 }
 
+bool Autopilot::lesson(VehicleController& car) {
+  // The hint a player sees sliding is the one switched on.
+  TutorialShiftUISlide* hint = nullptr;
+  for (TutorialShiftUISlide* s : engine_.scene().findAll<TutorialShiftUISlide>())
+    if (s->isActiveAndEnabled()) {
+      hint = s;
+      break;
+    }
+  if (!hint) {
+    if (phase_ == Phase::Lesson) {
+      hold(knob_, false, {});
+      knobPath_.clear();
+      phase_ = Phase::Drive;
+      lessonTries_ = 0;
+      // The overlay goes a frame or so after the hint: a finger put down now would land on it.
+      afterLesson_ = kAfterLessonSeconds;
+    }
+    if (afterLesson_ <= 0) return false;
+    afterLesson_ -= engine_.time().unscaledDeltaTime();
+    return true;
+  }
+  if (phase_ != Phase::Lesson) {
+    hold(knob_, false, {});
+    knobPath_.clear();
+    phase_ = Phase::Lesson;
+    lessonTries_ = 0;
+  }
+  hold(gas_, false, {});
+  hold(brake_, false, {});
+  steer(car, 0);
+  if (!knobPath_.empty() || knob_.down) {
+    dragStep();
+    return true;
+  }
+  // The last drag did not end the lesson (or none was made yet): once the vehicle stands, drag
+  // from where the knob is through the hint's points, a few frames a leg.
+  ShiftKnob* knob = engine_.scene().findFirst<ShiftKnob>();
+  Transform* handle = knob ? knob->Knob.get() : nullptr;
+  if (!handle || car.speed() >= 2) return true;
+  if (++lessonTries_ > kLessonTries) {
+    if (lessonTries_ == kLessonTries + 1) {
+      note("the gear lesson does not end after " + std::to_string(kLessonTries) + " drags", &car);
+      ++tally_.giveUps;
+    }
+    return true;
+  }
+  std::vector<Vec2> corners{flat(handle->position())};
+  for (const auto& t : hint->Targets1)
+    if (const Transform* p = t.get()) corners.push_back(flat(p->position()));
+  knobPath_.clear();
+  knobPath_.push_back(corners.front());
+  constexpr int kStepsPerLeg = 6;
+  for (std::size_t i = 1; i < corners.size(); ++i)
+    for (int s = 1; s <= kStepsPerLeg; ++s)
+      knobPath_.push_back(corners[i - 1] + (corners[i] - corners[i - 1]) * (static_cast<float>(s) / kStepsPerLeg));
+  dragStep();
+  return true;
+}
+
+bool Autopilot::reverseTo(VehicleController& car, Vec3 goal) {
+  const Vec3 pos = car.transform().position(), fwd = car.transform().forward();
+  const Vec3 to = goal - pos;
+  const float toGoal = planDistance(pos, goal);
+  if (car.direction != -1 || to.x * fwd.x + to.z * fwd.z >= 0 || toGoal > kReverseReach) return false;
+  // Backing up, the wheels turn the way the tail should go: the pursuit of a vehicle facing
+  // backwards, mirrored.
+  const float s = pursuitSteering(pos, fwd * -1.0f, car.transform().right() * -1.0f, goal, wheelbaseOf(car),
+                                  std::max(1.0f, car.steeringLimit()));
+  steer(car, -s);
+  pedals(-car.forwardSpeed() * 3.6f, toGoal < kArriveRadius ? 0 : kReverseKmh);
+  return true;
+}
+
 void Autopilot::drive(VehicleController& car) {
+  if (lesson(car)) return;
   const float dt = engine_.time().deltaTime();
   // The indicator of the vehicle's own mission runner (a map may hold one per vehicle).
   QuestManger* runner = engine_.scene().findFirst<QuestManger>();
@@ -394,6 +476,7 @@ void Autopilot::drive(VehicleController& car) {
     return;
   }
 
+  if (reverseTo(car, goal)) return;
   if (car.direction != 1) {
     pedals(speed, 0);
     steer(car, 0);

@@ -22,8 +22,8 @@ class Transform;
 class VehicleController;
 
 /// Plays through the on-screen controls only: holds GAS and BRAKE, works the steering control,
-/// drags the gear knob, taps the results screen's continue and, when the list is finished, the
-/// way back to the garage. It reads what a player sees or knows (the indicated target, the
+/// drags the gear knob (along the ghost knob's path in a gear lesson), taps the results screen's continue and, when the
+/// list is finished, the way back to the garage. It reads what a player sees or knows (the indicated target, the
 /// vehicle's place, speed and heading, the carrying rule's limit, which layer shows, the road
 /// map) and never moves the vehicle, writes a component or a saved value, or calls the game.
 /// Off until switched on; its pointer events are queued before the frame's input is applied.
@@ -55,6 +55,11 @@ class Autopilot : public Service {
   static constexpr float kStuckSeconds = 5, kStuckProgress = 1.5f, kBackOutSeconds = 3;
   static constexpr float kReadResultsSeconds = 1.5f;
   static constexpr int kBackOutsPerTarget = 8, kRestartsPerLevel = 2;
+  /// In reverse, a target behind and this near (m) is backed to at this speed (km/h).
+  static constexpr float kReverseReach = 60, kReverseKmh = 10;
+  static constexpr int kLessonTries = 4;
+  /// s it waits after a lesson's hint goes, before it drives on.
+  static constexpr float kAfterLessonSeconds = 0.3f;
 
   void onFrameStart() override;
 
@@ -66,7 +71,7 @@ class Autopilot : public Service {
     bool down = false;
     Vec2 at;
   };
-  enum class Phase { Drive, Shift, BackOut, GaveUp };
+  enum class Phase { Drive, Shift, BackOut, GaveUp, Lesson };
 
   void resetScene();
   void liftAll();
@@ -81,6 +86,12 @@ class Autopilot : public Service {
   /// Starts a knob drag to forward (1) or reverse (-1); false when the knob is not there.
   bool startShift(int direction);
   void shiftStep(VehicleController& car);
+  /// Moves the knob finger one step along `knobPath_`: down at its start, up after its end.
+  void dragStep();
+  /// A gear lesson shows its hint: the knob is dragged along the hint's path. False without one.
+  bool lesson(VehicleController& car);
+  /// In reverse with the target close behind: backs to it. False otherwise.
+  bool reverseTo(VehicleController& car, Vec3 goal);
   void replan(Vec3 from, Vec3 to);
   void note(const std::string& what, VehicleController* car);
 
@@ -111,6 +122,8 @@ class Autopilot : public Service {
   int wantDirection_ = 1;
   std::vector<Vec2> knobPath_;  // screen points still to move the knob finger through
   int shiftTries_ = 0;
+  int lessonTries_ = 0;
+  float afterLesson_ = 0;
   float bestRemaining_ = 0, sinceProgress_ = 0, phaseTime_ = 0, stoppedNear_ = 0;
   int backOuts_ = 0;
 };

@@ -12,9 +12,13 @@
 #include "missions/QuestManger.h"
 #include "missions/QuestNeedle.h"
 #include "missions/QuestTexts.h"
+#include "missions/QuestTrigger.h"
 #include "missions/RoadNetwork.h"
 #include "missions/TaskTrigger.h"
 #include "missions/ToggleCarPlayer.h"
+#include "missions/TrainingQuester.h"
+#include "missions/TutorialShiftListener.h"
+#include "missions/TutorialShiftUISlide.h"
 #include "missions/UIChecker.h"
 
 namespace snow {
@@ -37,6 +41,10 @@ void registerMissionsComponents(ComponentRegistry& r) {
   r.add<GateScript>("GateScript");
   r.add<UIChecker>("UIChecker");
   r.add<BirdEscapeTriger>("BirdEscapeTriger");
+  r.add<TrainingQuester>("TrainingQuester");
+  r.add<TutorialShiftListener>("TutorialShiftListener");
+  r.add<TutorialShiftUISlide>("TutorialShiftUISlide");
+  r.add<QuestTrigger>("QuestTrigger");
 }
 
 }  // namespace snow

@@ -6,6 +6,7 @@
 #include "platform/physical_limits.h"
 #include "platform/render/material.h"
 #include "platform/render/mesh.h"
+#include "platform/video/video_clip.h"
 
 namespace snow {
 
@@ -138,6 +139,7 @@ void registerPlatformAssetKinds(AssetRegistry& r) {
   r.add<AudioClip>("AudioClip", "audioClips", "sound");
   r.add<VolumeProfile>("VolumeProfile", "volumeProfiles", "volume profile");
   r.add<RenderPipelineAsset>("RenderPipelineAsset", "renderPipelines", "render pipeline");
+  r.add<VideoClip>("VideoClip", "videoClips", "video clip");
   r.add<Texture>("Texture", "textures", "texture");
   r.add<Material>("Material", "materials", "material");
   r.add<Mesh>("Mesh", "meshes", "mesh");

@@ -10,6 +10,7 @@
 #include "platform/physics/rope.h"
 #include "platform/physics/wheel_collider.h"
 #include "platform/render/camera.h"
+#include "platform/render/canvas_camera.h"
 #include "platform/render/follow_camera.h"
 #include "platform/render/height_fog.h"
 #include "platform/render/light.h"
@@ -26,6 +27,7 @@
 #include "platform/vehicle/steering_wheel_control.h"
 #include "platform/vehicle/touch_driving_controls.h"
 #include "platform/vehicle/vehicle_simulation.h"
+#include "platform/video/video_player.h"
 #include "platform/walking/bird_group.h"
 #include "platform/walking/first_person_walker.h"
 #include "platform/walking_input.h"
@@ -72,12 +74,15 @@ void registerPlatformComponents(ComponentRegistry& r) {
   r.add<AudioSource>("AudioSource");
   r.add<Camera>("Camera");
   r.add<FollowCamera>("FollowCamera");
+  r.add<CanvasCamera>("CanvasCamera");
+  r.add<CanvasSprite>("CanvasSprite");
   // The game registers its own vehicle class derived from this one; platform tests and plain
   // content use the base.
   r.add<VehicleSimulation>("VehicleSimulation");
   r.add<TouchDrivingControls>("TouchDrivingControls");
   r.add<SteeringWheelControl>("SteeringWheelControl");
   r.add<FirstPersonWalker>("FirstPersonWalker");
+  r.add<VideoPlayer>("VideoPlayer");
   r.add<LookCamera>("LookCamera");
   r.add<BirdGroup>("BirdGroup");
 }

@@ -84,6 +84,17 @@ void Transform::setAsFirstSibling() {
   owner_->parentChanged();
 }
 
+void Transform::setSiblingIndex(int index) {
+  if (!parent_) return;
+  auto& list = parent_->children_;
+  const int last = static_cast<int>(list.size()) - 1;
+  const int to = std::clamp(index, 0, last);
+  if (siblingIndex() == to) return;
+  std::erase(list, this);
+  list.insert(list.begin() + to, this);
+  owner_->parentChanged();
+}
+
 Transform* Transform::find(std::string_view path) const {
   const Transform* cur = this;
   while (!path.empty()) {

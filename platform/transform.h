@@ -74,6 +74,8 @@ class Transform : public Object {
   int siblingIndex() const;
   /// Moves it before its siblings: a user interface draws it behind them and hits it last.
   void setAsFirstSibling();
+  /// Moves it to `index` among its siblings (clamped to their range): drawn over those before it.
+  void setSiblingIndex(int index);
   /// A descendant by a path of names joined by '/', inactive ones included.
   Transform* find(std::string_view path) const;
   Transform* root();

@@ -16,6 +16,7 @@ sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
 import make_vehicles  # noqa: E402  (the driving vehicles and their touch controls)
 from catalogue import CATALOGUE, LICENCES, MAPS, mission_file  # noqa: E402
 from ui_parts import BUTTON, DIM, GO, PANEL, WARN, WHITE, button, call, image, rect, text  # noqa: E402
+from tutorial_video import tutorial_clip, tutorial_menu_item, tutorial_panel, tutorial_sprites  # noqa: E402
 
 GE = "GarageEngine:GarageEngine"
 
@@ -28,8 +29,7 @@ def mover(path, open_pos, close_pos, speed=3):
 def main_menu():
     items = [("MainGarage", "GARAGE", [call(GE, "SectionPicker", 2), call(GE, "PickStartCar")], GO),
              ("MainOptions", "OPTIONS", [call(GE, "SectionPicker", 1)], BUTTON),
-             ("MainQuit", "QUIT", [call(GE, "QuitGame")], WARN),
-             ("TestDrive", "TEST DRIVE", [call("GameEngine:SceneLink", "Open")], BUTTON)]
+             ("MainQuit", "QUIT", [call(GE, "QuitGame")], WARN)]
     out = []
     for i, (name, label, calls, colour) in enumerate(items):
         y = 140 - 140 * i
@@ -81,6 +81,7 @@ def bottom():
         text("CarName", "", [-690, 55], [520, 64], font=40),
         text("CarInfo", "", [-690, -30], [500, 90], font=22, colour=DIM),
         locked,
+        test_drive(),
         text("MapLabel", "MAP", [300, 70], [440, 40], font=24, colour=DIM),
         text("MapName", "", [300, 35], [520, 44], font=30),
         text("MissionName", "", [300, -5], [520, 40], font=24),
@@ -89,6 +90,13 @@ def bottom():
         button("Missions", "MISSIONS", [410, -78], [200, 56], [call(GE, "ToggleMissions")], font=28),
         button("Play", "PLAY", [770, 0], [300, 160], [call(GE, "Play")], colour=GO, font=60),
     ], extra=[mover("Canvas/Bottom", [0, 110], [0, -160])])
+
+
+def test_drive():
+    """Beside the selected truck, where the unlock offer stands for a truck not owned: a drive
+    round the yard in it (TestDriveLink shows it for an owned truck only)."""
+    return button("TestDrive", "TEST DRIVE", [-140, 0], [320, 120], [call("GameEngine:TestDriveLink", "Open")],
+                  font=40, active=False)
 
 
 def bottom_content():
@@ -235,7 +243,7 @@ def canvas():
     children = [
         *strechers(), *main_menu(), header(), licence_panel(), bottom(), bottom_content(), change_buttons(),
         options(), *window_marks("MapWindow"), *window_marks("MissionWindow"), map_window(), mission_window(),
-        *dialogs(), {"include": "shared/pause_layer.json"}]
+        *dialogs(), tutorial_menu_item(mover), tutorial_panel(), {"include": "shared/pause_layer.json"}]
     return {"name": "Canvas", "layer": 5, "rect": {},
             "components": [{"type": "Canvas", "referenceResolution": [1920, 1080], "matchWidthOrHeight": 0.5}],
             "children": children}
@@ -285,7 +293,7 @@ def showroom():
 
 def garage_scene():
     ge = {"type": "GarageEngine",
-          "MainMenu": ["Canvas/MainGarage", "Canvas/MainOptions", "Canvas/MainQuit", "Canvas/TestDrive"],
+          "MainMenu": ["Canvas/MainGarage", "Canvas/MainOptions", "Canvas/MainQuit", "Canvas/Tutorial"],
           "Header": "Canvas/Header", "Bottom": "Canvas/Bottom", "BottomContent": "Canvas/BottomContent",
           "Licences": "Canvas/Licences", "OpenStracher": "Canvas/Choose", "CloseStracher": "Canvas/Title",
           "MapWindow": "Canvas/MapWindow", "MissionWindow": "Canvas/MissionWindow",
@@ -338,7 +346,9 @@ def garage_scene():
                                               "_timer": "Canvas/BottomContent/Fuel/Time"}]},
         {"name": "Settings", "components": [{"type": "Settings"}]},
         {"name": "Volume", "components": [{"type": "PostProcessVolume", "profile": "GlobalVolume"}]},
-        {"name": "GameEngine", "components": [{"type": "MainMenuEngine"}, {"type": "SceneLink", "Target": "DriveTest"}]},
+        {"name": "GameEngine", "components": [{"type": "MainMenuEngine"}, {"type": "TestDriveLink", "_ge": GE, "Control": "Canvas/Bottom/TestDrive",
+                                                 "Target": "DriveTest"}]},
+        {"name": "Ads", "components": [{"type": "InitAds"}]},
         {"name": "Sun", "rotation": [45, -35, 0], "components": [{"type": "Light", "intensity": 1.1}]},
         showroom(), camera, catalogue, canvas()]}
 
@@ -360,7 +370,8 @@ def assets():
     out = {name: {"texture": "", "color": c, "size": [44, 44]} for name, c in sprites.items()}
     for i, (_, _, _, colour) in enumerate(MAPS):
         out[f"MapAvatar{i}"] = {"texture": "", "color": colour, "size": [120, 70]}
-    return {"sprites": out}
+    out.update(tutorial_sprites())
+    return {"sprites": out, "videoClips": {"TutorialClip": tutorial_clip()}}
 
 
 def write(path, data):

@@ -894,7 +894,8 @@ def level_canvas(title):
                      [g.call("Canvas/WinLayer:RewardedAd", "WatchAd", 1)], font=30, active=False),
             g.text("AdError", "NO VIDEO RIGHT NOW", [-260, -140], [420, 60], font=26, colour=[1, 0.6, 0.5, 1],
                    active=False),
-            g.button("Menu", "GARAGE", [-260, -260], [400, 110], [g.call(ge, "BackToMenu")], font=40)])],
+            g.button("Menu", "GARAGE", [-260, -260], [400, 110],
+                     [g.call("Ads:InterstitialAD", "ShowAd"), g.call(ge, "BackToMenu")], font=40)])],
         extra=[{"type": "RewardedAd", "RewardType": 1, "BonusButton": "Canvas/WinLayer/Panel/Extra",
                 "AdError": "Canvas/WinLayer/Panel/AdError"}])
     win["children"][0]["children"][1]["components"].append(
@@ -916,10 +917,40 @@ def level_canvas(title):
     for c in canvas["children"]:
         if c.get("name") == "Controls":
             c["children"] += boarding_buttons()
-    canvas["children"] += [banner, icon_rest, header, desc, gauges, restart, no_new, win, fail]
+    canvas["children"] += [banner, icon_rest, header, desc, gauges, restart] + fuel_ui() + [no_new, win, fail]
     # Before the pause layer and the results: they cover the on-foot controls too.
     canvas["children"].insert(next(i for i, c in enumerate(canvas["children"]) if c.get("include")), on_foot_ui())
     return canvas
+
+
+def fuel_ui():
+    """The low-fuel warning and, for an empty tank, the offer of a video for fuel (its button shows
+    only while a video is ready; the other asks for one again after a failed load)."""
+    g = ui_parts
+    ads = "FuelWatch:RewardedAd"
+    warning = g.image("FuelWarning", [260, -215], [300, 70], [0.85, 0.45, 0.08, 0.95], anchor=(0, 1), active=False,
+                      children=[g.text("Text", "LOW FUEL", [0, 0], [280, 60], font=36, colour=[0.1, 0.06, 0.02, 1])])
+    buttons = g.image("FuelButtons", [0, 60], [900, 380], LEVEL_BG, active=False, raycast=True, children=[
+        g.text("Title", "OUT OF FUEL", [0, 120], [860, 80], font=56, colour=[1, 0.6, 0.3, 1]),
+        g.button("Watch", "WATCH VIDEO: +25 FUEL", [0, 10], [620, 110], [g.call(ads, "WatchAd", 0)], colour=g.GO,
+                 font=38, active=False),
+        g.text("AdError", "NO VIDEO RIGHT NOW", [0, -60], [620, 50], font=28, colour=[1, 0.6, 0.5, 1], active=False),
+        g.button("Retry", "LOOK FOR A VIDEO", [0, -130], [520, 90], [g.call("FuelWatch:FuelListener", "tryRequest")],
+                 font=32)])
+    return [warning, buttons]
+
+
+def fuel_watch():
+    """The fuel listener with its own rewarded-video component, which pays fuel (type 0)."""
+    return {"name": "FuelWatch", "components": [
+        {"type": "RewardedAd", "BonusButton": "Canvas/FuelButtons/Watch", "AdError": "Canvas/FuelButtons/AdError"},
+        {"type": "FuelListener", "_fuelWarning": "Canvas/FuelWarning", "_fuelButtons": "Canvas/FuelButtons",
+         "_rwd": "FuelWatch:RewardedAd"}]}
+
+
+def ad_objects():
+    """The ad service's start-up and the interstitial that the results screen's GARAGE shows."""
+    return {"name": "Ads", "components": [{"type": "InitAds"}, {"type": "InterstitialAD"}]}
 
 
 def shortcut(button, action):
@@ -991,20 +1022,26 @@ def roadside_spots(plan, fractions, offset):
     return spots
 
 
+def gate_object(k, holder, pos, heading, length=5, open_at_start=False):
+    """A field gate: a post and a bar of `length` m that lifts, under the object `holder`."""
+    bar = {"name": "Bar", "position": [0, 1.05, 0.1], "components": [
+        {"type": "ShapeRenderer", "size": [0.12, 0.12, r2(length)], "offset": [0, 0, r2(length / 2)],
+         "color": [0.85, 0.2, 0.15, 1]},
+        {"type": "AudioSource", "clip": "Door", "playOnAwake": False, "spatialBlend": 1, "minDistance": 4}]}
+    script = {"type": "GateScript", "Gate": f"{holder}/Gate{k}/Bar", "openTarget": -75, "CloseTarget": 0,
+              "Speed": 0.6, "_Audio": f"{holder}/Gate{k}/Bar:AudioSource"}
+    if open_at_start:
+        bar["rotation"] = [-75, 0, 0]
+        script.update(_opening=True, _lerper=1)
+    return {"name": f"Gate{k}", "position": [r2(v) for v in pos], "rotation": [0, r2(math.degrees(heading)), 0],
+            "components": [script],
+            "children": [shape("Post", (0.25, 1.2, 0.25), (0, 0.6, 0), [0.4, 0.3, 0.2, 1]), bar]}
+
+
 def gates(plan):
     """Field gates beside the road: a post and a bar that lifts."""
-    out = []
-    for k, (x, y, z, heading) in enumerate(roadside_spots(plan, (0.12, 0.37, 0.62, 0.87), ROAD_WIDTH / 2 + 5)):
-        out.append({"name": f"Gate{k}", "position": [r2(x), r2(y), r2(z)], "rotation": [0, r2(math.degrees(heading)), 0],
-                    "components": [{"type": "GateScript", "Gate": f"Gates/Gate{k}/Bar", "openTarget": -75, "CloseTarget": 0,
-                                    "Speed": 0.6, "_Audio": f"Gates/Gate{k}/Bar:AudioSource"}],
-                    "children": [
-                        shape("Post", (0.25, 1.2, 0.25), (0, 0.6, 0), [0.4, 0.3, 0.2, 1]),
-                        {"name": "Bar", "position": [0, 1.05, 0.1], "components": [
-                            {"type": "ShapeRenderer", "size": [0.12, 0.12, 5], "offset": [0, 0, 2.5],
-                             "color": [0.85, 0.2, 0.15, 1]},
-                            {"type": "AudioSource", "clip": "Door", "playOnAwake": False, "spatialBlend": 1,
-                             "minDistance": 4}]}]})
+    out = [gate_object(k, "Gates", (x, y, z), heading)
+           for k, (x, y, z, heading) in enumerate(roadside_spots(plan, (0.12, 0.37, 0.62, 0.87), ROAD_WIDTH / 2 + 5))]
     return {"name": "Gates", "children": out}
 
 
@@ -1359,7 +1396,7 @@ def map_scene(m, vehicles):
     winch_boarding(level[0]["components"])
     canvas = level_canvas(title)
     canvas["children"] += winch_canvas()
-    level += [hook_probe(walking_player()), gates(p), bird_groups(p)]
+    level += [hook_probe(walking_player()), gates(p), bird_groups(p), fuel_watch(), ad_objects()]
     return {"objects": [spawner, sets] + level + ground_objects(p) + weather_objects(p) + [
         {"name": "Settings", "components": [{"type": "Settings"}]},
         {"name": "Volume", "components": [{"type": "PostProcessVolume", "profile": "GlobalVolume"}]},

@@ -3,8 +3,10 @@
 #include "weather/DrawWithMouse.h"
 #include "weather/DynamicDirt.h"
 #include "weather/ProbeWaker.h"
+#include "weather/SnowEffectToggle.h"
 #include "weather/SnowOnCar.h"
 #include "weather/SnowSplashManage.h"
+#include "weather/TexturePainter.h"
 #include "weather/WeatherEngine.h"
 #include "weather/snow_shader.h"
 
@@ -19,6 +21,8 @@ void registerWeatherComponents(ComponentRegistry& r) {
   r.add<DrawWithMouse>("DrawWithMouse");
   r.add<DrawWithMousePattern>("DrawWithMousePattern");
   r.add<DynamicDirt>("DynamicDirt");
+  r.add<SnowEffectToggle>("SnowEffectToggle");
+  r.add<TexturePainter>("TexturePainter");
   r.shaderKinds().add(snowShaderKind());
 }
 

@@ -253,6 +253,8 @@ TEST(CliArgs, RunTakesEveryOption) {
                                  "--device",
                                  "cpu-mhz=1200,gpu=Mali G52",
                                  "--device=screen-width=800",
+                                 "--ads",
+                                 "fails-to-load,closes-early",
                                  "--now",
                                  "@1700000000",
                                  "--frame-time",
@@ -273,6 +275,7 @@ TEST(CliArgs, RunTakesEveryOption) {
   EXPECT_EQ(run.dataDir, "/tmp/d");
   const DeviceOverrides expected = {{"cpu-mhz", "1200"}, {"gpu", "Mali G52"}, {"screen-width", "800"}};
   EXPECT_EQ(run.deviceOverrides, expected);
+  EXPECT_EQ(adOutcomeWords(run.adOutcomes), "fails-to-load,closes-early");
   EXPECT_EQ(run.nowUnixMicros, int64_t{1700000000} * 1000000);
   EXPECT_DOUBLE_EQ(run.frameTime, 0.02);
   EXPECT_EQ(run.scene, "Garage");
@@ -350,6 +353,8 @@ TEST(CliArgs, RunRejectsBadValuesWithOneLineNamingThem) {
       {{"run", "--now", "@-62135596801"}, "between the years 1 and 9999"},
       {{"run", "--now", "0001-01-01T00:00:00"}, "between the years 1 and 9999"},
       {{"run", "--device", "cpu-ghz=3"}, "--device: unknown device key \"cpu-ghz\""},
+      {{"run", "--ads", "rewards,later"}, "--ads: unknown ad outcome \"later\" (one of loads, fails-to-load,"},
+      {{"run", "--ads", "loads,,rewards"}, "--ads: unknown ad outcome \"\""},
       {{"run", "--device", "cpu-mhz=fast"},
        "--device: device key cpu-mhz needs a non-negative whole number, got \"fast\""},
       {{"run", "--device", "screen-width=-5"}, "device key screen-width needs a non-negative"},

@@ -115,7 +115,7 @@ TEST_F(ScriptRunTest, PrintAssetKnowsTheKindsASubsystemAdds) {
   EXPECT_EQ(run("print-asset Banner Bottom"), "line 1: print-asset: no banner named \"Bottom\"");
   EXPECT_EQ(run("print-asset Baner Top"),
             "line 1: print-asset: no asset kind \"Baner\" (one of Sprite, AudioClip, VolumeProfile, "
-            "RenderPipelineAsset, Texture, Material, Mesh, Banner)");
+            "RenderPipelineAsset, VideoClip, Texture, Material, Mesh, Banner)");
 }
 
 TEST_F(ScriptRunTest, ASubsystemAddsAStepThatScriptsThenUse) {

@@ -2,6 +2,7 @@
 // The whole game on its real content, started in a scene as a player would reach it.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -13,8 +14,10 @@
 namespace snow::test {
 
 /// A game engine on the content folder with a 1280x720 screen, vehicle `car` chosen ("CarID")
-/// with a full tank, started in `scene`; nullptr (with a test failure) when it cannot start.
-inline std::unique_ptr<Engine> startGame(const std::string& scene, int car) {
+/// with a full tank and what `seed` saves, started in `scene`; nullptr (with a test failure)
+/// when it cannot start.
+inline std::unique_ptr<Engine> startGame(const std::string& scene, int car,
+                                         const std::function<void(PrefsStore&)>& seed = {}) {
   EngineConfig cfg;
   cfg.echoLog = false;
   cfg.contentDir = findContentDir();
@@ -27,6 +30,7 @@ inline std::unique_ptr<Engine> startGame(const std::string& scene, int car) {
   }
   engine->prefs().setInt("CarID", car);
   engine->prefs().setFloat("Fuel" + std::to_string(car), 100);
+  if (seed) seed(engine->prefs());
   if (!engine->assetPacks().retrieveNow("app") || !engine->assetPacks().retrieveNow("garage") ||
       !engine->start(scene)) {
     ADD_FAILURE() << "the game did not start in " << scene;

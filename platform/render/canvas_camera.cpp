@@ -1,0 +1,195 @@
+#include "platform/render/canvas_camera.h"
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <unordered_map>
+
+#include "platform/scene.h"
+#include "platform/scene_object.h"
+#include "platform/transform.h"
+
+namespace snow {
+
+void CanvasSprite::describe(ClassBuilder<CanvasSprite>& b) {
+  b.field("size", &CanvasSprite::size)
+      .field("color", &CanvasSprite::color)
+      .field("material", &CanvasSprite::material)
+      .field("shape", &CanvasSprite::shape)
+      .field("blend", &CanvasSprite::blend)
+      .field("order", &CanvasSprite::order)
+      .field("sprite", &CanvasSprite::sprite);
+}
+
+void CanvasCamera::describe(ClassBuilder<CanvasCamera>& b) {
+  b.field("orthographicSize", &CanvasCamera::orthographicSize, rule::minimum(0.001))
+      .field("targetTexture", &CanvasCamera::targetTexture)
+      .field("cullingMask", &CanvasCamera::cullingMask)
+      .operation("Render", &CanvasCamera::Render);
+}
+
+namespace {
+
+Color bilinear(const Texture& t, float u, float v) {
+  const float x = u * static_cast<float>(t.width()) - 0.5f;
+  const float y = v * static_cast<float>(t.height()) - 0.5f;
+  const int x0 = static_cast<int>(std::floor(x)), y0 = static_cast<int>(std::floor(y));
+  const float fx = x - static_cast<float>(x0), fy = y - static_cast<float>(y0);
+  auto at = [&](int px, int py) {
+    return t.getPixel(std::clamp(px, 0, t.width() - 1), std::clamp(py, 0, t.height() - 1));
+  };
+  const Color a = at(x0, y0), b = at(x0 + 1, y0), c = at(x0, y0 + 1), d = at(x0 + 1, y0 + 1);
+  auto mix = [](float p, float q, float r, float s, float wx, float wy) {
+    return (p * (1 - wx) + q * wx) * (1 - wy) + (r * (1 - wx) + s * wx) * wy;
+  };
+  return {mix(a.r, b.r, c.r, d.r, fx, fy), mix(a.g, b.g, c.g, d.g, fx, fy), mix(a.b, b.b, c.b, d.b, fx, fy),
+          mix(a.a, b.a, c.a, d.a, fx, fy)};
+}
+
+/// What a sprite makes of texel `dst` at canvas point `q`; nothing outside it.
+std::optional<Color> shade(const CanvasCamera::Placed& p, Color dst, Vec2 q) {
+  const Vec2 d = q - p.centre;
+  const float det = p.axisX.x * p.axisY.y - p.axisX.y * p.axisY.x;
+  const float a = (d.x * p.axisY.y - d.y * p.axisY.x) / det;
+  const float b = (p.axisX.x * d.y - p.axisX.y * d.x) / det;
+  float weight = 1;
+  if (p.shape == CanvasSprite::Shape::Round) {
+    weight = 1 - (a * a + b * b);
+    if (weight <= 0) return std::nullopt;
+  } else if (std::fabs(a) > 1 || std::fabs(b) > 1) {
+    return std::nullopt;
+  }
+  Color c = p.color;
+  if (p.texture) {
+    const Color t = bilinear(*p.texture, (a + 1) * 0.5f, (b + 1) * 0.5f);
+    c = {c.r * t.r, c.g * t.g, c.b * t.b, c.a * t.a};
+  }
+  if (p.blend == CanvasSprite::Blend::Replace) return c;
+  const float k = weight * clamp01(c.a);
+  return Color{std::max(dst.r, c.r * k), std::max(dst.g, c.g * k), std::max(dst.b, c.b * k), dst.a};
+}
+
+/// The texels a sprite may cover, clipped to a `w` x `h` target seeing a square of half side `s`.
+Texture::Rect reach(const CanvasCamera::Placed& p, int w, int h, float s) {
+  const float ex = std::fabs(p.axisX.x) + std::fabs(p.axisY.x);
+  const float ey = std::fabs(p.axisX.y) + std::fabs(p.axisY.y);
+  auto texel = [s](float canvas, int n) { return (canvas + s) / (2 * s) * static_cast<float>(n); };
+  const int x0 = std::max(0, static_cast<int>(std::floor(texel(p.centre.x - ex, w))) - 1);
+  const int y0 = std::max(0, static_cast<int>(std::floor(texel(p.centre.y - ey, h))) - 1);
+  const int x1 = std::min(w, static_cast<int>(std::ceil(texel(p.centre.x + ex, w))) + 1);
+  const int y1 = std::min(h, static_cast<int>(std::ceil(texel(p.centre.y + ey, h))) + 1);
+  if (x1 <= x0 || y1 <= y0) return {};
+  return {x0, y0, x1 - x0, y1 - y0};
+}
+
+/// Untouched snow everywhere, as one write.
+void clearWhole(Texture& t) {
+  t.setPixels(0, 0, t.width(), t.height(),
+              std::vector<Color>(static_cast<std::size_t>(t.width()) * static_cast<std::size_t>(t.height()),
+                                 Color{0, 0, 0, 1}));
+}
+
+}  // namespace
+
+bool CanvasCamera::Placed::sameAs(const Placed& o) const {
+  return sprite == o.sprite && shape == o.shape && blend == o.blend && centre == o.centre && axisX == o.axisX &&
+         axisY == o.axisY && color == o.color && texture == o.texture && textureVersion == o.textureVersion;
+}
+
+std::vector<CanvasCamera::Placed> CanvasCamera::visible() const {
+  const Transform& cam = transform();
+  const Vec3 origin = cam.position(), right = cam.right(), up = cam.up();
+  std::vector<Placed> out;
+  for (CanvasSprite* s : scene().findAll<CanvasSprite>()) {
+    if (!s->isActiveAndEnabled()) continue;
+    const int layer = s->sceneObject().layer;
+    if (layer >= 0 && layer < 32 && !(static_cast<std::uint32_t>(cullingMask) & (1u << static_cast<unsigned>(layer))))
+      continue;
+    const Transform& t = s->transform();
+    const Vec3 scale = t.lossyScale();
+    const Vec3 ax = t.right() * (scale.x * s->size.x * 0.5f);
+    const Vec3 ay = t.up() * (scale.y * s->size.y * 0.5f);
+    Placed p;
+    p.sprite = s;
+    p.shape = s->shape;
+    p.blend = s->blend;
+    const Vec3 c = t.position() - origin;
+    p.centre = {dot(c, right), dot(c, up)};
+    p.axisX = {dot(ax, right), dot(ax, up)};
+    p.axisY = {dot(ay, right), dot(ay, up)};
+    // Seen edge on, it covers nothing.
+    if (std::fabs(p.axisX.x * p.axisY.y - p.axisX.y * p.axisY.x) < 1e-12f) continue;
+    p.color = s->color;
+    p.texture = s->material ? s->material->getTexture(material_property::kBaseMap) : nullptr;
+    if (p.texture == targetTexture.get()) p.texture = nullptr;  // a canvas cannot show itself
+    p.textureVersion = p.texture ? p.texture->version() : 0;
+    out.push_back(p);
+  }
+  std::stable_sort(out.begin(), out.end(),
+                   [](const Placed& a, const Placed& b) { return a.sprite->order < b.sprite->order; });
+  return out;
+}
+
+void CanvasCamera::draw(Texture& into, const Placed& p) const {
+  const int w = into.width(), h = into.height();
+  const float s = orthographicSize;
+  const Texture::Rect r = reach(p, w, h, s);
+  if (r.width == 0) return;
+  std::vector<Color> block(static_cast<std::size_t>(r.width) * static_cast<std::size_t>(r.height));
+  bool touched = false;
+  for (int y = 0; y < r.height; ++y)
+    for (int x = 0; x < r.width; ++x) {
+      const int tx = r.x + x, ty = r.y + y;
+      const Vec2 q{(static_cast<float>(tx) + 0.5f) / static_cast<float>(w) * 2 * s - s,
+                   (static_cast<float>(ty) + 0.5f) / static_cast<float>(h) * 2 * s - s};
+      const Color dst = into.getPixel(tx, ty);
+      const auto out = shade(p, dst, q);
+      block[static_cast<std::size_t>(y) * static_cast<std::size_t>(r.width) + static_cast<std::size_t>(x)] =
+          out.value_or(dst);
+      touched = touched || (out && !(*out == dst));
+    }
+  if (touched) into.setPixels(r.x, r.y, r.width, r.height, block);
+}
+
+void CanvasCamera::renderWhole(Texture& into) const {
+  clearWhole(into);
+  for (const Placed& p : visible()) draw(into, p);
+}
+
+void CanvasCamera::Render() {
+  Texture* into = targetTexture.get();
+  if (!into) return;
+  std::vector<Placed> now = visible();
+  bool whole = into != drawnInto_ || into->version() != drawnVersion_;
+  std::vector<const Placed*> fresh;
+  if (!whole) {
+    // Sprites only ever press deeper, so new ones can be drawn over the last picture; anything
+    // that moved, changed or went needs the picture again from the base.
+    std::unordered_map<const CanvasSprite*, const Placed*> before;
+    for (const Placed& d : drawn_) before.emplace(d.sprite, &d);
+    std::size_t kept = 0;
+    for (const Placed& p : now) {
+      auto old = before.find(p.sprite);
+      if (old == before.end()) {
+        if (p.blend == CanvasSprite::Blend::Replace) whole = true;
+        fresh.push_back(&p);
+      } else if (!old->second->sameAs(p)) {
+        whole = true;
+      } else {
+        ++kept;
+      }
+    }
+    if (kept != drawn_.size()) whole = true;
+  }
+  if (whole) {
+    clearWhole(*into);
+    for (const Placed& p : now) draw(*into, p);
+  } else {
+    for (const Placed* p : fresh) draw(*into, *p);
+  }
+  drawn_ = std::move(now);
+  drawnInto_ = into;
+  drawnVersion_ = into->version();
+}
+
+}  // namespace snow
