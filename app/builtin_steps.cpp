@@ -7,6 +7,7 @@
 #include "app/placing_steps.h"
 #include "app/script.h"
 #include "platform/asset_type.h"
+#include "platform/audio/audio_mixer.h"
 #include "platform/engine.h"
 #include "platform/in_quotes.h"
 #include "platform/input.h"
@@ -355,6 +356,17 @@ void addCheckSteps(ScriptStepRegistry& steps) {
                  if (t->text != want)
                    return run.fail("the text is " + inQuotes(t->text) + ", expected " + inQuotes(want));
                  return true;
+               };
+             }});
+  steps.add({"expect-sound", "expect-sound CLIP", 1, 1, {}, [](const Args& a, std::string&) -> ScriptAction {
+               // Each check takes what started before it, so two checks of one clip need two starts.
+               return [clip = a[0]](ScriptRun& run) {
+                 std::vector<std::string> started = AudioMixer::of(run.engine()).takeStarted();
+                 if (std::find(started.begin(), started.end(), clip) != started.end()) return true;
+                 std::string names;
+                 for (const std::string& s : started) names += (names.empty() ? "" : ", ") + s;
+                 return run.fail("no sound " + inQuotes(clip) + " started since the last expect-sound (started: " +
+                                 (names.empty() ? "none" : names) + ")");
                };
              }});
   steps.add({"expect-log", "expect-log TEXT", 1, 1, {}, [](const Args& a, std::string&) -> ScriptAction {

@@ -21,6 +21,8 @@
 #include "platform/device_info.h"
 #include "platform/engine.h"
 #include "platform/scene.h"
+#include "platform/ui/flash.h"
+#include "platform/ui/ui_sounds.h"
 #include "settings/Settings.h"
 
 namespace snow {
@@ -43,6 +45,24 @@ const T& at(const std::vector<T>& list, int i, const char* what) {
 std::string coins(int n) { return std::to_string(n) + " COINS"; }
 
 void show(const Ref<SceneObject>& o, bool on) { o->setActive(on); }
+
+// A refusal is heard even when its notice is already showing and does not open again.
+void soundRefusal(const Scene& scene) {
+  if (UiSounds* s = scene.findFirst<UiSounds>()) s->Refuse();
+}
+
+// A purchase confirms itself: a sound, and a flash on what was bought (its "Flash" child).
+void confirmPurchase(const Scene& scene, const SceneObject* item) {
+  if (UiSounds* s = scene.findFirst<UiSounds>()) s->Confirm();
+  Transform* t = item ? item->transform().find("Flash") : nullptr;
+  if (Flash* f = t ? t->sceneObject().getComponent<Flash>() : nullptr) f->Play();
+}
+
+template <class T>
+const SceneObject* objectOf(const Ref<T>& r) {
+  const T* t = r.get();
+  return t ? &t->sceneObject() : nullptr;
+}
 
 const Color kRed{1, 0, 0, 1}, kWhite{1, 1, 1, 1};
 
@@ -440,18 +460,23 @@ void GarageEngine::LicenceBuyDialog() {
 void GarageEngine::UnlockItem() {
   int price = 0;
   std::string key;
+  const SceneObject* bought = nullptr;
   if (UnlockModeCar) {
     const CarsInMenu& car = at(Vehicles, CARID, "Vehicles");
     price = car.price;
     key = car._key;
+    if (CARID >= 0 && static_cast<std::size_t>(CARID) < HeaderList.size())
+      bought = objectOf(HeaderList[static_cast<std::size_t>(CARID)]);
   } else if (UnlockModeMap) {
     const MapList& m = at(MapLister, buyMapid, "MapLister");
     price = m.Price;
     key = m.Title->text;
+    bought = objectOf(m.BGImage);
   } else if (UnlockModeLicence) {
     const LicenceList& l = at(LicenceLister, _reqLicenceNo, "LicenceLister");
     price = l.Price;
     key = licenceName(l.Type);
+    bought = objectOf(l.BG);
   } else {
     return;
   }
@@ -459,8 +484,10 @@ void GarageEngine::UnlockItem() {
   int balance = keys::Coins.get(p);
   if (balance < price) {
     show(InsufficentFunds, true);
+    soundRefusal(scene());
     return;
   }
+  confirmPurchase(scene(), bought);
   keys::Coins.set(p, balance - price);
   keys::owned(key).set(p, 1);
   UpdatePlayerStatus();
@@ -648,6 +675,7 @@ void GarageEngine::Play() {
   }
   if (!mango) {
     show(UnlockLicenceError, true);
+    soundRefusal(scene());
     return;
   }
   keys::CarId.set(prefs(), CARID);

@@ -22,8 +22,10 @@
 #include "platform/render/rope_renderer.h"
 #include "platform/render/shape_renderer.h"
 #include "platform/ui/controls.h"
+#include "platform/ui/flash.h"
 #include "platform/ui/graphics.h"
 #include "platform/ui/grid_layout.h"
+#include "platform/ui/ui_sounds.h"
 #include "platform/vehicle/steering_wheel_control.h"
 #include "platform/vehicle/touch_driving_controls.h"
 #include "platform/vehicle/vehicle_simulation.h"
@@ -57,6 +59,8 @@ void registerPlatformComponents(ComponentRegistry& r) {
   r.add<Dropdown>("Dropdown");
   r.add<GridLayoutGroup>("GridLayoutGroup");
   r.add<EventTrigger>("EventTrigger");
+  r.add<UiSounds>("UiSounds");
+  r.add<Flash>("Flash");
   // Physics. The abstract Collider and Joint are not registered: content names the kinds.
   r.add<Rigidbody>("Rigidbody");
   r.add<BoxCollider>("BoxCollider");

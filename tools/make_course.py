@@ -16,6 +16,7 @@ import sys
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
 import make_maps  # noqa: E402  (terrain look, gates, weather, the level's canvas and indicator)
 import make_vehicles  # noqa: E402
+import sound_parts  # noqa: E402
 import ui_parts  # noqa: E402
 from make_maps import r2, shape  # noqa: E402
 
@@ -257,7 +258,8 @@ def course_scene():
 
 def main():
     pack = pathlib.Path(sys.argv[1]) if len(sys.argv) > 1 else pathlib.Path(__file__).resolve().parent.parent / "content" / "garage"
-    make_maps.write(pack / "scenes" / "TutorialScene.json", course_scene())
+    scene = sound_parts.add_course_sounds(course_scene(), weather="Weather")
+    make_maps.write(pack / "scenes" / "TutorialScene.json", scene)
 
 
 if __name__ == "__main__":

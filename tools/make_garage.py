@@ -14,6 +14,7 @@ import sys
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
 import make_vehicles  # noqa: E402  (the driving vehicles and their touch controls)
+import sound_parts  # noqa: E402
 from catalogue import CATALOGUE, LICENCES, MAPS, mission_file  # noqa: E402
 from ui_parts import BUTTON, DIM, GO, PANEL, WARN, WHITE, button, call, image, rect, text  # noqa: E402
 from tutorial_video import tutorial_clip, tutorial_menu_item, tutorial_panel, tutorial_sprites  # noqa: E402
@@ -49,7 +50,8 @@ def header():
                           children=[text("Label", v["name"], [8, -4], [160, 76], font=21),
                                     image("Lock", [-72, 28], [28, 28], [0.1, 0.1, 0.12, 0.95],
                                           children=[text("Label", "X", [0, 0], [28, 28], font=18,
-                                                         colour=[1, 0.8, 0.3, 1])])]))
+                                                         colour=[1, 0.8, 0.3, 1])]),
+                                    sound_parts.flash()]))
     back = button("Back", "< MENU", [-870, 0], [150, 84], [call(GE, "SectionPicker", 0)], font=30)
     coins = text("Balance", "0 COINS", [630, 0], [230, 84], font=30, colour=[1, 0.85, 0.3, 1])
     return image("Header", [0, 160], [1920, 110], PANEL, anchor=(0.5, 1), children=[back] + tabs + [coins],
@@ -63,7 +65,8 @@ def licence_panel():
                            extra=[{"type": "Button", "onClick": [call(GE, "UnlockLicenceWithButton", i)]}],
                            children=[text("Letter", cls, [-55, 0], [70, 90], font=56),
                                      text("Price", "FREE" if price == 0 else str(price), [40, -22], [110, 40], font=24),
-                                     text("Kind", "LICENCE", [40, 22], [110, 40], font=20, colour=DIM)]))
+                                     text("Kind", "LICENCE", [40, 22], [110, 40], font=20, colour=DIM),
+                                     sound_parts.flash()]))
     title = text("Title", "LICENCES", [0, 235], [200, 50], font=30, colour=DIM)
     coins = text("Balance2", "0 COINS", [0, -245], [210, 50], font=28, colour=[1, 0.85, 0.3, 1])
     return image("Licences", [-300, -30], [220, 560], PANEL, anchor=(0, 0.5), children=[title] + tiles + [coins],
@@ -177,7 +180,8 @@ def map_window():
                                image("Locked", [0, 0], [300, 440], [0.05, 0.05, 0.08, 0.75], active=False, children=[
                                    text("Label", "LOCKED", [0, 40], [280, 60], font=40),
                                    text("Price", "", [0, -20], [280, 50], font=36, colour=[1, 0.85, 0.3, 1]),
-                                   text("Coins", "COINS", [0, -62], [280, 40], font=24, colour=DIM)])]))
+                                   text("Coins", "COINS", [0, -62], [280, 40], font=24, colour=DIM)]),
+                               sound_parts.flash()]))
     return shut(image("MapWindow", [0, 0], [1320, 640], [0.06, 0.09, 0.14, 0.96], children=[
         text("Title", "CHOOSE A MAP", [0, 270], [900, 70], font=50)] + tiles + [
         button("Close", "CLOSE", [0, -270], [260, 70], [call(GE, "ToggleMaps")], font=32)],
@@ -245,7 +249,8 @@ def canvas():
         options(), *window_marks("MapWindow"), *window_marks("MissionWindow"), map_window(), mission_window(),
         *dialogs(), tutorial_menu_item(mover), tutorial_panel(), {"include": "shared/pause_layer.json"}]
     return {"name": "Canvas", "layer": 5, "rect": {},
-            "components": [{"type": "Canvas", "referenceResolution": [1920, 1080], "matchWidthOrHeight": 0.5}],
+            "components": [{"type": "Canvas", "referenceResolution": [1920, 1080], "matchWidthOrHeight": 0.5}]
+            + sound_parts.ui_sounds(),
             "children": children}
 
 
@@ -350,7 +355,7 @@ def garage_scene():
                                                  "Target": "DriveTest"}]},
         {"name": "Ads", "components": [{"type": "InitAds"}]},
         {"name": "Sun", "rotation": [45, -35, 0], "components": [{"type": "Light", "intensity": 1.1}]},
-        showroom(), camera, catalogue, canvas()]}
+        showroom(), camera, catalogue, sound_parts.music(), canvas()]}
 
 
 def vehicles_catalogue():

@@ -17,6 +17,7 @@ import sys
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
 import make_vehicles  # noqa: E402  (the driving vehicles and their touch controls)
+import sound_parts  # noqa: E402
 import ui_parts  # noqa: E402
 from catalogue import CATALOGUE, MAPS, mission_file  # noqa: E402
 
@@ -1319,15 +1320,6 @@ def ground_objects(plan):
     edges = [{"name": f"Edge{k}", "position": pos, "components": [{"type": "BoxCollider", "size": size}]}
              for k, (pos, size) in enumerate((([0, 60, wall], [2 * HALF, 200, 2]), ([0, 60, -wall], [2 * HALF, 200, 2]),
                                               ([wall, 60, 0], [2, 200, 2 * HALF]), ([-wall, 60, 0], [2, 200, 2 * HALF])))]
-    fields = []
-    for k, (x, y, z, yaw) in enumerate(plan.snow_fields):
-        fields.append({"name": f"SnowField{k}", "tag": "Displacer", "layer": DISPLACER_LAYER,
-                       "position": [r2(x), r2(y + 0.02), r2(z)], "rotation": [0, r2(yaw), 0], "scale": [40, 1, 40],
-                       "components": [
-                           {"type": "MeshCollider", "friction": SNOW_FRICTION,
-                            "vertices": [[-0.5, 0, -0.5], [0.5, 0, -0.5], [0.5, 0, 0.5], [-0.5, 0, 0.5]],
-                            "triangles": [0, 2, 1, 0, 3, 2], "uv": [[0, 0], [1, 0], [1, 1], [0, 1]]},
-                           {"type": "MeshRenderer", "mesh": "SnowPatch", "material": "SnowSurface"}]})
     road, _ = road_meshes(plan)
     # Snow poles along the road, a metre and a half tall, that show the road's edge and speed.
     posts = []
@@ -1351,13 +1343,90 @@ def ground_objects(plan):
         {"name": "RoadMarks", "components": [
             {"type": "MeshRenderer", "mesh": f"RoadMarks{plan.m}", "material": "RoadMarking", "castShadows": False}]},
         {"name": "Edges", "children": edges},
-        {"name": "SnowFields", "children": fields + snow_hole_objects(plan)[0]},
+        {"name": "SnowFields", "children": snow_hole_objects(plan)[0] + snow_set_ups(plan)},
         {"name": "Buildings", "children": plan.structures},
         {"name": "Trees", "children": tree_objects(plan) + snow_hole_objects(plan)[1]},
         {"name": "Posts", "children": posts}]
     roads = {"name": "Roads", "components": [{"type": "RoadNetwork", "Nodes": nodes, "Links": links,
                                               "Width": ROAD_WIDTH}]}
     return [{"name": "Ground", "children": ground}, roads]
+
+
+def level_sounds(level, canvas):
+    """The level's sounds: the interface's on its canvas, the results' on its GameEngine (the
+    first of `level`) and the wind that the weather raises."""
+    canvas["components"] += sound_parts.ui_sounds()
+    fields, source = sound_parts.results_sounds("GameEngine")
+    level[0]["components"][0].update(fields)
+    level[0]["components"].append(source)
+    level.append(sound_parts.wind("Weather"))
+
+
+def snow_field_objects(plan, full):
+    """The open snow fields of one set-up: in the full one on the layer only the texture
+    painter's rays look for (untagged, so the wheels' own painters leave them to it), pressed by
+    the snow kind; in the plain one flat lit snow."""
+    fields = []
+    for k, (x, y, z, yaw) in enumerate(plan.snow_fields):
+        look = {"type": "MeshRenderer", "mesh": "SnowPatch", "material": "SnowSurface"} if full else \
+            {"type": "MeshRenderer", "mesh": "SnowPatchPlain", "material": "SnowPlain"}
+        field = {"name": f"SnowField{k}", "layer": make_vehicles.SNOW_CANVAS_LAYER if full else 0,
+                 "position": [r2(x), r2(y + 0.02), r2(z)], "rotation": [0, r2(yaw), 0], "scale": [40, 1, 40],
+                 "components": [
+                     {"type": "MeshCollider", "friction": SNOW_FRICTION,
+                      "vertices": [[-0.5, 0, -0.5], [0.5, 0, -0.5], [0.5, 0, 0.5], [-0.5, 0, 0.5]],
+                      "triangles": [0, 2, 1, 0, 3, 2], "uv": [[0, 0], [1, 0], [1, 1], [0, 1]]}, look]}
+        fields.append(field)
+    return fields
+
+
+# Where the texture painter's canvas stands: out of every camera's sight. Its sprites sit on
+# their own layer, which only the canvas camera draws.
+CANVAS_AT = [0, -2000, 0]
+CANVAS_LAYER = 13
+# A brush's width on the canvas: 0.8 m of a 40 m field, a tyre's track with its soft sides, a
+# few texels of the bake and wider than a cell of the field's grid, so a trench does not break up.
+BRUSH_SIDE = 0.02
+SNOW_CANVAS = "Ground/SnowFields/Full/SnowCanvas"
+
+
+def snow_canvas():
+    """The canvas the texture painter lays brushes on: the camera a metre in front of a unit
+    square (one field's texture), the base quad showing the field's last bake, the brushes'
+    container and the cursor the painter copies per wheel."""
+    return {"name": "SnowCanvas", "position": CANVAS_AT, "children": [
+        {"name": "CanvasCam", "position": [0, 0, -1], "components": [
+            {"type": "CanvasCamera", "orthographicSize": 0.5, "targetTexture": "SnowCanvasTexture",
+             "cullingMask": 1 << CANVAS_LAYER}]},
+        {"name": "Base", "layer": CANVAS_LAYER, "components": [
+            {"type": "CanvasSprite", "size": [1, 1], "material": "SnowCanvasBase", "blend": "Replace", "order": -1}]},
+        {"name": "Brushes", "layer": CANVAS_LAYER},
+        {"name": "Cursor", "components": [{"type": "CanvasSprite", "size": [BRUSH_SIDE, BRUSH_SIDE], "sprite": "CursorDecal"}]}]}
+
+
+def snow_set_ups(plan):
+    """The two snow set-ups the snow switch chooses between; the snow holes stand outside both."""
+    return [{"name": "Full", "children": snow_field_objects(plan, True) + [snow_canvas()]},
+            {"name": "Plain", "active": False, "children": snow_field_objects(plan, False)}]
+
+
+def snow_switch():
+    return {"name": "SnowSetUp", "components": [
+        {"type": "SnowEffectToggle", "_New": "Ground/SnowFields/Full", "_Legacy": "Ground/SnowFields/Plain"}]}
+
+
+def canvas_of_painter():
+    """What a vehicle's texture painter takes from the map: its canvas."""
+    return {"canvasCam": f"{SNOW_CANVAS}/CanvasCam", "brushContainer": f"{SNOW_CANVAS}/Brushes",
+            "brushCursor": [f"{SNOW_CANVAS}/Cursor"], "canvasTexture": "SnowCanvasTexture",
+            "baseMaterial": "SnowCanvasBase", "cursorDecal": "CursorDecal", "cursorPaint": "CursorPaint"}
+
+
+def brush_entity(depth, size):
+    """A brush sprite behind one of the texture painter's resource names: a round dent `size`
+    wide (a field is 40 m across the canvas's unit) pressed `depth` deep."""
+    return {"name": "Brush", "layer": CANVAS_LAYER, "components": [
+        {"type": "CanvasSprite", "size": [size, size], "shape": "Round", "color": [depth, depth, depth, 1]}]}
 
 
 def map_scene(m, vehicles):
@@ -1367,7 +1436,10 @@ def map_scene(m, vehicles):
     spawner = {"name": "Spawner", "position": [r2(x), r2(p.road_y(x, z) + 0.05), r2(z)],
                "rotation": [0, r2(math.degrees(heading)), 0],
                "components": [{"type": "CarSpawner", "Maps": "Missions"}],
-               "children": [{"include": f"shared/vehicles/vehicle_{v}.json"} for v in range(vehicles)]}
+               "children": [{"include": f"shared/vehicles/vehicle_{v}.json",
+                             "overrides": [{"path": "./Body", "type": "TexturePainter", "field": k, "value": val}
+                                           for k, val in canvas_of_painter().items()]}
+                            for v in range(vehicles)]}
 
     def runner(v):
         refs = {"_Ids": "Indicator", "_header": "Canvas/QuestHeader", "_desc": "Canvas/QuestDesc",
@@ -1396,7 +1468,8 @@ def map_scene(m, vehicles):
     winch_boarding(level[0]["components"])
     canvas = level_canvas(title)
     canvas["children"] += winch_canvas()
-    level += [hook_probe(walking_player()), gates(p), bird_groups(p), fuel_watch(), ad_objects()]
+    level += [hook_probe(walking_player()), gates(p), bird_groups(p), fuel_watch(), ad_objects(), snow_switch()]
+    level_sounds(level, canvas)
     return {"objects": [spawner, sets] + level + ground_objects(p) + weather_objects(p) + [
         {"name": "Settings", "components": [{"type": "Settings"}]},
         {"name": "Volume", "components": [{"type": "PostProcessVolume", "profile": "GlobalVolume"}]},
@@ -1433,6 +1506,18 @@ def map_assets():
                                         "size": [2 * HALF, r2(p.height_max - p.height_min), 2 * HALF]}
         out["meshes"][f"Road{m}"] = {"file": f"models/road_{m}.json"}
         out["meshes"][f"RoadMarks{m}"] = {"file": f"models/road_marks_{m}.json"}
+    return snow_canvas_assets(out)
+
+
+def snow_canvas_assets(out):
+    """The texture painter's canvas: what it draws into, its base quad's material, the cursors'
+    pictures, and the plain set-up's snow."""
+    out["sprites"]["CursorDecal"] = {"texture": "", "color": [1, 1, 1, 0.5], "size": [32, 32]}
+    out["sprites"]["CursorPaint"] = {"texture": "", "color": [1, 0.6, 0.2, 0.5], "size": [32, 32]}
+    out["textures"]["SnowCanvasTexture"] = {"width": 256, "height": 256, "color": [0, 0, 0, 1], "float": True}
+    out["materials"]["SnowCanvasBase"] = {"shader": "Unlit", "textures": {"_BaseMap": "SnowSurfaceHeight"}}
+    out["materials"]["SnowPlain"] = {"shader": "Lit", "colors": {"_Color": [0.96, 0.97, 1, 1]}}
+    out["meshes"]["SnowPatchPlain"] = {"shape": "Plane", "size": [1, 0, 1], "segments": 3}
     return out
 
 
@@ -1471,6 +1556,8 @@ def main():
     write(pack / "models" / "pine.json", pine_mesh())
     write(pack / "models" / "snow_hole.json", snow_hole_mesh())
     write(pack / "assets" / "maps.json", map_assets())
+    write(pack / "shared" / "texture_painter" / "decal_entity.json", brush_entity(make_vehicles.TRACK_STRENGTH, BRUSH_SIDE))
+    write(pack / "shared" / "texture_painter" / "brush_entity.json", brush_entity(make_vehicles.TRACK_STRENGTH, BRUSH_SIDE))
 
 
 if __name__ == "__main__":

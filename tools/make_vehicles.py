@@ -15,10 +15,13 @@ import math
 import pathlib
 import sys
 
+import sound_parts
 import ui_parts
 
 G = 9.81
 VEHICLE_LAYER = 8
+# The full snow set-up's fields, which only the texture painter's rays look for.
+SNOW_CANVAS_LAYER = 12
 # Where the wheels hang: the suspension top sits this far above the body's origin, with this
 # much travel and about this much static compression.
 CLEARANCE = 0.25
@@ -322,6 +325,15 @@ def track_painter(wheel):
     """A wheel's own track painter: one wheel a painter, so each wheel is sampled every frame and
     its track stays unbroken at speed; the brush grows with the vehicle's speed."""
     return {"type": "DrawWithMouse", "_car": "./Body", "Wheels": [wheel], "_brushStrength": TRACK_STRENGTH}
+
+
+def texture_painter(wheels):
+    """The full snow set-up's painter: off until a map's snow switch turns it on; the map gives
+    it its canvas. It stamps where any of the rig's wheels touch a field, trailer's included,
+    with the brushes of its pool: nothing is made or freed while it drives."""
+    return {"type": "TexturePainter", "enabled": False, "Wheels": wheels, "Car": "./Body", "car": "./Body",
+            "brushSize": 1, "brushColor": [TRACK_STRENGTH, TRACK_STRENGTH, TRACK_STRENGTH, 1],
+            "_lm": 1 << SNOW_CANVAS_LAYER, "rutin": True}
 
 
 def hook_painter():
@@ -658,6 +670,8 @@ def vehicle(index, ph, looks):
             {"type": "SnowSplashManage", "_body": f"Vehicle{index}Paint", "_wheels": f"Vehicle{index}Tyres",
              "_alternates": [m for m in paints_of(index) if m not in (f"Vehicle{index}Paint", f"Vehicle{index}Tyres")],
              "_car": "./Body", "snowingLimit": SPRAY_LIMIT},
+            texture_painter([f"./Body/{c['name']}" for c in colliders]
+                            + ([f"./Trailer/Wheel{i}{s}" for i in range(len(tr["axles"])) for s in "LR"] if tr else [])),
         ],
         "children": part_objects([c for c in seen["body"][1] if c[0] not in CAB_SHELL]) + [
             {"name": "CargoPool", "position": [0, 0.9, r4(-length * 0.2)],
@@ -990,7 +1004,7 @@ def main():
         write(pack / "shared" / "vehicles" / f"vehicle_{i}.json", vehicle(i, ph, looks))
         paints.update(paints_of(i))
     write(pack / HEADLIGHT_FILE, HEADLIGHT)
-    write(pack / "scenes" / "DriveTest.json", drive_test(len(PHYSICS)))
+    write(pack / "scenes" / "DriveTest.json", sound_parts.add_course_sounds(drive_test(len(PHYSICS))))
     materials = {name: {"shader": "Lit", "colors": {"_Color": colour}, "floats": {"_Snow": 0}}
                  for name, colour in paints.items()}
     for i in range(len(PHYSICS)):

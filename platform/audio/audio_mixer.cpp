@@ -82,6 +82,11 @@ void AudioMixer::add(AudioSource& source) {
   sources_.emplace_back(&source);
 }
 
+void AudioMixer::noteStarted(const std::string& clip) {
+  if (started_.size() >= kStartsKept) started_.erase(started_.begin());
+  started_.push_back(clip);
+}
+
 void AudioMixer::remove(AudioSource& source) {
   std::erase_if(sources_, [&](const Ref<AudioSource>& r) { return r.get() == &source || !r.get(); });
 }

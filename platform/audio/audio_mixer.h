@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/math.h"
@@ -73,6 +75,13 @@ class AudioMixer : public Service {
   /// Sources registered now.
   int sourceCount() const { return static_cast<int>(sources_.size()); }
 
+  /// Clips started (played or one-shot) by active sources since the last take, oldest first; at
+  /// most kStartsKept, the oldest dropped. What a script or test checks a sound by.
+  const std::vector<std::string>& started() const { return started_; }
+  std::vector<std::string> takeStarted() { return std::exchange(started_, {}); }
+  void noteStarted(const std::string& clip);
+  static constexpr std::size_t kStartsKept = 64;
+
  private:
   struct Listener {
     bool present = false;
@@ -95,6 +104,7 @@ class AudioMixer : public Service {
   double carry_ = 0;  // frames owed to headless mixing
   float level_ = 0, levelLeft_ = 0, levelRight_ = 0, peak_ = 0;
   std::int64_t framesMixed_ = 0;
+  std::vector<std::string> started_;
 };
 
 }  // namespace snow

@@ -22,7 +22,11 @@ void AudioSource::describe(ClassBuilder<AudioSource>& b) {
       .value("isPlaying", [](const AudioSource& a) { return a.isPlaying(); })
       .value("playCount", [](const AudioSource& a) { return a.playCount(); })
       .value("time", [](const AudioSource& a) { return a.playbackTime(); })
-      .value("effectiveVolume", [](const AudioSource& a) { return a.effectiveVolume(); });
+      .value("effectiveVolume", [](const AudioSource& a) { return a.effectiveVolume(); })
+      .value("lastOneShot", [](const AudioSource& a) {
+        AudioClip* c = a.lastOneShot();
+        return c ? c->name() : std::string();
+      });
 }
 
 void AudioSource::play() {
@@ -35,6 +39,7 @@ void AudioSource::play() {
   // Content may leave the clip out (headless packs carry no sound files): a looping source
   // still plays, silently, so what the game set going can be read back.
   playing_ = clipLength() > 0 || loop;
+  if (AudioClip* c = clip.get(); c && playing_) AudioMixer::of(engine()).noteStarted(c->name());
 }
 
 void AudioSource::stop() {
@@ -46,6 +51,7 @@ void AudioSource::stop() {
 void AudioSource::playOneShot(Ref<AudioClip> oneShot, float volumeScale) {
   ++playCount_;
   lastOneShot_ = oneShot;
+  if (AudioClip* c = oneShot.get(); c && isActiveAndEnabled()) AudioMixer::of(engine()).noteStarted(c->name());
   if (AudioClip* c = oneShot.get(); c && c->length > 0)
     oneShots_.push_back({c->length, std::isfinite(volumeScale) ? clamp01(volumeScale) : 0.0f, oneShot, {}});
 }

@@ -1,5 +1,6 @@
 #pragma once
-// Sound files: RIFF WAVE with 8- or 16-bit integer PCM, mono or stereo (stereo is mixed down).
+// Sound files: RIFF WAVE with 8- or 16-bit integer PCM, mono or stereo (stereo is mixed down), or
+// mono 4-bit IMA ADPCM (a quarter of the bytes of 16-bit: the long music and wind beds).
 #include <cstdint>
 #include <filesystem>
 #include <optional>

@@ -339,6 +339,8 @@ DbPtr openForReading(const fs::path& file, bool shared = false) {
     const int rc = sqlite3_open_v2(uri.c_str(), &raw, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
     DbPtr db(raw);
     if (rc != SQLITE_OK) continue;
+    // A game that holds the file shares it with a waiting reader within moments.
+    sqlite3_busy_timeout(db.get(), kBusyTimeoutMs);
     // Opening is lazy: read the schema to see whether this way works.
     if (execute(db.get(), "SELECT count(*) FROM sqlite_schema") == SQLITE_DONE) return db;
   }
@@ -348,7 +350,8 @@ DbPtr openForReading(const fs::path& file, bool shared = false) {
 /// The writer thread's connection and statements, made on the main thread before it starts.
 struct Connection {
   DbPtr db;  // first, so the statements are finalized before it closes
-  StmtPtr begin, commit, rollback, upsert, erase;
+  StmtPtr begin, commit, rollback, update, upsert, erase;
+  StmtPtr exclusive, normal, touch;  // see PrefsStore::Writer::takeFile()
 };
 
 /// Makes a validated database ready for writing. Empty on success, else what failed.
@@ -377,8 +380,14 @@ std::string prepareForWriting(Connection& c, const fs::path& file, Log& log) {
   c.upsert = prepare(db,
                      "INSERT INTO prefs (key, kind, value) VALUES (?1, ?2, ?3)"
                      " ON CONFLICT (key) DO UPDATE SET kind = excluded.kind, value = excluded.value");
+  c.update = prepare(db, "UPDATE prefs SET kind = ?2, value = ?3 WHERE key = ?1");
   c.erase = prepare(db, "DELETE FROM prefs WHERE key = ?1");
-  if (!c.begin || !c.commit || !c.rollback || !c.upsert || !c.erase) return sqlite3_errmsg(db);
+  c.exclusive = prepare(db, "PRAGMA locking_mode = EXCLUSIVE");
+  c.normal = prepare(db, "PRAGMA locking_mode = NORMAL");
+  c.touch = prepare(db, "SELECT 1 FROM prefs LIMIT 1");
+  if (!c.begin || !c.commit || !c.rollback || !c.update || !c.upsert || !c.erase || !c.exclusive || !c.normal ||
+      !c.touch)
+    return sqlite3_errmsg(db);
   // Trusted now: let the last close fold the WAL back into the main file.
   sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
   return {};
@@ -389,13 +398,18 @@ void closeConnection(Connection& c) {
   c.begin.reset();
   c.commit.reset();
   c.rollback.reset();
+  c.update.reset();
   c.upsert.reset();
   c.erase.reset();
+  c.exclusive.reset();
+  c.normal.reset();
+  c.touch.reset();
   c.db.reset();
 }
 
 /// A second connection to `file` that only checkpoints, so the fsyncs of a checkpoint never hold
-/// back a commit; null if it cannot be opened (the writer then checkpoints while it is idle).
+/// back a commit; null if it cannot be opened. Opened for each checkpoint: an open connection
+/// keeps a lock on the file that would stop the writer holding it (see Writer::takeFile()).
 DbPtr openCheckpointer(const fs::path& file) {
   sqlite3* raw = nullptr;
   const int rc = sqlite3_open_v2(file.c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr);
@@ -406,7 +420,21 @@ DbPtr openCheckpointer(const fs::path& file) {
   sqlite3_db_config(db.get(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
   // It syncs the WAL before copying and the file after, so a power cut never tears the file.
   if (execute(db.get(), "PRAGMA synchronous = NORMAL") != SQLITE_DONE) return nullptr;
+  // A checkpoint needs the WAL open, which a first read does.
+  if (execute(db.get(), "SELECT count(*) FROM sqlite_schema") != SQLITE_DONE) return nullptr;
   return db;
+}
+
+/// Another process that wants to read a save a game holds takes a shared lock on this file
+/// for as long as it reads; the game's writer looks for it now and then, and lets go of the file
+/// meanwhile.
+constexpr const char* kReadersName = "prefs.readers";
+constexpr auto kReaderPoll = std::chrono::milliseconds(100);
+
+int openReadersFile(const fs::path& dir) {
+  const fs::path path = dir / kReadersName;
+  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  return fd >= 0 ? fd : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
 }
 
 int pageSize(sqlite3* db) {
@@ -440,13 +468,22 @@ constexpr int64_t kWalLimitBytes = 64 << 20;
 /// CPU, in switching to it) than that commit costs. The writer commits paced frames as they come,
 /// and for flush() and close(), and checkpoints. Checkpoints run on a connection of their own, beside the commits: in a
 /// commit, SQLite's automatic checkpoint would make the frame wait out its fsyncs.
+///
+/// Between checkpoints the connection holds the file (SQLite's exclusive locking mode): a commit
+/// then takes and drops no file locks, which were most of its cost. For a checkpoint, and while
+/// another process reads the save (it says so on prefs.readers), the connection shares the file
+/// again; it takes it back at the first commit after.
 class PrefsStore::Writer {
  public:
   Writer(Connection c, fs::path file)
-      : c_(std::move(c)), file_(std::move(file)), oneCpu_(usableCpus() == 1), checkpointer_(openCheckpointer(file_)) {
+      : c_(std::move(c)),
+        file_(std::move(file)),
+        oneCpu_(usableCpus() == 1),
+        sideCheckpoints_(openCheckpointer(file_) != nullptr),
+        readersFd_(openReadersFile(file_.parent_path())) {
     sqlite3_wal_hook(c_.db.get(), &Writer::onWalCommit, this);  // and no automatic checkpoint
     thread_ = std::thread([this] { run(); });
-    if (checkpointer_) checkpointThread_ = std::thread([this] { checkpointLoop(); });
+    if (sideCheckpoints_) checkpointThread_ = std::thread([this] { checkpointLoop(); });
   }
 
   /// Main thread, at the end of every frame: queues `frame` if it holds writes (giving back an
@@ -500,10 +537,13 @@ class PrefsStore::Writer {
     }
     wakeCv_.notify_one();
     checkpointCv_.notify_one();
+    passDoneCv_.notify_all();
     if (thread_.joinable()) thread_.join();
     if (checkpointThread_.joinable()) checkpointThread_.join();
-    checkpointer_.reset();
+    // Shared again, the last connection to close folds the WAL in and removes it.
+    if (held_) held_ = !shareFile();
     closeConnection(c_);
+    if (readersFd_ >= 0) ::close(std::exchange(readersFd_, -1));
     if (unsaved_.empty()) return {};
     return {std::max(unsavedFrames_, 1), lastFailure_};
   }
@@ -526,11 +566,25 @@ class PrefsStore::Writer {
   void run() {
     std::unique_lock lock(mutex_);
     for (;;) {
-      wakeCv_.wait(lock, [&] { return !connectionBusy_ && (stop_ || walFull_ || !queue_.empty()); });
+      wakeCv_.wait(lock, [&] {
+        return !connectionBusy_ &&
+               (stop_ || walFull_ || !queue_.empty() || (wantShared_ && held_) || (passReady_ && !held_));
+      });
       if (!queue_.empty()) {
         commitQueued(lock, true);
       } else if (walFull_) {
         checkpointHere(lock);
+      } else if (passReady_ && !held_ && !stop_) {
+        checkpointBeside(lock);
+      } else if (wantShared_ && held_ && !stop_) {
+        // Nothing to commit: let go now rather than at the next commit.
+        connectionBusy_ = true;
+        lock.unlock();
+        const bool released = shareFile();
+        lock.lock();
+        if (released) held_ = false;
+        connectionBusy_ = false;
+        connectionFreed();
       } else {
         break;
       }
@@ -538,7 +592,9 @@ class PrefsStore::Writer {
     lock.unlock();
     if (!unsaved_.empty()) {
       std::vector<Write> none;
-      commitFrames(none, 0);
+      const bool heldAfter = commitFrames(none, 0, held_, false);
+      lock.lock();
+      held_ = heldAfter;
     }
   }
 
@@ -547,6 +603,8 @@ class PrefsStore::Writer {
   /// checkpoint the WAL's size asks for; elsewhere the writer is woken for it.
   void commitQueued(std::unique_lock<std::mutex>& lock, bool onWriter) {
     connectionBusy_ = true;
+    const bool wasHeld = held_;
+    const bool hold = !wantShared_;
     const auto frames = static_cast<int>(queue_.size());
     for (auto& frame : queue_) {
       batch_.insert(batch_.end(), std::make_move_iterator(frame.begin()), std::make_move_iterator(frame.end()));
@@ -555,20 +613,22 @@ class PrefsStore::Writer {
     }
     queue_.clear();
     lock.unlock();
-    commitFrames(batch_, frames);
+    const bool heldAfter = commitFrames(batch_, frames, wasHeld, hold);
     batch_.clear();
     lock.lock();
+    held_ = heldAfter;
     connectionBusy_ = false;
+    connectionFreed();
     done_ += static_cast<uint64_t>(frames);
     lastCommit_ = std::chrono::steady_clock::now();
     ++commitsSincePass_;
     if (walPages_ < pagesAtRequest_) pagesAtRequest_ = 0;  // the WAL started over
-    if (checkpointer_ && walPages_ - pagesAtRequest_ >= checkpointPages_) {
+    if (sideCheckpoints_ && walPages_ - pagesAtRequest_ >= checkpointPages_) {
       pagesAtRequest_ = walPages_;
       passDue_ = true;
       checkpointCv_.notify_one();
     }
-    walFull_ = walPages_ >= (checkpointer_ ? walLimitPages_ : checkpointPages_);
+    walFull_ = walPages_ >= (sideCheckpoints_ ? walLimitPages_ : checkpointPages_);
     // Unlocked first: on one CPU the woken thread runs at once, and would wait for the lock.
     lock.unlock();
     if (onWriter) doneCv_.notify_all();
@@ -578,27 +638,83 @@ class PrefsStore::Writer {
     if (onWriter && walFull_) checkpointHere(lock);
   }
 
-  /// Checkpoint thread: folds the WAL back when enough of it has piled up, and once the writer is idle.
+  /// `lock` held, the connection just freed: shared now, a checkpoint that waited for that can run.
+  void connectionFreed() {
+    if (passReady_ && !held_) wakeCv_.notify_one();
+  }
+
+  /// True when another process waits to read the save (holds prefs.readers shared).
+  bool readerWaiting() const {
+    if (readersFd_ < 0) return false;
+    if (::flock(readersFd_, LOCK_EX | LOCK_NB) == 0) {
+      ::flock(readersFd_, LOCK_UN);
+      return false;
+    }
+    return errno == EWOULDBLOCK;
+  }
+
+  /// Checkpoint thread: finds when the WAL is to be folded back (enough of it piled up, or the
+  /// writer idle) and whether another process waits to read the save; either way the writer
+  /// shares the file.
   void checkpointLoop() {
-    // On one CPU a checkpoint barely slows the frames, yet finishes on a busy machine too (an
-    // idle-only thread may never run there, and the writer may wait for it).
+    // On one CPU its syncs barely slow the frames, yet finish on a busy machine too (an idle-only
+    // thread may never run there).
     if (oneCpu_) setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 19);
     std::unique_lock lock(mutex_);
     for (;;) {
-      checkpointCv_.wait_for(lock, kIdle, [&] { return stop_ || passDue_; });
+      checkpointCv_.wait_for(lock, kReaderPoll, [&] { return stop_ || passDue_; });
       if (stop_) return;
-      const bool idle = commitsSincePass_ > 0 && std::chrono::steady_clock::now() - lastCommit_ >= kIdle;
-      if (!passDue_ && !idle) continue;
-      passDue_ = false;
-      passing_ = true;
-      commitsSincePass_ = 0;
       lock.unlock();
-      // Passive: never waits for the writer, and the writer never waits for it.
-      sqlite3_wal_checkpoint_v2(checkpointer_.get(), nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+      const bool reader = readerWaiting();
       lock.lock();
-      passing_ = false;
-      passDoneCv_.notify_all();
+      if (stop_) return;
+      readerWaiting_ = reader;
+      const bool idle = commitsSincePass_ > 0 && std::chrono::steady_clock::now() - lastCommit_ >= kIdle;
+      const bool pass = passDue_ || idle;
+      if (!pass && !reader) {
+        wantShared_ = false;  // a reader is done: the next commit holds the file again
+        continue;
+      }
+      if (pass) {
+        passDue_ = false;
+        commitsSincePass_ = 0;
+        // The WAL's pages to disk first, with the file still held and at this thread's priority:
+        // the checkpoint's own sync then finds little to write, and the commits beside it pay
+        // for sharing the file only briefly.
+        lock.unlock();
+        syncWal();
+        lock.lock();
+        if (stop_) return;
+        passReady_ = true;
+      }
+      wantShared_ = true;
+      // An idle writer lets go at once, a busy one with its next commit.
+      wakeCv_.notify_one();
+      passDoneCv_.wait(lock, [&] { return stop_ || !passReady_; });
     }
+  }
+
+  /// Writer thread, `lock` held, the file shared and the connection free: the checkpoint on a
+  /// connection of its own. Frames ending meanwhile commit on the main thread, beside it; here
+  /// rather than on the checkpoint thread, whose low priority on one CPU would stretch the few
+  /// hundred microseconds it takes over tens of milliseconds of shared commits.
+  void checkpointBeside(std::unique_lock<std::mutex>& lock) {
+    lock.unlock();
+    // Passive: never waits for the commits, and they never wait for it.
+    if (DbPtr side = openCheckpointer(file_))
+      sqlite3_wal_checkpoint_v2(side.get(), nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    lock.lock();
+    passReady_ = false;
+    if (!readerWaiting_) wantShared_ = false;
+    passDoneCv_.notify_all();
+  }
+
+  void syncWal() const {
+    const std::string wal = file_.string() + "-wal";
+    const int fd = ::open(wal.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return;
+    (void)::fdatasync(fd);
+    ::close(fd);
   }
 
   /// Writer thread, `lock` held and the connection free: a checkpoint with nothing committed
@@ -606,7 +722,6 @@ class PrefsStore::Writer {
   void checkpointHere(std::unique_lock<std::mutex>& lock) {
     connectionBusy_ = true;
     walFull_ = false;
-    passDoneCv_.wait(lock, [&] { return !passing_; });
     lock.unlock();
     int log = 0, folded = 0;
     const bool caughtUp =
@@ -615,7 +730,31 @@ class PrefsStore::Writer {
     lock.lock();
     if (caughtUp) walPages_ = 0;
     connectionBusy_ = false;
+    connectionFreed();
     // The main thread may have queued frames meanwhile: this thread commits them next.
+  }
+
+  /// Takes the file for this connection alone, if nobody else has it open now (never waits);
+  /// true when held. The connection's thread.
+  bool takeFile() {
+    sqlite3* db = c_.db.get();
+    sqlite3_busy_timeout(db, 0);
+    runToEnd(c_.exclusive.get());
+    // The locks are taken by the next transaction, and kept.
+    int rc = runToEnd(c_.begin.get());
+    if (rc == SQLITE_DONE) rc = runToEnd(c_.commit.get());
+    sqlite3_busy_timeout(db, kBusyTimeoutMs);
+    if (rc == SQLITE_DONE) return true;
+    if (!sqlite3_get_autocommit(db)) runToEnd(c_.rollback.get());
+    (void)shareFile();
+    return false;
+  }
+
+  /// Shares the file again: true once the connection's locks are down to those of any reader.
+  bool shareFile() {
+    runToEnd(c_.normal.get());
+    // The locks go at the end of the next read.
+    return runToEnd(c_.touch.get()) == SQLITE_DONE;
   }
 
   /// Keeps the last write per key, in place.
@@ -640,46 +779,57 @@ class PrefsStore::Writer {
   }
 
   int apply(const Write& w) {
-    sqlite3_stmt* s = w.value ? c_.upsert.get() : c_.erase.get();
-    sqlite3_bind_text(s, 1, w.key.data(), static_cast<int>(w.key.size()), SQLITE_STATIC);
-    if (w.value) {
-      if (const int* i = std::get_if<int>(&*w.value)) {
-        sqlite3_bind_int64(s, 2, kKindInt);
-        sqlite3_bind_int64(s, 3, *i);
-      } else if (const float* f = std::get_if<float>(&*w.value)) {
-        sqlite3_bind_int64(s, 2, kKindFloat);
-        sqlite3_bind_double(s, 3, static_cast<double>(*f));  // exact; NaN becomes NULL
-      } else {
-        const std::string& text = std::get<std::string>(*w.value);
-        sqlite3_bind_int64(s, 2, kKindString);
-        sqlite3_bind_text(s, 3, text.data(), static_cast<int>(text.size()), SQLITE_STATIC);
+    const auto run = [&](sqlite3_stmt* s) {
+      sqlite3_bind_text(s, 1, w.key.data(), static_cast<int>(w.key.size()), SQLITE_STATIC);
+      if (w.value) {
+        if (const int* i = std::get_if<int>(&*w.value)) {
+          sqlite3_bind_int64(s, 2, kKindInt);
+          sqlite3_bind_int64(s, 3, *i);
+        } else if (const float* f = std::get_if<float>(&*w.value)) {
+          sqlite3_bind_int64(s, 2, kKindFloat);
+          sqlite3_bind_double(s, 3, static_cast<double>(*f));  // exact; NaN becomes NULL
+        } else {
+          const std::string& text = std::get<std::string>(*w.value);
+          sqlite3_bind_int64(s, 2, kKindString);
+          sqlite3_bind_text(s, 3, text.data(), static_cast<int>(text.size()), SQLITE_STATIC);
+        }
       }
-    }
-    const int rc = sqlite3_step(s);
-    sqlite3_reset(s);
-    return rc;
+      const int rc = sqlite3_step(s);
+      sqlite3_reset(s);
+      return rc;
+    };
+    if (!w.value) return run(c_.erase.get());
+    // Most writes change a saved key (the fuel, every frame): an update costs a fifth less than
+    // the upsert, which only a new key needs.
+    const int rc = run(c_.update.get());
+    return rc == SQLITE_DONE && sqlite3_changes(c_.db.get()) == 0 ? run(c_.upsert.get()) : rc;
   }
 
   /// One transaction: the writes that failed before, then these `frames` frames' writes. On
-  /// failure they are kept for next time.
-  void commitFrames(std::vector<Write>& writes, int frames) {
+  /// failure they are kept for next time. `held`: the connection holds the file now; `hold`: it is
+  /// to hold it after (else share it). Returns whether it does.
+  bool commitFrames(std::vector<Write>& writes, int frames, bool held, bool hold) {
     if (!unsaved_.empty()) {
       unsaved_.insert(unsaved_.end(), std::make_move_iterator(writes.begin()), std::make_move_iterator(writes.end()));
       writes.clear();
       std::swap(writes, unsaved_);
     }
     keepLastPerKey(writes);
+    if (hold && !held) held = takeFile();
+    const bool release = held && !hold;  // shared once this transaction is done
     errno = 0;  // SQLite says "disk I/O error" for a write the system refused; the system says why
-    int rc = runToEnd(c_.begin.get());
+    // One write, the usual frame's, is a transaction of its own.
+    const bool single = writes.size() == 1;
+    int rc = single ? SQLITE_DONE : runToEnd(c_.begin.get());
     for (std::size_t i = 0; rc == SQLITE_DONE && i < writes.size(); ++i) rc = apply(writes[i]);
-    if (rc == SQLITE_DONE) rc = runToEnd(c_.commit.get());
+    if (rc == SQLITE_DONE && !single) rc = runToEnd(c_.commit.get());
     if (rc == SQLITE_DONE) {
       if (failures_ > 0)
         post(Log::Level::Info, "prefs: saving to " + inQuotes(file_) + " works again after " +
                                    std::to_string(failures_) + " failed commit(s)");
       failures_ = 0;
       unsavedFrames_ = 0;
-      return;
+      return release ? !shareFile() : held;
     }
     lastFailure_ = errorText(c_.db.get(), rc);
     // SQLite says "disk I/O error" for a file that may not grow: the system's word is clearer.
@@ -693,6 +843,7 @@ class PrefsStore::Writer {
       post(Log::Level::Error, "prefs: could not save to " + inQuotes(file_) + " (" + lastFailure_ + "); " +
                                   std::to_string(unsaved_.size()) +
                                   " change(s) kept in memory, retried with each frame");
+    return release ? !shareFile() : held;
   }
 
   void post(Log::Level level, std::string text) {
@@ -716,7 +867,8 @@ class PrefsStore::Writer {
   const int walLimitPages_ = static_cast<int>(kWalLimitBytes / pageSize_);
 
   const bool oneCpu_;
-  DbPtr checkpointer_;  // checkpoint thread only; null: checkpoints run on the writer
+  const bool sideCheckpoints_;  // false: checkpoints run on the writer, when the WAL asks
+  int readersFd_ = -1;          // prefs.readers; -1 if it cannot be opened (readers then wait in vain)
   // Shared, under mutex_.
   std::mutex mutex_;
   std::condition_variable wakeCv_, doneCv_, checkpointCv_, passDoneCv_;
@@ -727,7 +879,11 @@ class PrefsStore::Writer {
   bool connectionBusy_ = false;  // a commit or checkpoint is using c_
   bool walFull_ = false;         // the writer is to checkpoint before the next commit
   bool stop_ = false;
-  bool passDue_ = false, passing_ = false;
+  bool passDue_ = false;
+  bool passReady_ = false;      // the WAL is synced: the writer checkpoints once the file is shared
+  bool held_ = false;           // the connection holds the file (written by its user, under mutex_)
+  bool wantShared_ = false;     // the checkpoint thread asks for the file to be shared
+  bool readerWaiting_ = false;  // another process, when the checkpoint thread last looked
   int commitsSincePass_ = 0;
   int pagesAtRequest_ = 0;  // WAL pages when the last checkpoint was asked for
   std::chrono::steady_clock::time_point lastCommit_;
@@ -878,9 +1034,18 @@ std::unique_ptr<PrefsStore> PrefsStore::open(const fs::path& dir, Log& log) {
 
   if (!lock.heldBy.empty()) {
     // Another game writes this folder: show what it has saved so far, and touch nothing.
-    if (existed)
-      if (DbPtr db = openForReading(file, true))
-        if (load(db.get(), file, values, mended, false).verdict == Verdict::CannotWrite) values.clear();
+    if (existed) {
+      // Its writer shares the file while this lock says a reader waits.
+      const int readersFd = openReadersFile(dir);
+      if (readersFd >= 0) (void)::flock(readersFd, LOCK_SH);
+      Probe read{Verdict::CannotWrite, "it could not be opened for reading"};
+      if (DbPtr db = openForReading(file, true)) read = load(db.get(), file, values, mended, false);
+      if (readersFd >= 0) ::close(readersFd);
+      if (read.verdict == Verdict::CannotWrite) {
+        values.clear();
+        log.error("prefs: could not read " + inQuotes(file) + ", in use by " + lock.heldBy + ": " + read.reason);
+      }
+    }
     return made(std::make_unique<PrefsStore>(Passkey{}, std::move(values), nullptr, &log),
                 "the save is in use by " + lock.heldBy);
   }

@@ -22,7 +22,9 @@ struct SaveLoss {
 
 /// The game's one persistent key-value store: everything the game remembers lives here.
 /// Values live in memory; each frame's writes are saved whole, at most two frames to a
-/// transaction, and the file's checkpoints run on threads of their own.
+/// transaction, and the file's checkpoints run on threads of their own. Between checkpoints the
+/// store keeps the file to itself; another process reading it (open() of a folder held
+/// elsewhere) is let in within moments.
 /// Main thread only, except where noted.
 class PrefsStore {
  public:

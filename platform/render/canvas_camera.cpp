@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <optional>
-#include <unordered_map>
 
 #include "platform/scene.h"
 #include "platform/scene_object.h"
@@ -31,33 +29,46 @@ void CanvasCamera::describe(ClassBuilder<CanvasCamera>& b) {
 namespace {
 
 Color bilinear(const Texture& t, float u, float v) {
-  const float x = u * static_cast<float>(t.width()) - 0.5f;
-  const float y = v * static_cast<float>(t.height()) - 0.5f;
-  const int x0 = static_cast<int>(std::floor(x)), y0 = static_cast<int>(std::floor(y));
-  const float fx = x - static_cast<float>(x0), fy = y - static_cast<float>(y0);
-  auto at = [&](int px, int py) {
-    return t.getPixel(std::clamp(px, 0, t.width() - 1), std::clamp(py, 0, t.height() - 1));
+  const int w = t.width(), h = t.height();
+  const float x = u * static_cast<float>(w) - 0.5f;
+  const float y = v * static_cast<float>(h) - 0.5f;
+  const float fx0 = std::floor(x), fy0 = std::floor(y);
+  const float fx = x - fx0, fy = y - fy0;
+  const int x0 = std::clamp(static_cast<int>(fx0), 0, w - 1), x1 = std::clamp(static_cast<int>(fx0) + 1, 0, w - 1);
+  const int y0 = std::clamp(static_cast<int>(fy0), 0, h - 1), y1 = std::clamp(static_cast<int>(fy0) + 1, 0, h - 1);
+  const Color* px = t.pixels().data();
+  const auto row0 = static_cast<std::size_t>(y0) * static_cast<std::size_t>(w);
+  const auto row1 = static_cast<std::size_t>(y1) * static_cast<std::size_t>(w);
+  const Color a = px[row0 + static_cast<std::size_t>(x0)], b = px[row0 + static_cast<std::size_t>(x1)];
+  const Color c = px[row1 + static_cast<std::size_t>(x0)], d = px[row1 + static_cast<std::size_t>(x1)];
+  auto mix = [fx, fy](float p, float q, float r, float s) {
+    return (p * (1 - fx) + q * fx) * (1 - fy) + (r * (1 - fx) + s * fx) * fy;
   };
-  const Color a = at(x0, y0), b = at(x0 + 1, y0), c = at(x0, y0 + 1), d = at(x0 + 1, y0 + 1);
-  auto mix = [](float p, float q, float r, float s, float wx, float wy) {
-    return (p * (1 - wx) + q * wx) * (1 - wy) + (r * (1 - wx) + s * wx) * wy;
-  };
-  return {mix(a.r, b.r, c.r, d.r, fx, fy), mix(a.g, b.g, c.g, d.g, fx, fy), mix(a.b, b.b, c.b, d.b, fx, fy),
-          mix(a.a, b.a, c.a, d.a, fx, fy)};
+  return {mix(a.r, b.r, c.r, d.r), mix(a.g, b.g, c.g, d.g), mix(a.b, b.b, c.b, d.b), mix(a.a, b.a, c.a, d.a)};
 }
 
-/// What a sprite makes of texel `dst` at canvas point `q`; nothing outside it.
-std::optional<Color> shade(const CanvasCamera::Placed& p, Color dst, Vec2 q) {
-  const Vec2 d = q - p.centre;
-  const float det = p.axisX.x * p.axisY.y - p.axisX.y * p.axisY.x;
-  const float a = (d.x * p.axisY.y - d.y * p.axisY.x) / det;
-  const float b = (p.axisX.x * d.y - p.axisX.y * d.x) / det;
+/// A sprite's own coordinates (a, b; -1..1 across it) at a canvas point, as two rows of a
+/// matrix worked out once per sprite.
+struct Unplace {
+  explicit Unplace(const CanvasCamera::Placed& p) : centre(p.centre) {
+    const float det = p.axisX.x * p.axisY.y - p.axisX.y * p.axisY.x;
+    ax = p.axisY.y / det;
+    ay = -p.axisY.x / det;
+    bx = -p.axisX.y / det;
+    by = p.axisX.x / det;
+  }
+  Vec2 centre;
+  float ax, ay, bx, by;
+};
+
+/// What a sprite makes of texel `dst` at its own coordinates (a, b); `dst` outside it.
+Color shade(const CanvasCamera::Placed& p, Color dst, float a, float b) {
   float weight = 1;
   if (p.shape == CanvasSprite::Shape::Round) {
     weight = 1 - (a * a + b * b);
-    if (weight <= 0) return std::nullopt;
+    if (weight <= 0) return dst;
   } else if (std::fabs(a) > 1 || std::fabs(b) > 1) {
-    return std::nullopt;
+    return dst;
   }
   Color c = p.color;
   if (p.texture) {
@@ -100,20 +111,38 @@ std::vector<CanvasCamera::Placed> CanvasCamera::visible() const {
   const Transform& cam = transform();
   const Vec3 origin = cam.position(), right = cam.right(), up = cam.up();
   std::vector<Placed> out;
+  struct World {
+    const Transform* of;
+    Vec3 position;
+    Quat rotation;
+    Vec3 scale;
+  };
+  std::vector<World> parents;
   for (CanvasSprite* s : scene().findAll<CanvasSprite>()) {
     if (!s->isActiveAndEnabled()) continue;
     const int layer = s->sceneObject().layer;
     if (layer >= 0 && layer < 32 && !(static_cast<std::uint32_t>(cullingMask) & (1u << static_cast<unsigned>(layer))))
       continue;
     const Transform& t = s->transform();
-    const Vec3 scale = t.lossyScale();
-    const Vec3 ax = t.right() * (scale.x * s->size.x * 0.5f);
-    const Vec3 ay = t.up() * (scale.y * s->size.y * 0.5f);
+    // A transform's world values are worked out up its whole chain at each ask; the sprites of a
+    // canvas share a parent, whose values are taken once.
+    Vec3 position = t.localPosition(), scale = t.localScale();
+    Quat rotation = t.localRotation();
+    if (const Transform* parent = t.parent()) {
+      auto known = std::find_if(parents.begin(), parents.end(), [&](const World& w) { return w.of == parent; });
+      if (known == parents.end())
+        known = parents.insert(parents.end(), {parent, parent->position(), parent->rotation(), parent->lossyScale()});
+      position = known->position + known->rotation * known->scale.scaled(position);
+      rotation = (known->rotation * rotation).normalized();
+      scale = known->scale.scaled(scale);
+    }
+    const Vec3 ax = rotation * Vec3::right() * (scale.x * s->size.x * 0.5f);
+    const Vec3 ay = rotation * Vec3::up() * (scale.y * s->size.y * 0.5f);
     Placed p;
     p.sprite = s;
     p.shape = s->shape;
     p.blend = s->blend;
-    const Vec3 c = t.position() - origin;
+    const Vec3 c = position - origin;
     p.centre = {dot(c, right), dot(c, up)};
     p.axisX = {dot(ax, right), dot(ax, up)};
     p.axisY = {dot(ay, right), dot(ay, up)};
@@ -137,17 +166,20 @@ void CanvasCamera::draw(Texture& into, const Placed& p) const {
   if (r.width == 0) return;
   std::vector<Color> block(static_cast<std::size_t>(r.width) * static_cast<std::size_t>(r.height));
   bool touched = false;
-  for (int y = 0; y < r.height; ++y)
+  const Color* px = into.pixels().data();
+  const Unplace u(p);
+  for (int y = 0; y < r.height; ++y) {
+    const int ty = r.y + y;
+    const float qy = (static_cast<float>(ty) + 0.5f) / static_cast<float>(h) * 2 * s - s - u.centre.y;
+    const Color* src = px + static_cast<std::size_t>(ty) * static_cast<std::size_t>(w) + static_cast<std::size_t>(r.x);
+    Color* out = block.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(r.width);
     for (int x = 0; x < r.width; ++x) {
-      const int tx = r.x + x, ty = r.y + y;
-      const Vec2 q{(static_cast<float>(tx) + 0.5f) / static_cast<float>(w) * 2 * s - s,
-                   (static_cast<float>(ty) + 0.5f) / static_cast<float>(h) * 2 * s - s};
-      const Color dst = into.getPixel(tx, ty);
-      const auto out = shade(p, dst, q);
-      block[static_cast<std::size_t>(y) * static_cast<std::size_t>(r.width) + static_cast<std::size_t>(x)] =
-          out.value_or(dst);
-      touched = touched || (out && !(*out == dst));
+      const float qx = (static_cast<float>(r.x + x) + 0.5f) / static_cast<float>(w) * 2 * s - s - u.centre.x;
+      const Color dst = src[x];
+      out[x] = shade(p, dst, qx * u.ax + qy * u.ay, qx * u.bx + qy * u.by);
+      touched = touched || !(out[x] == dst);
     }
+  }
   if (touched) into.setPixels(r.x, r.y, r.width, r.height, block);
 }
 
@@ -165,18 +197,15 @@ void CanvasCamera::Render() {
   if (!whole) {
     // Sprites only ever press deeper, so new ones can be drawn over the last picture; anything
     // that moved, changed or went needs the picture again from the base.
-    std::unordered_map<const CanvasSprite*, const Placed*> before;
-    for (const Placed& d : drawn_) before.emplace(d.sprite, &d);
+    // Both lists are in drawing order, so what was drawn before turns up in the same order.
     std::size_t kept = 0;
     for (const Placed& p : now) {
-      auto old = before.find(p.sprite);
-      if (old == before.end()) {
+      if (kept < drawn_.size() && drawn_[kept].sprite == p.sprite) {
+        if (!drawn_[kept].sameAs(p)) whole = true;
+        ++kept;
+      } else {
         if (p.blend == CanvasSprite::Blend::Replace) whole = true;
         fresh.push_back(&p);
-      } else if (!old->second->sameAs(p)) {
-        whole = true;
-      } else {
-        ++kept;
       }
     }
     if (kept != drawn_.size()) whole = true;

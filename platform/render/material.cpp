@@ -42,6 +42,7 @@ void Texture::describe(ClassBuilder<Texture>& b) {
       .field("height", &Texture::height_, rule::range(1, kMaxContentSide))
       .field("color", &Texture::fill_)
       .field("float", &Texture::isFloat_)
+      .field("mipmaps", &Texture::mipmaps_)
       .finish([](Texture& t, AssetFinish&) { t.resize(t.width_, t.height_, t.fill_); });
 }
 
@@ -75,7 +76,56 @@ void Texture::fill(Color c) {
   markDirty({0, 0, width_, height_});
 }
 
+void Texture::setMipmaps(bool on) {
+  if (mipmaps_ == on) return;
+  mipmaps_ = on;
+  levels_.clear();
+  markDirty({0, 0, width_, height_});
+}
+
+std::vector<Color> Texture::levelPixels(int level) const {
+  if (level <= 0) return pixels_;
+  const auto at = static_cast<std::size_t>(level);
+  if (at < levels_.size() && !levels_[at].empty()) return levels_[at];
+  const std::vector<Color> above = levelPixels(level - 1);
+  const int aw = levelSide(width_, level - 1), ah = levelSide(height_, level - 1);
+  const int w = levelSide(width_, level), h = levelSide(height_, level);
+  std::vector<Color> out(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      Color sum{0, 0, 0, 0};
+      int n = 0;
+      for (int dy = 0; dy < 2; ++dy)
+        for (int dx = 0; dx < 2; ++dx) {
+          const int sx = std::min(2 * x + dx, aw - 1), sy = std::min(2 * y + dy, ah - 1);
+          const Color c =
+              above[static_cast<std::size_t>(sy) * static_cast<std::size_t>(aw) + static_cast<std::size_t>(sx)];
+          sum = {sum.r + c.r, sum.g + c.g, sum.b + c.b, sum.a + c.a};
+          ++n;
+        }
+      const float k = 1.0f / static_cast<float>(n);
+      out[static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)] = {
+          sum.r * k, sum.g * k, sum.b * k, sum.a * k};
+    }
+  return out;
+}
+
+void Texture::setLevelPixels(int level, std::vector<Color> texels) {
+  if (level <= 0) {
+    setPixels(0, 0, width_, height_, texels);
+    return;
+  }
+  if (level >= mipCount() || texels.size() != static_cast<std::size_t>(levelSide(width_, level)) *
+                                                  static_cast<std::size_t>(levelSide(height_, level)))
+    return;
+  const auto at = static_cast<std::size_t>(level);
+  if (levels_.size() <= at) levels_.resize(at + 1);
+  levels_[at] = std::move(texels);
+  markDirty({0, 0, width_, height_});
+}
+
 void Texture::resize(int w, int h, Color fillColor) {
+  levels_.clear();
   width_ = sanitizeSide(w);
   height_ = sanitizeSide(h);
   pixels_.assign(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_), fillColor);

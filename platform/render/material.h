@@ -1,6 +1,7 @@
 #pragma once
 // Materials and textures of the render model. A material is a shader kind and named properties;
 // the front end reads them from the render list and never sees the components that set them.
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -31,6 +32,20 @@ class Texture : public Asset {
   int height() const { return height_; }
   /// Mip levels a full chain down to 1x1 would have.
   int mipLevels() const;
+  /// Whether it has a mip chain at all (a small baked texture has none).
+  bool hasMipmaps() const { return mipmaps_; }
+  void setMipmaps(bool on);
+  /// The levels it holds: 1 without mipmaps, else the full chain.
+  int mipCount() const { return mipmaps_ ? mipLevels() : 1; }
+  /// Texels a side of level `level`.
+  static int levelSide(int side, int level) { return std::max(1, side >> std::max(0, level)); }
+  /// Level `level`'s texels, rows from the bottom (level 0 is pixels()). A level never set is
+  /// made from the one above, each texel the average of the 2x2 above it, as the window would.
+  std::vector<Color> levelPixels(int level) const;
+  /// Sets level `level` (1 .. mipCount() - 1) as it is: the window uploads it instead of making it.
+  void setLevelPixels(int level, std::vector<Color> pixels);
+  /// Some level below the first was set.
+  bool hasSetLevels() const { return !levels_.empty(); }
   /// Floating-point contents (a height map) rather than colours; the front end keeps it exact.
   bool isFloat() const { return isFloat_; }
   void setFloat(bool f) { isFloat_ = f; }
@@ -66,7 +81,10 @@ class Texture : public Asset {
   /// The colour the texture was made with (content's "color").
   Color fill_;
   bool isFloat_ = false;
+  bool mipmaps_ = true;
   std::vector<Color> pixels_;
+  /// Levels set below the first, by level (an empty entry: never set).
+  std::vector<std::vector<Color>> levels_;
   /// Rectangles written, each with the version of its latest write; touching ones merged.
   struct Written {
     Rect rect;

@@ -6,6 +6,7 @@
 #include "platform/input.h"
 #include "platform/scene_object.h"
 #include "platform/time.h"
+#include "platform/ui/ui_sounds.h"
 
 namespace snow {
 
@@ -52,7 +53,10 @@ Color Button::stateColor() const {
 }
 
 void Button::onPointerClick(const PointerEventData&) {
-  if (interactable) onClick.invoke(log());
+  if (!interactable) return;
+  // Before the calls: one of them may leave the scene, and the tap belongs to this one.
+  if (UiSounds* sounds = UiSounds::above(sceneObject())) sounds->Tap();
+  onClick.invoke(log());
 }
 
 void Button::onPointerDown(const PointerEventData&) { held_ = over_ = true; }

@@ -253,11 +253,12 @@ int GlColorTexture::update(const Texture& t, int limit) {
     if (limit > 0) reduced = reducedPixels(t, limit, {0, 0, w, h});
     glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(internal), w, h, 0, GL_RGBA, GL_FLOAT,
                  limit > 0 ? reduced.data() : t.pixels().data());
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, data ? GL_LINEAR : GL_LINEAR_MIPMAP_LINEAR);
+    const bool chain = !data && t.hasMipmaps();
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, chain ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, data ? 0 : 1000);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, chain ? 1000 : 0);
     width_ = t.width();
     height_ = t.height();
     limit_ = limit;
@@ -281,8 +282,18 @@ int GlColorTexture::update(const Texture& t, int limit) {
       ++uploads;
     }
   }
+  if (data || !t.hasMipmaps() || uploads == 0) return uploads;
+  if (t.hasSetLevels() && limit == 0) {
+    // Levels the game set go up as they are (the rest made as the GL would).
+    for (int level = 1; level < t.mipCount(); ++level) {
+      const std::vector<Color> texels = t.levelPixels(level);
+      glTexImage2D(GL_TEXTURE_2D, level, static_cast<GLint>(internal), Texture::levelSide(t.width(), level),
+                   Texture::levelSide(t.height(), level), 0, GL_RGBA, GL_FLOAT, texels.data());
+    }
+    return uploads;
+  }
   // The smaller levels follow what the largest now holds.
-  if (!data && uploads > 0) glGenerateMipmap(GL_TEXTURE_2D);
+  glGenerateMipmap(GL_TEXTURE_2D);
   return uploads;
 }
 

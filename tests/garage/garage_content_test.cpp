@@ -28,6 +28,21 @@ class GarageContentTest : public ::testing::Test {
     text.replace(at, from.size(), to);
     std::ofstream(file(rel)) << text;
   }
+  /// Takes out the list entry (an object four spaces in, as the generators write) that holds
+  /// `inside`, with the comma before it.
+  void removeEntry(const std::string& rel, const std::string& inside) {
+    std::ifstream in(file(rel));
+    std::stringstream s;
+    s << in.rdbuf();
+    std::string text = s.str();
+    const auto at = text.find(inside);
+    ASSERT_NE(at, std::string::npos) << rel << ": " << inside;
+    const auto begin = text.rfind(",\n    {", at);
+    const auto end = text.find("\n    }", at);
+    ASSERT_TRUE(begin != std::string::npos && end != std::string::npos) << rel << ": " << inside;
+    text.erase(begin, end + 6 - begin);
+    std::ofstream(file(rel)) << text;
+  }
   std::string check() {
     EngineConfig cfg;
     cfg.echoLog = false;
@@ -64,7 +79,7 @@ TEST_F(GarageContentTest, BrokenCataloguesAreNamed) {
        "\"Maps\": \"Ground\"",
        "garage/scenes/Uphill_Optimization.json: Spawner: CarSpawner.Maps: 8 mission sets for 7 vehicles"},
       {"a map without the last vehicle", "scenes/Uphill_Optimization.json",
-       "},\n    {\n     \"include\": \"shared/vehicles/vehicle_6.json\"\n    }", "}",
+       "\"include\": \"shared/vehicles/vehicle_6.json\"", "",
        "garage/scenes/Garage.json: GarageEngine: GarageEngine.Maps[1]: scene Uphill_Optimization (pack garage)'s "
        "spawner Spawner holds 6 vehicles for the catalogue's 7"},
       {"icons short of the mission states", "scenes/Garage.json", "\"MissionDone\",\n      \"MissionSelected\"",
@@ -81,7 +96,9 @@ TEST_F(GarageContentTest, BrokenCataloguesAreNamed) {
   for (const Case& c : cases) {
     std::filesystem::remove_all(dir.path() / "content");
     SetUp();
-    replace(c.rel, c.from, c.to);
+    // No replacement: the entry holding `from` goes.
+    if (!c.to.empty()) replace(c.rel, c.from, c.to);
+    else removeEntry(c.rel, c.from);
     std::string out = check();
     EXPECT_EQ(status, 1) << c.what;
     EXPECT_NE(out.find(c.expected), std::string::npos) << c.what << "\n" << out;

@@ -64,6 +64,54 @@ TEST(WavTest, DecodesSixteenAndEightBitAndMixesStereoDown) {
   EXPECT_FLOAT_EQ(b->samples[1], -1.0f);
 }
 
+/// An IMA ADPCM file of `blockAlign`-byte blocks, with a frame count when `frames` >= 0.
+std::vector<std::uint8_t> adpcm(int channels, int blockAlign, const std::vector<std::uint8_t>& data, int frames) {
+  std::vector<std::uint8_t> b;
+  const bool fact = frames >= 0;
+  tag(b, "RIFF");
+  put32(b, static_cast<std::uint32_t>(4 + 8 + 20 + (fact ? 12 : 0) + 8 + data.size()));
+  tag(b, "WAVE");
+  tag(b, "fmt ");
+  put32(b, 20);
+  put16(b, 0x11);
+  put16(b, channels);
+  put32(b, 11025);
+  put32(b, 5512);
+  put16(b, blockAlign);
+  put16(b, 4);
+  put16(b, 2);
+  put16(b, (blockAlign - 4) * 2 + 1);
+  if (fact) {
+    tag(b, "fact");
+    put32(b, 4);
+    put32(b, static_cast<std::uint32_t>(frames));
+  }
+  tag(b, "data");
+  put32(b, static_cast<std::uint32_t>(data.size()));
+  for (std::uint8_t x : data) b.push_back(x);
+  return b;
+}
+
+// Worked by hand: from 1000 at step index 0 (step 7), code 4 adds 7 + 7/8 and moves the index to
+// 2 (step 9); code 12 then takes 9 + 9/8 off. Each block starts afresh from its own header.
+TEST(WavTest, DecodesImaAdpcmBlockByBlockUpToItsFrameCount) {
+  const std::vector<std::uint8_t> blocks = {0xE8, 0x03, 0, 0, 0xC4, 0x10, 0x27, 5, 0, 0x00};
+  std::string error;
+  auto all = decodeWav(adpcm(1, 5, blocks, -1), error);
+  ASSERT_TRUE(all) << error;
+  EXPECT_EQ(all->sampleRate, 11025);
+  const float q = 1.0f / 32768;
+  const std::vector<float> want = {1000 * q, 1007 * q, 997 * q, 10000 * q, 10001 * q, 10002 * q};
+  ASSERT_EQ(all->samples.size(), want.size());
+  for (std::size_t i = 0; i < want.size(); ++i) EXPECT_FLOAT_EQ(all->samples[i], want[i]) << "sample " << i;
+  // The last block's spare code is no sound: the frame count says where it ends.
+  auto counted = decodeWav(adpcm(1, 5, blocks, 5), error);
+  ASSERT_TRUE(counted) << error;
+  EXPECT_EQ(counted->samples.size(), 5u);
+  EXPECT_FALSE(decodeWav(adpcm(2, 5, blocks, -1), error));
+  EXPECT_NE(error.find("IMA ADPCM of 2 channels"), std::string::npos) << error;
+}
+
 TEST(WavTest, BrokenFilesAreRefusedWithTheReason) {
   std::vector<std::uint8_t> good = wave(1, 1, 22050, 16, {0, 0, 1, 0});
   std::vector<std::uint8_t> truncated(good.begin(), good.end() - 3);

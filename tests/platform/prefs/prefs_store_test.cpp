@@ -12,6 +12,7 @@
 #include <csignal>
 
 #include <bit>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -19,6 +20,7 @@
 #include <map>
 #include <random>
 #include <set>
+#include <thread>
 #include <variant>
 
 #include "platform/log.h"
@@ -534,6 +536,50 @@ TEST_F(PrefsFileTest, AKilledGameLeavesTheFolderFree) {
   ASSERT_TRUE(store);
   EXPECT_TRUE(store->saving());
   EXPECT_EQ(store->heldElsewhere(), "");
+}
+
+// A game in play keeps the file to itself between checkpoints (at 60 frames a second, a minute
+// apart); another process that reads the save (`snowhaul prefs get`) still gets a whole frame,
+// each time it asks, and the game saves on after it.
+TEST_F(PrefsFileTest, AnotherProcessReadsTheSaveOfAGameInPlay) {
+  constexpr int kKeys = 8;
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    Log log;
+    log.setEcho(false);
+    auto store = PrefsStore::open(dir_.path(), log);
+    if (!store || !store->saving()) _exit(1);
+    for (int frame = 1;; ++frame) {
+      for (int k = 0; k < kKeys; ++k) store->setInt("Frame" + std::to_string(k), frame);
+      store->endFrame();
+      if (frame == 10 && write(ready[1], "y", 1) != 1) _exit(1);
+      std::this_thread::sleep_for(std::chrono::microseconds(16667));
+    }
+  }
+  char byte = 0;
+  ASSERT_EQ(read(ready[0], &byte, 1), 1);
+  int last = 0;
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE("read " + std::to_string(round));
+    auto reader = openStore();
+    ASSERT_TRUE(reader);
+    EXPECT_FALSE(reader->heldElsewhere().empty());
+    const int frame = reader->getInt("Frame0");
+    EXPECT_GT(frame, last) << "the game saves on between reads";
+    for (int k = 1; k < kKeys; ++k) EXPECT_EQ(reader->getInt("Frame" + std::to_string(k)), frame) << "a torn frame";
+    last = frame;
+  }
+  kill(pid, SIGKILL);
+  waitpid(pid, nullptr, 0);
+  close(ready[0]);
+  close(ready[1]);
+  EXPECT_FALSE(log_.contains("could not read")) << log_.lines().back().text;
+  auto after = openStore();
+  ASSERT_TRUE(after);
+  EXPECT_GE(after->getInt("Frame0"), last);
 }
 
 // `snowhaul prefs` holds the folder for a moment: a game that starts meanwhile waits it out
