@@ -812,7 +812,7 @@ def hook_probe(player):
     head = next(c for c in player["children"] if c["name"] == "Head")
     head.setdefault("children", []).append(
         {"name": "HookProbe", "components": [{"type": "HookRay", "layer": -1}],
-         "children": [{"name": "HoldPoint", "position": [0.3, -0.6, 0.6]}]})
+         "children": [{"name": "HoldPoint", "position": [0.3, -0.35, 0.7]}]})
     return player
 
 
