@@ -1021,7 +1021,7 @@ def drive_test(count):
                                "value": "GARAGE"}]
     # The cab's buttons call a level controller; the yard has no results to show.
     level = {"name": "GameEngine", "components": [{"type": "GameEngine", "enabled": False}]}
-    return {"objects": [spawner, level, ground(), yard_snow(), sun] + vehicles + [ui]}
+    return {"objects": [spawner, ui_parts.device_checks(), level, ground(), yard_snow(), sun] + vehicles + [ui]}
 
 
 def write(path, data):
