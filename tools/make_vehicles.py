@@ -255,7 +255,8 @@ def looks_of(index):
     ph, looks = PHYSICS[index], LOOKS[index]
     length = looks["body"][2]
     radius = ph["radius"]
-    paints = paints_of(index)
+    # The lamp materials too: a trailer's tail lamps glow with the brakes as the truck's do.
+    paints = dict(paints_of(index), **lamp_materials(index))
     parts = vehicle_bodies.body_parts(index, ph, looks, shape, paints, origin_height(radius), TYRE_WIDTH)
     wheels = [(f"Model{i}{side}", [r4(x), r4(radius), r4(z)], radius)
               for i, (z, _) in enumerate(ph["axles"]) for side, x in (("L", -ph["track"] / 2), ("R", ph["track"] / 2))]
@@ -1043,6 +1044,10 @@ def main():
     write(pack / "scenes" / "DriveTest.json", sound_parts.add_course_sounds(drive_test(len(PHYSICS))))
     materials = {name: {"shader": "Lit", "colors": {"_Color": colour}, "floats": {"_Snow": 0}}
                  for name, colour in paints.items()}
+    # Beacons glow whatever the light.
+    for name, colour in paints.items():
+        if name.endswith("Beacon"):
+            materials[name]["colors"]["_EmissionColor"] = [r4(c * 0.8) for c in colour[:3]] + [1]
     for i in range(len(PHYSICS)):
         materials.update({name: {"shader": "Lit", "colors": {"_Color": colour, "_EmissionColor": [0, 0, 0, 1]},
                                  "floats": {"_Snow": 0}}

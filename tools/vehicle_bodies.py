@@ -34,13 +34,15 @@ def cab(b, w, front, length, bottom, roof, glass_low):
     windscreen, side windows split by the door pillar, rear window and mirrors. Its parts are
     named Cab... or Windscreen: the cab view hides them to see out."""
     mid = front - length / 2
+    # The shell a little narrower than the body, so its glass stands proud within the width.
+    w -= 0.06
     glass = roof - 0.12 - glass_low
     gy = glass_low + glass / 2
     b.add("Cab", "Paint", [w, roof - bottom, length], [0, (roof + bottom) / 2, mid])
     b.add("Windscreen", "Glass", [w * 0.86, glass, 0.05], [0, gy, front + 0.005], kind="Box")
     b.pair("CabWindow", "Glass", [0.04, glass * 0.9, length * 0.7], w / 2 + 0.005, gy, mid + length * 0.05, "Box")
     b.add("CabRearWindow", "Glass", [w * 0.6, glass * 0.7, 0.04], [0, gy, front - length - 0.005], kind="Box")
-    b.add("CabRoofEdge", "Trim", [w * 0.9, 0.06, 0.08], [0, roof + 0.02, front - 0.1], kind="Box")
+    b.add("CabRoofEdge", "Trim", [w * 0.9, 0.06, 0.08], [0, roof - 0.03, front - 0.1], kind="Box")
     b.pair("Mirror", "Chassis", [0.08, min(0.45, glass * 0.7), 0.22], w / 2 + 0.2, gy, front - 0.15)
     b.pair("MirrorArm", "Trim", [0.2, 0.04, 0.04], w / 2 + 0.1, gy, front - 0.15, "Box")
 
@@ -82,7 +84,7 @@ def pickup(b, ph, looks, tyre_width):
     b.add("BonnetTop", "Paint", [w * 0.8, 0.1, bonnet * 0.7], [0, 1.28, cab_front + bonnet * 0.4])
     front_end(b, w, front, 0.45, 1.2, r)
     cab(b, w, cab_front, cab_len, 0.7, h, 1.3)
-    b.pair("CabPillar", "Paint", [0.06, 0.5, 0.08], w / 2 + 0.01, 1.55, cab_front - cab_len * 0.5, "Box")
+    b.pair("CabPillar", "Paint", [0.06, 0.5, 0.08], w / 2 - 0.02, 1.55, cab_front - cab_len * 0.5, "Box")
     bed_front = cab_front - cab_len - 0.05
     bed = bed_front - back - 0.15
     bz = bed_front - bed / 2
@@ -93,7 +95,7 @@ def pickup(b, ph, looks, tyre_width):
     b.add("BedUnder", "Paint", [w * 0.9, 0.2, bed], [0, 0.92, bz])
     rear_end(b, w, back + 0.1, 0.62)
     for i, (z, _) in enumerate(ph["axles"]):
-        b.pair(f"Arch{i}", "Chassis", [0.12, 0.1, r * 2.1], w / 2 + 0.02, 2 * r + 0.06, z)
+        b.pair(f"Arch{i}", "Chassis", [0.12, 0.1, r * 2.1], w / 2 - 0.02, 2 * r + 0.06, z)
 
 
 def cab_over(b, ph, looks, tyre_width, cab_bottom, glass_low):
@@ -117,10 +119,10 @@ def bonneted_cab(b, ph, looks, tyre_width, frame_top, glass_low):
     b.add("Bonnet", "Paint", [nose_w, glass_low - frame_top + 0.1, bonnet], [0, (glass_low + frame_top) / 2 + 0.05,
                                                                                cab_front + bonnet / 2])
     # Wide wings over the front wheels, as the class's cabs have.
-    b.pair("Wing", "Paint", [(w - nose_w) / 2 + 0.05, 0.1, bonnet + 0.3], (w + nose_w) / 4, 2 * r + 0.15,
+    b.pair("Wing", "Paint", [(w - nose_w) / 2, 0.1, bonnet + 0.3], (w + nose_w) / 4, 2 * r + 0.15,
            cab_front + bonnet / 2 - 0.1)
     front_end(b, nose_w + 0.1, front, frame_top - 0.3, glass_low, r)
-    b.add("Winch", "Chassis", [0.9, 0.28, 0.3], [0, frame_top - 0.1, front - 0.05], kind="Cylinder")
+    b.add("Winch", "Chassis", [0.9, 0.28, 0.3], [0, frame_top - 0.1, front - 0.25], kind="Cylinder")
     cab(b, w, cab_front, cab_len, frame_top, h, glass_low + 0.15)
     return cab_front - cab_len
 
@@ -183,7 +185,7 @@ def ambulance(b, ph, looks, tyre_width):
     box_front = cab_front - cab_len
     box = box_front - back - 0.1
     bz = box_front - box / 2
-    b.add("Box", "Paint", [w, h - 0.25 - 0.75, box], [0, (h - 0.25 + 0.75) / 2, bz])
+    b.add("Box", "Paint", [w, h - 0.15 - 0.75, box], [0, (h - 0.15 + 0.75) / 2, bz])
     b.pair("Stripe", "Marking", [0.02, 0.3, box * 0.98], w / 2, 1.25, bz, "Box")
     b.pair("StripeYellow", "Amber", [0.02, 0.12, box * 0.98], w / 2, 1.47, bz, "Box")
     for side, x in (("L", -1), ("R", 1)):
@@ -194,7 +196,7 @@ def ambulance(b, ph, looks, tyre_width):
     b.add("BackDoorSplit", "Chassis", [0.03, h - 1.2, 0.03], [0, (h + 0.5) / 2, back + 0.09], "Box")
     # The beacon bar on the cab's roof, blue lights at the box's corners.
     b.add("BeaconBar", "Beacon", [cab_w * 0.8, 0.14, 0.3], [0, 2.27, cab_front - cab_len * 0.4])
-    b.pair("BeaconBack", "Beacon", [0.16, 0.14, 0.16], w / 2 - 0.15, h - 0.18, back + 0.25)
+    b.pair("BeaconBack", "Beacon", [0.16, 0.14, 0.16], w / 2 - 0.15, h - 0.08, back + 0.25)
     rear_end(b, w, back, 0.55)
 
 
@@ -266,6 +268,13 @@ def trailer_parts(index, ph, looks, shape, paints, rest, deck, centre_axles, tyr
         b.pair("Leg", "Trim", [0.12, deck - 0.1, 0.12], tw / 2 - 0.4, floor / 2 + 0.05, tl / 2 - 2.2, "Box")
         b.pair("SideGuard", "Trim", [0.04, 0.3, tl * 0.35], tw / 2 - 0.05, floor - 0.35, 0.5, "Box")
         b.add("BumperRear", "Chassis", [tw * 0.9, 0.14, 0.14], [0, floor - 0.45, -tl / 2 + 0.1])
+        # The doors at the back: their split, the locking bars, and the tail lamps, which glow
+        # with the tractor's brakes.
+        back = -tl / 2 - 0.01
+        b.add("DoorSplit", "Chassis", [0.04, th - 0.2, 0.03], [0, floor + th / 2, back], "Box")
+        for k, x in enumerate((-0.6, -0.3, 0.3, 0.6)):
+            b.add(f"DoorBar{k}", "Trim", [0.04, th - 0.3, 0.04], [x * tw / 2 * 1.4, floor + th / 2, back - 0.01], "Box")
+        b.pair("TailLamp", "TailLamps", [0.3, 0.14, 0.05], tw / 2 - 0.3, floor - 0.2, -tl / 2 + 0.05, "Box")
     else:
         b.add("Beam", "Chassis", [0.5, 0.3, tl], [0, floor - 0.15, 0], "Box")
         b.add("Drawbar", "Chassis", [0.16, 0.16, t["drawbar"] + 0.3], [0, floor - 0.1, tl / 2 + t["drawbar"] / 2],
@@ -274,6 +283,7 @@ def trailer_parts(index, ph, looks, shape, paints, rest, deck, centre_axles, tyr
             b.add(f"Bunk{i}", "Trailer", [tw, 0.2, 0.26], [0, floor + TRAILER_BUNK - 0.1, z])
             b.pair(f"Stake{i}", "Trailer", [0.12, th - TRAILER_BUNK, 0.12], tw / 2 - 0.06,
                    floor + (th + TRAILER_BUNK) / 2, z)
+        b.pair("TailLamp", "TailLamps", [0.3, 0.14, 0.05], tw / 2 - 0.3, floor - 0.1, -tl / 2 - 0.02, "Box")
     for i, z in enumerate(centre_axles):
         b.pair(f"Guard{i}", "Chassis", [tyre_width + 0.1, 0.08, r * 1.7], ph["track"] / 2, 2 * r + 0.12, z)
     return b.parts

@@ -110,8 +110,7 @@ MeshData bevelledBox(Vec3 size) {
     for (float sy : {-1.0f, 1.0f})
       for (float sz : {-1.0f, 1.0f}) {
         Vec3 corner{sx * h.x, sy * h.y, sz * h.z};
-        face(m,
-             {{sx * h.x, sy * in.y, sz * in.z}, {sx * in.x, sy * h.y, sz * in.z}, {sx * in.x, sy * in.y, sz * h.z}},
+        face(m, {{sx * h.x, sy * in.y, sz * in.z}, {sx * in.x, sy * h.y, sz * in.z}, {sx * in.x, sy * in.y, sz * h.z}},
              corner);
       }
   return m;
@@ -124,9 +123,9 @@ MeshData unitTyreX(int segments) {
     float x, r;
     bool tread;
   };
-  static constexpr Point kHalf[] = {{-0.42f, 0.0f, false},  {-0.42f, 0.30f, false}, {-0.5f, 0.33f, false},
-                                    {-0.5f, 0.40f, false},  {-0.47f, 0.46f, false}, {-0.40f, 0.49f, true},
-                                    {-0.08f, 0.49f, true},  {0.0f, 0.475f, false}};
+  static constexpr Point kHalf[] = {{-0.42f, 0.0f, false}, {-0.42f, 0.30f, false}, {-0.5f, 0.33f, false},
+                                    {-0.5f, 0.40f, false}, {-0.47f, 0.46f, false}, {-0.40f, 0.49f, true},
+                                    {-0.08f, 0.49f, true}, {0.0f, 0.475f, false}};
   constexpr float kGroove = 0.955f;
   constexpr Color kSidewall{0.85f, 0.85f, 0.85f, 1}, kHub{0.45f, 0.45f, 0.45f, 1};
   std::vector<Point> profile(std::begin(kHalf), std::end(kHalf));
@@ -160,8 +159,7 @@ MeshData unitTyreX(int segments) {
       if (p.tread || q.tread) {
         const float np = radius(j, i + 1), nq = radius(j + 1, i + 1);
         Vec3 side = Vec3{0, -std::sin(a1), std::cos(a1)} * (rp + rq > np + nq ? 1.0f : -1.0f);
-        face(m, {at(p.x, rp, a1), at(q.x, rq, a1), at(q.x, nq, a1), at(p.x, np, a1)}, side,
-             Color{0.7f, 0.7f, 0.7f, 1});
+        face(m, {at(p.x, rp, a1), at(q.x, rq, a1), at(q.x, nq, a1), at(p.x, np, a1)}, side, Color{0.7f, 0.7f, 0.7f, 1});
       }
     }
   }
