@@ -227,7 +227,7 @@ def wheel_look(radius, tyre=0, rim=0, material=None):
     """A wheel's tyre (a component for the wheel's own object, drawn with `material` when given)
     and its rim (a child object) with its hub and spokes, which show the wheel turning."""
     rim_r = radius * 0.6
-    width = TYRE_WIDTH * 0.88
+    width = TYRE_WIDTH * 0.96
     dark = [r4(c * 0.55) for c in RIMS[rim][:3]] + [1]
     spokes, spoke_w = RIM_SPOKES[rim]
     details = [{"name": "Hub", "components": [shape([width + 0.04, rim_r * 0.45, rim_r * 0.45], dark,
@@ -339,10 +339,12 @@ def wheel_objects(prefix, axles, radius, track, loads, tyres):
                                 "wheelMass": 80, "spring": r4(spring), "damper": r4(damper)},
                                track_painter(f"./{prefix}{name}")]})
             tyre, rim = wheel_look(radius, material=tyres)
+            # The garage's other rim styles, which WheelStyle shows when chosen.
+            others = [dict(wheel_look(radius, rim=r)[1], name=f"Rim{r}", active=False) for r in range(1, len(RIMS))]
             models.append({
                 "name": f"Model{i}{side}", "layer": VEHICLE_LAYER,
                 "components": [{"type": "WheelAlign", "Wheel": f"./{prefix}{name}"}, tyre],
-                "children": [rim]})
+                "children": [rim] + others})
     return colliders, models
 
 
@@ -767,7 +769,9 @@ def vehicle(index, ph, looks):
         {"type": "Camera", "fieldOfView": 60, "nearClip": 0.3, "farClip": 1500},
         {"type": "FollowCamera", "target": "./Body", "distance": r4(rig_length + 7), "height": r4(h + 3.5),
          "damping": 4, "fieldOfView": 60}]})
-    return {"name": f"Vehicle{index}", "active": False, "components": [camera_toggle], "children": children}
+    wheel_style = {"type": "WheelStyle", "Tyres": f"Vehicle{index}Tyres", "TyreColors": TYRES}
+    return {"name": f"Vehicle{index}", "active": False, "components": [camera_toggle, wheel_style],
+            "children": children}
 
 
 def canvas():

@@ -123,11 +123,11 @@ MeshData unitTyreX(int segments) {
     float x, r;
     bool tread;
   };
-  static constexpr Point kHalf[] = {{-0.42f, 0.0f, false}, {-0.42f, 0.30f, false}, {-0.5f, 0.33f, false},
-                                    {-0.5f, 0.40f, false}, {-0.47f, 0.46f, false}, {-0.40f, 0.49f, true},
-                                    {-0.08f, 0.49f, true}, {0.0f, 0.475f, false}};
+  // The rim covers the middle, out to the bead.
+  static constexpr Point kHalf[] = {{-0.5f, 0.30f, false}, {-0.5f, 0.40f, false}, {-0.47f, 0.46f, false},
+                                    {-0.40f, 0.49f, true}, {-0.08f, 0.49f, true}, {0.0f, 0.475f, false}};
   constexpr float kGroove = 0.955f;
-  constexpr Color kSidewall{0.85f, 0.85f, 0.85f, 1}, kHub{0.45f, 0.45f, 0.45f, 1};
+  constexpr Color kSidewall{0.85f, 0.85f, 0.85f, 1};
   std::vector<Point> profile(std::begin(kHalf), std::end(kHalf));
   for (int i = static_cast<int>(std::size(kHalf)) - 2; i >= 0; --i)
     profile.push_back({-kHalf[i].x, kHalf[i].r, kHalf[i].tread});
@@ -140,7 +140,6 @@ MeshData unitTyreX(int segments) {
   auto at = [](float x, float r, float angle) { return Vec3{x, r * std::cos(angle), r * std::sin(angle)}; };
   auto colourOf = [&](std::size_t j, int seg) {
     const Point &p = profile[j], &q = profile[j + 1];
-    if (p.r == 0 || q.r == 0) return kHub;
     if (p.tread && q.tread) return radius(j, seg) < p.r ? Color{0.6f, 0.6f, 0.6f, 1} : kWhite;
     return p.x == q.x ? kSidewall : kWhite;
   };

@@ -28,8 +28,8 @@ MeshData unitCylinderX(int segments = 24);
 /// the smallest side, at most 8 cm, with flat faces.
 MeshData bevelledBox(Vec3 size);
 /// A tyre 1 m wide along x and 1 m across, centred on the origin: rounded shoulders, sidewalls
-/// and a tread of staggered blocks and grooves (so its turning shows), closed to the hub on
-/// both sides; flat faces, grooves darker.
+/// and a tread of staggered blocks and grooves (so its turning shows), open inside 0.6 of its
+/// diameter, where its rim sits; flat faces, grooves darker.
 MeshData unitTyreX(int segments = 24);
 /// A sphere 1 m across, centred on the origin.
 MeshData unitSphere(int rings = 12, int segments = 20);

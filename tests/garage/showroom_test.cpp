@@ -11,10 +11,12 @@
 #include <tuple>
 
 #include "app/game.h"
+#include "core/prefs_store.h"
 #include "platform/content/content_pack.h"
 #include "platform/engine.h"
 #include "platform/render/shape_renderer.h"
 #include "platform/scene.h"
+#include "tests/support/game_fixture.h"
 
 namespace snow::test {
 namespace {
@@ -64,6 +66,7 @@ class ShowroomContent : public ::testing::Test {
     cfg_.echoLog = false;
     engine_ = std::make_unique<Engine>(cfg_);
     registerGameComponents(engine_->registry());
+    ASSERT_TRUE(engine_->openStore());  // in memory: the vehicles read their styles from it
     std::vector<ContentError> errors;
     app_ = loadContentPack(std::filesystem::path(SNOWHAUL_CONTENT_DIR) / "app", engine_->registry(), nullptr, errors);
     ASSERT_TRUE(app_);
@@ -109,6 +112,47 @@ TEST_F(ShowroomContent, EveryModelIsTheVehicleAsItDrives) {
     auto wheels = wheelLooks(styles->transform().children());
     EXPECT_GE(wheels.size(), 4u);
     EXPECT_EQ(wheels, wheelLooks(drivenWheels));
+  }
+}
+
+TEST_F(ShowroomContent, TheChosenTyreAndRimDriveOnEveryMap) {
+  auto garage = built("Garage");
+  for (int i : {0, 1, 5}) {  // two axles, a rig with its trailer's wheels, four axles
+    SCOPED_TRACE("vehicle " + std::to_string(i));
+    auto game = startGame("DriveTest", i, [](PrefsStore& p) {
+      keys::Wheel.set(p, 1);
+      keys::Rim.set(p, 2);
+    });
+    ASSERT_TRUE(game);
+    game->runFrame(1.0f / 60);
+    std::string v = "Vehicle" + std::to_string(i);
+    SceneObject* driven = game->scene().findPath(v);
+    SceneObject* shown = garage->findPath("Showroom/Models/" + v + "/Wheels/Tyres1/Rim2");
+    ASSERT_TRUE(driven && shown);
+    // The rims shown on the driven wheels, one style each, are the showroom's of that style.
+    std::vector<Look> rims, shownRims;
+    for (Transform* t : driven->transform().children()) {
+      if (t->sceneObject().name.rfind("Model", 0) != 0) continue;
+      int active = 0;
+      for (Transform* r : t->children())
+        if (r->sceneObject().activeSelf()) {
+          ++active;
+          rims.push_back(lookOf(*r->sceneObject().getComponent<ShapeRenderer>()));
+        }
+      EXPECT_EQ(active, 1) << t->sceneObject().path();
+      // The showroom draws the style's tyre in its own colour; the driven tyres' material takes it.
+      auto* tyre = t->sceneObject().getComponent<ShapeRenderer>();
+      ASSERT_TRUE(tyre && tyre->activeMaterial());
+      Color c = tyre->activeMaterial()->color();
+      Color want = shown->transform().child(0)->sceneObject().getComponent<ShapeRenderer>()->color;
+      EXPECT_EQ(std::make_tuple(c.r, c.g, c.b), std::make_tuple(want.r, want.g, want.b));
+    }
+    for (Transform* t : shown->transform().children())
+      shownRims.push_back(lookOf(*t->child(0)->sceneObject().getComponent<ShapeRenderer>()));
+    std::sort(rims.begin(), rims.end());
+    std::sort(shownRims.begin(), shownRims.end());
+    EXPECT_GE(rims.size(), 4u);
+    EXPECT_EQ(rims, shownRims);
   }
 }
 
