@@ -16,6 +16,7 @@ namespace snow {
 class Material;
 class Mesh;
 class Scene;
+class Texture;
 
 /// A column-major 4x4 matrix (as GL takes it).
 struct Mat4 {
@@ -34,7 +35,7 @@ struct DrawItem {
   Mat4 model;
   bool castShadows = true;
   bool receiveShadows = true;
-  /// m from the camera to the item's origin along the view, for front-to-back order.
+  /// m from the camera to the item's centre along the view; with `radius`, for front-to-back order.
   float viewDepth = 0;
   /// A sphere around it in the world (m): what the views test it against.
   Vec3 centre;
@@ -119,10 +120,12 @@ struct PostItem {
   DepthOfFieldItem depth;
 };
 
-/// One corner of a user-interface triangle, in screen pixels from the bottom left.
+/// One corner of a user-interface triangle, in screen pixels from the bottom left; `uv` is
+/// where it reads its item's texture, when the item has one.
 struct UiPoint {
   Vec2 position;
   Color color;
+  Vec2 uv{0.5f, 0.5f};
 };
 
 /// A piece of the user interface: flat triangles, or a label the front end sets in its font.
@@ -130,6 +133,8 @@ struct UiItem {
   enum class Kind { Triangles, Text };
   Kind kind = Kind::Triangles;
   std::vector<UiPoint> triangles;
+  /// Triangles drawn with this texture's colours times theirs (a raw image); none: flat.
+  const Texture* texture = nullptr;
   /// Every pixel it covers is fully opaque (no blending needed).
   bool opaque = false;
   /// Screen-aligned rectangle it fills exactly (x0, y0, x1, y1), when it is one.
@@ -178,7 +183,7 @@ struct RenderList {
   FogItem fog;
   AmbientItem ambient;
   std::vector<LightItem> lights;
-  /// Opaque items, nearest first: those in view, and those outside it that cast shadows.
+  /// Opaque items, nearest far end first: those in view, and those outside it that cast shadows.
   std::vector<DrawItem> draws;
   /// Items left out because the camera does not see them (shadow casters among them kept).
   int culled = 0;
