@@ -249,7 +249,7 @@ def wheel_look(radius, tyre=0, rim=0, material=None):
 def looks_of(index):
     """Vehicle `index` as it looks, without physics, standing at rest on flat ground at y = 0:
     every scene that shows it (its driving model here, the garage's showroom) is built from this.
-    body: (y of the body's origin, its parts: name and ShapeRenderer with offsets from that origin);
+    body: (y of the body's origin, its parts: name, ShapeRenderer and place from that origin);
     trailer: None or (y and z of its origin, its parts); wheels: (name, centre, radius), centres
     from the vehicle's origin, trailer wheels included; crane: whether it has one."""
     ph, looks = PHYSICS[index], LOOKS[index]
@@ -276,7 +276,14 @@ def looks_of(index):
 
 
 def part_objects(parts):
-    return [{"name": name, "components": [c]} for name, c in parts]
+    """Objects of (name, ShapeRenderer[, position]) parts."""
+    out = []
+    for name, c, *at in parts:
+        o = {"name": name, "components": [c]}
+        if at:
+            o["position"] = at[0]
+        out.append(o)
+    return out
 
 
 def in_cab_shell(name):

@@ -11,7 +11,7 @@ below are above flat ground; `Builder` turns them into offsets from the body's o
 
 
 class Builder:
-    """Collects (name, ShapeRenderer) parts with offsets from an origin `rest` m above ground."""
+    """Collects (name, ShapeRenderer, position) parts, placed from an origin `rest` m above ground."""
 
     def __init__(self, shape, paints, index, rest):
         self.shape, self.paints, self.index, self.rest = shape, paints, index, rest
@@ -21,8 +21,10 @@ class Builder:
         """A part of `size` centred at `centre` (x, height above ground, z)."""
         material = f"Vehicle{self.index}{paint}"
         x, y, z = centre
-        self.parts.append((name, self.shape(size, self.paints[material], [x, y - self.rest, z], kind=kind,
-                                            material=material)))
+        # Placed by its object, not by an offset baked into its mesh: parts of one size and paint
+        # (a pair of mirrors, a row of straps) then share a mesh and draw as one.
+        self.parts.append((name, self.shape(size, self.paints[material], kind=kind, material=material),
+                           [round(x, 4), round(y - self.rest, 4), round(z, 4)]))
 
     def pair(self, name, paint, size, x, y, z, kind="Bevel"):
         for side, s in (("L", -1), ("R", 1)):

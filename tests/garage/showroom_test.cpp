@@ -37,12 +37,17 @@ Look lookOf(const ShapeRenderer& s) {
           s.color.a};
 }
 
-/// name -> look of each shaped child of `parent`.
-std::map<std::string, Look> parts(const SceneObject* parent) {
-  std::map<std::string, Look> out;
+using Place = std::tuple<float, float, float>;
+
+/// name -> look and place of each shaped child of `parent`.
+std::map<std::string, std::pair<Look, Place>> parts(const SceneObject* parent) {
+  std::map<std::string, std::pair<Look, Place>> out;
   if (!parent) return out;
   for (Transform* t : parent->transform().children())
-    if (auto* s = t->sceneObject().getComponent<ShapeRenderer>()) out[t->sceneObject().name] = lookOf(*s);
+    if (auto* s = t->sceneObject().getComponent<ShapeRenderer>()) {
+      Vec3 p = t->localPosition();
+      out[t->sceneObject().name] = {lookOf(*s), {p.x, p.y, p.z}};
+    }
   return out;
 }
 
