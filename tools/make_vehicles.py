@@ -17,6 +17,7 @@ import sys
 
 import sound_parts
 import ui_parts
+import vehicle_bodies
 
 G = 9.81
 VEHICLE_LAYER = 8
@@ -155,15 +156,17 @@ PHYSICS = [
                       axles=[-0.6, 0.6], com_height=1.2, com_z=0.3, turn=60, tilt=20, cargo_on_hitch=0.0)),
 ]
 
-# How each vehicle looks: colour and body size (width, height, length).
+# How each vehicle looks: colour, body size (width, overall height above the ground, length), the
+# bonnet's length ahead of the cab (0: a cab-over) and the cab's length; each class its own strong
+# colour. Their shaped parts: tools/vehicle_bodies.py.
 LOOKS = [
-    dict(name="Pickup", colour=[0.75, 0.15, 0.12, 1], body=[2.0, 1.95, 5.9]),
-    dict(name="Tractor", colour=[0.15, 0.35, 0.7, 1], body=[2.5, 3.0, 5.8], trailer=[2.5, 2.8]),
-    dict(name="Hauler6x6", colour=[0.85, 0.6, 0.1, 1], body=[2.5, 2.9, 7.4]),
-    dict(name="Ambulance", colour=[0.95, 0.95, 0.95, 1], body=[2.1, 2.8, 6.0]),
-    dict(name="Recovery", colour=[0.95, 0.75, 0.1, 1], body=[2.4, 3.1, 6.5]),
-    dict(name="Heavy8x8", colour=[0.3, 0.45, 0.25, 1], body=[2.6, 2.8, 8.8]),
-    dict(name="Logger", colour=[0.45, 0.3, 0.2, 1], body=[2.5, 3.0, 7.4], trailer=[2.5, 1.8]),
+    dict(name="Pickup", colour=[0.75, 0.13, 0.1, 1], body=[2.0, 1.95, 5.9], bonnet=1.6, cab=1.95),
+    dict(name="Tractor", colour=[0.12, 0.32, 0.68, 1], body=[2.5, 3.0, 5.8], trailer=[2.5, 2.8], bonnet=0, cab=2.2),
+    dict(name="Hauler6x6", colour=[0.36, 0.4, 0.2, 1], body=[2.5, 2.9, 7.4], bonnet=1.4, cab=1.8),
+    dict(name="Ambulance", colour=[0.95, 0.95, 0.95, 1], body=[2.1, 2.8, 6.0], bonnet=0.9, cab=1.2),
+    dict(name="Recovery", colour=[0.93, 0.45, 0.08, 1], body=[2.4, 3.1, 6.5], bonnet=0, cab=1.8),
+    dict(name="Heavy8x8", colour=[0.74, 0.64, 0.44, 1], body=[2.6, 2.8, 8.8], bonnet=1.2, cab=1.9),
+    dict(name="Logger", colour=[0.16, 0.42, 0.22, 1], body=[2.5, 3.0, 7.4], trailer=[2.5, 1.8], bonnet=0, cab=2.1),
 ]
 
 
@@ -185,13 +188,18 @@ def paints_of(index):
     """Vehicle `index`'s own materials by name, with their colours: its snow cover drives "_Snow"
     on them without whitening any other vehicle. Tyres: style 0, the one driven."""
     ph, colour = PHYSICS[index], LOOKS[index]["colour"]
-    out = {"Paint": colour, "Chassis": [0.15, 0.15, 0.17, 1], "Glass": [0.25, 0.35, 0.45, 1], "Tyres": TYRES[0]}
+    out = {"Paint": colour, "Chassis": [0.15, 0.15, 0.17, 1], "Glass": [0.2, 0.28, 0.36, 1], "Tyres": TYRES[0],
+           "Trim": [0.72, 0.74, 0.78, 1]}
+    if index == 3:  # the ambulance's markings and beacons
+        out.update(Marking=[0.8, 0.12, 0.1, 1], Amber=[0.98, 0.78, 0.1, 1], Beacon=[0.2, 0.45, 1.0, 1])
+    if ph.get("crane"):
+        out["Amber"] = [0.98, 0.62, 0.1, 1]
     if "trailer" in ph:
         out["Trailer"] = [0.55, 0.55, 0.6, 1]
     else:
         out["Bed"] = [r4(c * 0.8) for c in colour[:3]] + [1]
     if ph.get("crane"):
-        out["Crane"] = [0.9, 0.7, 0.1, 1]
+        out["Crane"] = [0.95, 0.8, 0.15, 1]
     out.update(CARGO_PAINTS)
     return {f"Vehicle{index}{part}": c for part, c in out.items()}
 
@@ -210,36 +218,46 @@ def shape(size, colour, offset=None, kind="Box", material=None):
     return c
 
 
+# Each rim style's spokes (0: a steel disc with its hub and nuts) and how wide they are (share of
+# the rim's radius).
+RIM_SPOKES = [(0, 0), (5, 0.28), (8, 0.14)]
+
+
 def wheel_look(radius, tyre=0, rim=0, material=None):
     """A wheel's tyre (a component for the wheel's own object, drawn with `material` when given)
-    and its rim (a child object)."""
-    return (shape([TYRE_WIDTH, radius * 2, radius * 2], TYRES[tyre], kind="Cylinder", material=material),
-            {"name": "Rim", "components": [shape([TYRE_WIDTH + 0.02, radius * 1.1, radius * 1.1], RIMS[rim],
-                                                 kind="Cylinder")]})
+    and its rim (a child object) with its hub and spokes, which show the wheel turning."""
+    rim_r = radius * 0.6
+    width = TYRE_WIDTH * 0.96
+    dark = [r4(c * 0.55) for c in RIMS[rim][:3]] + [1]
+    spokes, spoke_w = RIM_SPOKES[rim]
+    details = [{"name": "Hub", "components": [shape([width + 0.04, rim_r * 0.45, rim_r * 0.45], dark,
+                                                    kind="Cylinder")]}]
+    if spokes:
+        details += [{"name": f"Spoke{k}", "rotation": [r4(k * 360 / spokes), 0, 0], "components": [
+            shape([width + 0.02, rim_r * spoke_w, rim_r * 0.8], RIMS[rim], [0, 0, rim_r * 0.45])]}
+            for k in range(spokes)]
+        face = dark
+    else:
+        details += [{"name": f"Nut{k}", "rotation": [r4(k * 72), 0, 0], "components": [
+            shape([width + 0.06, rim_r * 0.12, rim_r * 0.12], dark, [0, 0, rim_r * 0.35])]} for k in range(5)]
+        face = RIMS[rim]
+    return (shape([TYRE_WIDTH, radius * 2, radius * 2], TYRES[tyre], kind="Tyre", material=material),
+            {"name": "Rim", "components": [shape([width, rim_r * 2, rim_r * 2], face, kind="Cylinder")],
+             "children": details})
 
 
 def looks_of(index):
     """Vehicle `index` as it looks, without physics, standing at rest on flat ground at y = 0:
     every scene that shows it (its driving model here, the garage's showroom) is built from this.
-    body: (y of the body's origin, its parts: name and ShapeRenderer with offsets from that origin);
+    body: (y of the body's origin, its parts: name, ShapeRenderer and place from that origin);
     trailer: None or (y and z of its origin, its parts); wheels: (name, centre, radius), centres
     from the vehicle's origin, trailer wheels included; crane: whether it has one."""
     ph, looks = PHYSICS[index], LOOKS[index]
-    w, h, length = looks["body"]
+    length = looks["body"][2]
     radius = ph["radius"]
-    cab = min(2.2, length * 0.35)
-    paints = paints_of(index)
-
-    def painted(part, size, offset):
-        name = f"Vehicle{index}{part}"
-        return shape(size, paints[name], offset, material=name)
-    parts = [("Chassis", painted("Chassis", [w * 0.9, 0.35, length], [0, 0.1, 0])),
-             ("Cab", painted("Paint", [w, h * 0.8, cab], [0, 0.35 + h * 0.4, length / 2 - cab / 2])),
-             ("Windscreen", painted("Glass", [w * 0.86, h * 0.3, 0.05], [0, 0.35 + h * 0.55, length / 2 + 0.01]))]
-    if "trailer" not in ph:  # a tractor has no bed: the trailer's front sits there
-        parts.append(("Bed", painted("Bed", [w, 0.5, length * 0.6], [0, 0.5, -length * 0.18])))
-    if ph.get("crane"):
-        parts.append(("Crane", painted("Crane", [0.4, 0.4, 3.0], [0, 1.6, -length / 2 + 1.2])))
+    # The lamp materials too: a trailer's tail lamps glow with the brakes as the truck's do.
+    paints = dict(paints_of(index), **lamp_materials(index))
+    parts = vehicle_bodies.body_parts(index, ph, looks, shape, paints, origin_height(radius), TYRE_WIDTH)
     wheels = [(f"Model{i}{side}", [r4(x), r4(radius), r4(z)], radius)
               for i, (z, _) in enumerate(ph["axles"]) for side, x in (("L", -ph["track"] / 2), ("R", ph["track"] / 2))]
     trailer = None
@@ -249,15 +267,33 @@ def looks_of(index):
         tw, th = looks["trailer"]
         # A semi-trailer's deck clears the tractor's chassis; a drawbar trailer's box sits low.
         deck = 0.75 if t["kind"] == "semi" else 0.45
-        trailer = (r4(origin_height(t["radius"])), r4(tr["centre"]),
-                   [("Box", painted("Trailer", [tw, th, t["length"]], [0, deck + th / 2, 0]))])
+        trest = origin_height(t["radius"])
+        trailer = (r4(trest), r4(tr["centre"]),
+                   vehicle_bodies.trailer_parts(index, ph, looks, shape, paints, trest, deck, t["axles"], TYRE_WIDTH))
         wheels += [(f"TrailerModel{i}{side}", [r4(x), r4(t["radius"]), r4(tr["centre"] + z)], t["radius"])
                    for i, (z, _) in enumerate(tr["axles"]) for side, x in (("L", -ph["track"] / 2), ("R", ph["track"] / 2))]
     return dict(body=(r4(origin_height(radius)), parts), trailer=trailer, wheels=wheels, crane=ph.get("crane", False))
 
 
 def part_objects(parts):
-    return [{"name": name, "components": [c]} for name, c in parts]
+    """Objects of (name, ShapeRenderer[, position]) parts."""
+    out = []
+    for name, c, *at in parts:
+        o = {"name": name, "components": [c]}
+        if at:
+            o["position"] = at[0]
+        out.append(o)
+    return out
+
+
+def in_cab_shell(name):
+    """Whether a part of the looks belongs to the cab's shell, which the cab view hides to see out."""
+    return name in CAB_SHELL or name.startswith("Cab")
+
+
+def cab_front(looks):
+    """z of the cab's front, behind its bonnet."""
+    return looks["body"][2] / 2 - looks["bonnet"]
 
 
 def sound(name, clip, loop, play_on_awake, near, volume=1.0):
@@ -310,10 +346,12 @@ def wheel_objects(prefix, axles, radius, track, loads, tyres):
                                 "wheelMass": 80, "spring": r4(spring), "damper": r4(damper)},
                                track_painter(f"./{prefix}{name}")]})
             tyre, rim = wheel_look(radius, material=tyres)
+            # The garage's other rim styles, which WheelStyle shows when chosen.
+            others = [dict(wheel_look(radius, rim=r)[1], name=f"Rim{r}", active=False) for r in range(1, len(RIMS))]
             models.append({
                 "name": f"Model{i}{side}", "layer": VEHICLE_LAYER,
                 "components": [{"type": "WheelAlign", "Wheel": f"./{prefix}{name}"}, tyre],
-                "children": [rim]})
+                "children": [rim] + others})
     return colliders, models
 
 
@@ -396,6 +434,13 @@ def cargo_pieces(index, w, length):
     return [piece("Crates", crates), piece("Logs", logs), piece("Tank", tank), piece("Patient", patient)]
 
 
+def trailer_pool(t, th):
+    """Height of a trailer's cargo pool above its origin: on a semi's roof, on a log trailer's bunks."""
+    if t["kind"] == "semi":
+        return 0.75 + th
+    return 0.45 + vehicle_bodies.TRAILER_BUNK
+
+
 def cargo_centre(ph, looks, rest, tr):
     """Where the heaviest load's own mass centres, from the cargo pool (see vehicle()), so that on
     board it puts the centre of mass at its class's loaded height."""
@@ -405,7 +450,7 @@ def cargo_centre(ph, looks, rest, tr):
         height = ((ph["mass"] + load) * ph["loaded_com"] - ph["mass"] * ph["com_height"]) / load
         return [0, r4(height - pool), 0]
     t = ph["trailer"]
-    pool = origin_height(t["radius"]) + (0.75 if t["kind"] == "semi" else 0.45) + looks["trailer"][1]
+    pool = origin_height(t["radius"]) + trailer_pool(t, looks["trailer"][1])
     total = ph["mass"] + t["mass"] + load
     height = (total * ph["loaded_com"] - ph["mass"] * ph["com_height"] - t["mass"] * t["com_height"]) / load
     za = sum(t["axles"]) / len(t["axles"])
@@ -512,7 +557,7 @@ def cab_feedback(index, looks, body):
     place of its plain wheel), the cab's shell rocking with the engine, the lamps with their
     glow and the exhaust."""
     w, h, length = looks["body"]
-    cab = min(2.2, length * 0.35)
+    cab = looks["cab"] + looks["bonnet"]
     high = next(c for c in body["children"] if c["name"] == "HighInterior")
     plate = next(c for c in high["children"] if c["name"] == "Gauges")["components"][0]["offset"]
     plain = next(c for c in high["children"] if c["name"] == "SteeringWheel")
@@ -603,14 +648,14 @@ def cab_parts(index, looks, rest):
     eye point, the driver's door on the left and where the walker steps out beside it. Offsets
     from the body's origin, as the looks' cab."""
     w, h, length = looks["body"]
-    cab = min(2.2, length * 0.35)
+    cab = looks["cab"]
     paint = LOOKS[index]["colour"]
-    front = length / 2
+    front = cab_front(looks)
     seat_x, floor = r4(-w * 0.22), 0.35 + h * 0.05
     eye = [seat_x, r4(0.35 + h * 0.58), r4(front - cab * 0.55)]
     dash_y = r4(0.35 + h * 0.42)
     low = {"name": "LowInterior", "children": part_objects(
-        [c for c in looks_of(index)["body"][1] if c[0] in CAB_SHELL])}
+        [c for c in looks_of(index)["body"][1] if in_cab_shell(c[0])])}
     # Half a metre below the eye and ahead of it, its face tilted up towards the driver.
     wheel = {"name": "SteeringWheel", "position": [seat_x, r4(eye[1] - 0.5), r4(eye[2] + 0.5)],
              "rotation": [0, 90, 30],
@@ -706,7 +751,7 @@ def vehicle(index, ph, looks):
             texture_painter([f"./Body/{c['name']}" for c in colliders]
                             + ([f"./Trailer/Wheel{i}{s}" for i in range(len(tr["axles"])) for s in "LR"] if tr else [])),
         ],
-        "children": part_objects([c for c in seen["body"][1] if c[0] not in CAB_SHELL]) + [
+        "children": part_objects([c for c in seen["body"][1] if not in_cab_shell(c[0])]) + [
             {"name": "CargoPool", "position": [0, 0.9, r4(-length * 0.2)],
              "children": cargo_pieces(index, w, length * 0.55)},
             {"name": AUDIO, "children": [
@@ -753,7 +798,8 @@ def vehicle(index, ph, looks):
             ],
             "children": [
                 {"name": "Com", "position": [0, r4(t["com_height"] - trest), r4(t["com_z"])]},
-                {"name": "CargoPool", "position": [0, r4(deck + th), 0], "children": cargo_pieces(index, tw, tl * 0.6)},
+                {"name": "CargoPool", "position": [0, r4(trailer_pool(t, th)), 0],
+                 "children": cargo_pieces(index, tw, tl * 0.6)},
             ] + part_objects(seen["trailer"][2]) + tcolliders,
         })
         children += tmodels
@@ -763,7 +809,9 @@ def vehicle(index, ph, looks):
         {"type": "Camera", "fieldOfView": 60, "nearClip": 0.3, "farClip": 1500},
         {"type": "FollowCamera", "target": "./Body", "distance": r4(rig_length + 7), "height": r4(h + 3.5),
          "damping": 4, "fieldOfView": 60}]})
-    return {"name": f"Vehicle{index}", "active": False, "components": [camera_toggle], "children": children}
+    wheel_style = {"type": "WheelStyle", "Tyres": f"Vehicle{index}Tyres", "TyreColors": TYRES}
+    return {"name": f"Vehicle{index}", "active": False, "components": [camera_toggle, wheel_style],
+            "children": children}
 
 
 def canvas():
@@ -1040,6 +1088,10 @@ def main():
     write(pack / "scenes" / "DriveTest.json", sound_parts.add_course_sounds(drive_test(len(PHYSICS))))
     materials = {name: {"shader": "Lit", "colors": {"_Color": colour}, "floats": {"_Snow": 0}}
                  for name, colour in paints.items()}
+    # Beacons glow whatever the light.
+    for name, colour in paints.items():
+        if name.endswith("Beacon"):
+            materials[name]["colors"]["_EmissionColor"] = [r4(c * 0.8) for c in colour[:3]] + [1]
     for i in range(len(PHYSICS)):
         materials.update({name: {"shader": "Lit", "colors": {"_Color": colour, "_EmissionColor": [0, 0, 0, 1]},
                                  "floats": {"_Snow": 0}}

@@ -16,8 +16,10 @@ void WheelAlign::onFrame() {
   if (w.id()) {
     // The physics step has cast this wheel's ray already: its wheel sits where that contact put
     // it (full travel down in the air), so no second ray is cast every frame.
+    // Its turn follows the body, its steering and its spin: a model that only spun kept the
+    // heading it was built with and showed its edge once the truck turned.
     transform().setPosition(w.state().center);
-    transform().rotateLocal(Vec3::right(), w.rpm() / 60 * 360 * time().deltaTime());
+    transform().setRotation(w.state().rotation);
     return;
   }
   Vec3 centre = wt.position();

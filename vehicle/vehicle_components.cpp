@@ -42,6 +42,7 @@
 #include "vehicle/TrailerCOMChanger.h"
 #include "vehicle/VehicleController.h"
 #include "vehicle/WheelAlign.h"
+#include "vehicle/WheelStyle.h"
 
 namespace snow {
 
@@ -59,6 +60,7 @@ void registerVehicleComponents(ComponentRegistry& r) {
   r.add<DistanceJoint3D>("DistanceJoint3D");
   r.add<RopeRoot>("RopeRoot");
   r.add<WheelAlign>("WheelAlign");
+  r.add<WheelStyle>("WheelStyle");
   r.add<TrailerCOMChanger>("TrailerCOMChanger");
   r.add<StableAxe>("StableAxe");
   r.add<AxsSync>("AxsSync");

@@ -35,6 +35,8 @@ MeshData Mesh::generateData(SolidShape shape, Vec3 size, int segments) {
     case SolidShape::Cylinder: d = unitCylinderX(segments); break;
     case SolidShape::Sphere: d = unitSphere(std::max(3, segments / 2), segments); break;
     case SolidShape::Plane: d = unitPlane(segments); break;
+    case SolidShape::Bevel: return bevelledBox(size.isFinite() ? size : Vec3::one());
+    case SolidShape::Tyre: d = unitTyreX(segments); break;
   }
   Vec3 s = size.isFinite() ? size : Vec3::one();
   Vec3 inv{s.x != 0 ? 1 / s.x : 0, s.y != 0 ? 1 / s.y : 0, s.z != 0 ? 1 / s.z : 0};

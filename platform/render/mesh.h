@@ -20,10 +20,12 @@ struct MeshPart {
 /// m: a mesh wider than this along x or z is cut into squares of this side.
 inline constexpr float kMeshPartSide = 40;
 
-/// The solids a mesh can be generated as; each fits a 1 m box centred on the origin.
-enum class SolidShape { Box, Cylinder, Sphere, Plane };
+/// The solids a mesh can be generated as; each fits a 1 m box centred on the origin. A bevel is
+/// a box whose edges are chamfered (by a width in metres, so it is made at its full size); a
+/// tyre is a treaded wheel along x.
+enum class SolidShape { Box, Cylinder, Sphere, Plane, Bevel, Tyre };
 /// Content names of SolidShape, in order.
-inline const std::vector<std::string> kSolidShapeNames = {"Box", "Cylinder", "Sphere", "Plane"};
+inline const std::vector<std::string> kSolidShapeNames = {"Box", "Cylinder", "Sphere", "Plane", "Bevel", "Tyre"};
 
 /// Triangles with position, normal, colour and texture coordinate per vertex.
 class Mesh : public Asset {

@@ -1,6 +1,9 @@
 #include "platform/render/mesh_data.h"
 
+#include <algorithm>
 #include <cmath>
+#include <initializer_list>
+#include <iterator>
 
 namespace snow {
 
@@ -12,6 +15,22 @@ void quad(MeshData& m, Vec3 a, Vec3 b, Vec3 c, Vec3 d, Vec3 n) {
   auto base = static_cast<std::uint32_t>(m.vertices.size());
   for (Vec3 p : {a, b, c, d}) m.vertices.push_back({p, n, kWhite});
   m.indices.insert(m.indices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+}
+
+/// A flat convex polygon facing `outward` (its winding is fixed to match).
+void face(MeshData& m, std::initializer_list<Vec3> points, Vec3 outward, Color colour = kWhite) {
+  std::vector<Vec3> p(points);
+  Vec3 n{};
+  for (std::size_t i = 1; i + 1 < p.size(); ++i) n += cross(p[i] - p[0], p[i + 1] - p[0]);
+  if (n.lengthSquared() < 1e-12f) return;  // a wall between equal blocks has no area
+  if (dot(n, outward) < 0) {
+    std::reverse(p.begin(), p.end());
+    n = -n;
+  }
+  n = n.normalized();
+  auto base = static_cast<std::uint32_t>(m.vertices.size());
+  for (Vec3 q : p) m.vertices.push_back({q, n, colour});
+  for (std::uint32_t i = 1; i + 1 < p.size(); ++i) m.indices.insert(m.indices.end(), {base, base + i, base + i + 1});
 }
 
 float smoothstep(float e0, float e1, float x) {
@@ -53,6 +72,94 @@ MeshData unitCylinderX(int segments) {
       m.vertices.push_back({Vec3{side, 0, 0} + d0 * r, n, kWhite});
       m.vertices.push_back({Vec3{side, 0, 0} + d1 * r, n, kWhite});
       m.indices.insert(m.indices.end(), {c, c + 1, c + 2});
+    }
+  }
+  return m;
+}
+
+MeshData bevelledBox(Vec3 size) {
+  MeshData m;
+  const Vec3 h = size * 0.5f;
+  const float c = std::min(0.08f, 0.2f * std::min({size.x, size.y, size.z}));
+  const Vec3 in{h.x - c, h.y - c, h.z - c};
+  auto axis = [](int a, float v) {
+    Vec3 out{};
+    (a == 0 ? out.x : a == 1 ? out.y : out.z) = v;
+    return out;
+  };
+  auto get = [](Vec3 v, int a) { return a == 0 ? v.x : a == 1 ? v.y : v.z; };
+  for (int a = 0; a < 3; ++a) {
+    const int b = (a + 1) % 3, t = (a + 2) % 3;
+    for (float s : {-1.0f, 1.0f}) {
+      // The face, inset by the chamfer on its four sides.
+      Vec3 f = axis(a, s * get(h, a));
+      face(m,
+           {f + axis(b, -get(in, b)) + axis(t, -get(in, t)), f + axis(b, get(in, b)) + axis(t, -get(in, t)),
+            f + axis(b, get(in, b)) + axis(t, get(in, t)), f + axis(b, -get(in, b)) + axis(t, get(in, t))},
+           f);
+      // The chamfer along the edge this face shares with the next axis's faces.
+      for (float sb : {-1.0f, 1.0f}) {
+        Vec3 full = axis(a, s * get(h, a)) + axis(b, sb * get(in, b));
+        Vec3 turn = axis(a, s * get(in, a)) + axis(b, sb * get(h, b));
+        Vec3 along = axis(t, get(in, t));
+        face(m, {full - along, full + along, turn + along, turn - along}, full + turn);
+      }
+    }
+  }
+  for (float sx : {-1.0f, 1.0f})
+    for (float sy : {-1.0f, 1.0f})
+      for (float sz : {-1.0f, 1.0f}) {
+        Vec3 corner{sx * h.x, sy * h.y, sz * h.z};
+        face(m, {{sx * h.x, sy * in.y, sz * in.z}, {sx * in.x, sy * h.y, sz * in.z}, {sx * in.x, sy * in.y, sz * h.z}},
+             corner);
+      }
+  return m;
+}
+
+MeshData unitTyreX(int segments) {
+  // Half the profile from the hub out to the tread's middle, (x, radius); the other half is its
+  // mirror. Tread points are pushed in where a groove runs, staggered side to side.
+  struct Point {
+    float x, r;
+    bool tread;
+  };
+  // The rim covers the middle, out to the bead.
+  static constexpr Point kHalf[] = {{-0.5f, 0.30f, false}, {-0.5f, 0.40f, false}, {-0.47f, 0.46f, false},
+                                    {-0.40f, 0.49f, true}, {-0.08f, 0.49f, true}, {0.0f, 0.475f, false}};
+  constexpr float kGroove = 0.955f;
+  constexpr Color kSidewall{0.85f, 0.85f, 0.85f, 1};
+  std::vector<Point> profile(std::begin(kHalf), std::end(kHalf));
+  for (int i = static_cast<int>(std::size(kHalf)) - 2; i >= 0; --i)
+    profile.push_back({-kHalf[i].x, kHalf[i].r, kHalf[i].tread});
+  auto radius = [&](std::size_t j, int seg) {
+    const Point& p = profile[j];
+    if (!p.tread) return p.r;
+    const bool left = p.x < 0, even = seg % 2 == 0;
+    return left == even ? p.r : p.r * kGroove;
+  };
+  auto at = [](float x, float r, float angle) { return Vec3{x, r * std::cos(angle), r * std::sin(angle)}; };
+  auto colourOf = [&](std::size_t j, int seg) {
+    const Point &p = profile[j], &q = profile[j + 1];
+    if (p.tread && q.tread) return radius(j, seg) < p.r ? Color{0.6f, 0.6f, 0.6f, 1} : kWhite;
+    return p.x == q.x ? kSidewall : kWhite;
+  };
+  MeshData m;
+  for (int i = 0; i < segments; ++i) {
+    const float a0 = 2 * kPi * static_cast<float>(i) / static_cast<float>(segments);
+    const float a1 = 2 * kPi * static_cast<float>(i + 1) / static_cast<float>(segments);
+    const float mid = (a0 + a1) / 2;
+    for (std::size_t j = 0; j + 1 < profile.size(); ++j) {
+      const Point &p = profile[j], &q = profile[j + 1];
+      const float rp = radius(j, i), rq = radius(j + 1, i);
+      // Outward across the profile: the hub's discs face along the axis, the rest away from it.
+      const Vec3 out = Vec3{-(q.r - p.r), 0, 0} + at(0, q.x - p.x, mid);
+      face(m, {at(p.x, rp, a0), at(q.x, rq, a0), at(q.x, rq, a1), at(p.x, rp, a1)}, out, colourOf(j, i));
+      // The wall where a block meets the next segment's groove.
+      if (p.tread || q.tread) {
+        const float np = radius(j, i + 1), nq = radius(j + 1, i + 1);
+        Vec3 side = Vec3{0, -std::sin(a1), std::cos(a1)} * (rp + rq > np + nq ? 1.0f : -1.0f);
+        face(m, {at(p.x, rp, a1), at(q.x, rq, a1), at(q.x, nq, a1), at(p.x, np, a1)}, side, Color{0.7f, 0.7f, 0.7f, 1});
+      }
     }
   }
   return m;

@@ -24,6 +24,13 @@ struct MeshData {
 MeshData unitBox();
 /// A cylinder 1 m long along x and 1 m across, centred on the origin, with caps (a wheel).
 MeshData unitCylinderX(int segments = 24);
+/// A box of `size` with its edges chamfered so they catch the light: the chamfer is a share of
+/// the smallest side, at most 8 cm, with flat faces.
+MeshData bevelledBox(Vec3 size);
+/// A tyre 1 m wide along x and 1 m across, centred on the origin: rounded shoulders, sidewalls
+/// and a tread of staggered blocks and grooves (so its turning shows), open inside 0.6 of its
+/// diameter, where its rim sits; flat faces, grooves darker.
+MeshData unitTyreX(int segments = 24);
 /// A sphere 1 m across, centred on the origin.
 MeshData unitSphere(int rings = 12, int segments = 20);
 /// A 1 m square in the x-z plane facing +y, centred on the origin, in `cells` x `cells` squares

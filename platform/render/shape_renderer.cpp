@@ -9,9 +9,14 @@ namespace snow {
 // instanced draw.
 const Mesh* ShapeRenderer::activeMesh() {
   if (mesh) return mesh.get();
-  SolidShape s = shape == Shape::Box        ? SolidShape::Box
-                 : shape == Shape::Cylinder ? SolidShape::Cylinder
-                                            : SolidShape::Sphere;
+  SolidShape s = SolidShape::Box;
+  switch (shape) {
+    case Shape::Box: s = SolidShape::Box; break;
+    case Shape::Cylinder: s = SolidShape::Cylinder; break;
+    case Shape::Sphere: s = SolidShape::Sphere; break;
+    case Shape::Bevel: s = SolidShape::Bevel; break;
+    case Shape::Tyre: s = SolidShape::Tyre; break;
+  }
   return &scene().renderWorld().sharedSolid(s, size, offset);
 }
 

@@ -9,16 +9,17 @@ namespace snow {
 /// those fields after it shows calls `markChanged()`.
 class ShapeRenderer : public MeshRenderer {
  public:
-  enum class Shape { Box, Cylinder, Sphere };
+  /// A bevel is a box with chamfered edges, a tyre a treaded wheel (both solids of SolidShape).
+  enum class Shape { Box, Cylinder, Sphere, Bevel, Tyre };
   Shape shape = Shape::Box;
-  /// m, full size; a cylinder's axis is its local x (wheels).
+  /// m, full size; a cylinder's and a tyre's axis is its local x (wheels).
   Vec3 size{1, 1, 1};
   Vec3 offset;
   Color color{0.8f, 0.8f, 0.8f, 1};
 
   const Mesh* activeMesh() override;
   static void describe(ClassBuilder<ShapeRenderer>& b) {
-    b.field("shape", &ShapeRenderer::shape, {"Box", "Cylinder", "Sphere"})
+    b.field("shape", &ShapeRenderer::shape, {"Box", "Cylinder", "Sphere", "Bevel", "Tyre"})
         .field("size", &ShapeRenderer::size)
         .field("offset", &ShapeRenderer::offset)
         .field("color", &ShapeRenderer::color);

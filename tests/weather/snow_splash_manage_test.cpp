@@ -212,10 +212,10 @@ TEST(SnowSplashContentTest, EveryVehicleCoversItsOwnMaterialsAndDrivingCoversIts
     std::set<const Material*> mine = {snow->_body.get(), snow->_wheels.get()};
     for (const auto& m : snow->_alternates) mine.insert(m.get());
     for (const Material* m : mine) EXPECT_TRUE(seen.insert(m).second) << m->name() << " is another vehicle's too";
-    // Everything the vehicle draws takes the cover, its tyres the wheels'; only rims and the
-    // cockpit, inside the cab, stay bare.
+    // Everything the vehicle draws takes the cover, its tyres the wheels'; only rims (of every
+    // style, with their hubs and spokes) and the cockpit, inside the cab, stay bare.
     for (ShapeRenderer* r : v->getComponentsInChildren<ShapeRenderer>(true)) {
-      if (r->sceneObject().name == "Rim") continue;
+      if (r->sceneObject().path().find("/Rim") != std::string::npos) continue;
       if (r->sceneObject().path().find("/HighInterior/") != std::string::npos) continue;
       EXPECT_EQ(mine.count(r->sharedMaterial.get()), 1u) << r->sceneObject().path();
       if (r->getComponent<WheelAlign>()) {

@@ -290,7 +290,7 @@ TEST_F(RenderContentTest, BadRenderAssetsAreNamedWithFileAndField) {
       {R"({"sprites": {"Nope": {}}, "materials": {"M": {"textures": {"_BaseMap": "Nope"}}}})", "",
        at + "materials.M.textures._BaseMap: asset \"Nope\" is a Sprite, not a Texture"},
       {R"({"meshes": {"W": {"shape": "Cone"}}})", "",
-       at + "meshes.W.shape: \"Cone\" is not one of Box, Cylinder, Sphere, Plane"},
+       at + "meshes.W.shape: \"Cone\" is not one of Box, Cylinder, Sphere, Plane, Bevel, Tyre"},
       {R"({"meshes": {"W": {}}})", "",
        at + "meshes.W: a mesh needs one of \"shape\" (one of Box, Cylinder, Sphere, Plane), \"file\" or \"heights\""},
       {R"({"meshes": {"W": {"shape": "Box", "file": "w.json"}}})",
