@@ -855,6 +855,9 @@ def level_canvas(title):
         {"name": "Strip", "rect": g.rect([0, -44], [1100, 8]),
          "components": [{"type": "RawImage", "color": BANNER_COLOUR, "raycastTarget": False}]},
         g.text("Text", "", [0, 4], [1080, 80], font=46, colour=BANNER_TEXT)])
+    # What to do now, in one line under the top edge: it stays while the banner fades.
+    objective = g.image("Objective", [0, -46], [1000, 58], g.PANEL, anchor=(0.5, 1), radius=g.BUTTON_RADIUS, active=False,
+                        children=[g.text("Text", "", [0, 0], [970, 54], font=32)])
     icon_rest = {"name": "IconRest", "rect": g.rect([0, -320], [10, 10], anchor=(0.5, 1))}
     header = g.text("QuestHeader", "", [0, 250], [1500, 90], font=64)
     header["components"].append({"type": "QuestTexts", "enabled": False, "_text": "Canvas/QuestHeader:Text"})
@@ -918,7 +921,7 @@ def level_canvas(title):
     for c in canvas["children"]:
         if c.get("name") == "Controls":
             c["children"] += boarding_buttons()
-    canvas["children"] += [banner, icon_rest, header, desc, gauges, restart] + fuel_ui() + [no_new, win, fail]
+    canvas["children"] += [banner, objective, icon_rest, header, desc, gauges, restart] + fuel_ui() + [no_new, win, fail]
     # Before the pause layer and the results: they cover the on-foot controls too.
     canvas["children"].insert(next(i for i, c in enumerate(canvas["children"]) if c.get("include")), on_foot_ui())
     return canvas
@@ -1117,6 +1120,7 @@ def indicator():
     vehicle camera is on (its own camera left unset)."""
     return {"name": "Indicator", "components": [
         {"type": "IndicatorScript", "mainCanvas": "IconCanvas", "m_targetIconOnScreen": "TargetIcon",
+         "m_targetIconOffScreen": "TargetArrow", "Objective": "Canvas/Objective/Text:Text",
          "m_edgeBuffer": 60, "m_targetIconScale": [1, 1, 1], "_startPos": "Canvas/IconRest",
          "QuestText": "Canvas/Banner/Text:Text", "_slider": "Canvas/Banner/Strip:RawImage", "_bg": "Canvas/Banner:Image",
          "QuestColor": BANNER_TEXT, "BGColor": BANNER_COLOUR, "_as": "Indicator:AudioSource"},
@@ -1489,7 +1493,7 @@ def snow_patch_mesh():
 
 
 def map_assets():
-    out = {"sprites": {"TargetIcon": {"texture": "", "color": [1, 0.8, 0.2, 1], "size": [64, 64]}},
+    out = {"sprites": {"TargetIcon": ui_parts.target_marker(), "TargetArrow": ui_parts.target_arrow()},
            "textures": {"SnowSurfaceHeight": {"width": 256, "height": 256, "color": [0, 0, 0, 0], "float": True}},
            "materials": {
                "Road": {"shader": "Lit", "colors": {"_Color": [0.24, 0.25, 0.27, 1]}},
