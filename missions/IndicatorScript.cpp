@@ -54,10 +54,18 @@ void IndicatorScript::InstainateTargetIcon() {
   image.raycastTarget = false;
   m_iconImage = &image;
   // A sibling, not a child: the label stays upright while the icon turns into an arrow.
-  SceneObject& label = scene().createObject(sceneObject().name + ": OTI distance", nullptr, true);
-  if (canvas) label.transform().setParent(&canvas->transform(), true);
-  label.transform().setLocalScale(m_targetIconScale);
-  if (RectTransform* r = label.rectTransform()) r->setSize({220, 44});
+  // On a dark plate: light figures over snow would not read.
+  SceneObject& plate = scene().createObject(sceneObject().name + ": OTI distance", nullptr, true);
+  if (canvas) plate.transform().setParent(&canvas->transform(), true);
+  plate.transform().setLocalScale(m_targetIconScale);
+  constexpr Vec2 kPlate{150, 44};
+  if (RectTransform* r = plate.rectTransform()) r->setSize(kPlate);
+  Image& back = plate.addComponent<Image>();
+  back.color = {0.118f, 0.165f, 0.227f, 0.9f};
+  back.cornerRadius = 12;
+  back.raycastTarget = false;
+  SceneObject& label = scene().createObject("Text", &plate, true);
+  if (RectTransform* r = label.rectTransform()) r->setSize(kPlate);
   Text& text = label.addComponent<Text>();
   text.fontSize = 30;
   text.color = {0.95f, 0.96f, 0.97f, 1};
@@ -101,7 +109,8 @@ void IndicatorScript::ChangeText(std::string text) {
 void IndicatorScript::ShutDown() {
   setEnabled(false);
   if (RectTransform* icon = m_icon.get()) icon->setLocalPosition({0, 5000, 0});
-  if (Text* d = m_distance.get()) d->sceneObject().transform().setLocalPosition({0, 5000, 0});
+  if (Text* d = m_distance.get())
+    if (Transform* plate = d->sceneObject().transform().parent()) plate->setLocalPosition({0, 5000, 0});
   showObjective("");
 }
 
@@ -172,7 +181,7 @@ void IndicatorScript::UpdateTargetIconPosition() {
   // Beside the icon on the side of the screen's middle, so the edge never cuts it.
   Vec3 beside = at + Vec3{0, -58, 0};
   if (arrow && len > 0) beside = at - Vec3{out.x / len, out.y / len, 0} * 78;
-  label->sceneObject().transform().setPosition(beside);
+  if (Transform* plate = label->sceneObject().transform().parent()) plate->setPosition(beside);
 }
 
 void IndicatorScript::onFrame() {

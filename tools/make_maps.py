@@ -851,14 +851,14 @@ def level_canvas(title):
         if c.get("name") == "Title":
             c["components"][0]["text"] = title
     ge = "GameEngine:GameEngine"
-    banner = g.image("Banner", [0, -190], [1100, 96], BANNER_COLOUR, anchor=(0.5, 1), children=[
+    banner = g.image("Banner", [0, -250], [1100, 96], BANNER_COLOUR, anchor=(0.5, 1), children=[
         {"name": "Strip", "rect": g.rect([0, -44], [1100, 8]),
          "components": [{"type": "RawImage", "color": BANNER_COLOUR, "raycastTarget": False}]},
         g.text("Text", "", [0, 4], [1080, 80], font=46, colour=BANNER_TEXT)])
     # What to do now, in one line under the top edge: it stays while the banner fades.
-    objective = g.image("Objective", [0, -46], [1000, 58], g.PANEL, anchor=(0.5, 1), radius=g.BUTTON_RADIUS, active=False,
-                        children=[g.text("Text", "", [0, 0], [970, 54], font=32)])
-    icon_rest = {"name": "IconRest", "rect": g.rect([0, -320], [10, 10], anchor=(0.5, 1))}
+    objective = g.image("Objective", [0, -126], [840, 54], g.PANEL, anchor=(0.5, 1), radius=g.BUTTON_RADIUS, active=False,
+                        children=[g.text("Text", "", [0, 0], [810, 54], font=32)])
+    icon_rest = {"name": "IconRest", "rect": g.rect([0, -380], [10, 10], anchor=(0.5, 1))}
     header = g.text("QuestHeader", "", [0, 250], [1500, 90], font=64)
     header["components"].append({"type": "QuestTexts", "enabled": False, "_text": "Canvas/QuestHeader:Text"})
     desc = g.text("QuestDesc", "", [0, 170], [1500, 60], font=36)
