@@ -1297,11 +1297,17 @@ def missions(v, m, name):
             "_StormType": "Storm" if j % 6 == 5 else "Snow",
             "ObjectBeforeStart": f"./Mission{j}/Prop",
             "LicenceType": lic,
+            "Icon": mission_icon_name(r["kind"]),
             "Ambulence": r["kind"] == "patient",
             # Rewards rise through the list and with the map's price.
             "Price": int(round((120 + 25 * j) * (1 + 0.25 * m) / 10.0)) * 10,
         })
     return out
+
+
+def mission_icon_name(kind):
+    """The garage's sprite for a mission of this kind (ui_parts.mission_icon's names)."""
+    return "Mission_" + {"heat": "gas", "haul": "logs"}.get(kind, kind)
 
 
 def mission_set(v, m, name):
