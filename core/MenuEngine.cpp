@@ -18,10 +18,13 @@ void MenuEngine::describe(ClassBuilder<MenuEngine>& b) {
       .field("Menu", &MenuEngine::Menu)
       .field("Levels", &MenuEngine::Levels)
       .field("NextLevelButton", &MenuEngine::NextLevelButton)
+      .field("GarageButton", &MenuEngine::GarageButton)
       .operation("TogglePause", &MenuEngine::TogglePause)
       .operation("ToggleOptions", &MenuEngine::ToggleOptions)
       .operation("Restart", &MenuEngine::Restart)
-      .operation("NextLevel", &MenuEngine::NextLevel);
+      .operation("NextLevel", &MenuEngine::NextLevel)
+      .operation("BackToGarage", &MenuEngine::BackToGarage)
+      .operation("Quit", &MenuEngine::Quit);
 }
 
 void MenuEngine::onFirstFrame() {
@@ -66,8 +69,19 @@ std::optional<std::string> MenuEngine::nextLevel() const {
 }
 
 void MenuEngine::showNextLevel() {
-  if (SceneObject* b = NextLevelButton.get()) b->setActive(nextLevel().has_value());
+  const std::optional<std::string> next = nextLevel();
+  if (SceneObject* b = NextLevelButton.get()) b->setActive(next.has_value());
+  if (SceneObject* b = GarageButton.get())
+    b->setActive(scene().name() != scenes::kGarage && next != std::string(scenes::kGarage));
 }
+
+void MenuEngine::BackToGarage() {
+  // The paused clock must not follow the player into the garage.
+  time().setTimeScale(1);
+  openThroughLoading(engine(), scenes::kGarage);
+}
+
+void MenuEngine::Quit() { engine().quit(); }
 
 void MenuEngine::NextLevel() {
   const std::optional<std::string> next = nextLevel();

@@ -7,7 +7,7 @@
 
 namespace snow {
 
-/// A pause menu with options, restart and next level.
+/// A pause menu with options, restart, next level, back to the garage and quit.
 class MenuEngine : public Component {
  public:
   /// A map NEXT LEVEL opens only when the player owns it.
@@ -26,12 +26,16 @@ class MenuEngine : public Component {
   std::vector<Level> Levels;
   /// The NEXT LEVEL control: hidden while no level follows.
   Ref<SceneObject> NextLevelButton;
+  /// The GARAGE control: hidden in the garage and where NEXT LEVEL already leads there.
+  Ref<SceneObject> GarageButton;
 
   void onFirstFrame() override;
   void TogglePause();
   void ToggleOptions();
   void Restart();
   void NextLevel();
+  void BackToGarage();
+  void Quit();
   /// The scene NEXT LEVEL opens: the next one in the build order that is not a map the player
   /// does not own; the garage from a scene outside the build order; none after the last.
   std::optional<std::string> nextLevel() const;

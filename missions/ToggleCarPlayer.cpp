@@ -7,6 +7,7 @@
 #include "missions/missions_util.h"
 #include "platform/engine.h"
 #include "platform/input.h"
+#include "platform/physics/physics_scene.h"
 #include "platform/render/follow_camera.h"
 #include "platform/scene.h"
 #include "platform/transform.h"
@@ -121,7 +122,7 @@ void ToggleCarPlayer::GetOut() {
   _joy->work = true;
   InCarUI->setActive(false);
   OutUI->setActive(true);
-  Player->transform().setPosition(PlayerDropPos->position());
+  Player->transform().setPosition(groundAt(PlayerDropPos->position()));
   // Stepping out facing the way the vehicle faces, whatever way the walker faced last.
   Vec3 ahead = PlayerDropPos->forward();
   if (ahead.x != 0 || ahead.z != 0)
@@ -136,6 +137,15 @@ void ToggleCarPlayer::GetOut() {
     cam.ToggleCamera();
   }
   _set->GausianDof();
+}
+
+Vec3 ToggleCarPlayer::groundAt(Vec3 drop) const {
+  // The drop point hangs at the wheels' feet: beside a vehicle on a slope (the side of a snow
+  // hole) it lies under the ground, where the capsule would stand trapped below the surface.
+  const std::uint32_t vehicle = 1u << static_cast<unsigned>(_playerCar->sceneObject().layer);
+  const auto hit =
+      scene().physics().raycast(drop + Vec3{0, kStepOutReach, 0}, Vec3{0, -1, 0}, 2 * kStepOutReach, ~vehicle);
+  return hit && hit->point.y > drop.y ? hit->point : drop;
 }
 
 void ToggleCarPlayer::GetIn() {

@@ -39,6 +39,9 @@ class ToggleCarPlayer : public Component {
   bool wasIn = false;
   Ref<Settings> _set;
 
+  /// m above the drop point the walker may step out onto ground.
+  static constexpr float kStepOutReach = 1.5f;
+
   /// The get-in/get-out button: opens or shuts the player vehicle's driver door.
   void TogglePlayer();
   /// Called by the door once it is fully open.
@@ -54,6 +57,8 @@ class ToggleCarPlayer : public Component {
   DoorScript& door();
   /// Every reference the two steps use, or the error that names the first one missing.
   void requireAll(bool out);
+  /// The drop point, lifted onto the ground above it when it lies under a slope.
+  Vec3 groundAt(Vec3 drop) const;
   /// The crane's hook is home: the rope may rest.
   bool hookHome() const;
   Ref<CameraToggle> camera_;

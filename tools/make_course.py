@@ -165,6 +165,7 @@ def course_canvas():
     # Over the driving controls, under the pause layer and the main-menu button.
     at = next(i for i, c in enumerate(canvas["children"]) if c.get("include") == "shared/pause_layer.json")
     canvas["children"][at:at] = [tuto, load, get_out, tuto_layer(), main_menu]
+    make_maps.menus_on_top(canvas)
     return canvas
 
 
@@ -248,10 +249,11 @@ def level():
 
 
 def course_scene():
+    # The settings screen is the pause menu's; the device checks follow the spawner, as on a map.
     # The level canvas carries the fuel warning and top-up, which talk to the map's fuel listener.
-    return {"objects": level() + course_objects() + ground() + scenery() + make_maps.weather_objects(None) + [
+    return {"objects": level() + [make_maps.device_checks()] + course_objects() + ground() + scenery() +
+            make_maps.weather_objects(None) + [
         make_maps.fuel_watch(),
-        {"name": "Settings", "components": [{"type": "Settings"}]},
         {"name": "Volume", "components": [{"type": "PostProcessVolume", "profile": "GlobalVolume"}]},
         make_maps.icon_canvas(), course_canvas()]}
 

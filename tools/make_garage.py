@@ -17,7 +17,8 @@ import make_vehicles  # noqa: E402  (the driving vehicles and their touch contro
 import sound_parts  # noqa: E402
 from catalogue import CATALOGUE, LICENCES, MAPS, mission_file  # noqa: E402
 import ui_parts  # noqa: E402
-from ui_parts import BUTTON, DIM, GO, PANEL, WARN, WHITE, button, call, image, rect, text  # noqa: E402
+from ui_parts import (BUTTON, DIM, GO, PANEL, WARN, WHITE, button, call, device_checks, image, rect,  # noqa: E402
+                      settings_include, text)
 from tutorial_video import tutorial_clip, tutorial_menu_item, tutorial_panel, tutorial_sprites  # noqa: E402
 
 GE = "GarageEngine:GarageEngine"
@@ -169,10 +170,12 @@ def change_buttons():
 
 
 def options():
-    return image("Options", [0, 0], [900, 420], PANEL, active=False, children=[
-        text("Title", "OPTIONS", [0, 140], [800, 80], font=60),
-        text("Note", "Sound, controls and graphics settings come here", [0, 40], [860, 60], font=30, colour=DIM),
-        button("Back", "BACK", [0, -120], [300, 90], [call(GE, "SectionPicker", 0)], font=40)])
+    """The garage's settings screen, which OPTIONS opens."""
+    return settings_include("Options", [call(GE, "SectionPicker", 0)])
+
+
+# The garage's settings screen: the one OPTIONS opens.
+SETTINGS = "Canvas/Options:Settings"
 
 
 def window_marks(name):
@@ -380,7 +383,7 @@ def garage_scene():
           "UnlockPrice": "Canvas/UnlockDialog/Price", "InsufficentFunds": "Canvas/InsufficentFunds",
           "_WheelNames": ["ROAD", "MUD", "SNOW CHAINS"], "_RimNames": ["STEEL", "ALLOY", "CHROME"],
           "WheelName": "Canvas/BottomContent/Tyres/Name", "RimName": "Canvas/BottomContent/Rims/Name",
-          "_set": "Settings", "_ft": "FuelTimer"}
+          "_set": SETTINGS, "_ft": "FuelTimer"}
     catalogue = {"name": "MissionCatalogue", "children": [
         {"name": f"Map{m}", "children": [{"include": mission_file(v, m)} for v in range(len(CATALOGUE))]}
         for m in range(len(MAPS))]}
@@ -394,7 +397,7 @@ def garage_scene():
         {"name": "GarageEngine", "components": [ge]},
         {"name": "FuelTimer", "components": [{"type": "FuelTimer", "_filler": "Canvas/BottomContent/Fuel/Gauge",
                                               "_timer": "Canvas/BottomContent/Fuel/Time"}]},
-        {"name": "Settings", "components": [{"type": "Settings"}]},
+        device_checks(SETTINGS),
         {"name": "Volume", "components": [{"type": "PostProcessVolume", "profile": "GlobalVolume"}]},
         {"name": "GameEngine", "components": [{"type": "MainMenuEngine"}, {"type": "TestDriveLink", "_ge": GE, "Control": "Canvas/Bottom/TestDrive",
                                                  "Target": "DriveTest"}]},

@@ -812,7 +812,7 @@ def hook_probe(player):
     head = next(c for c in player["children"] if c["name"] == "Head")
     head.setdefault("children", []).append(
         {"name": "HookProbe", "components": [{"type": "HookRay", "layer": -1}],
-         "children": [{"name": "HoldPoint", "position": [0.3, -0.6, 0.6]}]})
+         "children": [{"name": "HoldPoint", "position": [0.3, -0.35, 0.7]}]})
     return player
 
 
@@ -1011,7 +1011,7 @@ def boarding_components():
     """On the level's controller: getting in and out, and the get-out button's pace check."""
     return [{"type": "ToggleCarPlayer", "Player": "Player", "InCarUI": "Canvas/Controls", "OutUI": "Canvas/OnFoot",
              "_joy": "Canvas/OnFoot:JoystickUI", "_shift": "Canvas/ShiftPanel", "RopePhys": "RopePhys",
-             "_set": "Settings:Settings"},
+             "_set": SETTINGS},
             {"type": "UIChecker", "_ss": "Canvas/ShiftPanel:ShiftSizer", "GetOut": "Canvas/Controls/GetOut",
              "TooFast": "Canvas/TooFast"}]
 
@@ -1478,12 +1478,31 @@ def map_scene(m, vehicles):
     winch_boarding(level[0]["components"])
     canvas = level_canvas(title)
     canvas["children"] += winch_canvas()
+    menus_on_top(canvas)
     level += [hook_probe(walking_player()), gates(p), bird_groups(p), fuel_watch(), ad_objects(), snow_switch()]
     level_sounds(level, canvas)
-    return {"objects": [spawner, sets] + level + ground_objects(p) + weather_objects(p) + [
-        {"name": "Settings", "components": [{"type": "Settings"}]},
+    return {"objects": [spawner, device_checks(), sets] + level + ground_objects(p) + weather_objects(p) + [
         {"name": "Volume", "components": [{"type": "PostProcessVolume", "profile": "GlobalVolume"}]},
         icon_canvas(), canvas]}
+
+
+def menus_on_top(canvas):
+    """The pause menu (and the settings screen in it) over every driving control and banner, and
+    the results layers over the pause button, which must not be pressed under them."""
+    kids = canvas["children"]
+    last = [c for c in kids if c.get("include") == ui_parts.PAUSE_FILE] + \
+        [c for name in ("WinLayer", "FailLayer") for c in kids if c.get("name") == name]
+    canvas["children"] = [c for c in kids if not any(c is x for x in last)] + last
+
+
+# The settings screen of a map: in its pause menu.
+SETTINGS = ui_parts.PAUSE_SETTINGS
+
+
+def device_checks():
+    """After the spawner, which wakes the vehicle (its lights and camera), before everything
+    else: the snow set-up's switch reads what the graphics check finds."""
+    return ui_parts.device_checks(SETTINGS)
 
 
 def snow_surface_material():
@@ -1568,6 +1587,13 @@ def main():
     write(pack / "assets" / "maps.json", map_assets())
     write(pack / "shared" / "texture_painter" / "decal_entity.json", brush_entity(make_vehicles.TRACK_STRENGTH, BRUSH_SIDE))
     write(pack / "shared" / "texture_painter" / "brush_entity.json", brush_entity(make_vehicles.TRACK_STRENGTH, BRUSH_SIDE))
+    write_menus(pack)
+
+
+def write_menus(pack):
+    """The pause layer and the settings screen that it and the garage include."""
+    write(pack / ui_parts.PAUSE_FILE, ui_parts.pause_layer(MAPS))
+    write(pack / ui_parts.SETTINGS_FILE, ui_parts.settings_panel())
 
 
 if __name__ == "__main__":

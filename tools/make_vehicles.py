@@ -531,6 +531,39 @@ def cab_feedback(index, looks, body):
          "_BodyBone": "./Body/LowInterior", "_ds": "./Body/DriverDoor:DoorScript", "Axis": "z"}]
 
 
+# deg/s the fan turns at the engine's full speed (2,600 rpm at a 1:1 drive would be 15,600).
+FAN_SPEED = 1440
+
+
+def engine_driven_parts(index, ph, looks):
+    """The working truck's parts that move with the engine and the wheels, seen round it on foot:
+    the radiator fan ahead of the chassis turning with the engine, and a damper from the frame to
+    each wheel's hub that swings and slides as the wheel moves."""
+    length = looks["body"][2]
+    paint = f"Vehicle{index}Chassis"
+    paints = paints_of(index)
+    colour = paints[paint]
+    # Rods and hub in the crane's own paint: every part takes its snow with the vehicle's.
+    bright = f"Vehicle{index}Crane"
+    blade = [0.5, 0.08, 0.02]
+    fan = {"name": "Fan", "position": [0, 0.1, r4(length / 2 + 0.06)], "components": [
+        {"type": "MaxEngineRotator", "_car": "./Body", "Speed": FAN_SPEED, "_axis": "z"},
+        shape(blade, colour, material=paint)],
+        "children": [{"name": "Blade", "rotation": [0, 0, 90], "components": [shape(blade, colour, material=paint)]},
+                     {"name": "Hub", "components": [shape([0.12, 0.12, 0.06], paints[bright], material=bright)]}]}
+    dampers = []
+    for i, (z, _) in enumerate(ph["axles"]):
+        for side, x in (("L", -ph["track"] / 2), ("R", ph["track"] / 2)):
+            name = f"Damper{i}{side}"
+            inboard = x - math.copysign(0.35, x)
+            dampers.append({"name": name, "position": [r4(inboard), CLEARANCE, r4(z + 0.2)], "components": [
+                {"type": "MazAxis", "Target": f"./Model{i}{side}", "FixPoint": f"./Body/Moving/{name}/Rod"},
+                shape([0.1, 0.1, 0.3], colour, [0, 0, 0.15], material=paint)],
+                "children": [{"name": "Rod", "components": [shape([0.05, 0.05, 0.4], paints[bright], [0, 0, -0.2], material=bright)]}]})
+    # Kept out of the body's own shell, which the showroom shows as the same model.
+    return [{"name": "Moving", "children": [fan] + dampers}]
+
+
 CRANE_TIP = 2.2  # m above the body's origin, where the cable leaves the crane
 HOOK_MASS = 8    # kg, a recovery hook with its shackle
 # 1/s: a loose hook dragged home by the cable comes at a walking pace rather than flying past.
@@ -694,7 +727,7 @@ def vehicle(index, ph, looks):
     children = [body] + models
     if ph.get("crane"):
         on_body, on_root = crane_rig(index, rest, length)
-        body["children"] += on_body
+        body["children"] += on_body + engine_driven_parts(index, ph, looks)
         children += on_root
     rig_length = length
     if tr:
@@ -988,7 +1021,7 @@ def drive_test(count):
                                "value": "GARAGE"}]
     # The cab's buttons call a level controller; the yard has no results to show.
     level = {"name": "GameEngine", "components": [{"type": "GameEngine", "enabled": False}]}
-    return {"objects": [spawner, level, ground(), yard_snow(), sun] + vehicles + [ui]}
+    return {"objects": [spawner, ui_parts.device_checks(), level, ground(), yard_snow(), sun] + vehicles + [ui]}
 
 
 def write(path, data):

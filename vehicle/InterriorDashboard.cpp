@@ -3,6 +3,7 @@
 #include "platform/physics/wheel_collider.h"
 #include "platform/render/camera.h"
 #include "platform/render/follow_camera.h"
+#include "platform/scene.h"
 #include "platform/scene_object.h"
 #include "vehicle/gauges.h"
 
@@ -37,13 +38,12 @@ void InterriorDashboard::describe(ClassBuilder<InterriorDashboard>& b) {
 void InterriorDashboard::onFirstFrame() {
   _car = vehicleOf(sceneObject());
   if (_cam) return;
-  // The vehicle's own camera that is not the chase camera: the cockpit view.
-  for (Camera* c : transform().root()->sceneObject().getComponentsInChildren<Camera>(true))
-    if (!c->sceneObject().getComponent<FollowCamera>()) {
-      _cam = c;
-      _camrotate = c->transform().localEulerAngles();
-      break;
-    }
+  // The vehicle camera: its follow camera's, which the cab view sets at the eye point (where
+  // this turn shows; outside, the follow camera places it afresh after every frame's updates).
+  FollowCamera* follow = _car ? _car->followCamera.get() : nullptr;
+  if (!follow) follow = scene().findFirst<FollowCamera>();
+  if (follow) _cam = follow->getComponent<Camera>();
+  if (!_cam) _cam = transform().root()->sceneObject().getComponentInChildren<Camera>(true);
 }
 
 void InterriorDashboard::onFrame() {

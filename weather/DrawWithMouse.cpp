@@ -34,6 +34,7 @@ void TrackPainter::describeShared(ClassBuilder<C>& b) {
       .field("_brushStrength", &TrackPainter::_brushStrength, rule::range(0, 1))
       .field("target", &TrackPainter::target)
       .field("work", &TrackPainter::work)
+      .value("pressedAtHit", [](const C& p) { return p.pressedAtHit(); })
       .operation("Init", &TrackPainter::Init)
       .operation("startPaint", &TrackPainter::startPaint)
       .check([](const TrackPainter& p, std::vector<FieldProblem>& problems) { p.checkSurfaces(problems); });
@@ -56,6 +57,11 @@ void TrackPainter::checkSurfaces(std::vector<FieldProblem>& problems) const {
     if (!r || !r->sharedMaterial || !r->sharedMaterial->getTexture(material_property::kHeightMap))
       problems.push_back({"target", surface + "has no material with a \"_HeightMap\" texture"});
   }
+}
+
+float TrackPainter::pressedAtHit() const {
+  const auto* map = _hit.object ? _hit.object->getComponent<SnowHeightMap>() : nullptr;
+  return map ? map->depthAt(_hit.textureCoord) : 0;
 }
 
 bool TrackPainter::referencesSet() {

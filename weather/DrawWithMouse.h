@@ -53,6 +53,8 @@ class TrackPainter : public Component {
 
   /// Attaches the painter to the surface in `target`.
   void Init();
+  /// How far the snow is pressed where the last ray hit (0 off a painted surface).
+  float pressedAtHit() const;
   /// Sets `work` and starts a painting routine at once.
   void startPaint();
   /// Its routines end with it: the next activation starts painting afresh.

@@ -40,7 +40,7 @@ void DynamicDirt::onFirstFrame() {
   Material& m = _renderer->material();
   m.setTexture(material_property::kHeightMap, copy_.get());
   m.setTexture(material_property::kOcclusionMap, copy_.get());
-  if (raw) raw->texture = copy_->name();
+  if (raw) raw->texture = copy_.get();
 }
 
 void DynamicDirt::onFrame() {

@@ -54,11 +54,23 @@ void stampWhole(Texture& map, std::span<const TrackBrush> brushes) {
 void stamp(Texture& map, std::span<const TrackBrush> brushes) {
   const int w = map.width(), h = map.height();
   std::vector<Color> block;
-  // Every rectangle is worked out from all brushes; a texel under two rectangles comes out the
-  // same the second time, since pressing again to the same depth changes nothing.
-  for (const TrackBrush& b : brushes) {
-    const Texture::Rect r = footprint(b, w, h);
+  std::vector<Texture::Rect> rects;
+  rects.reserve(brushes.size());
+  for (const TrackBrush& b : brushes) rects.push_back(footprint(b, w, h));
+  auto overlap = [](const Texture::Rect& a, const Texture::Rect& b) {
+    return a.width > 0 && b.width > 0 && a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height &&
+           b.y < a.y + a.height;
+  };
+  std::vector<TrackBrush> near;
+  // Every rectangle is worked out from the brushes that reach into it (the others leave its
+  // texels alone); a texel under two rectangles comes out the same the second time, since
+  // pressing again to the same depth changes nothing.
+  for (std::size_t i = 0; i < brushes.size(); ++i) {
+    const Texture::Rect r = rects[i];
     if (r.width == 0) continue;
+    near.clear();
+    for (std::size_t j = 0; j < brushes.size(); ++j)
+      if (overlap(r, rects[j])) near.push_back(brushes[j]);
     block.resize(static_cast<std::size_t>(r.width) * static_cast<std::size_t>(r.height));
     const std::vector<Color>& src = map.pixels();
     for (int y = 0; y < r.height; ++y)
@@ -66,7 +78,7 @@ void stamp(Texture& map, std::span<const TrackBrush> brushes) {
         const int tx = r.x + x, ty = r.y + y;
         block[static_cast<std::size_t>(y) * static_cast<std::size_t>(r.width) + static_cast<std::size_t>(x)] =
             pressedTexel(src[static_cast<std::size_t>(ty) * static_cast<std::size_t>(w) + static_cast<std::size_t>(tx)],
-                         tx, ty, w, h, brushes);
+                         tx, ty, w, h, near);
       }
     map.setPixels(r.x, r.y, r.width, r.height, block);
   }
@@ -75,7 +87,31 @@ void stamp(Texture& map, std::span<const TrackBrush> brushes) {
 }  // namespace track
 
 void SnowHeightMap::describe(ClassBuilder<SnowHeightMap>& b) {
-  b.value("width", [](const SnowHeightMap& m) { return m.map_ ? m.map_->width() : 0; });
+  b.value("width", [](const SnowHeightMap& m) { return m.map_ ? m.map_->width() : 0; })
+      .value("pressedTexels", [](const SnowHeightMap& m) { return m.pressedTexels(); })
+      .value("deepest", [](const SnowHeightMap& m) { return m.deepest(); });
+}
+
+long SnowHeightMap::pressedTexels() const {
+  if (!map_) return 0;
+  return static_cast<long>(
+      std::count_if(map_->pixels().begin(), map_->pixels().end(), [](Color c) { return c.r > 0; }));
+}
+
+float SnowHeightMap::deepest() const {
+  float d = 0;
+  if (map_)
+    for (const Color& c : map_->pixels()) d = std::max(d, c.r);
+  return d;
+}
+
+float SnowHeightMap::depthAt(Vec2 textureCoord) const {
+  if (!map_) return 0;
+  const int n = map_->width();
+  const int x = std::clamp(static_cast<int>(textureCoord.x * static_cast<float>(n)), 0, n - 1);
+  const int y =
+      std::clamp(static_cast<int>(textureCoord.y * static_cast<float>(map_->height())), 0, map_->height() - 1);
+  return map_->getPixel(x, y).r;
 }
 
 RenderTexture* SnowHeightMap::convert(MeshRenderer& surface) {

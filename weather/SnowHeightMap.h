@@ -55,6 +55,11 @@ class SnowHeightMap : public Component {
   /// `kHeightMapSize` square) on first use; nullptr when the material has none.
   static RenderTexture* convert(MeshRenderer& surface);
   RenderTexture* texture() const { return map_.get(); }
+  /// Texels pressed at all, and the deepest press (0..1): what scripts read to find tracks.
+  long pressedTexels() const;
+  float deepest() const;
+  /// How far the snow is pressed at a texture coordinate (0 before the map is made).
+  float depthAt(Vec2 textureCoord) const;
 
   static void describe(ClassBuilder<SnowHeightMap>& b);
 

@@ -16,6 +16,7 @@ namespace snow {
 class Material;
 class Mesh;
 class Scene;
+class Texture;
 
 /// A column-major 4x4 matrix (as GL takes it).
 struct Mat4 {
@@ -119,10 +120,12 @@ struct PostItem {
   DepthOfFieldItem depth;
 };
 
-/// One corner of a user-interface triangle, in screen pixels from the bottom left.
+/// One corner of a user-interface triangle, in screen pixels from the bottom left; `uv` is
+/// where it reads its item's texture, when the item has one.
 struct UiPoint {
   Vec2 position;
   Color color;
+  Vec2 uv{0.5f, 0.5f};
 };
 
 /// A piece of the user interface: flat triangles, or a label the front end sets in its font.
@@ -130,6 +133,8 @@ struct UiItem {
   enum class Kind { Triangles, Text };
   Kind kind = Kind::Triangles;
   std::vector<UiPoint> triangles;
+  /// Triangles drawn with this texture's colours times theirs (a raw image); none: flat.
+  const Texture* texture = nullptr;
   /// Every pixel it covers is fully opaque (no blending needed).
   bool opaque = false;
   /// Screen-aligned rectangle it fills exactly (x0, y0, x1, y1), when it is one.

@@ -45,6 +45,18 @@ void UiPlacement::quad(const std::vector<Vec2>& unit, Color c, bool whole, std::
   out.push_back(std::move(item));
 }
 
+void UiPlacement::texturedQuad(const Texture& texture, Vec2 uvPosition, Vec2 uvSize, Color c,
+                               std::vector<UiItem>& out) const {
+  quad(wholeRect(), c, true, out);
+  UiItem& item = out.back();
+  item.texture = &texture;
+  // Its texels may be see-through whatever the colour says.
+  item.opaque = false;
+  const std::vector<Vec2>& unit = wholeRect();
+  for (std::size_t i = 0; i < unit.size(); ++i)
+    item.triangles[i].uv = {uvPosition.x + unit[i].x * uvSize.x, uvPosition.y + unit[i].y * uvSize.y};
+}
+
 const std::vector<Vec2>& UiPlacement::wholeRect() {
   static const std::vector<Vec2> kWhole = {{0, 0}, {1, 0}, {1, 1}, {0, 0}, {1, 1}, {0, 1}};
   return kWhole;

@@ -25,6 +25,9 @@ class UiPlacement {
   /// Triangles at points of the unit square (0..1 across the rectangle), one colour; `whole`
   /// when they fill the rectangle exactly (so it may hide what is under it).
   void quad(const std::vector<Vec2>& unit, Color color, bool whole, std::vector<UiItem>& out) const;
+  /// The whole rectangle showing the part of `texture` from `uvPosition` across `uvSize`,
+  /// its colours times `color`.
+  void texturedQuad(const Texture& texture, Vec2 uvPosition, Vec2 uvSize, Color color, std::vector<UiItem>& out) const;
   /// The unit square as two triangles.
   static const std::vector<Vec2>& wholeRect();
 

@@ -4,7 +4,8 @@ namespace snow {
 
 void RawImage::addUiItems(const UiPlacement& place, std::vector<UiItem>& out) const {
   if (shownColor().a <= 0) return;
-  place.quad(UiPlacement::wholeRect(), shownColor(), true, out);
+  if (const Texture* t = texture.get()) place.texturedQuad(*t, uvPosition, uvSize, shownColor(), out);
+  else place.quad(UiPlacement::wholeRect(), shownColor(), true, out);
 }
 
 void RawImage::describe(ClassBuilder<RawImage>& b) {

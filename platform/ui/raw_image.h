@@ -1,6 +1,7 @@
 #pragma once
 #include <string>
 
+#include "platform/render/material.h"
 #include "platform/ui/graphic.h"
 
 namespace snow {
@@ -8,7 +9,9 @@ namespace snow {
 /// A texture shown through a movable rectangle of it (scrolling stripes).
 class RawImage : public Graphic {
  public:
-  std::string texture;
+  /// What it shows (a texture asset by name in content, or any live texture set by code);
+  /// none: its colour alone.
+  Ref<Texture> texture;
   /// Texture rectangle in texture units: position and size.
   Vec2 uvPosition{0, 0};
   Vec2 uvSize{1, 1};

@@ -6,6 +6,8 @@
 #include <cmath>
 
 #include "platform/log.h"
+#include "platform/ref.h"
+#include "platform/render/material.h"
 #include "platform/render/render_list.h"
 #include "platform/window/font.h"
 
@@ -43,6 +45,15 @@ uniform sampler2D mask;
 void main() {
   outColor = vec4(vertexColor.rgb, vertexColor.a * texture(mask, texCoord).r);
 }
+)";
+
+// A raw image: the texture's colours times the vertex colour.
+const char* kImageFragment = R"(#version 330 core
+in vec2 texCoord;
+in vec4 vertexColor;
+out vec4 outColor;
+uniform sampler2D image;
+void main() { outColor = vertexColor * texture(image, texCoord); }
 )";
 
 // Under half a step of an 8-bit channel: nothing it blends over shows it.
@@ -91,6 +102,9 @@ void UiPass::flush() {
     if (mode_ == Mode::Text) {
       text_.use();
       batchTexture_->bind();
+    } else if (mode_ == Mode::Image) {
+      image_.use();
+      batchImage_->bind(0);
     } else {
       flat_.use();
     }
@@ -100,14 +114,49 @@ void UiPass::flush() {
   batch_.clear();
 }
 
-void UiPass::emit(Mode mode, const GlTexture* texture, std::vector<UiVertex>& triangles) {
-  if (mode != mode_ || texture != batchTexture_) {
+void UiPass::emit(Mode mode, const GlTexture* texture, std::vector<UiVertex>& triangles, const GlColorTexture* image) {
+  if (mode != mode_ || texture != batchTexture_ || image != batchImage_) {
     flush();
     mode_ = mode;
     batchTexture_ = texture;
+    batchImage_ = image;
   }
   batch_.insert(batch_.end(), triangles.begin(), triangles.end());
   triangles.clear();
+}
+
+bool UiPass::imageProgram() {
+  // Built when a raw image first shows a texture: most screens never do.
+  if (!imageTried_) {
+    imageTried_ = true;
+    std::string error;
+    imageBuilt_ = image_.build(kUiVertex, kImageFragment, error);
+    if (!imageBuilt_) log_->error("window: user-interface image shader: " + error + "; raw images show their colour");
+  }
+  if (imageBuilt_ && !imageSetUp_) {
+    flush();
+    image_.use();
+    image_.setMat4("toClip", imageClip_->m);
+    image_.setInt("image", 0);
+    imageSetUp_ = true;
+    mode_ = Mode::None;
+  }
+  return imageBuilt_;
+}
+
+const GlColorTexture* UiPass::image(const Texture& t) {
+  Shown& slot = images_[&t];
+  // Another texture made where a freed one was is not the same texture.
+  if (!slot.gl || slot.life != t.lifeToken()) {
+    slot.gl = std::make_unique<GlColorTexture>();
+    slot.life = t.lifeToken();
+    slot.version = 0;
+  }
+  if (slot.version != t.version()) {
+    slot.gl->update(t);
+    slot.version = t.version();
+  }
+  return slot.gl.get();
 }
 
 void UiPass::draw(const std::vector<UiItem>& items, int width, int height, RenderStats& stats) {
@@ -119,6 +168,7 @@ void UiPass::draw(const std::vector<UiItem>& items, int width, int height, Rende
   std::copy(m, m + 16, toClip.m);
   glDisable(GL_DEPTH_TEST);
   drawItems(items, toClip, stats);
+  std::erase_if(images_, [](const auto& e) { return !e.second.life || !e.second.life->alive; });
 }
 
 void UiPass::drawInWorld(const std::vector<UiItem>& items, const Mat4& toClip, RenderStats& stats) {
@@ -144,13 +194,21 @@ void UiPass::drawItems(const std::vector<UiItem>& items, const Mat4& toClip, Ren
   text_.use();
   text_.setMat4("toClip", toClip.m);
   text_.setInt("mask", 0);
+  imageClip_ = &toClip;
+  imageSetUp_ = false;
   mode_ = Mode::None;
   batchTexture_ = nullptr;
+  batchImage_ = nullptr;
   std::vector<UiVertex> tris;
   for (const UiItem& item : items) {
     // Wholly transparent (a touch area, a faded panel): blending it changes no pixel.
     if (invisible(item)) continue;
     ++stats.uiItems;
+    if (item.kind == UiItem::Kind::Triangles && item.texture && imageProgram()) {
+      for (const UiPoint& p : item.triangles) tris.push_back({p.position, p.uv, p.color});
+      emit(Mode::Image, nullptr, tris, image(*item.texture));
+      continue;
+    }
     if (item.kind == UiItem::Kind::Triangles) {
       for (const UiPoint& p : item.triangles) tris.push_back({p.position, {0.5f, 0.5f}, p.color});
       emit(item.opaque ? Mode::Opaque : Mode::Blended, nullptr, tris);

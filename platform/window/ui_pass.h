@@ -1,6 +1,7 @@
 #pragma once
 // The user-interface part of a frame, drawn from a render list's items in order: opaque flat
-// items unblended, translucent ones blended, labels from the font's alpha atlases.
+// items unblended, translucent ones blended, raw images from their textures, labels from the
+// font's alpha atlases.
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -17,6 +18,8 @@ struct FontAtlas;
 struct RenderStats;
 struct Mat4;
 struct UiItem;
+class Texture;
+struct LifeToken;
 
 class UiPass {
  public:
@@ -37,20 +40,36 @@ class UiPass {
   Font* font();
 
  private:
-  enum class Mode { None, Opaque, Blended, Text };
+  enum class Mode { None, Opaque, Blended, Text, Image };
   void drawItems(const std::vector<UiItem>& items, const Mat4& toClip, RenderStats& stats);
-  void emit(Mode mode, const GlTexture* texture, std::vector<UiVertex>& triangles);
+  void emit(Mode mode, const GlTexture* texture, std::vector<UiVertex>& triangles,
+            const GlColorTexture* image = nullptr);
+  /// The raw images' program, built on first use and set up for this drawing; false when it
+  /// does not build (they draw flat then).
+  bool imageProgram();
+  /// The GL copy of a raw image's texture, brought up to date (only what was written since).
+  const GlColorTexture* image(const Texture& t);
   void flush();
 
   std::filesystem::path fontPath_;
   Log* log_ = nullptr;
   std::unique_ptr<Font> font_;
   bool fontFailed_ = false;
-  GlProgram flat_, text_;
+  GlProgram flat_, text_, image_;
+  bool imageTried_ = false, imageBuilt_ = false, imageSetUp_ = false;
+  const Mat4* imageClip_ = nullptr;
   GlUiStream stream_;
   std::map<const FontAtlas*, std::unique_ptr<GlTexture>> atlases_;
   Mode mode_ = Mode::None;
   const GlTexture* batchTexture_ = nullptr;
+  const GlColorTexture* batchImage_ = nullptr;
+  struct Shown {
+    std::shared_ptr<LifeToken> life;
+    std::uint64_t version = 0;
+    std::unique_ptr<GlColorTexture> gl;
+  };
+  /// Raw images' textures; those freed are dropped after each screen's drawing.
+  std::map<const Texture*, Shown> images_;
   std::vector<UiVertex> batch_;
   RenderStats* stats_ = nullptr;
 };

@@ -562,5 +562,31 @@ TEST_F(BoardingRigTest, TheRopeRestsOnGettingInOnlyWithTheHookHome) {
   }
 }
 
+TEST_F(BoardingRigTest, TheWalkerStepsOutOntoGroundJustAboveTheDropPointAndNeverOntoItsVehicle) {
+  // m of the ground's top above the drop point; where the walker stands, above the drop point.
+  struct Case {
+    float groundTop, stands;
+  };
+  for (Case c : {Case{0.5f, 0.5f}, Case{-0.5f, 0}, Case{ToggleCarPlayer::kStepOutReach + 0.2f, 0}}) {
+    SCOPED_TRACE(testing::Message() << "ground " << c.groundTop << " m above the drop point");
+    restartEngine();
+    build(false);
+    // The vehicle's own box reaches over the drop point: a step out must not land on its roof.
+    SceneObject& body = vehicle->sceneObject();
+    body.layer = 8;
+    body.getComponent<BoxCollider>()->size = {6, 1, 2};
+    body.getComponent<Rigidbody>()->isKinematic = true;
+    SceneObject& ground = scene().createObject("Ground");
+    ground.addComponent<BoxCollider>().size = {1, 1, 1};
+    const Vec3 drop = tcp->PlayerDropPos->position();
+    ground.transform().setPosition(drop + Vec3{0, c.groundTop - 0.5f, 0});
+    runFrames(1);
+    tcp->TogglePlayer();
+    runSeconds(0.6);
+    ASSERT_TRUE(out());
+    EXPECT_NEAR(tcp->Player->transform().position().y - drop.y, c.stands, 1e-3f);
+  }
+}
+
 }  // namespace
 }  // namespace snow::test

@@ -2,6 +2,7 @@
 // engine speed and fuel the test sets.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -12,6 +13,8 @@
 #include "platform/content/check_content.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/rigidbody.h"
+#include "platform/render/camera.h"
+#include "platform/render/follow_camera.h"
 #include "platform/render/material.h"
 #include "platform/render/particle_system.h"
 #include "platform/ui/image.h"
@@ -112,6 +115,47 @@ TEST_F(DashboardTest, ANeedleSwitchedOnWithoutItsTransformFailsWithOneLineAndThe
       logHas("NullReferenceException in Truck/Cab (InterriorDashboard.onFrame): field _SpeedNeedle is not set"));
   // The vehicle drives on: the level stays playable.
   EXPECT_GT(car.tripTimer, 0.05f);
+}
+
+TEST_F(DashboardTest, TheVehicleCameraLooksTenDegreesIntoAFullLockInTheCabAndFollowsOutside) {
+  VehicleController& car = vehicle(0, 0.5f, 100);
+  SceneObject& eye = part("InCamPos", &car.sceneObject());
+  eye.transform().setLocalPosition({-0.5f, 1.8f, 1});
+  SceneObject& rig = part("CarCamRig", nullptr);
+  Camera& camera = rig.addComponent<Camera>();
+  auto& follow = rig.addComponent<FollowCamera>();
+  follow.target = &car.transform();
+  car.followCamera = &follow;
+  SceneObject& cab = part("Cab", &car.sceneObject());
+  cab.setActive(false);
+  auto& d = cab.addComponent<InterriorDashboard>();
+  d._camrotate = {5, 0, 0};  // the scene's pitch, kept
+  cab.setActive(true);
+  runFrames(2, 0.02f);
+  EXPECT_EQ(d._cam.get(), &camera);
+  // In the cab, as the camera button puts it: at the eye point, its follow camera off.
+  follow.setEnabled(false);
+  rig.transform().setParent(&eye.transform(), false);
+  rig.transform().setLocalPosition({});
+  struct Case {
+    float steering, yaw;
+  };
+  for (Case c : {Case{1, 10}, Case{-1, -10}, Case{0, 0}}) {
+    SCOPED_TRACE(testing::Message() << "steering " << c.steering);
+    car.setSteering(c.steering);
+    runFrames(100, 0.02f);
+    ASSERT_NEAR(car.frontSteerAngle(), c.steering * car.steeringLimit(), 1e-3f);
+    const Vec3 turned = rig.transform().localEulerAngles();
+    EXPECT_NEAR(std::remainder(turned.y - c.yaw, 360.0f), 0, 1e-3f);
+    EXPECT_NEAR(turned.x, 5, 1e-3f);
+  }
+  // Outside again, turned into a bend: the follow camera's look at the truck is what shows.
+  car.setSteering(1);
+  rig.transform().setParent(nullptr);
+  follow.setEnabled(true);
+  runFrames(100, 0.02f);
+  const Vec3 toTruck = (car.transform().position() - rig.transform().position()).normalized();
+  EXPECT_GT(dot(rig.transform().forward(), toTruck), 0.99f);
 }
 
 struct Hud {

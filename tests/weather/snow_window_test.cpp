@@ -12,9 +12,12 @@
 #include "platform/render/mesh.h"
 #include "platform/render/mesh_data.h"
 #include "platform/render/mesh_renderer.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/raw_image.h"
 #include "platform/window/renderer.h"
 #include "platform/window/window.h"
 #include "tests/support/engine_fixture.h"
+#include "weather/DynamicDirt.h"
 #include "weather/SnowHeightMap.h"
 
 namespace snow::test {
@@ -85,6 +88,39 @@ TEST_F(SnowWindowTest, APressedTrackIsADarkerTrenchSeenFromBehindAndAbove) {
   EXPECT_GT(brightness(before.at(kWidth / 2, row)), 0.6f) << "fresh snow is bright";
   EXPECT_GT(centreDrop, 0.12f) << "the trench darkens the middle";
   EXPECT_LT(edgeChange, 0.02f) << "and leaves the snow beside it as it was";
+}
+
+TEST_F(SnowWindowTest, DynamicDirtsMaskShowsOnItsRawImageWithTheWheelsTexelBlack) {
+  scene().createObject("Camera").addComponent<Camera>();
+  // A white 8 x 8 height map, one texel a metre from the world's origin, shown over the whole
+  // screen: each texel 20 x 11.25 pixels.
+  Texture white("Height", 8, 8, {1, 1, 1, 1});
+  Material ground("Ground", "Lit");
+  ground.setTexture(material_property::kHeightMap, &white);
+  SceneObject& surface = scene().createObject("Surface");
+  auto& look = surface.addComponent<MeshRenderer>();
+  look.sharedMaterial = &ground;
+  SceneObject& canvas = scene().createObject("Canvas", nullptr, true);
+  canvas.addComponent<Canvas>();
+  SceneObject& shown = scene().createObject("Mask", &canvas, true);
+  shown.rectTransform()->setAnchors({0, 0}, {1, 1});
+  shown.rectTransform()->setSizeDelta({0, 0});
+  auto& raw = shown.addComponent<RawImage>();
+  raw.color = {1, 1, 1, 1};
+  SceneObject& wheel = scene().createObject("Wheel");
+  wheel.transform().setPosition({2.5f, 0.4f, 3.5f});
+  auto& dirt = scene().createObject("Dirt").addComponent<DynamicDirt>();
+  dirt._renderer = &look;
+  dirt.raw = &raw;
+  dirt.Wheels.emplace_back(&wheel.transform());
+  const RgbImage picture = render();
+  ASSERT_EQ(raw.texture.get(), dirt.DirtyMask.get());
+  // Texel (2, 3) from the bottom left, and one beside it that no wheel touched.
+  auto texel = [&](int x, int y) {
+    return brightness(picture.at(x * kWidth / 8 + kWidth / 16, kHeight - 1 - (y * kHeight / 8 + kHeight / 16)));
+  };
+  EXPECT_LT(texel(2, 3), 0.1f) << "the wheel's texel is black on screen";
+  EXPECT_GT(texel(5, 3), 0.9f) << "untouched texels show the map's white";
 }
 
 }  // namespace
