@@ -633,8 +633,11 @@ void GarageEngine::styleMissionButton(SceneObject& button, const QuestManger::Qu
   mo->Price->text = std::to_string(q.Price);
   int look = !licensed ? 0 : done ? 2 : j == SelectedMissionID ? 3 : 1;
   mo->BG->color = at(MissionColors, look, "MissionColors");
-  // The kind's picture where the mission has one; the state shows in the row's colour too.
-  mo->Icon->sprite = q.Icon ? q.Icon : at(Icons, look, "Icons");
+  mo->Icon->sprite = at(Icons, look, "Icons");
+  if (Image* kind = mo->KindIcon.get()) {
+    kind->sprite = q.Icon;
+    kind->color.a = q.Icon ? 1.0f : 0.0f;
+  }
   mo->Icon->color = look == 0 ? kRed : kWhite;
 }
 
@@ -646,7 +649,7 @@ void GarageEngine::SelectMission(int x) {
   SelectedMissionID = x;
   MissionNameOnMenu->text = q.QuestName;
   if (holds(q.LicenceType)) {
-    MissionIconOnMemu->sprite = q.Icon ? q.Icon : at(Icons, 1, "Icons");
+    MissionIconOnMemu->sprite = at(Icons, 1, "Icons");
     MissionInfo1OnMenu->text = "You are eliglable for this mission!";
     MissionInfo2OnMenu->text = "You are eliglable for for this mission!";
     keys::selectedMission(CARID, MapID).set(prefs(), x);

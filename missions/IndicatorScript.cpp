@@ -122,9 +122,13 @@ void IndicatorScript::showObjective(const std::string& text) {
   if (Transform* plate = o->sceneObject().transform().parent()) plate->sceneObject().setActive(!text.empty());
 }
 
-bool IndicatorScript::offScreen(Vec3 v) {
-  return !(v.z > 0) || !(v.x >= 0 && v.x <= 1) || !(v.y >= 0 && v.y <= 1);
+Vec2 IndicatorScript::arrowDirection(Vec3 local) {
+  // Behind, the way to turn: down (turn round), leaning to the side the target is on.
+  if (local.z < 0) return {local.x, local.y - std::fabs(local.z)};
+  return {local.x, local.y};
 }
+
+bool IndicatorScript::offScreen(Vec3 v) { return !(v.z > 0) || !(v.x >= 0 && v.x <= 1) || !(v.y >= 0 && v.y <= 1); }
 
 std::string IndicatorScript::distanceText(float metres) {
   if (!std::isfinite(metres) || metres < 0) return "";
@@ -166,12 +170,19 @@ void IndicatorScript::UpdateTargetIconPosition() {
   Vec2 c = clampedScreenPoint(viewport, screen, m_edgeBuffer);
   Vec3 start = _startPos ? _startPos->position() : Vec3{};
   float f = std::clamp(Lerper, 0.0f, 1.0f);
-  const Vec3 at = start + (Vec3{c.x, c.y, 0} - start) * f;
-  icon->setPosition(at);
-  // Off the picture the icon becomes an arrow on the edge, turned from the middle toward the target.
+  Vec3 at = start + (Vec3{c.x, c.y, 0} - start) * f;
+  // Off the picture the icon becomes an arrow turned toward the target, near the edge on a ring
+  // inside the corners' controls, so it never hides under them.
   const bool arrow = f >= 1 && offScreen(viewport) && m_targetIconOffScreen;
-  Vec2 out{c.x - screen.x / 2, c.y - screen.y / 2};
-  const float len = std::sqrt(out.x * out.x + out.y * out.y);
+  const Vec2 out = arrowDirection(cam->sceneObject().transform().inverseTransformPoint(target));
+  const float len = out.length();
+  if (arrow && len > 0) {
+    const Vec2 u{out.x / len, out.y / len};
+    const float rx = kArrowRing.x * screen.x, ry = kArrowRing.y * screen.y;
+    const float t = 1 / std::sqrt((u.x * u.x) / (rx * rx) + (u.y * u.y) / (ry * ry));
+    at = {screen.x / 2 + u.x * t, screen.y / 2 + u.y * t, 0};
+  }
+  icon->setPosition(at);
   if (Image* image = m_iconImage.get()) image->sprite = arrow ? m_targetIconOffScreen : m_targetIconOnScreen;
   icon->setRotation(arrow && len > 0 ? Quat::angleAxis(std::atan2(out.y, out.x) * kRad2Deg - 90, {0, 0, 1})
                                      : Quat::identity());

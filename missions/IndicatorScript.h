@@ -58,6 +58,11 @@ class IndicatorScript : public Component {
   static Vec3 Vector3Maxamize(Vec3 viewport);
   /// Out of the view: in front of the camera but outside its picture, or behind it.
   static bool offScreen(Vec3 viewport);
+  /// Which way on screen the off-screen arrow points for a target at `local` in the camera's
+  /// space (x right, y up, z ahead).
+  static Vec2 arrowDirection(Vec3 local);
+  /// Half-axes of the off-screen arrow's ring, as parts of the screen's width and height.
+  static constexpr Vec2 kArrowRing{0.4f, 0.34f};
   /// "80 m", "1.2 km": what the distance label reads for `metres`.
   static std::string distanceText(float metres);
 

@@ -219,13 +219,15 @@ def mission_window():
     template = image("MissionObj", [0, 0], [330, 100], [0.3, 0.3, 0.3, 1], active=False, raycast=True,
                      extra=[{"type": "MissionObject", "BG": "Canvas/MissionWindow/MissionObj:Image",
                              "Icon": "Canvas/MissionWindow/MissionObj/Icon:Image",
+                             "KindIcon": "Canvas/MissionWindow/MissionObj/Kind:Image",
                              "MissionName": "Canvas/MissionWindow/MissionObj/Name:Text",
                              "Price": "Canvas/MissionWindow/MissionObj/Price:Text",
                              "Licence": "Canvas/MissionWindow/MissionObj/Licence:Text"}],
                      children=[image("Icon", [-135, 0], [44, 44], WHITE),
                                text("Name", "", [25, 18], [280, 40], font=19),
                                text("Price", "", [60, -24], [200, 34], font=22, colour=[1, 0.85, 0.3, 1]),
-                               text("Licence", "", [-60, -24], [110, 34], font=18, colour=DIM)])
+                               text("Licence", "", [-60, -24], [110, 34], font=18, colour=DIM),
+                               image("Kind", [-88, -22], [40, 40], WHITE)])
     content = {"name": "ListContent", "rect": rect([-690, 250], [1380, 470], pivot=(0, 1)),
                "components": [{"type": "GridLayoutGroup", "cellSize": [330, 100], "spacing": [20, 18],
                                "columns": 4}]}
@@ -427,9 +429,7 @@ def interface_sprites():
 
 
 def assets():
-    sprites = {"MissionLocked": [0.95, 0.25, 0.2, 1], "MissionNew": [0.9, 0.9, 0.95, 1],
-               "MissionDone": [0.4, 0.85, 0.45, 1], "MissionSelected": [1, 1, 1, 1]}
-    out = {name: {"texture": "", "color": c, "size": [44, 44]} for name, c in sprites.items()}
+    out = ui_parts.mission_state_icons()
     for i, (_, _, _, colour) in enumerate(MAPS):
         out[f"MapAvatar{i}"] = {"texture": "", "color": colour, "size": [120, 70]}
     out.update(interface_sprites())

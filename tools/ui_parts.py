@@ -149,6 +149,24 @@ def mission_icon(kind, colour=INK):
     raise ValueError(f"mission_icon: no icon for the kind {kind!r}")
 
 
+def stroke(x0, y0, x1, y1, width, colour):
+    """A straight stroke as a four-sided outline."""
+    dx, dy = x1 - x0, y1 - y0
+    n = (dx * dx + dy * dy) ** 0.5 or 1
+    ox, oy = -dy / n * width / 2, dx / n * width / 2
+    return poly([(x0 + ox, y0 + oy), (x0 - ox, y0 - oy), (x1 - ox, y1 - oy), (x1 + ox, y1 + oy)], colour)
+
+
+def mission_state_icons():
+    """The garage list's mission states: a padlock, a go arrow, a tick, a dot."""
+    lock = sprite([44, 44], [box(-12, -15, 12, 3, INK, 3), box(-9, 0, -5, 13, INK), box(5, 0, 9, 13, INK),
+                             box(-9, 10, 9, 14, INK, 2), box(-2, -10, 2, -3, SLATE, 1)])
+    new = sprite([44, 44], polygons=[poly([(-9, -13), (-9, 13), (13, 0)], INK)])
+    done = sprite([44, 44], polygons=[stroke(-13, 1, -4, -9, 6, INK), stroke(-6, -9, 14, 12, 6, INK)])
+    selected = sprite([44, 44], [disc(0, 0, 13, INK), disc(0, 0, 7, ACCENT)])
+    return {"MissionLocked": lock, "MissionNew": new, "MissionDone": done, "MissionSelected": selected}
+
+
 def licence_badge(letter_colour=INK):
     """A licence card's plate behind its letter: a rounded card with a stripe."""
     return sprite([64, 44], [box(-30, -20, 30, 20, SLATE, 6), box(-30, 12, 30, 16, ACCENT)])

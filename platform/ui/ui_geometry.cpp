@@ -64,7 +64,8 @@ std::vector<Vec2> roundedRectTriangles(Vec2 lo, Vec2 hi, Vec2 radius) {
   }
   // Six steps a quarter turn: round at any size a panel is shown, and few triangles a frame.
   constexpr int kSteps = 6;
-  const Vec2 centres[4] = {{hi.x - rx, hi.y - ry}, {lo.x + rx, hi.y - ry}, {lo.x + rx, lo.y + ry}, {hi.x - rx, lo.y + ry}};
+  const Vec2 centres[4] = {
+      {hi.x - rx, hi.y - ry}, {lo.x + rx, hi.y - ry}, {lo.x + rx, lo.y + ry}, {hi.x - rx, lo.y + ry}};
   std::vector<Vec2> ring;
   for (int c = 0; c < 4; ++c)
     for (int i = 0; i <= kSteps; ++i) {

@@ -100,9 +100,9 @@ TEST_F(MarkersTest, TheBannerHoldsThreeSecondsThenFadesWhileTheIconFlies) {
 }
 
 TEST(IndicatorDistance, ReadsTensOfMetresNearAndTenthsOfAKilometreFar) {
-  const std::pair<float, const char*> cases[] = {
-      {0, "0 m"}, {84, "80 m"}, {85, "90 m"}, {994, "990 m"}, {995, "1.0 km"}, {1249, "1.2 km"},
-      {12345, "12.3 km"}, {-1, ""}, {kNaN, ""}, {kInf, ""}};
+  const std::pair<float, const char*> cases[] = {{0, "0 m"},      {84, "80 m"},     {85, "90 m"},       {994, "990 m"},
+                                                 {995, "1.0 km"}, {1249, "1.2 km"}, {12345, "12.3 km"}, {-1, ""},
+                                                 {kNaN, ""},      {kInf, ""}};
   for (auto [metres, text] : cases) EXPECT_EQ(IndicatorScript::distanceText(metres), text) << metres;
 }
 
@@ -126,6 +126,8 @@ TEST_F(MarkersTest, OffTheViewTheIconIsAnArrowOnTheEdgeTurnedToTheTargetWithItsD
       {"far off to the right: an arrow pointing right", {400, 0, 20}, true, {1, 0, 0}, "400 m"},
       {"far off to the left: an arrow pointing left", {-400, 0, 20}, true, {-1, 0, 0}, "400 m"},
       {"below the view: an arrow pointing down", {0, -300, 10}, true, {0, -1, 0}, "300 m"},
+      {"straight behind: an arrow pointing down (turn round)", {0, 0, -50}, true, {0, -1, 0}, "50 m"},
+      {"behind on the right: down and to the right", {60, 0, -60}, true, {0.7071f, -0.7071f, 0}, "80 m"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -137,7 +139,12 @@ TEST_F(MarkersTest, OffTheViewTheIconIsAnArrowOnTheEdgeTurnedToTheTargetWithItsD
     EXPECT_NEAR(tip.y, c.points.y, 0.02f);
     ASSERT_TRUE(ids->m_distance);
     EXPECT_EQ(ids->m_distance->text, c.distance);
-    // The label stays on screen, beside the icon toward the middle.
+    // The arrow keeps inside its ring, clear of the corners; the label stays on screen.
+    if (c.isArrow) {
+      const float ex = (icon().x - 960) / (IndicatorScript::kArrowRing.x * 1920);
+      const float ey = (icon().y - 540) / (IndicatorScript::kArrowRing.y * 1080);
+      EXPECT_NEAR(ex * ex + ey * ey, 1, 0.01f);
+    }
     const Vec3 label = ids->m_distance->sceneObject().transform().position();
     EXPECT_GT(label.x, 0);
     EXPECT_LT(label.x, 1920);
