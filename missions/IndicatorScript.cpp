@@ -71,6 +71,9 @@ void IndicatorScript::InstainateTargetIcon() {
   text.color = {0.95f, 0.96f, 0.97f, 1};
   text.raycastTarget = false;
   m_distance = &text;
+  // Out of sight until there is a target: a map with no mission left shows no marker.
+  icon.transform().setLocalPosition({0, 5000, 0});
+  plate.transform().setLocalPosition({0, 5000, 0});
 }
 
 void IndicatorScript::applyColours() {
@@ -170,18 +173,19 @@ void IndicatorScript::UpdateTargetIconPosition() {
   Vec2 c = clampedScreenPoint(viewport, screen, m_edgeBuffer);
   Vec3 start = _startPos ? _startPos->position() : Vec3{};
   float f = std::clamp(Lerper, 0.0f, 1.0f);
-  Vec3 at = start + (Vec3{c.x, c.y, 0} - start) * f;
   // Off the picture the icon becomes an arrow turned toward the target, near the edge on a ring
-  // inside the corners' controls, so it never hides under them.
-  const bool arrow = f >= 1 && offScreen(viewport) && m_targetIconOffScreen;
+  // inside the corners' controls, so it never hides under them; it flies there as to a marker.
+  const bool arrow = offScreen(viewport) && m_targetIconOffScreen;
   const Vec2 out = arrowDirection(cam->sceneObject().transform().inverseTransformPoint(target));
   const float len = out.length();
+  Vec3 end{c.x, c.y, 0};
   if (arrow && len > 0) {
     const Vec2 u{out.x / len, out.y / len};
     const float rx = kArrowRing.x * screen.x, ry = kArrowRing.y * screen.y;
     const float t = 1 / std::sqrt((u.x * u.x) / (rx * rx) + (u.y * u.y) / (ry * ry));
-    at = {screen.x / 2 + u.x * t, screen.y / 2 + u.y * t, 0};
+    end = {screen.x / 2 + u.x * t, screen.y / 2 + u.y * t, 0};
   }
+  const Vec3 at = start + (end - start) * f;
   icon->setPosition(at);
   if (Image* image = m_iconImage.get()) image->sprite = arrow ? m_targetIconOffScreen : m_targetIconOnScreen;
   icon->setRotation(arrow && len > 0 ? Quat::angleAxis(std::atan2(out.y, out.x) * kRad2Deg - 90, {0, 0, 1})
