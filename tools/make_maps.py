@@ -884,7 +884,7 @@ def level_canvas(title):
             g.text("Label", label, [-200, 0], [400, 60], font=36, colour=g.DIM),
             g.text(name, "", [200, 0], [400, 60], font=40)]}
     win = g.image("WinLayer", [0, 0], [1920, 1080], [0.02, 0.04, 0.08, 0.7], active=False, raycast=True, children=[
-        g.image("Panel", [0, 0], [1100, 760], LEVEL_BG, children=[
+        g.image("Panel", [0, 0], [1100, 760], LEVEL_BG, radius=g.PANEL_RADIUS, children=[
             g.text("Title", "MISSION COMPLETE", [0, 310], [1000, 90], font=64, colour=[0.5, 1, 0.6, 1]),
             g.image("Glow", [-400, 310], [160, 100], [1, 1, 0.8, 0.5]),
             {"name": "GlowFrom", "rect": g.rect([-420, 310], [10, 10])},
@@ -906,7 +906,7 @@ def level_canvas(title):
         {"type": "FinishGlowLerp", "_glow": "Canvas/WinLayer/Panel/Glow:Image",
          "_ts": ["Canvas/WinLayer/Panel/GlowFrom", "Canvas/WinLayer/Panel/GlowTo"]})
     fail = g.image("FailLayer", [0, 0], [1920, 1080], [0.1, 0.02, 0.02, 0.7], active=False, raycast=True, children=[
-        g.image("Panel", [0, 0], [1000, 480], LEVEL_BG, children=[
+        g.image("Panel", [0, 0], [1000, 480], LEVEL_BG, radius=g.PANEL_RADIUS, children=[
             g.text("Title", "MISSION FAILED", [0, 150], [900, 90], font=64, colour=[1, 0.45, 0.4, 1]),
             g.text("Text", "The load did not survive the trip.", [0, 50], [900, 60], font=32, colour=g.DIM),
             g.button("Restart", "TRY AGAIN", [220, -120], [380, 110], [g.call(ge, "RestartGame")], colour=g.GO,
