@@ -1,8 +1,9 @@
 """What the garage sells and the maps play: the vehicles, the licences, the four maps, and the
 path of each vehicle's mission list on each map, which both the garage and the map scenes include."""
 
-# Prices in coins. A mission pays 120 to 600 and the bonus missions 450 more, so the first
-# licence (H) is three missions away and the second vehicle four or five.
+# Prices in coins. A mission pays 120 to about 1350 by its length, difficulty and vehicle
+# (tools/make_maps.py) and the bonus missions 450 more; the pickup's B runs on the first map earn
+# the first licence (H), and the second vehicle soon after.
 CATALOGUE = [
     dict(name="SNOW PICKUP", key="OWN_PICKUP", price=0, licence=None,
          info="Light four-by-four pickup. Quick on icy roads, carries small loads."),

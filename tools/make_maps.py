@@ -13,6 +13,7 @@ import json
 import math
 import pathlib
 import random
+import re
 import sys
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
@@ -21,8 +22,6 @@ import sound_parts  # noqa: E402
 import ui_parts  # noqa: E402
 from catalogue import CATALOGUE, MAPS, mission_file  # noqa: E402
 
-# The licence each mission needs, by index: B first, then H, E and C mixed in.
-LICENCE_PATTERN = ["B", "B", "B", "H", "B", "H", "B", "E", "H", "B", "E", "C", "H", "E", "C", "C"]
 MISSIONS_PER_LIST = 16
 AMBULANCE = 3
 
@@ -257,6 +256,7 @@ class Plan:
         self.footprints = []  # (x, z, radius) of what stands, for trees
         self.pads = []       # (x, z, half width, half depth, yaw, y) flattened ground
         self.structures = []  # scene objects
+        self.sites = []      # (name, kind, s along the road, x, z) of each building: the places work comes from
         self.rnd = random.Random(100 + m)
         self.place_corridor()
         self.hospital = self.place_hospital(0.8 * self.length)
@@ -413,6 +413,7 @@ class Plan:
         self.pads.append((x, z, w / 2 + 4, d / 2 + 4, yaw, y))
         self.footprints.append((x, z, radius + 2))
         self.structures.append(building_object(name, kind, (x, y, z), yaw, size, self.m))
+        self.sites.append((name, kind, s, x, z))
         return x, z
 
     def place_hospital(self, s):
@@ -1134,22 +1135,102 @@ CARGO = ["Crates", "Logs", "Tank", "Patient"]  # each vehicle's cargo pool, in c
 CRATES, LOGS, TANK, PATIENT = range(4)
 
 
-def licence(v, j):
-    # The ambulance's runs (every other mission) carry a patient, which is a rule of licence H.
-    if v == AMBULANCE and j % 2 == 1:
-        return "H"
-    return LICENCE_PATTERN[j]
+# The jobs a mission can be: (kind, licence, cargo piece, share of the class's payload it weighs
+# from and to, what it is). The licence picks the carrying rule: B none, H a speed limit (or the
+# patient's life), E the heat of the sun, C only the crash rule.
+JOBS = {
+    "crates": ("delivery", "B", CRATES, (0.0, 0.4), "Crates of groceries"),
+    "pallets": ("delivery", "B", CRATES, (0.1, 0.5), "Pallets of feed"),
+    "supplies": ("delivery", "B", CRATES, (0.0, 0.3), "Medical supplies"),
+    "parts": ("delivery", "B", CRATES, (0.1, 0.4), "Spare parts"),
+    "firewood": ("delivery", "B", LOGS, (0.2, 0.5), "Firewood"),
+    "glass": ("fragile", "H", CRATES, (0.2, 0.5), "Glass crates"),
+    "vaccines": ("fragile", "H", CRATES, (0.0, 0.2), "Vaccines"),
+    "gas": ("heat", "E", TANK, (0.5, 0.9), "Gas tanks"),
+    "oxygen": ("heat", "E", TANK, (0.3, 0.6), "Oxygen bottles"),
+    "fuel": ("heat", "E", TANK, (0.4, 0.8), "Fuel drums"),
+    "machinery": ("haul", "C", CRATES, (0.7, 1.0), "Machinery"),
+    "logs": ("haul", "C", LOGS, (0.6, 1.0), "Logs"),
+    "wreck": ("haul", "C", CRATES, (0.5, 0.9), "A wrecked car"),
+    "patient": ("patient", "H", PATIENT, (0.0, 0.3), "Patient"),
+}
+LICENCE_RANK = {"B": 0, "H": 1, "E": 2, "C": 3}
+
+# Each vehicle's work: its jobs with how often they come, the length of its runs when no place
+# forces another (m of road) and its pay per km of a run. The pickup does short deliveries, the
+# rig long hauls, the timber truck logs; pay grows with the class, so a timber run pays more
+# than a pickup delivery.
+WORK = [
+    dict(jobs={"crates": 1, "pallets": 1, "glass": 3, "gas": 2, "machinery": 1}, run=480, rate=340),
+    dict(jobs={"pallets": 1, "machinery": 4, "gas": 3, "glass": 2}, run=1000, rate=340),
+    dict(jobs={"pallets": 1, "machinery": 3, "logs": 2, "fuel": 3}, run=820, rate=380),
+    dict(jobs={"supplies": 1, "patient": 4, "vaccines": 3, "oxygen": 1}, run=560, rate=330),
+    dict(jobs={"parts": 1, "wreck": 5, "fuel": 3}, run=660, rate=400),
+    dict(jobs={"pallets": 1, "machinery": 5, "logs": 2, "gas": 2}, run=880, rate=420),
+    dict(jobs={"firewood": 1, "logs": 6, "fuel": 2}, run=960, rate=450),
+]
+# How much harder each kind of run is than a plain delivery, and the snow's share of it.
+DIFFICULTY = {"delivery": 1.0, "fragile": 1.3, "heat": 1.35, "haul": 1.25, "patient": 1.4}
+SNOW_PAY, STORM_PAY = 1.15, 1.3
+# How likely a run's story brings snow: a patient is often an accident on a snowy road, a
+# long haul crosses the hills, the recovery truck is called out when the snow strands cars.
+SNOW_CHANCE = {"delivery": 0.15, "fragile": 0.2, "heat": 0.1, "haul": 0.35, "patient": 0.4}
 
 
-def kind(v, j):
-    lic = licence(v, j)
-    if v == AMBULANCE and j % 2 == 1:
-        return "patient"
-    return {"B": "delivery", "H": "fragile", "E": "heat", "C": "haul"}[lic]
+def b_missions(m):
+    """How many of a list's missions need only licence B: most on the first map, where a new
+    player starts with it."""
+    return 6 if m == 0 else 5 if m < 3 else 4
 
 
-# Length of each kind of mission when nothing forces another (m of road).
-NATURAL = {"delivery": 520, "fragile": 600, "haul": 1050}
+def job_sequence(v, m, rnd):
+    """Vehicle v's jobs on map m in play order: B work first (three runs on the first map, two
+    elsewhere), then the rest with the licences bought later coming later on the whole."""
+    work = WORK[v]["jobs"]
+    b_jobs = [j for j in work if JOBS[j][1] == "B"]
+    others = [j for j in work if JOBS[j][1] != "B"]
+    nb = b_missions(m)
+    rest = MISSIONS_PER_LIST - nb
+    total = sum(work[j] for j in others)
+    counts = {j: int(rest * work[j] / total) for j in others}
+    for j in sorted(others, key=lambda j: -(rest * work[j] / total - counts[j]))[:rest - sum(counts.values())]:
+        counts[j] += 1
+    pool = [b_jobs[k % len(b_jobs)] for k in range(nb)] + [j for j in others for _ in range(counts[j])]
+    head = 3 if m == 0 else 2
+    first, later = pool[:head], pool[head:]
+    later.sort(key=lambda j: LICENCE_RANK[JOBS[j][1]] + rnd.uniform(0, 2.5))
+    return spread_anchored(first + later)
+
+
+ANCHORED = ("heat", "patient")  # runs that must load where their place is (the shade, the patients)
+
+
+def spread_anchored(jobs):
+    """The jobs with a free run between two that load at fixed places wherever one is left: the
+    road is one loop, and after the hospital or the shade the next such place is most of a lap on."""
+    out, rest = [], list(jobs)
+    while rest:
+        if out and kind(out[-1]) in ANCHORED and kind(rest[0]) in ANCHORED:
+            free = next((i for i, j in enumerate(rest) if kind(j) not in ANCHORED), None)
+            if free is not None:
+                out.append(rest.pop(free))
+                continue
+        out.append(rest.pop(0))
+    return out
+
+
+def natural_length(v, m, j, rnd):
+    """A run's length when no place forces another: short at the start of a list, long at its end."""
+    length = WORK[v]["run"] * (0.7 + 0.6 * j / (MISSIONS_PER_LIST - 1)) * (1 + 0.08 * m) * rnd.uniform(0.9, 1.1)
+    return min(1150.0, max(320.0, length))
+
+
+def licence(job):
+    return JOBS[job][1]
+
+
+def kind(job):
+    return JOBS[job][0]
 
 
 @functools.lru_cache(maxsize=None)
@@ -1170,56 +1251,134 @@ def ahead(p, a, cur):
     return (a - cur) % p.length
 
 
-def lead_in(p, k, frm, low, high):
+def lead_in(p, k, frm, low, high, rnd):
     """How far to drive on from frm (between low and high m) so that a mission of kind k
-    starting GAP m later reaches its loading point soon: (that distance, the loading point)."""
+    starting GAP m later reaches its loading point soon: (that distance, the loading point).
+    How soon varies, so that the same two runs in a row do not drive the same roads."""
+    slack = rnd.uniform(60, 260)
+    places = rnd.sample(anchors(p, k), len(anchors(p, k)))  # not always the same house
     for lap in range(3):
-        for a in anchors(p, k):
+        for a in places:
             d = ahead(p, a, frm) + lap * p.length
-            want = min(high, max(low, d - GAP - 150))
+            want = min(high, max(low, d - GAP - slack))
             if 40 <= d - GAP - want <= 1200 - run_length(p, k, a) - 60:
                 return want, a
     return None
 
 
-@functools.lru_cache(maxsize=None)
-def routes(v, m):
-    """Every mission of vehicle v on map m as arc lengths along the loop: its start, its
-    waypoints with what happens there, and its finish. Missions follow one another round the
-    loop, each starting GAP m after the one before finished."""
+def route_list(v, m, jobs, rnd):
+    """Every mission of vehicle v on map m as arc lengths along the road: its start, its
+    waypoints, its finish. Missions follow one another, each starting GAP m after the one before
+    finished; the heat and patient runs go where their places are. Raises ValueError when a
+    mission would be shorter than 300 m or longer than 1200."""
     p = plan(m)
     cur = FIRST_START
     out = []
     forced = None  # the loading point the mission before chose for this one
-    for j in range(MISSIONS_PER_LIST):
-        k = kind(v, j)
-        nk = kind(v, j + 1) if j + 1 < MISSIONS_PER_LIST else None
+    for j, job in enumerate(jobs):
+        k = kind(job)
+        nk = kind(jobs[j + 1]) if j + 1 < len(jobs) else None
         start = cur
         if k in ("heat", "patient"):
             a = forced if forced is not None else min(anchors(p, k), key=lambda a: ahead(p, a, cur + 40))
             load = start + ahead(p, a, cur)
             unload = load + run_length(p, k, a)
-            finish, forced = unload + 60, None
+            finish, forced = unload + rnd.uniform(40, 120), None
             if nk in ("heat", "patient"):
                 # Two loaded runs in a row: drive on past this finish to near the next one.
-                found = lead_in(p, nk, unload, 60, 1200 - (unload - start))
+                found = lead_in(p, nk, unload, 60, min(1200 - (unload - start), LEG * p.length), rnd)
                 if found:
                     finish, forced = unload + found[0], found[1]
         else:
-            length, forced = NATURAL[k], None
+            length, forced = natural_length(v, m, j, rnd), None
             if nk in ("heat", "patient"):
-                found = lead_in(p, nk, start, 300, 1200)
+                found = lead_in(p, nk, start, 300, 1200, rnd)
                 if found:
                     length, forced = found
-            load = start + 0.25 * length
-            unload = start + 0.8 * length
             finish = start + length
+            load = start + rnd.uniform(0.15, 0.35) * length
+            unload = min(start + rnd.uniform(0.7, 0.85) * length, load + LEG * p.length)
+            load = max(load, finish - 2 * LEG * p.length)
+            unload = max(unload, finish - LEG * p.length)
         total = finish - start
         if not 300 <= total <= 1200:
             raise ValueError(f"map {m} vehicle {v} mission {j}: {total:.0f} m of road, not 300 to 1200")
-        out.append(dict(kind=k, start=start, load=load, unload=unload, finish=finish))
+        out.append(dict(job=job, kind=k, start=start, load=load, unload=unload, finish=finish))
         cur = finish + GAP
+    for j, r in enumerate(out):
+        legs = [r["load"] - r["start"], r["unload"] - r["load"], r["finish"] - r["unload"]]
+        if max(legs) > LEG * p.length + 1:
+            raise ValueError(f"map {m} vehicle {v} mission {j}: a leg of {max(legs):.0f} m, the way back is shorter")
+    keys = [route_key(p, r) for r in out]
+    if len(set(keys)) < len(keys):
+        raise ValueError(f"map {m} vehicle {v}: two missions drive the same route")
     return out
+
+
+def route_key(p, r):
+    """Where a route's points lie on the road, to the metre, whichever lap it is driven on."""
+    return tuple(round(r[f] % p.length) for f in ("start", "load", "unload", "finish"))
+
+
+# The longest leg between two points of a mission, as a share of the loop: the way on is then
+# always the shortest way there, and nobody (the autopilot included) turns a rig round to take
+# the other way round the loop.
+LEG = 0.42
+def weather(v, m, j, k, rnd):
+    """(snow, storm) for a run, from its story: the later maps snowier, the first run of the
+    first map always clear."""
+    chance = SNOW_CHANCE[k] + 0.12 * m + (0.3 if v == RECOVERY else 0)
+    snow = rnd.random() < chance and (m, j) != (0, 0)
+    return snow, snow and rnd.random() < 0.2 + 0.1 * m
+
+
+@functools.lru_cache(maxsize=None)
+def work_list(v, m):
+    """Vehicle v's missions on map m: each route with its job, load, weather and price. Tries
+    orders of the jobs until every mission has a playable length."""
+    for attempt in range(200):
+        rnd = random.Random(1000 * m + 37 * v + 7919 * attempt)
+        jobs = job_sequence(v, m, rnd)
+        try:
+            out = route_list(v, m, jobs, rnd)
+        except ValueError:
+            continue
+        # The weather and the loads from streams of their own: a change to either leaves the routes.
+        sky, scale = random.Random(5000 + 1000 * m + v), random.Random(9000 + 1000 * m + v)
+        for j, r in enumerate(out):
+            r["snow"], r["storm"] = weather(v, m, j, r["kind"], sky)
+            r["mass"] = mass_multiplier(v, r["job"], scale.uniform(*JOBS[r["job"]][3]))
+            r["price"] = price(v, m, r)
+        # The list's last run of its heaviest kind of load carries the heaviest of it.
+        top = max(range(len(out)), key=lambda j: (JOBS[out[j]["job"]][3][1], j))
+        out[top]["mass"] = mass_multiplier(v, out[top]["job"], JOBS[out[top]["job"]][3][1])
+        return out
+    raise ValueError(f"map {m} vehicle {v}: no order of its jobs gives every mission 300 to 1200 m of road")
+
+
+def routes(v, m):
+    out = work_list(v, m)
+    if v == len(CATALOGUE) - 1:
+        check_routes_differ(m)
+    return out
+
+
+def check_routes_differ(m):
+    seen = {}
+    for v in range(len(CATALOGUE)):
+        for j, r in enumerate(work_list(v, m)):
+            key = route_key(plan(m), r)
+            if key in seen:
+                raise ValueError(f"map {m}: vehicle {v} mission {j} drives the route of {seen[key]}")
+            seen[key] = f"vehicle {v} mission {j}"
+
+
+def price(v, m, r):
+    """Coins for a run: its length, its difficulty, the vehicle's class and the map."""
+    km = (r["finish"] - r["start"]) / 1000
+    weather_pay = STORM_PAY if r["storm"] else SNOW_PAY if r["snow"] else 1.0
+    coins = WORK[v]["rate"] * km * DIFFICULTY[r["kind"]] * weather_pay * (1 + 0.2 * m)
+    return max(100, int(round(coins / 10.0)) * 10)
 
 
 def patient_life(v, m):
@@ -1229,16 +1388,47 @@ def patient_life(v, m):
     return int(math.ceil(sum(legs) / PATIENT_SPEED * 1.5 / 10.0)) * 10
 
 
-MESSAGES = {
-    "delivery": ("Crates loaded: take them to the drop-off", "Crates delivered: drive on to the finish"),
-    "fragile": ("Fragile glass loaded: keep under 60 km/h", "Glass delivered in one piece"),
-    "heat": ("Gas tank loaded: keep it in the shade", "Gas tank delivered: drive on to the finish"),
-    "haul": ("Heavy logs loaded: a long haul over the hills", "Logs delivered: drive on to the finish"),
-    "patient": ("Patient on board: hurry to the hospital", "Patient delivered to the hospital"),
-}
-CARGO_OF = {"delivery": CRATES, "fragile": CRATES, "heat": TANK, "haul": LOGS, "patient": PATIENT}
-PROPS = {CRATES: ([2.4, 1.6, 2.4], [0.6, 0.45, 0.25, 1]), LOGS: ([2.2, 1.4, 6], [0.45, 0.3, 0.18, 1]),
-         TANK: ([2.2, 2.2, 5], [0.85, 0.2, 0.15, 1]), PATIENT: ([0.7, 1.8, 0.7], [0.2, 0.45, 0.85, 1])}
+def place_name(p, s, near=120, nowhere="the lay-by"):
+    """The building nearest the road at s, as a player reads it ("Farm 3"), or the road's
+    kilometre when none stands near."""
+    x, z, _ = p.at(s)
+    best = min(p.sites, key=lambda site: math.hypot(site[3] - x, site[4] - z))
+    if math.hypot(best[3] - x, best[4] - z) > near:
+        return f"{nowhere} at km {(s % p.length) / 1000:.1f}"
+    return re.sub(r"(\D)(\d)", r"\1 \2", best[0])
+
+
+def messages(p, r):
+    """What the banner says at the loading and unloading points: what, from where, to where, and the rule."""
+    what = JOBS[r["job"]][4]
+    frm, to = place_name(p, r["load"]), place_name(p, r["unload"])
+    if r["kind"] == "patient":
+        # A patient waits at a house beside the road, or at an accident where none stands.
+        frm = place_name(p, r["load"], 40, "the accident")
+        return f"Patient on board at {frm}: hurry to the hospital", "Patient delivered to the hospital"
+    hint = {"delivery": f"deliver to {to}", "fragile": f"under 60 km/h to {to}",
+            "heat": f"out of the sun to {to}", "haul": f"a heavy load for {to}"}[r["kind"]]
+    done = f"{what} delivered {'in one piece ' if r['kind'] == 'fragile' else ''}to {to}"
+    return f"{what} loaded at {frm}: {hint}", f"{done}: drive on to the finish"
+
+
+def story(p, r):
+    what = JOBS[r["job"]][4]
+    sky = "A snowstorm is coming. " if r["storm"] else "Snow is falling. " if r["snow"] else ""
+    if r["kind"] == "patient":
+        return f"{sky}A call from {place_name(p, r['load'], 40, 'the accident')}: a patient for the hospital."
+    return f"{sky}{what} wanted at {place_name(p, r['unload'])}."
+
+
+# The prop that waits at the loading point: (size, colour) per job; the fragile glass pale and
+# glassy, the machinery dark, the wreck a car's size.
+PROPS = {"crates": ([2.0, 1.4, 2.0], [0.6, 0.45, 0.25, 1]), "pallets": ([2.4, 1.2, 2.4], [0.78, 0.66, 0.45, 1]),
+         "supplies": ([1.4, 1.0, 1.4], [0.92, 0.92, 0.95, 1]), "vaccines": ([1.0, 0.8, 1.0], [0.75, 0.9, 0.98, 0.8]), "parts": ([1.6, 1.0, 1.6], [0.35, 0.4, 0.5, 1]),
+         "firewood": ([2.0, 1.0, 3.0], [0.55, 0.38, 0.22, 1]), "glass": ([2.4, 1.8, 0.8], [0.7, 0.88, 0.95, 0.7]),
+         "gas": ([2.2, 2.2, 5], [0.85, 0.2, 0.15, 1]), "oxygen": ([1.2, 1.6, 1.2], [0.2, 0.55, 0.3, 1]),
+         "fuel": ([1.8, 1.2, 1.8], [0.75, 0.55, 0.1, 1]), "machinery": ([2.6, 2.0, 3.2], [0.85, 0.65, 0.1, 1]),
+         "logs": ([2.2, 1.4, 6], [0.45, 0.3, 0.18, 1]), "wreck": ([1.8, 1.4, 4.2], [0.4, 0.42, 0.48, 1]),
+         "patient": ([0.7, 1.8, 0.7], [0.2, 0.45, 0.85, 1])}
 
 
 def mission_objects(v, m):
@@ -1253,14 +1443,14 @@ def mission_objects(v, m):
             if components:
                 o["components"] = components
             return o
-        loaded, unloaded = MESSAGES[r["kind"]]
-        cargo = CARGO_OF[r["kind"]]
+        loaded, unloaded = messages(p, r)
+        cargo = JOBS[r["job"]][2]
         needle = dict(type="QuestNeedle", ShowInterface=True)
         nodes = [point("Load", r["load"], [dict(needle, Message=loaded, LoadCargo=True, CargoNo=cargo,
                                                 HideQuestObject=True)]),
                  point("Unload", r["unload"], [dict(needle, Message=unloaded, HideCarho=True)]),
                  point("Finish", r["finish"])]
-        size, colour = PROPS[cargo]
+        size, colour = PROPS[r["job"]]
         # The prop waits beside the road at the loading point.
         px, pz, heading = p.side_point(r["load"], ROAD_WIDTH / 2 + 2.5)
         prop = {"name": "Prop", "active": False, "position": [r2(px), r2(p.ground_y(px, pz)), r2(pz)],
@@ -1272,35 +1462,35 @@ def mission_objects(v, m):
     return out
 
 
-def mass_multiplier(v, j):
-    """Mission j's load on vehicle v: from the lightest to the heaviest real load of its class
-    (make_vehicles.PHYSICS "payload") in four steps, as a factor of the vehicle's own mass (a
-    rig's load rides on its trailer, but the factor is still of the tractor's mass)."""
+def mass_multiplier(v, job, share):
+    """A load on vehicle v, share of the way from the lightest to the heaviest real load of its
+    class (make_vehicles.PHYSICS "payload", t), as a factor of the vehicle's own mass (a rig's
+    load rides on its trailer, but the factor is still of the tractor's mass)."""
     ph = make_vehicles.PHYSICS[v]
     lo, hi = ph["payload"]
-    load = lo + (hi - lo) * (j % 4) / 3
+    load = lo + (hi - lo) * share
     return round(1.0 + load * 1000 / ph["mass"], 3)
 
 
 def missions(v, m, name):
     """Vehicle v's (called name) missions on map m, in play order."""
+    p = plan(m)
     out = []
     for j, r in enumerate(routes(v, m)):
-        lic = licence(v, j)
+        lic = licence(r["job"])
         out.append({
             "QuestName": f"{name} Mission {j + 1}",
             "Description": f"Licence Type : {lic}",
             "StartingPoint": f"./Mission{j}/Start", "Nodes": f"./Mission{j}/Nodes",
-            "MassMultipler": mass_multiplier(v, j),
-            "StartingChat": "", "FinalChat": "",
-            "StartWithSnow": j % 3 == 2, "EndWithSnow": j % 3 == 2,
-            "_StormType": "Storm" if j % 6 == 5 else "Snow",
+            "MassMultipler": r["mass"],
+            "StartingChat": story(p, r), "FinalChat": "",
+            "StartWithSnow": r["snow"], "EndWithSnow": r["snow"],
+            "_StormType": "Storm" if r["storm"] else "Snow",
             "ObjectBeforeStart": f"./Mission{j}/Prop",
             "LicenceType": lic,
             "Icon": mission_icon_name(r["kind"]),
             "Ambulence": r["kind"] == "patient",
-            # Rewards rise through the list and with the map's price.
-            "Price": int(round((120 + 25 * j) * (1 + 0.25 * m) / 10.0)) * 10,
+            "Price": r["price"],
         })
     return out
 

@@ -162,6 +162,7 @@ void Mesh::setVertexColor(Color c) {
 }
 
 void Mesh::measure() {
+  parts_.clear();
   if (data_.vertices.empty()) {
     min_ = max_ = {};
     return;
@@ -171,6 +172,48 @@ void Mesh::measure() {
     min_ = {std::min(min_.x, v.position.x), std::min(min_.y, v.position.y), std::min(min_.z, v.position.z)};
     max_ = {std::max(max_.x, v.position.x), std::max(max_.y, v.position.y), std::max(max_.z, v.position.z)};
   }
+  cutIntoParts();
+}
+
+void Mesh::cutIntoParts() {
+  const float width = max_.x - min_.x, depth = max_.z - min_.z;
+  if (width <= kMeshPartSide && depth <= kMeshPartSide) return;
+  const auto across = [](float span) { return std::max(1, static_cast<int>(std::ceil(span / kMeshPartSide))); };
+  const int columns = across(width), rows = across(depth);
+  std::vector<std::vector<std::uint32_t>> squares(static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows));
+  const std::vector<std::uint32_t>& in = data_.indices;
+  for (std::size_t i = 0; i + 2 < in.size(); i += 3) {
+    Vec3 c =
+        (data_.vertices[in[i]].position + data_.vertices[in[i + 1]].position + data_.vertices[in[i + 2]].position) *
+        (1.0f / 3);
+    const int x = std::clamp(static_cast<int>((c.x - min_.x) / kMeshPartSide), 0, columns - 1);
+    const int z = std::clamp(static_cast<int>((c.z - min_.z) / kMeshPartSide), 0, rows - 1);
+    auto& square =
+        squares[static_cast<std::size_t>(z) * static_cast<std::size_t>(columns) + static_cast<std::size_t>(x)];
+    square.insert(square.end(), in.begin() + static_cast<std::ptrdiff_t>(i),
+                  in.begin() + static_cast<std::ptrdiff_t>(i + 3));
+  }
+  std::vector<std::uint32_t> out;
+  out.reserve(in.size());
+  for (const auto& square : squares) {
+    if (square.empty()) continue;
+    MeshPart part;
+    part.firstIndex = static_cast<std::uint32_t>(out.size());
+    part.indexCount = static_cast<std::uint32_t>(square.size());
+    part.boundsMin = part.boundsMax = data_.vertices[square.front()].position;
+    for (std::uint32_t v : square) {
+      const Vec3 p = data_.vertices[v].position;
+      part.boundsMin = {std::min(part.boundsMin.x, p.x), std::min(part.boundsMin.y, p.y),
+                        std::min(part.boundsMin.z, p.z)};
+      part.boundsMax = {std::max(part.boundsMax.x, p.x), std::max(part.boundsMax.y, p.y),
+                        std::max(part.boundsMax.z, p.z)};
+    }
+    out.insert(out.end(), square.begin(), square.end());
+    parts_.push_back(part);
+  }
+  // A stray index or two past the last whole triangle stays where it was: nothing draws it.
+  out.insert(out.end(), in.begin() + static_cast<std::ptrdiff_t>(in.size() - in.size() % 3), in.end());
+  data_.indices = std::move(out);
 }
 
 }  // namespace snow

@@ -11,6 +11,15 @@ namespace snow {
 
 struct MeshDetail;
 
+/// A square piece of a wide mesh's ground and the triangles over it (by their centres): the
+/// front end shades the pieces near the camera apart from the far ones.
+struct MeshPart {
+  std::uint32_t firstIndex = 0, indexCount = 0;
+  Vec3 boundsMin, boundsMax;
+};
+/// m: a mesh wider than this along x or z is cut into squares of this side.
+inline constexpr float kMeshPartSide = 40;
+
 /// The solids a mesh can be generated as; each fits a 1 m box centred on the origin.
 enum class SolidShape { Box, Cylinder, Sphere, Plane };
 /// Content names of SolidShape, in order.
@@ -36,6 +45,9 @@ class Mesh : public Asset {
   /// Smallest and largest corner of the vertices (both zero for an empty mesh).
   Vec3 boundsMin() const { return min_; }
   Vec3 boundsMax() const { return max_; }
+  /// The pieces of a mesh wider than kMeshPartSide along x or z, its indices running piece after
+  /// piece; empty for a narrower mesh.
+  const std::vector<MeshPart>& parts() const { return parts_; }
   /// Bumped on every change: the front end uploads again when it differs.
   std::uint64_t version() const { return version_; }
   /// The mesh drawn at detail `level` (see mesh_detail.h): itself at 0 and for a mesh too small
@@ -50,6 +62,7 @@ class Mesh : public Asset {
 
  private:
   void measure();
+  void cutIntoParts();
   // What content wrote; the triangles are made from it once it is read.
   std::string shape_;
   /// m, full size.
@@ -61,6 +74,7 @@ class Mesh : public Asset {
   Color color_;
   MeshData data_;
   Vec3 min_, max_;
+  std::vector<MeshPart> parts_;
   std::uint64_t version_ = 1;
   mutable std::unique_ptr<MeshDetail> detail_;
 };

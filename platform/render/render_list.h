@@ -35,7 +35,7 @@ struct DrawItem {
   Mat4 model;
   bool castShadows = true;
   bool receiveShadows = true;
-  /// m from the camera to the item's origin along the view, for front-to-back order.
+  /// m from the camera to the item's centre along the view; with `radius`, for front-to-back order.
   float viewDepth = 0;
   /// A sphere around it in the world (m): what the views test it against.
   Vec3 centre;
@@ -183,7 +183,7 @@ struct RenderList {
   FogItem fog;
   AmbientItem ambient;
   std::vector<LightItem> lights;
-  /// Opaque items, nearest first: those in view, and those outside it that cast shadows.
+  /// Opaque items, nearest far end first: those in view, and those outside it that cast shadows.
   std::vector<DrawItem> draws;
   /// Items left out because the camera does not see them (shadow casters among them kept).
   int culled = 0;

@@ -363,10 +363,14 @@ void RenderWorld::snapshot(Vec2 screen, RenderList& out, bool debug, const Drawn
     }
     out.draws.push_back(d);
   }
-  // Nearest first: software GL then skips the hidden fragments of what is behind. Ties keep the
-  // order instances were made in, so the same scene draws the same way.
-  std::stable_sort(out.draws.begin(), out.draws.end(),
-                   [](const DrawItem& a, const DrawItem& b) { return a.viewDepth < b.viewDepth; });
+  // Nearest first, by where each reaches farthest from the camera: software GL then skips the
+  // hidden fragments of what is behind. A ground reaching from under the camera to the horizon
+  // goes after what stands on it, and what lies on it (a road, its markings) before it, so the
+  // screen's largest surface is shaded only where nothing covers it. Ties keep the order
+  // instances were made in, so the same scene draws the same way.
+  std::stable_sort(out.draws.begin(), out.draws.end(), [](const DrawItem& a, const DrawItem& b) {
+    return a.viewDepth + a.radius < b.viewDepth + b.radius;
+  });
 
   for (const auto& e : worldUi_) {
     RenderList::WorldUi batch;

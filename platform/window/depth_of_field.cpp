@@ -25,6 +25,8 @@ void main() {
 // front does not smear over the blurred hills behind it. The gather runs at half the size
 // (software GL pays for its 40 reads a pixel by area); the full-size picture then takes the
 // sharp pixel where the blur is under a pixel wide and the gathered one where it is wider.
+// Software GL runs both sides of a branch but leaves a loop once no pixel of a block needs
+// another turn: the reads a sharp pixel does not need sit in loops that end at once for it.
 const char* kFragment = R"(
 in vec2 uv;
 out vec4 outColor;
@@ -38,7 +40,7 @@ uniform float focus, lensCoc; // Bokeh: blur in pixels is lensCoc * |d - focus| 
 const int kTaps = 20;
 
 float distanceAt(vec2 p) {
-  float z = texture(depth, p).r * 2.0 - 1.0;
+  float z = textureLod(depth, p, 0.0).r * 2.0 - 1.0;
   return 2.0 * nearClip * farClip / (farClip + nearClip - z * (farClip - nearClip));
 }
 
@@ -61,16 +63,18 @@ void main() {
   vec2 f = at - floor(at);
   vec3 sum = vec3(0.0);
   float total = 0.0;
-  for (int k = 0; k < 4; ++k) {
-    ivec2 o = ivec2(k % 2, k / 2);
-    vec4 b = texelFetch(blurred, clamp(base + o, ivec2(0), ivec2(size) - 1), 0);
-    float w = (o.x == 1 ? f.x : 1.0 - f.x) * (o.y == 1 ? f.y : 1.0 - f.y) + 1e-4;
-    w *= b.a * maxRadius >= r0 - 1.0 ? 1.0 : 1e-4;
-    sum += b.rgb * w;
-    total += w;
+  for (int once = r0 > 0.5 ? 0 : 1; once < 1; ++once) {
+    for (int k = 0; k < 4; ++k) {
+      ivec2 o = ivec2(k % 2, k / 2);
+      vec4 b = texelFetch(blurred, clamp(base + o, ivec2(0), ivec2(size) - 1), 0);
+      float w = (o.x == 1 ? f.x : 1.0 - f.x) * (o.y == 1 ? f.y : 1.0 - f.y) + 1e-4;
+      w *= b.a * maxRadius >= r0 - 1.0 ? 1.0 : 1e-4;
+      sum += b.rgb * w;
+      total += w;
+    }
   }
   vec3 sharp = texture(world, uv).rgb;
-  outColor = vec4(mix(sharp, sum / total, clamp(r0 - 0.5, 0.0, 1.0)), 1.0);
+  outColor = vec4(total > 0.0 ? mix(sharp, sum / total, clamp(r0 - 0.5, 0.0, 1.0)) : sharp, 1.0);
 }
 #else
 void main() {
@@ -85,20 +89,24 @@ void main() {
     d0 = max(d, d0);
   }
   float r0 = radiusAt(d0);
-  vec3 sum = texture(world, centre).rgb;
+  vec3 sum = textureLod(world, centre, 0.0).rgb;
   float total = 1.0;
-  for (int i = 1; i <= kTaps; ++i) {
-    float t = (float(i) - 0.5) / float(kTaps);
-    float angle = float(i) * 2.39996;  // the golden angle spreads the taps evenly
-    vec2 offset = vec2(cos(angle), sin(angle)) * sqrt(t) * r0;
-    vec2 p = uv + offset * texel;
-    float d = distanceAt(p);
-    float w = d < d0 ? clamp(radiusAt(d) - length(offset) + 1.0, 0.0, 1.0) : 1.0;
+  // Under half a pixel wide the picture takes the sharp pixel: nothing to gather. The taps' own
+  // loop keeps its fixed length, so their angles and weights are worked out once, not per pixel.
+  for (int once = r0 > 0.5 ? 0 : 1; once < 1; ++once) {
+    for (int i = 1; i <= kTaps; ++i) {
+      float t = (float(i) - 0.5) / float(kTaps);
+      float angle = float(i) * 2.39996;  // the golden angle spreads the taps evenly
+      vec2 offset = vec2(cos(angle), sin(angle)) * sqrt(t) * r0;
+      vec2 p = uv + offset * texel;
+      float d = distanceAt(p);
+      float w = d < d0 ? clamp(radiusAt(d) - length(offset) + 1.0, 0.0, 1.0) : 1.0;
 #ifndef BOKEH
-    w *= exp(-2.5 * t);
+      w *= exp(-2.5 * t);
 #endif
-    sum += texture(world, p).rgb * w;
-    total += w;
+      sum += textureLod(world, p, 0.0).rgb * w;
+      total += w;
+    }
   }
   // How wide the blur of the pixel that led it is, for the full-size picture to weigh it by.
   outColor = vec4(sum / total, r0 / max(maxRadius, 0.001));

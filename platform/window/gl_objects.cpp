@@ -161,6 +161,17 @@ void GlMesh::draw() const {
   glBindVertexArray(0);
 }
 
+void GlMesh::drawRanges(const std::vector<int>& counts, const std::vector<std::uint32_t>& firsts) const {
+  if (!count_ || counts.empty()) return;
+  std::vector<const void*> offsets;
+  offsets.reserve(firsts.size());
+  for (std::uint32_t f : firsts) offsets.push_back(byteOffset(f * sizeof(std::uint32_t)));
+  glBindVertexArray(vao_);
+  glMultiDrawElements(GL_TRIANGLES, counts.data(), GL_UNSIGNED_INT, offsets.data(),
+                      static_cast<GLsizei>(counts.size()));
+  glBindVertexArray(0);
+}
+
 void GlMesh::drawInstanced(int count) const {
   if (!count_ || count <= 0) return;
   glBindVertexArray(vao_);

@@ -67,6 +67,8 @@ class GlMesh {
   /// `instances` is where its instanced draws read their placements.
   void upload(const MeshData& mesh, GlInstanceBuffer& instances);
   void draw() const;
+  /// Runs of its indices in one call: `counts[i]` indices from index `firsts[i]`.
+  void drawRanges(const std::vector<int>& counts, const std::vector<std::uint32_t>& firsts) const;
   /// `count` copies, placed by the instance buffer's first `count` entries.
   void drawInstanced(int count) const;
   bool empty() const { return count_ == 0; }

@@ -35,7 +35,9 @@ void RenderScaleControl::worldTook(float scale, double worldMs, double stretchMs
   if (!std::isfinite(worldMs) || worldMs < 0 || !std::isfinite(scale) || scale <= 0 || scale > 1) return;
   if (std::isfinite(stretchMs) && stretchMs > 0 && scale < 1) stretch_ = stretchMs;
   if (latest_.ms >= 0 && std::fabs(area(latest_.scale) - area(scale)) > 0.02) {
-    other_ = latest_;
+    // A step to a neighbouring scale keeps the distant measurement the slope is read against.
+    if (other_.ms < 0 || std::fabs(area(latest_.scale) - area(scale)) >= std::fabs(area(other_.scale) - area(scale)))
+      other_ = latest_;
     latest_ = {};
   }
   latest_.scale = scale;
@@ -51,7 +53,7 @@ double RenderScaleControl::worldAt(float t, double frame) const {
   if (latest_.ms < 0) return frame * area(t) / area(scale_);
   const double all = latest_.ms / area(latest_.scale);
   double perArea = all;
-  if (other_.ms >= 0)
+  if (other_.ms >= 0 && std::fabs(area(latest_.scale) - area(other_.scale)) >= kSpread)
     perArea = std::clamp((latest_.ms - other_.ms) / (area(latest_.scale) - area(other_.scale)), 0.0, all);
   return latest_.ms + perArea * (area(t) - area(latest_.scale));
 }

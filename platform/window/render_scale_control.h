@@ -30,6 +30,10 @@ class RenderScaleControl {
   /// third frame on, so a slow start is short.
   static constexpr std::size_t kWindow = 9, kFirst = 3;
 
+  /// Two measurements' scales must lie this far apart in area before what the world cost between
+  /// them says what area costs: closer together, a busy machine's noise is all they show, and a
+  /// world that seemed to cost the same smaller went back to full size at several times the cost.
+  static constexpr double kSpread = 0.15;
   /// However high the pipeline's render scale, frames over budget may take the world down to this.
   static constexpr float kLowestFloor = 0.5f;
   /// The lowest scale it may use, 0..1; the scale keeps to it.
@@ -58,7 +62,7 @@ class RenderScaleControl {
   double worldAt(float t, double frame) const;
   float scale_ = 1, floor_ = 0;
   double stretch_ = 0;
-  // The latest measurement, and the latest at another scale.
+  // The latest measurement, and one at another scale: the farthest in area of those since.
   Sample latest_, other_;
   std::array<double, kWindow> frames_{};
   std::size_t count_ = 0;

@@ -22,11 +22,14 @@ namespace snow {
 
 namespace {
 
+// The point on the far plane behind each pixel is linear across the screen before its divide:
+// worked out at the corners, not per pixel.
 const char* kSkyVertex = R"(#version 330 core
-out vec2 ndc;
+uniform mat4 invViewProj;
+out vec4 farPoint;
 void main() {
   vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
-  ndc = p;
+  farPoint = invViewProj * vec4(p, 1.0, 1.0);
   // At the far plane: drawn after the world, only where nothing else is.
   gl_Position = vec4(p, 1.0, 1.0);
 }
@@ -46,14 +49,12 @@ vec3 grade(vec3 c) {
 )";
 
 const char* kSkyFragment = R"(
-in vec2 ndc;
+in vec4 farPoint;
 out vec4 outColor;
-uniform mat4 invViewProj;
 uniform vec3 eye;
 uniform vec4 horizon, zenith, belowHorizon;
 void main() {
-  vec4 far = invViewProj * vec4(ndc, 1.0, 1.0);
-  vec3 dir = normalize(far.xyz / far.w - eye);
+  vec3 dir = normalize(farPoint.xyz / farPoint.w - eye);
   vec3 c = dir.y >= 0.0 ? mix(horizon.rgb, zenith.rgb, pow(dir.y, 0.55))
                         : mix(horizon.rgb, belowHorizon.rgb, min(1.0, -dir.y * 5.0));
   outColor = vec4(grade(c), 1.0);
@@ -306,24 +307,28 @@ const GlColorTexture* ScenePass::texture(const Texture* t) {
 
 namespace {
 
-// Runs of draw items that share a mesh, a material and shadow receiving: one draw each.
+// Runs of draw items that share a mesh, a material and whether the sun's shadow can fall on
+// them: one draw each.
 struct Batch {
   const DrawItem* first;
   std::vector<const DrawItem*> items;
+  bool shaded = false;
 };
 
-std::vector<Batch> batches(const std::vector<const DrawItem*>& items, bool instancing) {
+template <class Shaded>
+std::vector<Batch> batches(const std::vector<const DrawItem*>& items, bool instancing, const Shaded& shaded) {
   std::vector<Batch> out;
   std::map<std::tuple<const Mesh*, const Material*, bool>, std::size_t> at;
   for (const DrawItem* d : items) {
+    const bool s = shaded(*d);
     if (instancing) {
-      auto [it, fresh] = at.try_emplace({d->mesh, d->material, d->receiveShadows}, out.size());
+      auto [it, fresh] = at.try_emplace({d->mesh, d->material, s}, out.size());
       if (!fresh) {
         out[it->second].items.push_back(d);
         continue;
       }
     }
-    out.push_back({d, {d}});
+    out.push_back({d, {d}, s});
   }
   return out;
 }
@@ -332,6 +337,37 @@ void addInstance(std::vector<float>& out, const glm::mat4& model) {
   const glm::mat3 normal = glm::transpose(glm::inverse(glm::mat3(model)));
   out.insert(out.end(), glm::value_ptr(model), glm::value_ptr(model) + 16);
   out.insert(out.end(), glm::value_ptr(normal), glm::value_ptr(normal) + 9);
+}
+
+// A wide mesh's pieces (see MeshPart) that may lie within the shadows' reach of `eye` and
+// those that cannot, as runs of indices; both empty for a mesh without pieces.
+struct Runs {
+  std::vector<int> counts;
+  std::vector<std::uint32_t> firsts;
+};
+struct Parted {
+  Runs near, far;
+};
+
+Parted partByShadow(const DrawItem& d, Vec3 eye, float reach) {
+  Parted out;
+  const std::vector<MeshPart>& parts = d.mesh->parts();
+  if (parts.empty()) return out;
+  auto axis = [&](int c) { return Vec3{d.model.m[c * 4], d.model.m[c * 4 + 1], d.model.m[c * 4 + 2]}.length(); };
+  const float stretch = std::max({axis(0), axis(1), axis(2)});
+  for (const MeshPart& p : parts) {
+    const Vec3 centre = d.model.transformPoint((p.boundsMin + p.boundsMax) * 0.5f);
+    const float radius = ((p.boundsMax - p.boundsMin) * 0.5f).length() * stretch;
+    Runs& to = (centre - eye).length() - radius <= reach ? out.near : out.far;
+    // Neighbouring pieces in the same run are one run of indices.
+    if (!to.counts.empty() && to.firsts.back() + static_cast<std::uint32_t>(to.counts.back()) == p.firstIndex)
+      to.counts.back() += static_cast<int>(p.indexCount);
+    else {
+      to.counts.push_back(static_cast<int>(p.indexCount));
+      to.firsts.push_back(p.firstIndex);
+    }
+  }
+  return out;
 }
 
 }  // namespace
@@ -347,7 +383,8 @@ void ScenePass::draw(const RenderList& list, int width, int height, float shadow
 
   // The sun's shadow map: a square of ground around what the camera looks at.
   bool shadows = false;
-  glm::mat4 shadowMatrix(1);
+  glm::mat4 shadowMatrix(1), shadowView(1);
+  float shadowReach = 0, shadowHalf = 0;
   if (sun && sun->shadows && sun->shadowStrength > 0 && std::isfinite(shadowDistance) && shadowDistance > 0) {
     const int side = shadowMapSide(width, height);
     // Everything in view nearer than the shadow distance, as seen from the sun: a square round
@@ -360,6 +397,9 @@ void ScenePass::draw(const RenderList& list, int width, int height, float shadow
     glm::vec3 dir = glm::normalize(toGlm(sun->direction));
     glm::vec3 up = std::fabs(dir.y) > 0.99f ? glm::vec3(0, 0, 1) : glm::vec3(0, 1, 0);
     glm::mat4 view = glm::lookAt(centre - dir * 200.0f, centre, up);
+    shadowView = view;
+    shadowReach = reach;
+    shadowHalf = half;
     // Whole shadow-map texels per step, so shadows do not shimmer as the camera moves.
     float texel = 2 * half / static_cast<float>(side);
     glm::vec4 origin = view * glm::vec4(0, 0, 0, 1);
@@ -403,7 +443,7 @@ void ScenePass::draw(const RenderList& list, int width, int height, float shadow
         glDepthFunc(GL_LESS);
         glDepthMask(GL_TRUE);
         std::vector<float> placed;
-        for (const Batch& b : batches(casters, instancing)) {
+        for (const Batch& b : batches(casters, instancing, [](const DrawItem&) { return false; })) {
           if (b.items.size() == 1) {
             depth_.use();
             depth_.setMat4("viewProj", glm::value_ptr(lightViewProj));
@@ -497,7 +537,17 @@ void ScenePass::draw(const RenderList& list, int width, int height, float shadow
   const Material* lastMaterial = nullptr;
   GlProgram* program = nullptr;
   std::vector<float> placed;
-  for (const Batch& b : batches(shown, instancing)) {
+  // Whether the sun's shadow can fall anywhere on an item: nearer than the shadows reach and over
+  // the map's square (with a metre to spare for its whole-texel steps). Elsewhere every pixel is
+  // lit, so the item is drawn without reading the map, which is much of a big world's shading.
+  auto shaded = [&](const DrawItem& d) {
+    if (!shadows || !d.receiveShadows) return false;
+    if ((d.centre - list.camera.position).length() - d.radius > shadowReach) return false;
+    const glm::vec4 c = shadowView * glm::vec4(toGlm(d.centre), 1);
+    const float reach = shadowHalf + d.radius + 1;
+    return std::fabs(c.x) <= reach && std::fabs(c.y) <= reach;
+  };
+  for (const Batch& b : batches(shown, instancing, shaded)) {
     const Material& m = b.first->material ? *b.first->material : plain;
     const ShaderKind* kind = kinds_->find(m.shader());
     // Skies and particles are not drawn on meshes; a kind the window lacks draws as "Lit".
@@ -507,11 +557,12 @@ void ScenePass::draw(const RenderList& list, int width, int height, float shadow
     for (std::size_t i = 0; i < kind->properties.size(); ++i)
       if (shows(kind->properties[i], m)) materialBits |= l.propertyBits[i];
     const bool single = b.items.size() == 1;
-    const unsigned bits =
-        frameBits | materialBits | (shadows && b.first->receiveShadows ? kShadow : 0u) | (single ? 0u : kInstanced);
-    GlProgram* p = use(*kind, bits);
-    if (!p) continue;
-    if (p != program || &m != lastMaterial) {
+    const unsigned bits = frameBits | materialBits | (single ? 0u : kInstanced);
+    // The program of those bits with the material's values, which a change of program or
+    // material sets again.
+    auto prepare = [&](unsigned withBits) -> GlProgram* {
+      GlProgram* p = use(*kind, withBits);
+      if (!p || (p == program && &m == lastMaterial)) return p;
       program = p;
       lastMaterial = &m;
       for (std::size_t i = 0; i < kind->properties.size(); ++i) {
@@ -529,15 +580,38 @@ void ScenePass::draw(const RenderList& list, int width, int height, float shadow
             break;
         }
       }
-    }
+      return p;
+    };
     const GlMesh& gl = mesh(*b.first->mesh);
     if (single) {
       glm::mat4 model = modelOf(*b.first);
       glm::mat3 m3(model);
-      p->setMat4("model", glm::value_ptr(model));
-      p->setMat3("normalMatrix", glm::value_ptr(glm::transpose(glm::inverse(m3))));
-      gl.draw();
+      const glm::mat3 normalMatrix = glm::transpose(glm::inverse(m3));
+      auto place = [&](GlProgram& p) {
+        p.setMat4("model", glm::value_ptr(model));
+        p.setMat3("normalMatrix", glm::value_ptr(normalMatrix));
+      };
+      const Parted parted = b.shaded ? partByShadow(*b.first, list.camera.position, shadowReach) : Parted{};
+      if (!parted.near.counts.empty() && !parted.far.counts.empty()) {
+        // A wide mesh's pieces out of the shadows' reach read no shadow map.
+        if (GlProgram* p = prepare(bits | kShadow)) {
+          place(*p);
+          gl.drawRanges(parted.near.counts, parted.near.firsts);
+        }
+        if (GlProgram* p = prepare(bits)) {
+          place(*p);
+          gl.drawRanges(parted.far.counts, parted.far.firsts);
+        }
+        ++stats.drawCalls;
+      } else if (GlProgram* p = prepare(bits | (b.shaded && parted.far.counts.empty() ? kShadow : 0u))) {
+        place(*p);
+        gl.draw();
+      } else {
+        continue;
+      }
     } else {
+      GlProgram* p = prepare(bits | (b.shaded ? kShadow : 0u));
+      if (!p) continue;
       placed.clear();
       for (const DrawItem* d : b.items) addInstance(placed, modelOf(*d));
       instances_.fill(placed);
@@ -597,6 +671,7 @@ void ScenePass::draw(const RenderList& list, int width, int height, float shadow
   glDepthMask(GL_TRUE);
   glDepthFunc(GL_LESS);
   glDisable(GL_DEPTH_TEST);
+  glDisable(GL_CULL_FACE);
 
   std::erase_if(meshes_, [](const auto& e) { return !e.second->seen; });
   std::erase_if(textures_, [](const auto& e) { return !e.second->seen; });

@@ -7,11 +7,13 @@
 #include <cmath>
 #include <limits>
 #include <queue>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "app/game.h"
 #include "core/prefs_store.h"
+#include "garage/GarageEngine.h"
 #include "missions/GameEngine.h"
 #include "missions/HumanCarryLicence.h"
 #include "missions/QuestManger.h"
@@ -45,6 +47,11 @@ class MapContentTest : public ::testing::Test {
     data = nullptr;
   }
   void start(int map, int car) {
+    boot(kMaps[map], map, car);
+    roads = scene().findPath("Roads")->getComponent<RoadNetwork>();
+    ASSERT_NE(roads, nullptr);
+  }
+  void boot(const char* sceneName, int map, int car) {
     engine.reset();
     EngineConfig cfg;
     cfg.echoLog = false;
@@ -59,10 +66,8 @@ class MapContentTest : public ::testing::Test {
     prefs.setFloat("Fuel" + std::to_string(car), 100);
     prefs.setInt("C" + std::to_string(car) + "M" + std::to_string(map), 0);
     ASSERT_TRUE(engine->assetPacks().retrieveNow("app") && engine->assetPacks().retrieveNow("garage"));
-    ASSERT_TRUE(engine->start(kMaps[map]));
+    ASSERT_TRUE(engine->start(sceneName));
     run(0.1);
-    roads = scene().findPath("Roads")->getComponent<RoadNetwork>();
-    ASSERT_NE(roads, nullptr);
   }
   Scene& scene() { return engine->scene(); }
   static HumanCarryLicence& hcl(QuestManger* qm) { return *qm->_hcl; }
@@ -268,6 +273,65 @@ TEST_F(MapContentTest, APlayerDrivingTheRoadKeepsEveryCarryingRule) {
     }
     EXPECT_GT(patient, 0);
     EXPECT_LT(patient * 1.4f, hcl->PatientLifeTime);
+  }
+}
+
+// Each vehicle's work on a map is its own and pays by the run: no two vehicles drive the same
+// route, a list goes to at least four places with at least two kinds of load, the lists of a map
+// do not share one weather rhythm, every licence opens work on every map, a new player's B runs
+// on the first map earn the next licence, and the timber truck earns more than the pickup.
+TEST_F(MapContentTest, EachVehicleHasItsOwnWorkAndItPaysByTheRun) {
+  boot("Garage", 0, 0);
+  auto* garage = scene().findFirst<GarageEngine>();
+  ASSERT_TRUE(garage && garage->LicenceLister.size() == 4);
+  const int licenceH = garage->LicenceLister[1].Price;
+  constexpr int kPickup = 0, kLogger = 6;
+  for (int m = 0; m < 4; ++m) {
+    start(m, 0);
+    SCOPED_TRACE(kMaps[m]);
+    std::set<std::vector<int>> routes;
+    std::set<std::vector<bool>> weathers;
+    std::set<Licences> licences;
+    double pay[kVehicles] = {};
+    for (int v = 0; v < kVehicles; ++v) {
+      SCOPED_TRACE("vehicle " + std::to_string(v));
+      const auto& list = runner(v)->QuestList;
+      ASSERT_EQ(list.size(), 16u);
+      std::vector<Vec3> places;
+      std::set<std::pair<int, Licences>> loads;
+      std::vector<bool> snow;
+      int bCoins = 0;
+      for (const QuestManger::Quests& q : list) {
+        std::vector<int> route;
+        auto add = [&](Vec3 p) {
+          route.insert(route.end(), {static_cast<int>(std::lround(p.x)), static_cast<int>(std::lround(p.z))});
+        };
+        add(q.StartingPoint->position());
+        for (int k = 0; k < q.Nodes->childCount(); ++k) {
+          Vec3 p = q.Nodes->child(k)->position();
+          add(p);
+          const auto* needle = q.Nodes->child(k)->sceneObject().getComponent<QuestNeedle>();
+          if (!needle || !(needle->LoadCargo || needle->HideCarho)) continue;
+          if (needle->LoadCargo) loads.insert({needle->CargoNo, q.LicenceType});
+          if (std::none_of(places.begin(), places.end(), [&](Vec3 o) { return flat(o, p) < 40; })) places.push_back(p);
+        }
+        EXPECT_TRUE(routes.insert(route).second) << q.QuestName << " drives another vehicle's route";
+        snow.push_back(q.StartWithSnow);
+        licences.insert(q.LicenceType);
+        if (q.LicenceType == Licences::B) bCoins += q.Price;
+        pay[v] += q.Price / 16.0;
+      }
+      EXPECT_GE(places.size(), 4u);
+      EXPECT_GE(loads.size(), 2u);
+      weathers.insert(snow);
+      if (m == 0 && v == kPickup) {
+        for (int j = 0; j < 3; ++j) EXPECT_EQ(list[j].LicenceType, Licences::B) << "mission " << j;
+        EXPECT_GE(bCoins, licenceH) << "a new player's B runs do not buy licence H";
+      }
+    }
+    EXPECT_GE(weathers.size(), 6u) << "the lists share a weather rhythm";
+    EXPECT_EQ(licences.size(), 4u);
+    EXPECT_GT(pay[kLogger], pay[kPickup] * 1.5);
   }
 }
 

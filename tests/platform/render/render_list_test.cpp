@@ -110,6 +110,21 @@ TEST_F(RenderListTest, DrawsWhatIsActiveNearestFirstAndLeavesOutWhatIsNot) {
   EXPECT_FLOAT_EQ(list.draws[2].model.translation().z, 40);
 }
 
+// A ground from under the camera to the horizon, nearer by its centre than what stands on it,
+// goes after all of it, and a road lying on it before it: the largest surface is shaded only
+// where nothing covers it.
+TEST_F(RenderListTest, AGroundGoesAfterWhatStandsAndLiesOnIt) {
+  camera({0, 2, 0}, {0, 2, 1});
+  meshObject("Ground", {0, -1, 0}, &paint).transform().setLocalScale({800, 1, 800});
+  meshObject("Road", {0, -0.4f, 20}, &paint).transform().setLocalScale({6, 0.1f, 600});
+  meshObject("Tree", {3, 1, 60}, &paint);
+  meshObject("Post", {-3, 1, 9}, &paint);
+  std::vector<std::string> order;
+  for (const DrawItem& d : build().draws)
+    order.push_back(d.model.translation().y == -1 ? "Ground" : d.model.translation().y < 0 ? "Road" : "Standing");
+  EXPECT_EQ(order, (std::vector<std::string>{"Standing", "Standing", "Road", "Ground"}));
+}
+
 TEST_F(RenderListTest, WhatTheCameraCannotSeeIsLeftOutUnlessItCastsAShadow) {
   struct Case {
     const char* name;

@@ -2,11 +2,16 @@
 // materials read from content.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <set>
+
 #include "platform/asset_type.h"
 #include "platform/device_info.h"
 #include "platform/render/camera.h"
 #include "platform/render/material.h"
 #include "platform/render/mesh.h"
+#include "platform/render/mesh_data.h"
 #include "platform/render/mesh_renderer.h"
 #include "tests/platform/content/content_fixture.h"
 
@@ -129,6 +134,42 @@ TEST_F(ProjectionTest, WorldPointsLandWhereTheScreenShowsThem) {
   EXPECT_NEAR(v.z, 30, 1e-3f);
   // A point in the camera's plane stays finite.
   EXPECT_TRUE(cam.worldToViewport({6, 2, 0}).isFinite());
+}
+
+// A terrain is cut into squares so the front end can shade the near ones apart: every triangle
+// lands in exactly one piece, whose bounds hold it, and a narrow mesh stays whole.
+TEST(Mesh, AWideMeshIsCutIntoSquaresHoldingEachTriangleOnce) {
+  std::vector<float> flat(33 * 33, 0.5f);
+  const MeshData ground = terrainMesh(flat, {200, 4, 100});
+  Mesh m("Ground", ground);
+  ASSERT_EQ(m.parts().size(), 15u) << "5 squares of 40 m along 200 m, 3 along 100 m";
+  auto triangles = [](const std::vector<std::uint32_t>& indices, std::size_t from, std::size_t count) {
+    std::multiset<std::array<std::uint32_t, 3>> out;
+    for (std::size_t i = from; i + 2 < from + count; i += 3) {
+      std::array<std::uint32_t, 3> t{indices[i], indices[i + 1], indices[i + 2]};
+      std::rotate(t.begin(), std::min_element(t.begin(), t.end()), t.end());  // same triangle, same winding
+      out.insert(t);
+    }
+    return out;
+  };
+  std::size_t covered = 0;
+  for (const MeshPart& p : m.parts()) {
+    ASSERT_EQ(p.firstIndex, covered) << "pieces follow one another";
+    covered += p.indexCount;
+    EXPECT_LE(p.boundsMax.x - p.boundsMin.x, kMeshPartSide + 200.0f / 32);
+    EXPECT_LE(p.boundsMax.z - p.boundsMin.z, kMeshPartSide + 100.0f / 32);
+    for (std::size_t i = p.firstIndex; i < p.firstIndex + p.indexCount; ++i) {
+      const Vec3 v = m.data().vertices[m.data().indices[i]].position;
+      EXPECT_TRUE(v.x >= p.boundsMin.x && v.x <= p.boundsMax.x && v.z >= p.boundsMin.z && v.z <= p.boundsMax.z);
+    }
+  }
+  EXPECT_EQ(covered, ground.indices.size());
+  EXPECT_EQ(triangles(m.data().indices, 0, covered), triangles(ground.indices, 0, ground.indices.size()));
+
+  const MeshData box = Mesh::generateData(SolidShape::Box, {30, 2, 30});
+  m.setData(box);
+  EXPECT_TRUE(m.parts().empty());
+  EXPECT_EQ(m.data().indices, box.indices);
 }
 
 TEST(Mesh, GeneratedSolidsFitTheirSizeWithOutwardNormals) {

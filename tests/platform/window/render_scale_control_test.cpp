@@ -66,6 +66,26 @@ TEST(RenderScaleControl, StepsDownOnlyWhileFramesRunOverBudgetAndBackUpWhenTheyF
   }
 }
 
+// A heavy world measured at full size and then, on a busy machine, at two neighbouring scales
+// near the floor whose figures differ by noise alone: that once read as a world costing the same
+// smaller, and sent it back to full size at several times the budget, frame after frame.
+TEST(RenderScaleControl, NeighbouringScalesSayNothingOfWhatAreaCosts) {
+  RenderScaleControl c;
+  c.setFloor(0.5f);
+  auto frames = [&c](double ms, int n) {
+    for (int i = 0; i < n; ++i) c.frameTook(ms);
+  };
+  c.worldTook(1, 40);
+  frames(48, 3);
+  ASSERT_NEAR(c.scale(), 0.5f, 1e-5) << "where the area fits";
+  c.worldTook(0.5f, 10);
+  frames(12, 2 * RenderScaleControl::kCalmFrames);
+  ASSERT_NEAR(c.scale(), 0.55f, 1e-5) << "a step up, which still fits";
+  c.worldTook(0.55f, 10);  // no more than at half: noise
+  frames(18, 3 * RenderScaleControl::kCalmFrames);
+  EXPECT_LE(c.scale(), 0.55f) << "the world at full size costs four times what it does here";
+}
+
 TEST(RenderScaleControl, TheFloorHoldsAtOnceAndNonsenseMovesNothing) {
   RenderScaleControl c;
   c.setFloor(0.3f);
