@@ -634,6 +634,10 @@ void GarageEngine::styleMissionButton(SceneObject& button, const QuestManger::Qu
   int look = !licensed ? 0 : done ? 2 : j == SelectedMissionID ? 3 : 1;
   mo->BG->color = at(MissionColors, look, "MissionColors");
   mo->Icon->sprite = at(Icons, look, "Icons");
+  if (Image* kind = mo->KindIcon.get()) {
+    kind->sprite = q.Icon;
+    kind->color.a = q.Icon ? 1.0f : 0.0f;
+  }
   mo->Icon->color = look == 0 ? kRed : kWhite;
 }
 

@@ -9,6 +9,7 @@ namespace snow {
 void MissionObject::describe(ClassBuilder<MissionObject>& b) {
   b.field("BG", &MissionObject::BG)
       .field("Icon", &MissionObject::Icon)
+      .field("KindIcon", &MissionObject::KindIcon)
       .field("MissionName", &MissionObject::MissionName)
       .field("Price", &MissionObject::Price)
       .field("Licence", &MissionObject::Licence);

@@ -9,6 +9,8 @@ class MissionObject : public Component {
  public:
   Ref<Image> BG;
   Ref<Image> Icon;
+  /// The picture of the mission's kind; clear when the mission has none.
+  Ref<Image> KindIcon;
   Ref<Text> MissionName;
   /// The reward.
   Ref<Text> Price;

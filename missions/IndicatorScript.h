@@ -19,6 +19,8 @@ class IndicatorScript : public Component {
   Ref<Camera> mainCamera;
   Ref<RectTransform> m_icon;
   Ref<Image> m_iconImage;
+  /// How far the target is, beside the icon; made with it.
+  Ref<Text> m_distance;
   Ref<Canvas> mainCanvas;
   Vec3 m_cameraOffsetUp, m_cameraOffsetRight, m_cameraOffsetForward;
   Ref<Sprite> m_targetIconOnScreen, m_targetIconOffScreen;
@@ -31,6 +33,8 @@ class IndicatorScript : public Component {
   /// 0 to 1: progress of the flight.
   float Lerper = 0;
   Ref<Text> QuestText;
+  /// The current message in one line that stays while the banner fades.
+  Ref<Text> Objective;
   Ref<RawImage> _slider;
   Ref<Image> _bg;
   Color QuestColor{1, 1, 1, 1}, BGColor{1, 1, 1, 1};
@@ -52,11 +56,21 @@ class IndicatorScript : public Component {
   static Vec2 clampedScreenPoint(Vec3 viewport, Vec2 screen, float edgeBuffer);
   /// Mirrors a point behind the camera and pushes it onto the top or right edge.
   static Vec3 Vector3Maxamize(Vec3 viewport);
+  /// Out of the view: in front of the camera but outside its picture, or behind it.
+  static bool offScreen(Vec3 viewport);
+  /// Which way on screen the off-screen arrow points for a target at `local` in the camera's
+  /// space (x right, y up, z ahead).
+  static Vec2 arrowDirection(Vec3 local);
+  /// Half-axes of the off-screen arrow's ring, as parts of the screen's width and height.
+  static constexpr Vec2 kArrowRing{0.4f, 0.34f};
+  /// "80 m", "1.2 km": what the distance label reads for `metres`.
+  static std::string distanceText(float metres);
 
  private:
   void InstainateTargetIcon();
   void UpdateTargetIconPosition();
   void applyColours();
+  void showObjective(const std::string& text);
 };
 
 }  // namespace snow

@@ -44,6 +44,7 @@ void QuestManger::Quests::describe(ClassBuilder<Quests>& b) {
       .field("_StormType", &Quests::_StormType)
       .field("ObjectBeforeStart", &Quests::ObjectBeforeStart)
       .field("LicenceType", &Quests::LicenceType)
+      .field("Icon", &Quests::Icon)
       .field("Ambulence", &Quests::Ambulence)
       .field("Price", &Quests::Price, rule::minimum(0));
 }

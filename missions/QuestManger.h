@@ -46,6 +46,8 @@ class QuestManger : public Component {
     StormType _StormType = StormType::Snow;
     Ref<SceneObject> ObjectBeforeStart;
     Licences LicenceType = Licences::B;
+    /// The picture of its kind (crates, a glass, a flame, logs, a cross) on the garage's list.
+    Ref<Sprite> Icon;
     bool Ambulence = false;
     /// Coins paid on completion.
     int Price = 0;

@@ -31,7 +31,16 @@ struct SpriteRect {
   /// Pixels of the sprite's `size`, from its centre; stretched with the image showing it.
   Vec2 min, max;
   Color color;
+  /// Sprite pixels of its corners' rounding; half the shorter side makes it a disc or a pill.
+  float radius = 0;
   static void describe(ClassBuilder<SpriteRect>& b);
+};
+
+/// A convex outline in the sprite's pixels from its centre (an arrow head, a flame), filled.
+struct SpritePolygon {
+  std::vector<Vec2> points;
+  Color color;
+  static void describe(ClassBuilder<SpritePolygon>& b);
 };
 
 /// A picture for user-interface images: a flat colour with rectangles drawn on it (a gear
@@ -43,6 +52,8 @@ class Sprite : public Asset {
   Color tint;
   Vec2 size{64, 64};
   std::vector<SpriteRect> rects;
+  /// Drawn after the rectangles, in order.
+  std::vector<SpritePolygon> polygons;
   static void describe(ClassBuilder<Sprite>& b);
 };
 

@@ -11,7 +11,14 @@
 namespace snow {
 
 void SpriteRect::describe(ClassBuilder<SpriteRect>& b) {
-  b.field("min", &SpriteRect::min).field("max", &SpriteRect::max).field("color", &SpriteRect::color);
+  b.field("min", &SpriteRect::min)
+      .field("max", &SpriteRect::max)
+      .field("color", &SpriteRect::color)
+      .field("radius", &SpriteRect::radius, rule::minimum(0));
+}
+
+void SpritePolygon::describe(ClassBuilder<SpritePolygon>& b) {
+  b.field("points", &SpritePolygon::points).field("color", &SpritePolygon::color);
 }
 
 void Sprite::describe(ClassBuilder<Sprite>& b) {
@@ -19,10 +26,14 @@ void Sprite::describe(ClassBuilder<Sprite>& b) {
       .field("color", &Sprite::tint)
       .field("size", &Sprite::size)
       .field("rects", &Sprite::rects)
+      .field("polygons", &Sprite::polygons)
       .check([](const Sprite& s, std::vector<FieldProblem>& problems) {
         for (std::size_t i = 0; i < s.rects.size(); ++i)
           if (s.rects[i].max.x < s.rects[i].min.x || s.rects[i].max.y < s.rects[i].min.y)
             problems.push_back({"rects[" + std::to_string(i) + "]", "max must not be below min"});
+        for (std::size_t i = 0; i < s.polygons.size(); ++i)
+          if (s.polygons[i].points.size() < 3)
+            problems.push_back({"polygons[" + std::to_string(i) + "].points", "needs at least three points"});
       });
 }
 

@@ -16,6 +16,7 @@ sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
 import make_vehicles  # noqa: E402  (the driving vehicles and their touch controls)
 import sound_parts  # noqa: E402
 from catalogue import CATALOGUE, LICENCES, MAPS, mission_file  # noqa: E402
+import ui_parts  # noqa: E402
 from ui_parts import (BUTTON, DIM, GO, PANEL, WARN, WHITE, button, call, device_checks, image, rect,  # noqa: E402
                       settings_include, text)
 from tutorial_video import tutorial_clip, tutorial_menu_item, tutorial_panel, tutorial_sprites  # noqa: E402
@@ -48,15 +49,33 @@ def header():
     for i, v in enumerate(CATALOGUE):
         tabs.append(image(f"Tab{i}", [-690 + 185 * i, 0], [176, 84], [0.3, 0.3, 0.3, 1], raycast=True,
                           extra=[{"type": "Button", "onClick": [call(GE, "ChangeCar", i)]}],
-                          children=[text("Label", v["name"], [8, -4], [160, 76], font=21),
+                          radius=ui_parts.BUTTON_RADIUS,
+                          children=[text("Label", v["name"], [0, -24], [168, 34], font=19),
                                     image("Lock", [-72, 28], [28, 28], [0.1, 0.1, 0.12, 0.95],
                                           children=[text("Label", "X", [0, 0], [28, 28], font=18,
                                                          colour=[1, 0.8, 0.3, 1])]),
-                                    sound_parts.flash()]))
+                                    # After the label and lock, which the garage finds as the first two.
+                                    vehicle_icon(i), sound_parts.flash()]))
     back = button("Back", "< MENU", [-870, 0], [150, 84], [call(GE, "SectionPicker", 0)], font=30)
     coins = text("Balance", "0 COINS", [630, 0], [230, 84], font=30, colour=[1, 0.85, 0.3, 1])
     return image("Header", [0, 160], [1920, 110], PANEL, anchor=(0.5, 1), children=[back] + tabs + [coins],
                  extra=[mover("Canvas/Header", [0, -60], [0, 160])])
+
+
+SILHOUETTE_OF = ["pickup", "tractor", "6x6", "ambulance", "recovery", "8x8", "timber"]
+
+
+def vehicle_icon(i):
+    """The class's silhouette on its catalogue tab: read before the name."""
+    icon = image("Icon", [0, 14], [84, 50], [1, 1, 1, 1])
+    icon["components"][0]["sprite"] = f"Silhouette{i}"
+    return icon
+
+
+def sprite_image(name, sprite_name, pos, size, anchor=(0.5, 0.5)):
+    o = image(name, pos, size, [1, 1, 1, 1], anchor=anchor)
+    o["components"][0]["sprite"] = sprite_name
+    return o
 
 
 def licence_panel():
@@ -64,7 +83,9 @@ def licence_panel():
     for i, (cls, name, price) in enumerate(LICENCES):
         tiles.append(image(f"Licence{cls}", [0, 150 - 110 * i], [190, 100], [0.3, 0.3, 0.3, 1], raycast=True,
                            extra=[{"type": "Button", "onClick": [call(GE, "UnlockLicenceWithButton", i)]}],
-                           children=[text("Letter", cls, [-55, 0], [70, 90], font=56),
+                           radius=ui_parts.BUTTON_RADIUS,
+                           children=[sprite_image("Badge", "LicenceBadge", [-55, 0], [76, 60]),
+                                     text("Letter", cls, [-55, -4], [70, 60], font=44),
                                      text("Price", "FREE" if price == 0 else str(price), [40, -22], [110, 40], font=24),
                                      text("Kind", "LICENCE", [40, 22], [110, 40], font=20, colour=DIM),
                                      sound_parts.flash()]))
@@ -110,7 +131,8 @@ def bottom_content():
             text("Name", "", [0, 0], [220, 66], font=28),
             button("Next", ">", [150, 0], [70, 66], [call(GE, op, 1)], font=40)]}
     fuel = {"name": "Fuel", "rect": rect([0, -110], [380, 140]), "children": [
-        text("Title", "FUEL", [-120, 45], [140, 40], font=26, colour=DIM),
+        sprite_image("Icon", "FuelIcon", [-165, 45], [36, 36]),
+        text("Title", "FUEL", [-100, 45], [110, 40], font=26, colour=DIM),
         text("Vehicle", "", [60, 45], [260, 40], font=24),
         image("GaugeBack", [0, 0], [360, 34], [0.2, 0.2, 0.22, 1]),
         image("Gauge", [0, 0], [360, 34], [0.95, 0.65, 0.15, 1]),
@@ -197,13 +219,15 @@ def mission_window():
     template = image("MissionObj", [0, 0], [330, 100], [0.3, 0.3, 0.3, 1], active=False, raycast=True,
                      extra=[{"type": "MissionObject", "BG": "Canvas/MissionWindow/MissionObj:Image",
                              "Icon": "Canvas/MissionWindow/MissionObj/Icon:Image",
+                             "KindIcon": "Canvas/MissionWindow/MissionObj/Kind:Image",
                              "MissionName": "Canvas/MissionWindow/MissionObj/Name:Text",
                              "Price": "Canvas/MissionWindow/MissionObj/Price:Text",
                              "Licence": "Canvas/MissionWindow/MissionObj/Licence:Text"}],
                      children=[image("Icon", [-135, 0], [44, 44], WHITE),
                                text("Name", "", [25, 18], [280, 40], font=19),
                                text("Price", "", [60, -24], [200, 34], font=22, colour=[1, 0.85, 0.3, 1]),
-                               text("Licence", "", [-60, -24], [110, 34], font=18, colour=DIM)])
+                               text("Licence", "", [-60, -24], [110, 34], font=18, colour=DIM),
+                               image("Kind", [-88, -22], [40, 40], WHITE)])
     content = {"name": "ListContent", "rect": rect([-690, 250], [1380, 470], pivot=(0, 1)),
                "components": [{"type": "GridLayoutGroup", "cellSize": [330, 100], "spacing": [20, 18],
                                "columns": 4}]}
@@ -284,6 +308,28 @@ def showroom_model(i):
             "children": children}
 
 
+def box_part(name, pos, size, colour):
+    return {"name": name, "position": list(pos), "components": [{"type": "ShapeRenderer", "size": list(size),
+                                                                 "color": colour}]}
+
+
+def garage_room():
+    """The workshop round the turntable: side walls with a skirting, a roller door and lamp strips
+    on the back wall, warm lamps over the truck, bay lines on the floor."""
+    wall, trim, lamp = [0.24, 0.29, 0.36, 1], [0.55, 0.24, 0.16, 1], [1, 0.9, 0.68, 1]
+    parts = [box_part("LeftWall", [-20, 6, 0], [0.5, 12, 40], wall), box_part("RightWall", [20, 6, 0], [0.5, 12, 40], wall),
+             box_part("Ceiling", [0, 12.2, 0], [40, 0.4, 40], [0.16, 0.19, 0.24, 1]),
+             box_part("Door", [0, 3.6, 17.7], [11, 7.2, 0.2], [0.42, 0.47, 0.54, 1])]
+    parts += [box_part(f"DoorSlat{i}", [0, 0.6 + 0.9 * i, 17.55], [11, 0.08, 0.1], [0.3, 0.34, 0.4, 1]) for i in range(8)]
+    parts += [box_part(f"Skirting{n}", p, s, trim) for n, p, s in [
+        ("Back", [0, 0.4, 17.7], [40, 0.8, 0.1]), ("Left", [-19.7, 0.4, 0], [0.1, 0.8, 40]),
+        ("Right", [19.7, 0.4, 0], [0.1, 0.8, 40])]]
+    parts += [box_part(f"LampStrip{i}", [x, 9.5, 17.6], [4, 0.35, 0.1], lamp) for i, x in enumerate([-12, 12])]
+    parts += [box_part(f"Lamp{i}", [x, 11.9, 0], [0.6, 0.15, 6], lamp) for i, x in enumerate([-4, 4])]
+    parts += [box_part(f"BayLine{i}", [x, 0.005, 0], [0.18, 0.02, 30], [0.95, 0.8, 0.3, 1]) for i, x in enumerate([-9.5, 9.5])]
+    return parts
+
+
 def showroom():
     models = [showroom_model(i) for i in range(len(make_vehicles.LOOKS))]
     return {"name": "Showroom", "children": [
@@ -294,6 +340,7 @@ def showroom():
                          "color": [0.5, 0.52, 0.56, 1]}], "rotation": [0, 0, 90]},
         {"name": "BackWall", "position": [0, 6, 18],
          "components": [{"type": "ShapeRenderer", "size": [40, 12, 0.5], "color": [0.2, 0.24, 0.3, 1]}]},
+        *garage_room(),
         {"name": "LookAt", "position": [0, 1.2, 0]},
         # Turned so that the camera, which starts behind the target, sees the front three quarters.
         {"name": "Models", "rotation": [0, 150, 0], "children": models}]}
@@ -372,12 +419,20 @@ def licences_catalogue():
             for cls, name, price in LICENCES]
 
 
+def interface_sprites():
+    out = {f"Silhouette{i}": ui_parts.silhouette(k) for i, k in enumerate(SILHOUETTE_OF)}
+    out["LicenceBadge"] = ui_parts.licence_badge()
+    out["FuelIcon"] = ui_parts.fuel_icon()
+    for k in ["delivery", "fragile", "gas", "logs", "patient"]:
+        out[f"Mission_{k}"] = ui_parts.mission_icon(k)
+    return out
+
+
 def assets():
-    sprites = {"MissionLocked": [0.95, 0.25, 0.2, 1], "MissionNew": [0.9, 0.9, 0.95, 1],
-               "MissionDone": [0.4, 0.85, 0.45, 1], "MissionSelected": [1, 1, 1, 1]}
-    out = {name: {"texture": "", "color": c, "size": [44, 44]} for name, c in sprites.items()}
+    out = ui_parts.mission_state_icons()
     for i, (_, _, _, colour) in enumerate(MAPS):
         out[f"MapAvatar{i}"] = {"texture": "", "color": colour, "size": [120, 70]}
+    out.update(interface_sprites())
     out.update(tutorial_sprites())
     return {"sprites": out, "videoClips": {"TutorialClip": tutorial_clip()}}
 

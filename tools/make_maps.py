@@ -852,11 +852,14 @@ def level_canvas(title):
         if c.get("name") == "Title":
             c["components"][0]["text"] = title
     ge = "GameEngine:GameEngine"
-    banner = g.image("Banner", [0, -190], [1100, 96], BANNER_COLOUR, anchor=(0.5, 1), children=[
+    banner = g.image("Banner", [0, -250], [1100, 96], BANNER_COLOUR, anchor=(0.5, 1), children=[
         {"name": "Strip", "rect": g.rect([0, -44], [1100, 8]),
          "components": [{"type": "RawImage", "color": BANNER_COLOUR, "raycastTarget": False}]},
         g.text("Text", "", [0, 4], [1080, 80], font=46, colour=BANNER_TEXT)])
-    icon_rest = {"name": "IconRest", "rect": g.rect([0, -320], [10, 10], anchor=(0.5, 1))}
+    # What to do now, in one line under the top edge: it stays while the banner fades.
+    objective = g.image("Objective", [0, -126], [840, 54], g.PANEL, anchor=(0.5, 1), radius=g.BUTTON_RADIUS, active=False,
+                        children=[g.text("Text", "", [0, 0], [810, 54], font=32)])
+    icon_rest = {"name": "IconRest", "rect": g.rect([0, -380], [10, 10], anchor=(0.5, 1))}
     header = g.text("QuestHeader", "", [0, 250], [1500, 90], font=64)
     header["components"].append({"type": "QuestTexts", "enabled": False, "_text": "Canvas/QuestHeader:Text"})
     desc = g.text("QuestDesc", "", [0, 170], [1500, 60], font=36)
@@ -882,7 +885,7 @@ def level_canvas(title):
             g.text("Label", label, [-200, 0], [400, 60], font=36, colour=g.DIM),
             g.text(name, "", [200, 0], [400, 60], font=40)]}
     win = g.image("WinLayer", [0, 0], [1920, 1080], [0.02, 0.04, 0.08, 0.7], active=False, raycast=True, children=[
-        g.image("Panel", [0, 0], [1100, 760], LEVEL_BG, children=[
+        g.image("Panel", [0, 0], [1100, 760], LEVEL_BG, radius=g.PANEL_RADIUS, children=[
             g.text("Title", "MISSION COMPLETE", [0, 310], [1000, 90], font=64, colour=[0.5, 1, 0.6, 1]),
             g.image("Glow", [-400, 310], [160, 100], [1, 1, 0.8, 0.5]),
             {"name": "GlowFrom", "rect": g.rect([-420, 310], [10, 10])},
@@ -904,7 +907,7 @@ def level_canvas(title):
         {"type": "FinishGlowLerp", "_glow": "Canvas/WinLayer/Panel/Glow:Image",
          "_ts": ["Canvas/WinLayer/Panel/GlowFrom", "Canvas/WinLayer/Panel/GlowTo"]})
     fail = g.image("FailLayer", [0, 0], [1920, 1080], [0.1, 0.02, 0.02, 0.7], active=False, raycast=True, children=[
-        g.image("Panel", [0, 0], [1000, 480], LEVEL_BG, children=[
+        g.image("Panel", [0, 0], [1000, 480], LEVEL_BG, radius=g.PANEL_RADIUS, children=[
             g.text("Title", "MISSION FAILED", [0, 150], [900, 90], font=64, colour=[1, 0.45, 0.4, 1]),
             g.text("Text", "The load did not survive the trip.", [0, 50], [900, 60], font=32, colour=g.DIM),
             g.button("Restart", "TRY AGAIN", [220, -120], [380, 110], [g.call(ge, "RestartGame")], colour=g.GO,
@@ -919,7 +922,7 @@ def level_canvas(title):
     for c in canvas["children"]:
         if c.get("name") == "Controls":
             c["children"] += boarding_buttons()
-    canvas["children"] += [banner, icon_rest, header, desc, gauges, restart] + fuel_ui() + [no_new, win, fail]
+    canvas["children"] += [banner, objective, icon_rest, header, desc, gauges, restart] + fuel_ui() + [no_new, win, fail]
     # Before the pause layer and the results: they cover the on-foot controls too.
     canvas["children"].insert(next(i for i, c in enumerate(canvas["children"]) if c.get("include")), on_foot_ui())
     return canvas
@@ -1118,6 +1121,7 @@ def indicator():
     vehicle camera is on (its own camera left unset)."""
     return {"name": "Indicator", "components": [
         {"type": "IndicatorScript", "mainCanvas": "IconCanvas", "m_targetIconOnScreen": "TargetIcon",
+         "m_targetIconOffScreen": "TargetArrow", "Objective": "Canvas/Objective/Text:Text",
          "m_edgeBuffer": 60, "m_targetIconScale": [1, 1, 1], "_startPos": "Canvas/IconRest",
          "QuestText": "Canvas/Banner/Text:Text", "_slider": "Canvas/Banner/Strip:RawImage", "_bg": "Canvas/Banner:Image",
          "QuestColor": BANNER_TEXT, "BGColor": BANNER_COLOUR, "_as": "Indicator:AudioSource"},
@@ -1484,10 +1488,16 @@ def missions(v, m, name):
             "_StormType": "Storm" if r["storm"] else "Snow",
             "ObjectBeforeStart": f"./Mission{j}/Prop",
             "LicenceType": lic,
+            "Icon": mission_icon_name(r["kind"]),
             "Ambulence": r["kind"] == "patient",
             "Price": r["price"],
         })
     return out
+
+
+def mission_icon_name(kind):
+    """The garage's sprite for a mission of this kind (ui_parts.mission_icon's names)."""
+    return "Mission_" + {"heat": "gas", "haul": "logs"}.get(kind, kind)
 
 
 def mission_set(v, m, name):
@@ -1698,7 +1708,7 @@ def snow_patch_mesh():
 
 
 def map_assets():
-    out = {"sprites": {"TargetIcon": {"texture": "", "color": [1, 0.8, 0.2, 1], "size": [64, 64]}},
+    out = {"sprites": {"TargetIcon": ui_parts.target_marker(), "TargetArrow": ui_parts.target_arrow()},
            "textures": {"SnowSurfaceHeight": {"width": 256, "height": 256, "color": [0, 0, 0, 0], "float": True}},
            "materials": {
                "Road": {"shader": "Lit", "colors": {"_Color": [0.24, 0.25, 0.27, 1]}},

@@ -13,6 +13,8 @@ class Image : public Graphic {
   Type imageType = Type::Simple;
   FillMethod fillMethod = FillMethod::Horizontal;
   int fillOrigin = 0;
+  /// Local units of its corners' rounding (panels, buttons); a partly filled image stays square.
+  float cornerRadius = 0;
 
   /// 0 to 1; always kept in that range.
   float fillAmount() const { return fillAmount_; }

@@ -54,4 +54,33 @@ std::vector<Vec2> fillTriangles(Image::FillMethod method, int origin, float amou
   return out;
 }
 
+std::vector<Vec2> roundedRectTriangles(Vec2 lo, Vec2 hi, Vec2 radius) {
+  std::vector<Vec2> out;
+  const float rx = std::clamp(radius.x, 0.0f, std::fabs(hi.x - lo.x) / 2);
+  const float ry = std::clamp(radius.y, 0.0f, std::fabs(hi.y - lo.y) / 2);
+  if (rx <= 0 || ry <= 0) {
+    rect(out, lo.x, lo.y, hi.x, hi.y);
+    return out;
+  }
+  // Six steps a quarter turn: round at any size a panel is shown, and few triangles a frame.
+  constexpr int kSteps = 6;
+  const Vec2 centres[4] = {
+      {hi.x - rx, hi.y - ry}, {lo.x + rx, hi.y - ry}, {lo.x + rx, lo.y + ry}, {hi.x - rx, lo.y + ry}};
+  std::vector<Vec2> ring;
+  for (int c = 0; c < 4; ++c)
+    for (int i = 0; i <= kSteps; ++i) {
+      const float a = (90.0f * c + 90.0f * static_cast<float>(i) / kSteps) * kDeg2Rad;
+      ring.push_back({centres[c].x + rx * std::cos(a), centres[c].y + ry * std::sin(a)});
+    }
+  const Vec2 mid{(lo.x + hi.x) / 2, (lo.y + hi.y) / 2};
+  for (std::size_t i = 0; i < ring.size(); ++i) out.insert(out.end(), {mid, ring[i], ring[(i + 1) % ring.size()]});
+  return out;
+}
+
+std::vector<Vec2> convexTriangles(const std::vector<Vec2>& points) {
+  std::vector<Vec2> out;
+  for (std::size_t i = 1; i + 1 < points.size(); ++i) out.insert(out.end(), {points[0], points[i], points[i + 1]});
+  return out;
+}
+
 }  // namespace snow

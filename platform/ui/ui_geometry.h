@@ -13,4 +13,11 @@ namespace snow {
 /// right (1), top (2) or left (3).
 std::vector<Vec2> fillTriangles(Image::FillMethod method, int origin, float amount);
 
+/// Triangles covering the rectangle from `lo` to `hi` with its corners rounded by `radius`
+/// (per axis, in the same units; each part at most half the side it rounds).
+std::vector<Vec2> roundedRectTriangles(Vec2 lo, Vec2 hi, Vec2 radius);
+
+/// Triangles covering a convex outline (points in order, either way round).
+std::vector<Vec2> convexTriangles(const std::vector<Vec2>& points);
+
 }  // namespace snow

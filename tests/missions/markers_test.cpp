@@ -99,6 +99,76 @@ TEST_F(MarkersTest, TheBannerHoldsThreeSecondsThenFadesWhileTheIconFlies) {
   EXPECT_EQ(ids->m_icon->localPosition().y, 5000);
 }
 
+TEST(IndicatorDistance, ReadsTensOfMetresNearAndTenthsOfAKilometreFar) {
+  const std::pair<float, const char*> cases[] = {{0, "0 m"},      {84, "80 m"},     {85, "90 m"},       {994, "990 m"},
+                                                 {995, "1.0 km"}, {1249, "1.2 km"}, {12345, "12.3 km"}, {-1, ""},
+                                                 {kNaN, ""},      {kInf, ""}};
+  for (auto [metres, text] : cases) EXPECT_EQ(IndicatorScript::distanceText(metres), text) << metres;
+}
+
+TEST_F(MarkersTest, OffTheViewTheIconIsAnArrowOnTheEdgeTurnedToTheTargetWithItsDistance) {
+  Sprite& onScreen = engine->assets().add<Sprite>("OnScreen");
+  Sprite& arrow = engine->assets().add<Sprite>("Arrow");
+  ids->m_targetIconOnScreen = &onScreen;
+  ids->m_targetIconOffScreen = &arrow;
+  SceneObject& target = object("Target");
+  ids->_skipWaiting = true;
+  ids->AssingTarget(&target);
+  const Vec3 up{0, 1, 0};
+  struct Case {
+    const char* what;
+    Vec3 at;
+    bool isArrow;
+    Vec3 points;  ///< where the arrow's tip looks on screen
+    const char* distance;
+  } cases[] = {
+      {"ahead, in view: the marker, upright", {0, 0, 20}, false, up, "20 m"},
+      {"far off to the right: an arrow pointing right", {400, 0, 20}, true, {1, 0, 0}, "400 m"},
+      {"far off to the left: an arrow pointing left", {-400, 0, 20}, true, {-1, 0, 0}, "400 m"},
+      {"below the view: an arrow pointing down", {0, -300, 10}, true, {0, -1, 0}, "300 m"},
+      {"straight behind: an arrow pointing down (turn round)", {0, 0, -50}, true, {0, -1, 0}, "50 m"},
+      {"behind on the right: down and to the right", {60, 0, -60}, true, {0.7071f, -0.7071f, 0}, "80 m"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    target.transform().setPosition(c.at);
+    runSeconds(1.2);
+    EXPECT_EQ(ids->m_iconImage->sprite.get(), c.isArrow ? &arrow : &onScreen);
+    const Vec3 tip = ids->m_icon->rotation() * up;
+    EXPECT_NEAR(tip.x, c.points.x, 0.02f);
+    EXPECT_NEAR(tip.y, c.points.y, 0.02f);
+    ASSERT_TRUE(ids->m_distance);
+    EXPECT_EQ(ids->m_distance->text, c.distance);
+    // The arrow keeps inside its ring, clear of the corners; the label stays on screen.
+    if (c.isArrow) {
+      const float ex = (icon().x - 960) / (IndicatorScript::kArrowRing.x * 1920);
+      const float ey = (icon().y - 540) / (IndicatorScript::kArrowRing.y * 1080);
+      EXPECT_NEAR(ex * ex + ey * ey, 1, 0.01f);
+    }
+    const Vec3 label = ids->m_distance->sceneObject().transform().position();
+    EXPECT_GT(label.x, 0);
+    EXPECT_LT(label.x, 1920);
+    EXPECT_GT(label.y, 0);
+    EXPECT_LT(label.y, 1080);
+  }
+}
+
+TEST_F(MarkersTest, TheObjectiveStaysAfterTheBannerFadesAndGoesWithTheMission) {
+  SceneObject& plate = object("Objective", canvas, false);
+  ids->Objective = &label("Text", &plate);
+  SceneObject& target = object("Target");
+  target.transform().setPosition({0, 0, 20});
+  ids->ChangeText("Take the crates to the farm");
+  ids->AssingTarget(&target);
+  runSeconds(5);
+  EXPECT_EQ(ids->QuestText->color.a, 0);
+  EXPECT_TRUE(plate.activeSelf());
+  EXPECT_EQ(ids->Objective->text, "Take the crates to the farm");
+  ids->ShutDown();
+  EXPECT_FALSE(plate.activeSelf());
+  EXPECT_EQ(ids->Objective->text, "");
+}
+
 TEST_F(MarkersTest, WithoutItsOwnCameraTheIconFollowsWhicheverCameraShowsTheScene) {
   // One indicator for every vehicle of a map, each vehicle bringing its own camera.
   ids->mainCamera = nullptr;

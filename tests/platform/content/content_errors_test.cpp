@@ -233,6 +233,9 @@ INSTANTIATE_TEST_SUITE_P(
             {{"garage/assets.json",
               R"({"sprites": {"Icon": {"rects": [{"min": [0, 0], "max": [4, 4]}, {"min": [2, 2], "max": [1, 3]}]}}})"}},
             "garage/assets.json: sprites.Icon.rects[1]: max must not be below min"},
+        BadCase{"PolygonOfTwoPoints",
+                {{"garage/assets.json", R"({"sprites": {"Icon": {"polygons": [{"points": [[0, 0], [4, 4]]}]}}})"}},
+                "garage/assets.json: sprites.Icon.polygons[0].points: needs at least three points"},
         BadCase{"BadValueInsideAnAssetRecord",
                 {{"garage/assets.json", R"({"sprites": {"Icon": {"rects": [{"min": [0, "top"]}]}}})"}},
                 "garage/assets.json: sprites.Icon.rects[0].min: expected [x, y], got [0,\"top\"] (expected a number, "

@@ -116,7 +116,7 @@ TEST_F(ContentPackTest, AssetsPrintTheirDescribedFields) {
   ASSERT_TRUE(type);
   EXPECT_EQ(type->name, "Sprite");
   EXPECT_EQ(readAssetText(*type, *knob),
-            "{texture: ui/knob.png, color: (1, 0.501961, 0, 0.501961), size: (32, 16), rects: 0}");
+            "{texture: ui/knob.png, color: (1, 0.501961, 0, 0.501961), size: (32, 16), rects: 0, polygons: 0}");
   EXPECT_EQ(readAssetText(*type, *knob, "size.y"), "16");
   EXPECT_EQ(readAssetText(*type, *knob, "rects.length"), "0");
   EXPECT_EQ(readAssetText(*type, *knob, "sise"), std::nullopt);

@@ -258,6 +258,21 @@ TEST_F(RendererTest, UserInterfaceShowsWhereAndInWhatOrderItIsLaidOut) {
          t.image(t.canvas(), {}, {40, 40}, {1, 0, 1, 1}).sprite = &sprite;
        },
        {{80, 45, kBlue}}},
+      {"rounded corners leave the corners clear and the sides whole",
+       [](RendererTest& t) {
+         t.image(t.canvas(), {}, {40, 40}, kRed).cornerRadius = 10;
+       },
+       {{61, 26, {}}, {98, 63, {}}, {80, 26, kRed}, {61, 45, kRed}, {80, 45, kRed}}},
+      {"a clear sprite shows only its shapes: a disc, then a triangle over it",
+       [](RendererTest& t) {
+         auto& sprite = t.assets().add<Sprite>("icon");
+         sprite.tint = {1, 1, 1, 0};
+         sprite.size = {40, 40};
+         sprite.rects.push_back({{-10, -10}, {10, 10}, kBlue, 10});
+         sprite.polygons.push_back({{{-10, 12}, {10, 12}, {0, 20}}, kGreen});
+         t.image(t.canvas(), {}, {40, 40}, {1, 1, 1, 1}).sprite = &sprite;
+       },
+       {{80, 45, kBlue}, {62, 27, {}}, {72, 37, {}}, {80, 31, kGreen}, {70, 31, {}}}},
       {"a half transparent image blends over what is behind",
        [](RendererTest& t) {
          SceneObject& c = t.canvas();
