@@ -34,6 +34,10 @@ class SettingsScreenTest : public ::testing::Test {
  protected:
   /// The garage with the save that `prepare` writes before it starts, its settings screen open.
   void open(const std::function<void(PrefsStore&)>& prepare = {}) {
+    // The last case's runner and engine go first, so no two games (or a runner and a dead
+    // engine) ever overlap.
+    runner.reset();
+    engine.reset();
     EngineConfig cfg;
     cfg.echoLog = false;
     cfg.contentDir = findContentDir();
