@@ -38,8 +38,8 @@ in vec4 shadowPos;
 in vec2 texCoord;
 out vec4 outColor;
 uniform vec3 eye, sunDirection;
-uniform vec4 sun, skyAmbient, groundAmbient, fogColor, heightFogColor, baseColor;
-uniform float fogDensity, heightFog, heightFogTop, shadowStrength, shadowDistance, probe, trenchDepth, surfaceSize;
+uniform vec4 sun, skyAmbient, groundAmbient, baseColor;
+uniform float shadowStrength, shadowDistance, probe, trenchDepth, surfaceSize;
 uniform sampler2D heightMap, occlusionMap;
 uniform sampler2DShadow shadowMap;
 void main() {
@@ -67,12 +67,7 @@ void main() {
   vec3 light = mix(groundAmbient.rgb, skyAmbient.rgb, 0.5 + 0.5 * n.y) * probe * (1.0 - 0.35 * pressed) +
                sun.rgb * max(dot(n, -sunDirection), 0.0) * lit;
   vec3 c = albedo * light;
-  vec3 toEye = worldPos - eye;
-  c = mix(c, fogColor.rgb, 1.0 - exp(-dot(toEye, toEye) * fogDensity * fogDensity));
-#ifdef HEIGHT_FOG
-  float below = clamp((heightFogTop - worldPos.y) / max(heightFogTop, 1.0), 0.0, 1.0);
-  c = mix(c, heightFogColor.rgb, heightFog * below * (1.0 - exp(-length(toEye) * 0.03)));
-#endif
+  c = fogged(c, worldPos, worldPos - eye);
   outColor = vec4(grade(c), 1.0);
 }
 )";

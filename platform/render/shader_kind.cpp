@@ -49,9 +49,9 @@ in vec2 texCoord;
 in float sunFacing, snowFacing;
 out vec4 outColor;
 uniform vec3 eye;
-uniform vec4 sun, fogColor, heightFogColor;
+uniform vec4 sun;
 uniform vec4 baseColor, emission;
-uniform float fogDensity, heightFog, heightFogTop, snow, shadowStrength, shadowDistance;
+uniform float snow, shadowStrength, shadowDistance;
 uniform int pointCount;
 uniform vec4 pointPos[4], pointColor[4];
 uniform sampler2D baseMap, emissionMap;
@@ -100,13 +100,7 @@ void main() {
 #endif
   c += e;
 #endif
-  vec3 toEye = worldPos - eye;
-  // Exponential squared fog: the squared distance needs no square root.
-  c = mix(c, fogColor.rgb, 1.0 - exp(-dot(toEye, toEye) * fogDensity * fogDensity));
-#ifdef HEIGHT_FOG
-  float below = clamp((heightFogTop - worldPos.y) / max(heightFogTop, 1.0), 0.0, 1.0);
-  c = mix(c, heightFogColor.rgb, heightFog * below * (1.0 - exp(-length(toEye) * 0.03)));
-#endif
+  c = fogged(c, worldPos, worldPos - eye);
   outColor = vec4(grade(c), 1.0);
 }
 )";

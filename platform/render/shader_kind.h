@@ -6,7 +6,8 @@
 // The window puts "#version 330 core" and the defines of the variant it needs in front of both
 // sources; before the vertex source it also puts the placement of the instance, as MODEL (mat4)
 // and NORMAL_MATRIX (mat3) (attributes when INSTANCED is defined, uniforms otherwise), and before
-// the fragment source `vec3 grade(vec3)`, the colour lookup every kind ends with. Vertex inputs:
+// the fragment source `vec3 fogged(vec3 c, vec3 worldPos, vec3 toEye)`, the scene's fog, and
+// `vec3 grade(vec3)`, the colour lookup every kind ends with. Vertex inputs:
 // location 0 position, 1 normal, 2 colour, 3 texture coordinate. Uniforms set every frame, where
 // the program has them: viewProj, eye, sunDirection, sun, skyAmbient, groundAmbient, probe,
 // fogColor, fogDensity, heightFog, heightFogTop, heightFogColor, shadowStrength, shadowDistance

@@ -37,6 +37,18 @@ void main() {
 
 // Software GL runs both sides of every branch: features are compiled in or left out.
 const char* kGrade = R"(
+uniform vec4 fogColor, heightFogColor;
+uniform float fogDensity, heightFog, heightFogTop;
+// Exponential squared fog (the squared distance needs no square root), then the fog that lies
+// low in the valleys; `toEye` runs from the eye to the point.
+vec3 fogged(vec3 c, vec3 worldPos, vec3 toEye) {
+  c = mix(c, fogColor.rgb, 1.0 - exp(-dot(toEye, toEye) * fogDensity * fogDensity));
+#ifdef HEIGHT_FOG
+  float below = clamp((heightFogTop - worldPos.y) / max(heightFogTop, 1.0), 0.0, 1.0);
+  c = mix(c, heightFogColor.rgb, heightFog * below * (1.0 - exp(-length(toEye) * 0.03)));
+#endif
+  return c;
+}
 vec3 grade(vec3 c) {
 #ifdef LUT
   // A cool, slightly contrasty look for the colour lookup.
